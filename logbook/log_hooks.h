@@ -13,6 +13,12 @@ public:
     // Any change: restart the auto-save countdown.
     virtual void RestartAutoSave() {}
     virtual void StopAutoSave() {}
+    // A QSO was logged, changed or deleted by hand: the crash backup is written at the next idle
+    // time, so that a program killed right after loses none of it.
+    virtual void BackupSoon() {}
+    // Many QSOs are being added (an import): no crash backup is taken until running is false
+    // again, as one taken halfway would hold only part of them.
+    virtual void BulkChange(bool /*running*/) {}
     // Status text of the disk panel while saving; an empty text clears it.
     virtual void SetDiskPanel(const std::string& /*text*/) {}
     // A log was opened (new or loaded): create and show the QSO window.
@@ -25,6 +31,18 @@ public:
 
 // The installed hooks; never null.
 TLogWindowHooks& LogHooks();
+
+// Holds the crash backup back while it lives (see BulkChange).
+class TBulkChangeScope {
+public:
+    TBulkChangeScope() : hooks_(LogHooks()) { hooks_.BulkChange(true); }
+    ~TBulkChangeScope() { hooks_.BulkChange(false); }
+    TBulkChangeScope(const TBulkChangeScope&) = delete;
+    TBulkChangeScope& operator=(const TBulkChangeScope&) = delete;
+
+private:
+    TLogWindowHooks& hooks_;
+};
 // Installs hooks (null restores the silent ones); returns the previous ones.
 TLogWindowHooks* SetLogHooks(TLogWindowHooks* hooks);
 
