@@ -1,6 +1,7 @@
 #include "station/radio.h"
 
 #include "comms/apd_com_port.h"
+#include "comms/apd_errors.h"
 #include "logbook/bands_modes.h"
 #include "logbook/base/string_utils.h"
 
@@ -579,7 +580,7 @@ void TRadio::NextLateTry()
     received_.clear();
     try {
         Send(late_->ask.command);
-    } catch (const std::exception& e) {
+    } catch (const EAPDException& e) {
         late_.reset();
         Disable(e.what());
         return;
@@ -925,7 +926,7 @@ bool TRadio::Guarded(F&& body)
             Log("*** No answer yet: the tries go on while the program does");
         } catch (const ERadioException& e) {
             Disable(e.what());
-        } catch (const std::exception& e) {
+        } catch (const EAPDException& e) {
             // The port raised one of its library errors.
             Disable(e.what());
         }

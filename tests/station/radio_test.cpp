@@ -407,7 +407,7 @@ TEST_F(RadioTest, FeedServesQsoWindowAndSpotTuner)
 // ---- CI-V on a bus ----
 
 // Every case is the IC-7300 on 21.074.000 USB polled as the main window polls it (mode 04,
-// frequency 03, split 0F), its answers arriving in one piece with what the bus adds before them.
+// frequency 03, split 0F), its answers arriving in a single write with what the bus adds before them.
 // Frames after the CI-V reference guide: FE FE <to> <from> <command> [data] FD; E0 the controller,
 // 00 the broadcast address, 98 another radio; a frequency is five BCD bytes, 10 Hz first.
 struct BusCase {
