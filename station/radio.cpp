@@ -22,6 +22,7 @@ namespace korval {
 namespace {
 
 constexpr std::size_t CommandBufferSize = 50;
+constexpr std::size_t MaxIdleBytes = 1024;
 constexpr int ModeSSB = 14;
 
 bool IsReversed(std::uint8_t format) { return format == ffBCDR || format == ffBinaryR || format == ffStringR; }
@@ -161,6 +162,10 @@ void TRadio::OpenSerial(const TRadioSettings& s)
             received_ += cp.GetChar();
         if (late_ && !busy_)
             CheckLateAnswer();
+        // Between exchanges a radio in transceive mode reports every turn of the dial: only
+        // the latest of it is kept to show as skipped.
+        if (!busy_ && !late_ && received_.size() > MaxIdleBytes)
+            received_.erase(0, received_.size() - MaxIdleBytes);
     };
     port_->OnTriggerLineError = [this](TApdCustomComPort&, std::uint16_t error, bool) {
         if (error == leHangUp)

@@ -455,6 +455,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BusCase {"ExtraPreambleByte", true, 0x03, "\xFE", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RadioTest, BroadcastsBetweenPollsAreSkippedWithoutPilingUp)
+{
+    StartSim<TIcomSim>();
+    Open(Shipped("Icom IC-7300"));
+    // A turn of the dial in transceive mode, 3,300 bytes of it between two polls.
+    const std::string turn("\xFE\xFE\x00\x94\x00\x00\x50\x25\x14\x00\xFD", 11);
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += turn;
+    WriteMaster(bytes);
+    queue.PumpFor(200);
+    const Reading r = Read();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.rx, 14250.0);
+    const auto skipped = std::find(host.lines.begin(), host.lines.end(), "Garbage skipped: ");
+    ASSERT_NE(skipped, host.lines.end());
+    const auto send = std::find(skipped, host.lines.end(), "Send: ");
+    EXPECT_LE(send - skipped - 1, 1024 / 8) << "lines of eight bytes: the latest kilobyte is kept";
+}
+
 TEST_F(RadioTest, IcomNgRefusesTheCommand)
 {
     TIcomSim& sim = StartSim<TIcomSim>();
