@@ -1249,8 +1249,13 @@ void TMainForm::PollRadio(bool ask)
     double rx = radio->RxFreq(), tx = radio->TxFreq();
     std::uint8_t mode = radio->Mode();
     bool split = radio->Split();
-    if (ask && radio->ReadFrequencyAndMode(rx, tx, mode, split))
+    if (ask && radio->ReadFrequencyAndMode(rx, tx, mode, split)) {
+        // A read the radio refused, or one still awaiting a slow radio's answer, is tried again
+        // at the next poll; a radio that failed is stopped (and told) by the engine.
+        if (!radio->Disabled())
+            StartTrigger(trRadioPoll, radio->Busy() ? 1000 : Config.RadioPollInterval());
         return;
+    }
     qso->RadioUpdate(mode, split ? tx : rx);
     if (ask || radioPollDue_) {
         radioPollDue_ = false;

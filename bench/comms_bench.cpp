@@ -1,6 +1,8 @@
 // The port library on a pseudo-terminal pair: throughput from the peer through the dispatcher to
 // the handler in the main thread (MB/s), and the time from a byte written by the peer to its
 // notice in the main thread (median and 99th percentile). Goals: over 10 MB/s, p99 under 2 ms.
+// A device that goes away: the time until the port reports the hang-up, and the CPU time the
+// whole process spends in the 10 s after it. Goals: under a second, and next to nothing.
 #include <benchmark/benchmark.h>
 
 #include "comms/apd_com_port.h"
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <mutex>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -131,6 +135,49 @@ void BM_ByteToNoticeLatency(benchmark::State& state)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 BENCHMARK(BM_ByteToNoticeLatency)->Iterations(5000);
+
+double ProcessCpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Argument 1: the kernel hangs the terminal up, as it does a pulled USB adapter's (poll reports
+// POLLHUP at once, reads give 0; needs CAP_SYS_ADMIN). Argument 0: the far end closes (EIO).
+void BM_HangUp(benchmark::State& state)
+{
+    double reportedMs = -1, cpuMs = 0;
+    for (auto _ : state) {
+        TPtyPort p;
+        bool reported = false;
+        p.port.OnTriggerLineError = [&](TApdCustomComPort&, std::uint16_t, bool) { reported = true; };
+        p.port.SetOpen(true);
+        const auto start = Clock::now();
+        if (state.range(0) == 1) {
+            if (ioctl(p.slave, TIOCVHANGUP) != 0) {
+                state.SkipWithError("TIOCVHANGUP needs CAP_SYS_ADMIN");
+                return;
+            }
+        } else {
+            close(p.master);
+            p.master = -1;
+        }
+        while (!reported && Clock::now() - start < std::chrono::seconds(5))
+            p.queue.RunOne();
+        if (reported)
+            reportedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        for (int i = 0; i < 20; ++i)
+            p.queue.RunOne();  // the port's own close
+        const double before = ProcessCpuMs();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        cpuMs = ProcessCpuMs() - before;
+    }
+    state.counters["reported_ms"] = reportedMs;
+    state.counters["cpu_ms_in_10s"] = cpuMs;
+}
+BENCHMARK(BM_HangUp)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

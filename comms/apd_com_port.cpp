@@ -269,6 +269,20 @@ void TApdCustomComPort::DispatchAvail(unsigned count)
     TriggerAvail(n);
 }
 
+void TApdCustomComPort::DispatchDeviceEnded()
+{
+    // Closed after the handler (which may even free the port): a port left open on a device
+    // that is gone is no port.
+    PostLater(CloseFromMainLoop);
+    TriggerLineError(static_cast<std::uint16_t>(leHangUp), false);
+}
+
+void TApdCustomComPort::TriggerLineError(std::uint16_t error, bool lineBreak)
+{
+    if (OnTriggerLineError)
+        OnTriggerLineError(*this, error, lineBreak);
+}
+
 void TApdCustomComPort::TriggerEvent(std::uint16_t msg, std::uint16_t triggerHandle, std::uint16_t data)
 {
     if (OnTrigger)

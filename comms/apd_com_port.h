@@ -36,6 +36,7 @@ public:
     using TTriggerEvent = std::function<void(TApdCustomComPort& cp, std::uint16_t msg, std::uint16_t triggerHandle,
                                              std::uint16_t data)>;
     using TTriggerAvailEvent = std::function<void(TApdCustomComPort& cp, std::uint16_t count)>;
+    using TTriggerLineErrorEvent = std::function<void(TApdCustomComPort& cp, std::uint16_t error, bool lineBreak)>;
     using TNotifyEvent = std::function<void(TApdCustomComPort& cp)>;
     // Asks the operator for a port number (the port selection window); false when none was chosen.
     using TPortPrompt = std::function<bool(int& comNumber)>;
@@ -116,6 +117,9 @@ public:
 
     TTriggerEvent OnTrigger;
     TTriggerAvailEvent OnTriggerAvail;
+    // A line error the port reports itself: the device hung up (leHangUp), after every byte it
+    // sent before was offered. The port closes once the handler has returned.
+    TTriggerLineErrorEvent OnTriggerLineError;
     TNotifyEvent OnPortOpen;
     TNotifyEvent OnPortClose;
 
@@ -148,8 +152,11 @@ protected:
     virtual void PortCloseNotify();
     virtual void TriggerEvent(std::uint16_t msg, std::uint16_t triggerHandle, std::uint16_t data);
     virtual void TriggerAvail(std::uint16_t count);
+    virtual void TriggerLineError(std::uint16_t error, bool lineBreak);
 
     void DispatchAvail(unsigned count) override;
+    // A serial device that ended has hung up: a line error, then the port closes.
+    void DispatchDeviceEnded() override;
     void OpenProcedure();
     // Dumps a running trace and log and closes. A dump that cannot be written is raised once
     // the port is closed, unless `raiseDumpErrors` is false (a port being destroyed).

@@ -178,10 +178,14 @@ void TApdBaseDispatcher::DispatchLoop()
         if (rc > 0 && fds[0].revents)
             Drain(wakeFd_);
         if (rc > 0 && n == 2 && fds[1].revents) {
+            const short events = fds[1].revents;
+            const bool hungUp = events & (POLLHUP | POLLERR | POLLNVAL);
             if (extra)
-                HandlePollEvents(fds[1].revents);
-            if (wantInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-                ReadIntoRing();
+                HandlePollEvents(events);
+            // What came before a hang-up is read first; then a device that keeps reporting it
+            // with nothing to read has gone, and is not polled again (it would answer at once).
+            if (wantInput && (hungUp || (events & POLLIN)) && ReadIntoRing() == 0 && hungUp && EndsOnHangUp())
+                inputEnded_ = true;
         }
         if (unsigned bits = ReadLineErrors()) {
             std::lock_guard<std::mutex> g(stateLock_);
@@ -192,26 +196,28 @@ void TApdBaseDispatcher::DispatchLoop()
     }
 }
 
-void TApdBaseDispatcher::ReadIntoRing()
+long TApdBaseDispatcher::ReadIntoRing()
 {
     // Only this thread writes the free part of the ring; the main thread only ever frees more,
     // so the bytes are read outside the lock and published under it.
+    long total = 0;
     for (int piece = 0; piece < 2; ++piece) {
         std::size_t at, room;
         {
             std::lock_guard<std::mutex> g(inLock_);
             if (inCount_ == kRingSize)
-                return;
+                return total;
             at = (readIdx_ + inCount_) % kRingSize;
             room = std::min(kRingSize - inCount_, kRingSize - at);
         }
         long n = ReadDevice(ring_.data() + at, room);
         if (n < 0) {
             inputEnded_ = true;
-            return;
+            return total > 0 ? total : -1;
         }
         if (n == 0)
-            return;
+            return total;
+        total += n;
         // Logged before it is published: until then no other thread looks at these bytes.
         log_.Add(dtDispatch, dstReadCom, static_cast<std::uint32_t>(n), ring_.data() + at, static_cast<std::size_t>(n));
         {
@@ -220,8 +226,9 @@ void TApdBaseDispatcher::ReadIntoRing()
             inTotal_ += static_cast<std::uint64_t>(n);
         }
         if (static_cast<std::size_t>(n) < room)
-            return;
+            return total;
     }
+    return total;
 }
 
 void TApdBaseDispatcher::ReceiveCheck()
@@ -447,7 +454,9 @@ unsigned TApdBaseDispatcher::GetLineError()
             lineErrors_ &= ~15u;
             return e.result;
         }
-    return lineErrors_ & 16 ? 9 : 0;
+    if (lineErrors_ & 16)
+        return 9;
+    return inputEnded_ && EndsOnHangUp() ? leHangUp : 0;
 }
 
 bool TApdBaseDispatcher::CheckLineBreak()

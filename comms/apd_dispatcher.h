@@ -33,6 +33,11 @@ public:
     virtual void DispatchSocketEvent(int /*event*/, int /*code*/) {}
 };
 
+// The line error of a device that hung up (GetLineError): a USB adapter pulled, a radio switched
+// off on its USB port, the far end of a pseudo-terminal closed. Beyond the serial errors 1 to 4
+// and the break (9).
+inline constexpr unsigned leHangUp = 10;
+
 class TApdBaseDispatcher : public std::enable_shared_from_this<TApdBaseDispatcher> {
 public:
     static constexpr std::size_t kRingSize = 8192;
@@ -59,7 +64,8 @@ public:
     unsigned OutBuffUsed() const;
     unsigned InBuffUsed() const;
 
-    // Line errors: the first error by priority (1 overflow .. 4 framing, 9 break) and clears it.
+    // Line errors: the first error by priority (1 overflow .. 4 framing, 9 break) and clears it;
+    // then, once the device hung up, leHangUp (which stays).
     unsigned GetLineError();
     bool CheckLineBreak();
 
@@ -91,6 +97,9 @@ protected:
     virtual void HandlePollEvents(short /*revents*/) {}
     virtual void CloseDevice() = 0;
     virtual unsigned ReadLineErrors() { return 0; }
+    // Whether a hang-up reported by poll with nothing left to read ends the input (a serial
+    // device: it answers every poll at once from then on). Sockets see their end in the read.
+    virtual bool EndsOnHangUp() const { return false; }
     // Called by the dispatch thread after every wait (at least every 50 ms): flow control that the
     // driver does not do itself.
     virtual void FlowCheck() {}
@@ -109,7 +118,8 @@ protected:
 private:
     void DispatchLoop();
     void WriterLoop();
-    void ReadIntoRing();
+    // The bytes read, or -1 when the device has ended.
+    long ReadIntoRing();
     void ReceiveCheck();
     void Deliver(int count, int);
     void DeliverEnd(int, int);

@@ -35,6 +35,7 @@ public:
 protected:
     void CloseDevice() override;
     unsigned ReadLineErrors() override { return device_.TakeLineErrors(); }
+    bool EndsOnHangUp() const override { return true; }
     // DTR/DSR handshake, which termios lacks, is done here: DTR drops while the input holds
     // `full` bytes or more and rises again at `resume` or fewer; output waits while DSR is low.
     void FlowCheck() override;

@@ -189,8 +189,9 @@ int TSerialDevice::ApplyLine(termios& t, const TLineSettings& line)
     case pMark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
     case pSpace: t.c_cflag |= PARENB | CMSPAR; break;
     }
-    // With five data bits the UART sends one and a half stop bits for "two".
-    if (line.stopBits >= 2 || line.dataBits == 5)
+    // "Two" stop bits: with five data bits the UART sends one and a half, the only longer stop
+    // it has for that size. One stays one whatever the size.
+    if (line.stopBits >= 2)
         t.c_cflag |= CSTOPB;
     if (speed_t speed = StandardSpeed(line.baud)) {
         cfsetispeed(&t, speed);

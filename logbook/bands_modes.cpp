@@ -12,6 +12,8 @@ namespace korval {
 
 namespace {
 
+constexpr double MicrowaveTopKHz = 300000000;  // 300 GHz, above the highest amateur band
+
 const TBandInfo bands[BandCount + 1] = {
     {"xxxm", "xxxf", "xxx", "xxx", 0, 0},
     {"160m", "1.8MHz", "160", "1.8", 1500, 2000},
@@ -109,6 +111,10 @@ int BandFromFrequency(double kHz)
     for (int band = 1; band <= BandCount; ++band)
         if (kHz >= bands[band].LowKHz - 5 && kHz <= bands[band].HighKHz + 5)
             return band;
+    // The last band holds every band from 1.4 GHz up (2.3, 3.4 and 5.7 GHz within its edges):
+    // the microwave bands past its upper edge, 10 GHz to 241 GHz, are its too.
+    if (kHz > bands[SatBand].HighKHz && kHz <= MicrowaveTopKHz)
+        return SatBand;
     return 0;
 }
 

@@ -40,7 +40,8 @@ int BandNameWidth();
 std::string BandShortName(int band);
 // The first three characters against the keys of bands 15 down to 1; "SAT" in any case is 15.
 int BandFromKey(std::string_view text);
-// The first band whose edges, widened by 5 kHz each side, contain the frequency; 0 when none.
+// The first band whose edges, widened by 5 kHz each side, contain the frequency; the last band
+// also for every frequency above it up to 300 GHz; 0 when none.
 int BandFromFrequency(double kHz);
 // mgPhone when at or above some band's configured CW/phone cut-off and below its high edge.
 int ModeGroupOfFrequency(double kHz);

@@ -1,6 +1,7 @@
 #include "station/radio.h"
 
 #include "comms/apd_com_port.h"
+#include "comms/apd_errors.h"
 #include "logbook/bands_modes.h"
 #include "logbook/base/decimal_text.h"
 #include "logbook/base/string_utils.h"
@@ -21,6 +22,7 @@ namespace korval {
 namespace {
 
 constexpr std::size_t CommandBufferSize = 50;
+constexpr std::size_t MaxIdleBytes = 1024;
 constexpr int ModeSSB = 14;
 
 bool IsReversed(std::uint8_t format) { return format == ffBCDR || format == ffBinaryR || format == ffStringR; }
@@ -70,6 +72,18 @@ bool BcdValid(const std::string& piece)
     return true;
 }
 
+// An Icom CI-V frame: FE FE <to> <from> <command ...> FD.
+bool IsCivFrame(const std::string& s)
+{
+    return s.size() >= 6 && static_cast<std::uint8_t>(s[0]) == 0xFE && static_cast<std::uint8_t>(s[1]) == 0xFE &&
+           static_cast<std::uint8_t>(s.back()) == 0xFD;
+}
+
+constexpr std::uint8_t CivOk = 0xFB, CivNg = 0xFA;
+
+// The operation gave up softly: its answer is awaited in the background.
+struct ERadioLate {};
+
 std::string WithThousands(double kHz)
 {
     std::string digits = FormatFixed(kHz, 0), out;
@@ -112,10 +126,13 @@ TRadio::TRadio(const TRadioDefinition& definition, const TRadioSettings& setting
 
 TRadio::~TRadio()
 {
+    alive_.reset();
+    late_.reset();
     if (handle_ >= 0)
         ::close(handle_);
     if (port_) {
         port_->OnTriggerAvail = nullptr;
+        port_->OnTriggerLineError = nullptr;
         port_->SetOpen(false);
     }
 }
@@ -142,6 +159,16 @@ void TRadio::OpenSerial(const TRadioSettings& s)
     port_->OnTriggerAvail = [this](TApdCustomComPort& cp, std::uint16_t count) {
         for (unsigned i = 0; i < count; ++i)
             received_ += cp.GetChar();
+        if (late_ && !busy_)
+            CheckLateAnswer();
+        // Between exchanges a radio in transceive mode reports every turn of the dial: only
+        // the latest of it is kept to show as skipped.
+        if (!busy_ && !late_ && received_.size() > MaxIdleBytes)
+            received_.erase(0, received_.size() - MaxIdleBytes);
+    };
+    port_->OnTriggerLineError = [this](TApdCustomComPort&, std::uint16_t error, bool) {
+        if (error == leHangUp)
+            PortHungUp();
     };
     port_->SetOpen(true);
 }
@@ -340,75 +367,255 @@ std::string TRadio::Exchange(std::string command, int expected, int readCommand)
     if (!def_.Preamble.empty())
         command = ConvertCommand(def_.CommandFormat, def_.Preamble) + command;
     const TRadioFieldEntry& id = def_.Fields[rfWriteID];
-    if (id.lengthMask != 0 && id.position >= 1 && id.position <= command.size())
+    // Address 0 is a CI-V bus's broadcast address: without an address of its own the radio
+    // keeps the one its definition carries (the model's default).
+    if (id.lengthMask != 0 && settings_.address != 0 && id.position >= 1 && id.position <= command.size())
         command[id.position - 1u] = static_cast<char>(settings_.address);
     if (def_.CommandOrder == 1)
         std::reverse(command.begin(), command.end());
+    TAsk ask;
+    ask.command = command;
+    ask.expected = expected;
     // Counted wide: LEN and the command's length together can pass 255.
-    const int echoLength = def_.ConfirmLength != 0 && !HandshakeFile() ? static_cast<int>(command.size()) : 0;
-    const std::string whole = ExchangeWithRetries(command, expected + echoLength, echoLength, readCommand);
-    const std::string echo = whole.substr(0, static_cast<std::size_t>(echoLength));
-    const std::string reply = whole.substr(std::min(whole.size(), static_cast<std::size_t>(echoLength)));
+    ask.echoLength = def_.ConfirmLength != 0 && !HandshakeFile() ? static_cast<int>(command.size()) : 0;
+    ask.readCommand = readCommand;
+    const TAnswer answer = ExchangeWithRetries(ask);
     if (host_.Monitoring()) {
         if (!garbage_.empty())
             Log("Garbage skipped: " + DisplayStr(def_.CommandFormat, garbage_));
         if (!HandshakeFile())
             Log("Send: " + DisplayStr(def_.CommandFormat, command));
         if (def_.ConfirmLength != 0)
-            Log("Echo: " + DisplayStr(def_.CommandFormat, echo));
-        Log("Received: " + DisplayStr(def_.CommandFormat, reply));
+            Log("Echo: " + DisplayStr(def_.CommandFormat, answer.echo));
+        Log("Received: " + DisplayStr(def_.CommandFormat, answer.reply));
     }
-    return reply;
+    if (answer.refused) {
+        if (error_ == 0)
+            error_ = reCommandRefused;
+        Log("*** Refused by the radio (NG)");
+        return {};
+    }
+    return answer.reply;
 }
 
-std::string TRadio::ExchangeWithRetries(const std::string& command, int expected, int echoLength, int readCommand)
+TRadio::TAnswer TRadio::ExchangeWithRetries(const TAsk& ask)
 {
     garbage_ = received_;
     if (HandshakeFile()) {
-        std::string block;
-        if (!ReadHandshakeFile(block))
+        TAnswer answer;
+        if (!ReadHandshakeFile(answer.reply))
             throw ERadioException(RadioTimedOutText);
-        if (readCommand != rcNoCommand && !ReplyDecodes(block, readCommand))
+        if (ask.readCommand != rcNoCommand && !ReplyDecodes(answer.reply, ask.readCommand))
             throw ERadioException(RadioBadReplyText);
-        return block;
+        return answer;
     }
-    if (settings_.retries <= 0 || command.empty())
+    if (settings_.retries <= 0 || ask.command.empty())
         throw ERadioException(RadioTimedOutText);
     bool badReply = false;
     for (int attempt = 0; attempt < settings_.retries; ++attempt) {
-        std::string reply = SendAndWait(command, expected);
-        if (reply.size() < static_cast<std::size_t>(expected))
+        TAnswer answer;
+        std::int64_t deadline = 0;
+        const TTry result = SendAndWait(ask, answer, deadline);
+        if (result == tyTimedOut)
             continue;
-        if (readCommand != rcNoCommand && !ReplyDecodes(reply.substr(static_cast<std::size_t>(echoLength)), readCommand)) {
+        if (result == tyLate) {
+            late_ = TLate {ask, settings_.retries - attempt - 1, badReply, deadline};
+            throw ERadioLate {};
+        }
+        if (BadReply(ask, answer)) {
             badReply = true;
             Log("*** Bad reply, retrying");
             continue;
         }
-        return reply;
+        return answer;
     }
     throw ERadioException(badReply ? RadioBadReplyText : RadioTimedOutText);
 }
 
-std::string TRadio::SendAndWait(const std::string& command, int expected)
+bool TRadio::Send(const std::string& command)
 {
-    const std::int64_t deadline = host_.TickCount() + timeoutMs_;
+    if (command.size() + 100 >= port_->OutBuffFree())
+        return false;
+    port_->PutBlock(command.data(), command.size());
+    return true;
+}
+
+TRadio::TTry TRadio::SendAndWait(const TAsk& ask, TAnswer& answer, std::int64_t& deadline)
+{
+    const std::int64_t start = host_.TickCount();
+    deadline = start + timeoutMs_;
     received_.clear();
     bool sent = false;
-    const auto want = static_cast<std::size_t>(expected);
     for (;;) {
         host_.ProcessRadioMessages();
-        if (!sent && command.size() + 100 < port_->OutBuffFree()) {
-            port_->PutBlock(command.data(), command.size());
-            sent = true;
+        if (portLost_)
+            throw ERadioException(RadioConnectionLostText);
+        if (!sent)
+            sent = Send(ask.command);
+        if (sent && TakeAnswer(ask, answer))
+            return tyAnswered;
+        const std::int64_t now = host_.TickCount();
+        if (now > deadline)
+            return tyTimedOut;
+        // No answer yet after what any radio that answers takes: the rest is awaited from the
+        // host's event loop, so that the program does not stand still for a radio that is gone.
+        if (sent && !inPlaceOnly_ && lateAfterMs_ > 0 && lateAfterMs_ < timeoutMs_ && now - start >= lateAfterMs_) {
+            if (ScheduleLate(static_cast<int>(deadline - now) + 1))
+                return tyLate;
+            inPlaceOnly_ = true;
         }
-        if (sent && received_.size() >= want)
-            break;
-        if (host_.TickCount() > deadline)
-            break;
     }
-    std::string reply = received_.substr(0, want);
-    received_.erase(0, reply.size());
-    return reply;
+}
+
+bool TRadio::TakeAnswer(const TAsk& ask, TAnswer& answer)
+{
+    if (ask.expected > 0 && IsCivFrame(ask.command))
+        return TakeCivAnswer(ask, answer);
+    std::size_t echoAt = 0;
+    if (ask.echoLength > 0) {
+        // The echo equals the command; a radio with its echo switched off answers without it.
+        const auto n = static_cast<std::size_t>(ask.echoLength);
+        const std::size_t have = std::min(n, received_.size());
+        if (received_.compare(0, have, ask.command, 0, have) == 0) {
+            if (have < n)
+                return false;  // echo or not: not told yet
+            echoAt = n;
+        }
+    }
+    const std::size_t want = echoAt + static_cast<std::size_t>(std::max(ask.expected, 0));
+    if (received_.size() < want)
+        return false;
+    answer.echo = received_.substr(0, echoAt);
+    answer.reply = received_.substr(echoAt, want - echoAt);
+    received_.erase(0, want);
+    return true;
+}
+
+// The answer is the frame the radio addresses to the controller: for a read it repeats the
+// command's number (and sub-command), for a write it is OK (FB); NG (FA) refuses either. The
+// echo of the command is taken where it comes; other stations' frames, the radio's broadcasts
+// (to 00, a turn of the dial in transceive mode), answers to something else and stray bytes
+// between frames are skipped.
+bool TRadio::TakeCivAnswer(const TAsk& ask, TAnswer& answer)
+{
+    const std::string& command = ask.command;
+    const char radio = command[2], controller = command[3];
+    const std::string body = command.substr(4, command.size() - 5);
+    std::string skipped, echo;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t start = received_.find("\xFE\xFE", at);
+        if (start == std::string::npos)
+            return false;
+        // A longer run of preamble bytes: the frame begins with its last two.
+        while (start + 2 < received_.size() && static_cast<std::uint8_t>(received_[start + 2]) == 0xFE)
+            ++start;
+        const std::size_t end = received_.find('\xFD', start + 2);
+        if (end == std::string::npos)
+            return false;  // not all there yet
+        skipped += received_.substr(at, start - at);
+        const std::string frame = received_.substr(start, end + 1 - start);
+        at = end + 1;
+        if (frame == command) {
+            echo = frame;
+            continue;
+        }
+        if (frame.size() >= 6 && frame[2] == controller && frame[3] == radio) {
+            const auto op = static_cast<std::uint8_t>(frame[4]);
+            const bool refused = op == CivNg;
+            const bool ours = ask.readCommand == rcNoCommand
+                                  ? op == CivOk
+                                  : frame.size() > body.size() + 5 && frame.compare(4, body.size(), body) == 0;
+            if (refused || ours) {
+                garbage_ += skipped;
+                answer.echo = echo;
+                answer.reply = frame;
+                answer.refused = refused;
+                received_.erase(0, at);
+                return true;
+            }
+        }
+        skipped += frame;
+    }
+}
+
+bool TRadio::BadReply(const TAsk& ask, const TAnswer& answer) const
+{
+    return !answer.refused && ask.readCommand != rcNoCommand && !ReplyDecodes(answer.reply, ask.readCommand);
+}
+
+// ---- the tries in the background ----
+
+bool TRadio::ScheduleLate(int ms)
+{
+    std::weak_ptr<char> alive = alive_;
+    const unsigned generation = ++lateGeneration_;
+    return host_.CallLater(std::max(ms, 1), [this, alive, generation] {
+        if (!alive.expired() && generation == lateGeneration_)
+            LateStep();
+    });
+}
+
+void TRadio::LateStep()
+{
+    CheckLateAnswer();
+    if (!late_ || disabled_)
+        return;
+    const std::int64_t now = host_.TickCount();
+    if (now <= late_->deadline)
+        ScheduleLate(static_cast<int>(late_->deadline - now) + 1);
+    else
+        NextLateTry();
+}
+
+void TRadio::NextLateTry()
+{
+    if (late_->triesLeft <= 0) {
+        const bool bad = late_->badReply;
+        late_.reset();
+        Disable(bad ? RadioBadReplyText : RadioTimedOutText);
+        return;
+    }
+    --late_->triesLeft;
+    received_.clear();
+    try {
+        Send(late_->ask.command);
+    } catch (const EAPDException& e) {
+        late_.reset();
+        Disable(e.what());
+        return;
+    }
+    Log("Send: " + DisplayStr(def_.CommandFormat, late_->ask.command));
+    late_->deadline = host_.TickCount() + timeoutMs_;
+    ScheduleLate(timeoutMs_ + 1);
+}
+
+void TRadio::CheckLateAnswer()
+{
+    TAnswer answer;
+    if (!late_ || disabled_ || !TakeAnswer(late_->ask, answer))
+        return;
+    if (BadReply(late_->ask, answer)) {
+        late_->badReply = true;
+        Log("*** Bad reply, retrying");
+        NextLateTry();
+        return;
+    }
+    // The radio answers again: the next operation talks to it as usual.
+    Log("Late answer: " + DisplayStr(def_.CommandFormat, answer.reply));
+    late_.reset();
+}
+
+void TRadio::PortHungUp()
+{
+    if (disabled_)
+        return;
+    if (busy_) {
+        portLost_ = true;  // the running operation ends with it
+        return;
+    }
+    late_.reset();
+    Disable(RadioConnectionLostText);
 }
 
 // Every number field of the command must decode: BCD digits only, decimal text only.
@@ -472,7 +679,10 @@ std::int32_t TRadio::ReadInteger(int f)
         return 0;
     }
     LoadField(f);
-    const std::string& reply = cache_[def_.Commands[e.command].location % RadioLocationCount].reply;
+    const TSlot& slot = cache_[def_.Commands[e.command].location % RadioLocationCount];
+    if (!slot.valid && error_ != 0)
+        return 0;  // the read failed and said why (the radio refused it)
+    const std::string& reply = slot.reply;
     const std::size_t length = e.format == ffByteM ? 1 : e.lengthMask;
     if (e.position < 1 || e.position - 1u + length > reply.size()) {
         // Reading 0 Hz here as if the radio had said so would tune the log to nothing.
@@ -534,8 +744,11 @@ bool TRadio::ReadFlag(int f)
         on = def_.HasCommand(e.command) && ReadInteger(f) != 0;
     } else if (e.lengthMask != 0) {
         LoadField(f);
-        const std::string& reply = cache_[def_.Commands[e.command].location % RadioLocationCount].reply;
-        if (e.position < 1 || e.position > reply.size()) {
+        const TSlot& slot = cache_[def_.Commands[e.command].location % RadioLocationCount];
+        const std::string& reply = slot.reply;
+        if (!slot.valid && error_ != 0) {
+            // the read failed and said why
+        } else if (e.position < 1 || e.position > reply.size()) {
             error_ = reFieldOutsideReply;
             Log(std::string("*** Field ") + RadioFieldName(f) + " outside the reply");
         } else {
@@ -699,18 +912,30 @@ bool TRadio::Guarded(F&& body)
 {
     if (disabled_)
         return true;
-    if (busy_) {
-        // A timer step during a running exchange: skipped, the caller tries again later.
+    if (Busy()) {
+        // A step during a running exchange: skipped, the caller tries again later.
         Log(RadioBusyText);
         return true;
     }
-    TBusyGuard guard(busy_);
-    try {
-        return body();
-    } catch (const ERadioException& e) {
-        Disable(e.what());
-        return true;
+    bool failed = true;
+    {
+        TBusyGuard guard(busy_);
+        try {
+            failed = body();
+        } catch (const ERadioLate&) {
+            Log("*** No answer yet: the tries go on while the program does");
+        } catch (const ERadioException& e) {
+            Disable(e.what());
+        } catch (const EAPDException& e) {
+            // The port raised one of its library errors.
+            Disable(e.what());
+        }
     }
+    if (portLost_ && !disabled_) {
+        failed = true;
+        Disable(RadioConnectionLostText);
+    }
+    return failed;
 }
 
 bool TRadio::Initialize()
@@ -720,6 +945,16 @@ bool TRadio::Initialize()
         ExecuteIfPresent(rcInit);
         return error_ != 0;
     });
+}
+
+// A frequency the definition says the radio cannot be on is no reading (bytes out of step).
+bool TRadio::OutsideRange(std::int64_t hz)
+{
+    if (!(def_.FreqHigh > def_.FreqLow) || !FrequencyOutOfRange(static_cast<double>(hz) / 1000.0))
+        return false;
+    error_ = reOutsideRange;
+    Log("*** Frequency outside the radio's range");
+    return true;
 }
 
 void TRadio::StoreReading(std::int64_t mainHz, std::int64_t otherHz, std::uint8_t mode, bool split)
@@ -742,6 +977,8 @@ bool TRadio::ReadFrequencyAndMode(double& rxKHz, double& txKHz, std::uint8_t& mo
                 return true;
             clarifier_ = 0;
             rit_ = xit_ = false;
+            if (OutsideRange(rx) || OutsideRange(tx))
+                return true;
             StoreReading(rx, tx, m, split_ && std::llabs(static_cast<std::int64_t>(rx) - tx) >= 1000);
             return false;
         }
@@ -786,6 +1023,8 @@ bool TRadio::ReadFrequencyAndMode(double& rxKHz, double& txKHz, std::uint8_t& mo
             clarifier, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         rit_ = rit;
         xit_ = xit;
+        if (error_ == 0 && (OutsideRange(main) || OutsideRange(other)))
+            return true;
         if (error_ != 0)
             return true;
         StoreReading(main, other, newMode, newSplit);

@@ -5,9 +5,20 @@
 // word, then the blocks the other program reads and writes) or a data directory of text files.
 //
 // Everything runs in the main thread. While the engine waits for a reply it lets the host run
-// only port data and timer events (ProcessRadioMessages), never user input. A timer event that
-// tries to start another exchange during that wait is refused softly: the call reports failure
-// (Busy() tells why) and the caller tries again on its next step; the running exchange goes on.
+// only port data (ProcessRadioMessages), never user input; a call that tries to start another
+// exchange meanwhile is refused softly: it reports failure (Busy() tells why) and the caller
+// tries again on its next step; the running exchange goes on.
+//
+// A radio that has not answered within a short time (LateAfterMs) is slow or gone: when the host
+// has an event loop (CallLater), the operation then gives up softly and the rest of the try and
+// the further tries run from the event loop, the answer arriving as port data does; the program
+// stays responsive meanwhile and the radio counts as busy. An answer ends them; after the last
+// try the radio is disabled with "Radio timed out", as it would have been in place.
+//
+// Icom CI-V commands (FE FE <radio> <controller> ... FD) are answered by the frame from FE FE to
+// FD addressed to the controller by the radio: the bus echo of the command is taken when it comes,
+// other stations' frames, the radio's broadcasts and stray bytes are skipped, and NG (FA) is a
+// refusal (error 12).
 #include "station/cat_radio.h"
 #include "station/radio_definition.h"
 
@@ -15,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -33,12 +45,15 @@ inline constexpr const char* RadioTimedOutText = "Radio timed out";
 inline constexpr const char* RadioBadReplyText = "Bad reply from radio";
 inline constexpr const char* RadioDisabledText = "Radio interface has been disabled";
 inline constexpr const char* RadioBusyText = "Radio is busy";
+// The radio's port hung up (a USB adapter pulled, the radio switched off on its USB port).
+inline constexpr const char* RadioConnectionLostText = "Radio connection lost";
 
 // The configuration the engine uses.
 struct TRadioSettings {
     int comPort = 1;
     int baud = 0;             // 0: the definition's rate
-    std::uint8_t address = 0; // the radio's bus address, put in at the "Write ID" position
+    std::uint8_t address = 0; // the radio's bus address, put in at the "Write ID" position; 0
+                              // keeps the definition's own (the model's default address)
     int retries = 3;
     bool dtr = true, rts = true;
     int cwKeyingInterface = 1;  // 5 keys on the radio port's DTR, 6 on its RTS
@@ -57,6 +72,14 @@ public:
     virtual bool Monitoring() const { return false; }
     virtual void Monitor(const std::string& line) { (void)line; }
     virtual void NotifyRadioChanged() {}
+    // Runs `call` once, about `ms` milliseconds from now, from the host's event loop; false when
+    // the host has none (then every try is waited out in place).
+    virtual bool CallLater(int ms, std::function<void()> call)
+    {
+        (void)ms;
+        (void)call;
+        return false;
+    }
     // The radio failed: the text for the operator's error box ("Radio timed out" CR "Radio
     // interface has been disabled"). The host frees the radio afterwards; until then every
     // operation of the engine fails at once.
@@ -74,6 +97,8 @@ enum TRadioError : std::uint8_t {
     reDataFileWrite = 9,
     reFieldOutsideReply = 10,   // a field reaches beyond its command's reply
     reFieldOutsideCommand = 11, // a written field would reach beyond its command
+    reCommandRefused = 12,      // the radio refused the command (a CI-V radio answered NG)
+    reOutsideRange = 13,        // a frequency read lies outside the definition's range
 };
 
 class TRadio : public TCatRadio {
@@ -102,8 +127,10 @@ public:
     std::uint8_t ModeFromCode(std::int32_t code) const;
 
     std::uint8_t Error() const { return error_; }
-    // An exchange is running (a call made now fails softly).
-    bool Busy() const override { return busy_; }
+    // An exchange is running, in place or in the background (a call made now fails softly).
+    bool Busy() const override { return busy_ || late_.has_value(); }
+    // An operation is running in place: the radio must not be freed now.
+    bool Exchanging() const { return busy_; }
     bool Disabled() const { return disabled_; }
     std::uint8_t Mode() const { return mode_; }
     double RxFreq() const { return rxFreq_; }
@@ -117,6 +144,10 @@ public:
 
     // Reply time allowed per try, 3000 ms.
     void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
+    // How long an answer is awaited in place before the background takes over, 500 ms (far
+    // beyond what a radio that answers takes); 0 waits every try out in place.
+    static constexpr int LateAfterMs = 500;
+    void SetLateAfterMs(int ms) { lateAfterMs_ = ms; }
 
     // Command or reply bytes as the monitor shows them.
     static std::string DisplayStr(std::uint8_t commandFormat, const std::string& bytes);
@@ -128,6 +159,24 @@ private:
         std::string reply;
     };
     class TBusyGuard;
+    // What one exchange waits for.
+    struct TAsk {
+        std::string command;
+        int expected = 0;    // reply bytes (CI-V: the answer is found by its frame)
+        int echoLength = 0;  // the echo that may come first, 0 for none
+        int readCommand = 0; // the read command whose fields must decode, 0 for a write
+    };
+    struct TAnswer {
+        std::string echo, reply;
+        bool refused = false;  // NG
+    };
+    // The tries of an exchange that went on in the background.
+    struct TLate {
+        TAsk ask;
+        int triesLeft = 0;
+        bool badReply = false;
+        std::int64_t deadline = 0;
+    };
 
     void OpenSerial(const TRadioSettings& settings);
     void OpenFileInterface(const TRadioSettings& settings);
@@ -145,9 +194,23 @@ private:
     std::string Convert(int command) const { return ConvertCommand(def_.CommandFormat, def_.Commands[static_cast<std::size_t>(command)].command); }
 
     std::string Exchange(std::string command, int expected, int readCommand);
-    std::string ExchangeWithRetries(const std::string& command, int expected, int echoLength, int readCommand);
-    std::string SendAndWait(const std::string& command, int expected);
+    TAnswer ExchangeWithRetries(const TAsk& ask);
+    enum TTry { tyAnswered, tyTimedOut, tyLate };
+    TTry SendAndWait(const TAsk& ask, TAnswer& answer, std::int64_t& deadline);
+    // Takes the answer (and the echo before it) off the received bytes once it is all there.
+    bool TakeAnswer(const TAsk& ask, TAnswer& answer);
+    bool TakeCivAnswer(const TAsk& ask, TAnswer& answer);
+    // A complete answer that is no reading of its command (a field that does not decode).
+    bool BadReply(const TAsk& ask, const TAnswer& answer) const;
     bool ReplyDecodes(const std::string& reply, int readCommand) const;
+    bool Send(const std::string& command);
+    // The background tries: a step at the try's deadline, an answer among the port data.
+    bool ScheduleLate(int ms);
+    void LateStep();
+    void NextLateTry();
+    void CheckLateAnswer();
+    void PortHungUp();
+    bool OutsideRange(std::int64_t hz);
 
     void ReadCommand(int c);
     void LoadField(int f);
@@ -187,7 +250,13 @@ private:
     std::string received_;
     bool busy_ = false;        // a public operation is running
     bool disabled_ = false;
+    bool portLost_ = false;    // the port hung up during an exchange
+    bool inPlaceOnly_ = false; // the host has no event loop for the background tries
+    std::optional<TLate> late_;
+    unsigned lateGeneration_ = 0;  // only the newest later call steps the tries
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // what the host's later calls check
     int timeoutMs_ = 3000;
+    int lateAfterMs_ = LateAfterMs;
 };
 
 } // namespace korval

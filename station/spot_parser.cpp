@@ -10,6 +10,7 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsCallChar(char c) { return c == '/' || IsDigit(c) || IsUpper(c); }
+bool IsWordChar(char c) { return IsDigit(c) || IsUpper(c); }
 // Characters of a whole word when the remarks are matched from the right.
 bool IsTokenChar(char c) { return c == '-' || c == '/' || c == '@' || IsDigit(c) || IsUpper(c); }
 // What may follow a spotter's call: cluster suffixes such as -2, -@ and the skimmer mark -#.
@@ -38,6 +39,16 @@ int MonthAt(std::string_view s, std::size_t at) {
 
 struct QsxKeyword { const char* word; int direction; };
 constexpr QsxKeyword kQsxKeywords[] = {{"QSX", 0}, {"WKD", 0}, {"UP", 1}, {"DN", 2}, {"DWN", 2}, {"DOWN", 2}};
+
+// Where `word` stands in `text` as a word of its own: not inside another (GROUP holds no UP),
+// though digits may follow at once (UP2, QSX14025). npos when nowhere.
+std::size_t FindWord(std::string_view text, std::string_view word) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const std::size_t after = at + word.size();
+        if ((at == 0 || !IsWordChar(text[at - 1])) && (after == text.size() || !IsUpper(text[after]))) return at;
+    }
+    return std::string_view::npos;
+}
 
 } // namespace
 
@@ -127,6 +138,9 @@ bool TSpotParser::MatchTemplate(std::string_view tmpl) {
         default:
             ok = pos_ < len && line_[pos_] == e;
             if (ok) ++pos_;
+            // Some servers send their "DX de" lines without the colon after the spotter (as
+            // show/dx lines have it): a colon the line lacks counts as there.
+            else if (e == ':') ok = true;
             break;
         }
         if (!ok) return false;
@@ -250,14 +264,15 @@ void TSpotParser::ParseRemarks(std::string_view tmpl, std::size_t qIndex) {
     std::string remarks = line_.substr(pos_, end - pos_ + 1);
     pos_ = l + 1;
     for (const auto& k : kQsxKeywords) {
-        std::size_t at = remarks.find(k.word);
+        std::size_t at = FindWord(remarks, k.word);
         if (at == std::string::npos) continue;
         qsxDirection_ = k.direction;
         std::size_t p = at + std::string_view(k.word).size();
         if (p < remarks.size() && remarks[p] == ' ') ++p;
         double v = 0;
         ParseFrequency(remarks, p, v);
-        rec_.qsxFrequency = v;
+        // A number that runs on into letters is something else (WKD 100W: a power).
+        rec_.qsxFrequency = p < remarks.size() && IsUpper(remarks[p]) ? 0 : v;
         break;
     }
     if (remarks.size() > 33) remarks.resize(33);

@@ -20,7 +20,8 @@ public:
     explicit TSpotParser(const std::array<std::string, 4>& templates);
 
     // True when the line fits one of the templates; spot then holds its fields, with the QSX
-    // offset (up/down) already applied.
+    // offset (up/down) already applied. A colon of a template also fits where the line has
+    // none; the QSX keywords of the remarks count only as words of their own.
     bool ParseLine(std::string_view line, TSpotRecord& spot);
 
     // The digits-and-dots run at pos (pos moves past it); the result is the run's length and

@@ -43,6 +43,7 @@ public:
     }
     void NotifyRadioChanged() override;
     void RadioDisabled(const std::string& text) override;
+    bool CallLater(int ms, std::function<void()> call) override;
 };
 
 TQtRadioHost g_host;
@@ -77,6 +78,13 @@ void TQtRadioHost::RadioDisabled(const std::string& text)
     // run inside the engine.
     QTimer::singleShot(0, &Later(), [text] { MessageDlg(text, TMsgDlgType::mtError, mbOK); });
     Notify(mfRadioStopped);
+}
+
+bool TQtRadioHost::CallLater(int ms, std::function<void()> call)
+{
+    // From the event loop, never inside an exchange (which runs only the ports' deliveries).
+    QTimer::singleShot(ms, &Later(), std::move(call));
+    return true;
 }
 
 class TRadioProxy : public TCatRadio {
@@ -117,8 +125,9 @@ void Release(bool notify)
 {
     if (!g_radio)
         return;
-    if (g_radio->Busy()) {
-        // Never under a running exchange: again once it has ended.
+    if (g_radio->Exchanging()) {
+        // Never under a running exchange: again once it has ended. Tries that go on in the
+        // background end with the radio.
         QTimer::singleShot(10, &Later(), [notify] { Release(notify); });
         return;
     }
@@ -172,7 +181,9 @@ bool CreateRadio()
     }
     if (!Start(definition))
         return false;
-    if (g_radio->Initialize()) {
+    // An "Init" still awaiting its answer is no failure yet: the radio either answers or is
+    // stopped with "Radio timed out" after its tries.
+    if (g_radio->Initialize() && (g_radio->Error() != 0 || g_radio->Disabled())) {
         if (g_radio->Error() != 0)
             ShowRadioError(g_radio->Error());
         Release(false);

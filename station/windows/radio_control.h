@@ -4,8 +4,11 @@
 //
 // While the engine waits for a reply it runs only the ports' deliveries; user input, timers and
 // every other posted event (a window's pending deletion among them) wait for the event loop, so
-// nothing can close a window or stop the radio in the middle of an exchange. A failure is shown
-// after the exchange has ended, and the radio is freed only when no exchange runs.
+// nothing can close a window or stop the radio in the middle of an exchange. That wait is short:
+// a radio that has not answered within half a second is awaited from the event loop instead
+// (the operation fails softly, the radio counts as busy, and its tries go on while the program
+// does). A failure is shown after the exchange has ended, and the radio is freed only when no
+// exchange runs.
 #include "station/radio.h"
 #include "station/radio_feed.h"
 

@@ -158,8 +158,17 @@ void TSetRadioFrequency::ApplyToRadio()
     sending_ = true;
     main_ = F_AVFO->GetAsFloat();
     qsx_ = F_BVFO->GetAsFloat();
-    RadioProxy().SetFrequencyAndMode(mode_, F_Split->isChecked(), main_, qsx_);
+    const bool failed = RadioProxy().SetFrequencyAndMode(mode_, F_Split->isChecked(), main_, qsx_);
     sending_ = false;
+    // A radio that refused (a frequency it cannot take) says so once the exchange has ended;
+    // steps refused meanwhile are told by the same box.
+    if (failed && Radio() && Radio()->Error() == reCommandRefused && !refusalPending_) {
+        refusalPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ShowRadioError(reCommandRefused);
+            refusalPending_ = false;
+        });
+    }
 }
 
 void TSetRadioFrequency::ModeChosen()

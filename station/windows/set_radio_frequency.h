@@ -1,7 +1,7 @@
 #pragma once
 // "Radio Frequency control": the radio's main and QSX frequencies, mode and split in fields the
-// operator edits; every change is sent to the radio, and the fields follow the radio when it
-// changes. Up and Down step the frequency by the mode's step (Shift ten times, Ctrl a hundredth
+// operator edits; every change is sent to the radio (a change the radio refuses is told by its
+// error box), and the fields follow the radio when it changes. Up and Down step the frequency by the mode's step (Shift ten times, Ctrl a hundredth
 // of a kHz; Ctrl+Shift jumps to the band's CW/phone cut-off).
 #include <QWidget>
 
@@ -57,6 +57,7 @@ private:
     std::uint8_t mode_ = 14;
     int updating_ = 0;
     bool sending_ = false;
+    bool refusalPending_ = false;
     bool shown_ = false;
 };
 

@@ -194,6 +194,25 @@ TEST_F(MainFormRadio, RadioMenuStopsAndStartsTheRadioAndAFailedRadioIsStopped)
     EXPECT_EQ(form->FlipRadio1->text().toStdString(), "Start Radio");
 }
 
+TEST_F(MainFormRadio, APollLeftToASlowRadioIsAskedAgain)
+{
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    TQSOForm& qso = Show();
+    qso.Addrealtime1Click();
+    Spin(50);
+    ASSERT_EQ(qso.Entry().GetBand(), 5);
+    Radio()->SetTimeoutMs(600);
+    Radio()->SetLateAfterMs(100);
+    radio.dropCommands = 1;  // the next poll's first try goes unanswered
+    radio.freqHz = 7030000;
+    Tick(PollMs);
+    ASSERT_TRUE(Radio() && Radio()->Busy()) << "the poll gave up; its second try is still to come";
+    EXPECT_TRUE(SpinUntil([] { return Radio() && !Radio()->Busy(); }));
+    Tick(1000);
+    EXPECT_EQ(qso.Entry().GetBand(), 3) << "polled again once the radio answered";
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(MainFormRadio, DoubleClickedSpotTunesTheRunningRadio)
 {
     TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");

@@ -194,6 +194,47 @@ TEST_F(ComPortTest, ClosingInsideTheHandlerAndReopeningWorks)
     EXPECT_EQ(got, "firstsecond");
 }
 
+// A device that goes away: a USB adapter pulled or a radio switched off on its USB port (the
+// kernel hangs the tty up: poll reports POLLHUP at once and every read gives 0, which
+// TIOCVHANGUP does to a pseudo-terminal), or the far end of a pseudo-terminal closed (reads fail
+// with EIO).
+class PortHangUp : public ComPortTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PortHangUp, IsALineErrorAfterTheLastBytesAndClosesThePort)
+{
+    const bool vhangup = GetParam();
+    std::string got, gotAtError;
+    std::vector<unsigned> errors;
+    port.OnTriggerAvail = [&](TApdCustomComPort& cp, std::uint16_t count) {
+        for (unsigned i = 0; i < count; ++i)
+            got += cp.GetChar();
+    };
+    port.OnTriggerLineError = [&](TApdCustomComPort& cp, std::uint16_t error, bool lineBreak) {
+        errors.push_back(error);
+        errors.push_back(cp.GetLineError());
+        EXPECT_FALSE(lineBreak);
+        gotAtError = got;
+    };
+    port.SetOpen(true);
+    WriteMaster("last words");
+    ASSERT_TRUE(queue.PumpUntil([&] { return got.size() == 10; }));
+    if (vhangup) {
+        if (ioctl(slave, TIOCVHANGUP) != 0)
+            GTEST_SKIP() << "hanging a terminal up needs CAP_SYS_ADMIN";
+    } else {
+        ::close(master);
+        master = -1;
+    }
+    ASSERT_TRUE(queue.PumpUntil([&] { return !errors.empty() && port.State() == csClosed; }, 3000));
+    EXPECT_EQ(errors, (std::vector<unsigned> {leHangUp, leHangUp}));
+    EXPECT_EQ(gotAtError, "last words");
+    EXPECT_FALSE(port.Open());
+    EXPECT_FALSE(port.HasDispatcher()) << "no thread is left to poll the dead device";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PortHangUp, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "KernelHangUp" : "PeerClosed"; });
+
 TEST_F(ComPortTest, OpeningTwiceOpensOnceAndClosingAClosedPortOnlyClearsTheFlag)
 {
     int opens = 0;
@@ -277,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(ParityAndFrames, LineSettingsTest, ::testing::Values(
     LineCase{pEven, 7, 2, CS7 | PARENB | CSTOPB},
     LineCase{pMark, 8, 1, CS8 | PARENB | PARODD | CMSPAR},
     LineCase{pSpace, 6, 1, CS6 | PARENB | CMSPAR},
-    LineCase{pNone, 5, 1, CS5 | CSTOPB})); // five data bits: one and a half stop bits
+    // Five data bits: one stop bit stays one; "two" is CSTOPB, which a UART (16550: LCR bit 2)
+    // sends as one and a half at that size.
+    LineCase{pNone, 5, 1, CS5},
+    LineCase{pNone, 5, 2, CS5 | CSTOPB}));
 
 TEST_F(ComPortTest, TheDeviceIsRawWithTheStopBitsAndParityKind)
 {

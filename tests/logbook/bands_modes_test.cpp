@@ -20,7 +20,10 @@ INSTANTIATE_TEST_SUITE_P(EdgesAndGaps, BandTable, ::testing::Values(
     BandCase{5000.0, 0}, BandCase{7040.0, 3}, BandCase{7504.0, 3}, BandCase{7505.1, 0}, BandCase{14074.0, 5},
     BandCase{24995.0, 8}, BandCase{29999.0, 9}, BandCase{53999.0, 10}, BandCase{145000.0, 11},
     BandCase{432100.0, 13}, BandCase{1296000.0, 14}, BandCase{1399995.0, 15}, BandCase{9999005.0, 15},
-    BandCase{9999005.1, 0}));
+    // The microwave bands past the last band's upper edge are the last band's too (10 GHz
+    // beacon spots, 24 GHz); nothing is above 300 GHz.
+    BandCase{9999005.1, 15}, BandCase{10368961.9, 15}, BandCase{24048000.0, 15}, BandCase{300000000.0, 15},
+    BandCase{300000000.1, 0}));
 
 TEST(Bands, NamesAndKeysFollowTheConfiguration)
 {

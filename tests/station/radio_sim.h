@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace korval::test {
@@ -92,11 +94,26 @@ private:
     std::string log_;
 };
 
-// CI-V: FE FE <to> <from> cmd [data] FD; this radio answers at address 94h.
+// CI-V: FE FE <to> <from> cmd [data] FD; this radio answers at address 94h. What the bus adds
+// can be played in: the echo (the IC-7300's "CI-V USB Echo Back", off by default on its USB
+// port), bytes right before an answer (noise, another station's frames, the radio's own
+// transceive broadcasts) and NG (FA) in place of an answer.
 class TIcomSim : public TSimRadio {
 public:
     using TSimRadio::TSimRadio;
     std::uint8_t address = 0x94;
+    std::atomic<bool> echo {true};
+    // Bytes put on the bus before the answer to the command number `op`.
+    void Before(std::uint8_t op, const std::string& bytes)
+    {
+        std::lock_guard<std::mutex> g(busLock_);
+        before_[op] = bytes;
+    }
+    void Refuse(std::uint8_t op)
+    {
+        std::lock_guard<std::mutex> g(busLock_);
+        refused_.insert(op);
+    }
 
 protected:
     void Handle(std::string& pending) override
@@ -106,10 +123,19 @@ protected:
             pending.erase(0, end + 1);
             if (cmd.size() < 6 || static_cast<std::uint8_t>(cmd[2]) != address || Drop())
                 continue;
-            std::string out = cmd;  // the bus echo
+            std::string out = echo ? cmd : std::string();  // the bus echo
             const std::string head = std::string("\xFE\xFE\xE0", 3) + static_cast<char>(address);
             const auto op = static_cast<std::uint8_t>(cmd[4]);
-            if (op == 0x03) {
+            bool refused = false;
+            {
+                std::lock_guard<std::mutex> g(busLock_);
+                if (const auto it = before_.find(op); it != before_.end())
+                    out += it->second;
+                refused = refused_.count(op) != 0;
+            }
+            if (refused) {
+                out += head + "\xFA\xFD";
+            } else if (op == 0x03) {
                 std::string bcd;
                 long v = freqHz;
                 for (int i = 0; i < 5; ++i, v /= 100)
@@ -135,6 +161,11 @@ protected:
             Reply(out);
         }
     }
+
+private:
+    std::mutex busLock_;
+    std::map<std::uint8_t, std::string> before_;
+    std::set<std::uint8_t> refused_;
 };
 
 // Yaesu: P1 P2 P3 P4 opcode.

@@ -31,8 +31,35 @@ public:
     void Monitor(const std::string& line) override { lines.push_back(line); }
     void NotifyRadioChanged() override { ++changes; }
     void RadioDisabled(const std::string& text) override { disabled.push_back(text); }
+    bool CallLater(int ms, std::function<void()> call) override
+    {
+        later.push_back({TickCount() + ms, std::move(call)});
+        return true;
+    }
+    // The program's event loop: port data and the engine's later calls, until done() holds or
+    // the time is up; true when done() held.
+    bool RunUntil(const std::function<bool()>& done, int ms)
+    {
+        const std::int64_t end = TickCount() + ms;
+        while (!done() && TickCount() < end) {
+            queue_.PumpFor(2);
+            ++loopTurns;
+            for (std::size_t i = 0; i < later.size();) {
+                if (later[i].first > TickCount()) {
+                    ++i;
+                    continue;
+                }
+                auto call = std::move(later[i].second);
+                later.erase(later.begin() + static_cast<std::ptrdiff_t>(i));
+                call();
+            }
+        }
+        return done();
+    }
 
     std::function<void()> duringWait;
+    std::vector<std::pair<std::int64_t, std::function<void()>>> later;
+    int loopTurns = 0;
     std::vector<std::string> lines;
     std::vector<std::string> disabled;
     int changes = 0;
@@ -375,6 +402,204 @@ TEST_F(RadioTest, FeedServesQsoWindowAndSpotTuner)
     radio->SetTimeoutMs(50);
     EXPECT_EQ(qso.FrequencyText(), "");
     EXPECT_FALSE(qso.Attached()) << "disabled after the time-out";
+}
+
+// ---- CI-V on a bus ----
+
+// Every case is the IC-7300 on 21.074.000 USB polled as the main window polls it (mode 04,
+// frequency 03, split 0F), its answers arriving in a single write with what the bus adds before them.
+// Frames after the CI-V reference guide: FE FE <to> <from> <command> [data] FD; E0 the controller,
+// 00 the broadcast address, 98 another radio; a frequency is five BCD bytes, 10 Hz first.
+struct BusCase {
+    const char* name;
+    bool echo;
+    std::uint8_t beforeOp;  // the answer that has something in front of it
+    const char* before;
+    std::size_t beforeLength;
+};
+
+void PrintTo(const BusCase& c, std::ostream* os) { *os << c.name; }
+
+class IcomBus : public RadioTest, public ::testing::WithParamInterface<BusCase> {};
+
+TEST_P(IcomBus, TheAnswerIsTheFrameFromTheRadioToTheController)
+{
+    const BusCase& c = GetParam();
+    TIcomSim& sim = StartSim<TIcomSim>();
+    sim.freqHz = 21074000;
+    sim.modeCode = 1;  // USB
+    sim.echo = c.echo;
+    if (c.beforeLength != 0)
+        sim.Before(c.beforeOp, std::string(c.before, c.beforeLength));
+    Open(Shipped("Icom IC-7300"));
+    radio->SetTimeoutMs(400);
+    const Reading r = Read();
+    EXPECT_FALSE(r.failed) << "error " << int(radio->Error());
+    EXPECT_EQ(r.rx, 21074.0);
+    EXPECT_EQ(r.mode, SSB);
+    EXPECT_FALSE(r.split);
+    EXPECT_TRUE(host.disabled.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatTheBusCarries, IcomBus,
+    ::testing::Values(BusCase {"EchoedCommand", true, 0, "", 0},
+                      BusCase {"EchoBackOff", false, 0, "", 0},
+                      BusCase {"StrayByteBeforeTheAnswer", true, 0x03, "\x00", 1},
+                      BusCase {"StrayByteWithoutEcho", false, 0x03, "\x00", 1},
+                      BusCase {"AnotherRadiosAnswerFirst", true, 0x03, "\xFE\xFE\xE0\x98\x03\x00\x00\x00\x07\x00\xFD", 11},
+                      BusCase {"TransceiveBroadcastBeforeTheMode", true, 0x04, "\xFE\xFE\x00\x94\x00\x03\x00\x07\x14\x00\xFD", 11},
+                      BusCase {"BroadcastWithoutEcho", false, 0x04, "\xFE\xFE\x00\x94\x00\x03\x00\x07\x14\x00\xFD", 11},
+                      BusCase {"AnswerToAnotherCommandFirst", true, 0x03, "\xFE\xFE\xE0\x94\x04\x03\x01\xFD", 8},
+                      BusCase {"JamCodeAndAStrayEnd", true, 0x03, "\xFC\xFC\xFD", 3},
+                      BusCase {"ExtraPreambleByte", true, 0x03, "\xFE", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RadioTest, BroadcastsBetweenPollsAreSkippedWithoutPilingUp)
+{
+    StartSim<TIcomSim>();
+    Open(Shipped("Icom IC-7300"));
+    // A turn of the dial in transceive mode, 3,300 bytes of it between two polls.
+    const std::string turn("\xFE\xFE\x00\x94\x00\x00\x50\x25\x14\x00\xFD", 11);
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += turn;
+    WriteMaster(bytes);
+    queue.PumpFor(200);
+    const Reading r = Read();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.rx, 14250.0);
+    const auto skipped = std::find(host.lines.begin(), host.lines.end(), "Garbage skipped: ");
+    ASSERT_NE(skipped, host.lines.end());
+    const auto send = std::find(skipped, host.lines.end(), "Send: ");
+    EXPECT_LE(send - skipped - 1, 1024 / 8) << "lines of eight bytes: the latest kilobyte is kept";
+}
+
+TEST_F(RadioTest, IcomNgRefusesTheCommand)
+{
+    TIcomSim& sim = StartSim<TIcomSim>();
+    sim.freqHz = 7074000;
+    sim.Refuse(0x05);
+    Open(Shipped("Icom IC-7300"));
+    radio->SetTimeoutMs(400);
+    EXPECT_TRUE(radio->SetFrequency(7080.0)) << "NG is no success";
+    EXPECT_EQ(radio->Error(), reCommandRefused);
+    EXPECT_EQ(sim.freqHz, 7074000);
+    EXPECT_TRUE(host.disabled.empty()) << "a refusal leaves the radio running";
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "*** Refused by the radio (NG)"), host.lines.end());
+
+    // A refused read is no reading either; what the radio does take goes on working.
+    sim.Refuse(0x03);
+    const Reading r = Read();
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(radio->Error(), reCommandRefused);
+    EXPECT_EQ(r.rx, 7080.0) << "the stored frequency";
+    EXPECT_FALSE(radio->SetFrequencyAndMode(CW, false, 7074.0, 7074.0) && radio->Error() != reCommandRefused);
+}
+
+TEST_F(RadioTest, IcomWritesWithoutEchoAreConfirmedByTheirOk)
+{
+    TIcomSim& sim = StartSim<TIcomSim>();
+    sim.echo = false;
+    Open(Shipped("Icom IC-7300"));
+    radio->SetTimeoutMs(400);
+    EXPECT_FALSE(radio->SetFrequencyAndMode(CW, false, 7030.0, 7030.0));
+    EXPECT_EQ(sim.freqHz, 7030000);
+    EXPECT_EQ(sim.modeCode, 3);
+    EXPECT_TRUE(host.disabled.empty());
+}
+
+TEST_F(RadioTest, AFrequencyOutsideTheDefinitionsRangeIsNoReading)
+{
+    TIcomSim& sim = StartSim<TIcomSim>();
+    sim.freqHz = 80000000;  // the definition covers 30 to 74,800 kHz
+    Open(Shipped("Icom IC-7300"));
+    const Reading r = Read();
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(radio->Error(), reOutsideRange);
+    EXPECT_EQ(r.rx, 14175.0) << "the stored frequency";
+    EXPECT_TRUE(host.disabled.empty());
+    sim.freqHz = 50313000;
+    EXPECT_EQ(Read().rx, 50313.0);
+}
+
+TEST_F(RadioTest, WithoutAnAddressTheModelsOwnIsUsed)
+{
+    TIcomSim& sim = StartSim<TIcomSim>();
+    settings.comPort = 3;
+    settings.address = 0;  // none set in Preferences: 00 would be the broadcast address
+    radio = std::make_unique<TRadio>(Shipped("Icom IC-7300"), settings, host);
+    EXPECT_FALSE(Read().failed);
+    EXPECT_EQ(sim.Received().substr(0, 6), std::string("\xFE\xFE\x94\xE0\x04\xFD", 6));
+}
+
+// ---- a radio that is gone ----
+
+TEST_F(RadioTest, ADeadRadioIsRetriedWhileTheProgramGoesOn)
+{
+    TKenwoodSim& sim = StartSim<TKenwoodSim>();
+    sim.silent = true;
+    Open(Shipped("Kenwood TS-590S"), 3);
+    radio->SetTimeoutMs(300);
+    radio->SetLateAfterMs(50);
+    EXPECT_TRUE(Read().failed);
+    EXPECT_TRUE(host.disabled.empty()) << "given up softly: the tries go on";
+    EXPECT_TRUE(radio->Busy());
+    EXPECT_TRUE(radio->SetFrequency(7000.0)) << "refused while they do";
+    const int turns = host.loopTurns;
+    ASSERT_TRUE(host.RunUntil([&] { return !host.disabled.empty(); }, 5000));
+    EXPECT_GT(host.loopTurns - turns, 50) << "the event loop ran meanwhile";
+    EXPECT_EQ(host.disabled, std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
+    EXPECT_EQ(sim.Received(), "IF;IF;IF;") << "every try, and only the one refused call's none";
+    EXPECT_FALSE(radio->Busy());
+
+    // A radio that answers a later try is back: nothing is disabled and the next read works.
+    sim.silent = false;
+    sim.dropCommands = 1;
+    Open(Shipped("Kenwood TS-590S"), 3);
+    radio->SetTimeoutMs(300);
+    radio->SetLateAfterMs(50);
+    EXPECT_TRUE(Read().failed);
+    ASSERT_TRUE(host.RunUntil([&] { return !radio->Busy(); }, 5000));
+    EXPECT_EQ(host.disabled.size(), 1u);
+    const Reading r = Read();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.rx, 14250.0);
+}
+
+TEST_F(RadioTest, APortThatHangsUpStopsTheRadioAtOnce)
+{
+    StartSim<TKenwoodSim>();
+    Open(Shipped("Kenwood TS-590S"));
+    ASSERT_FALSE(Read().failed);
+    // The far end goes away between two polls.
+    sim_->Stop();
+    ::close(master);
+    master = -1;
+    ASSERT_TRUE(host.RunUntil([&] { return !host.disabled.empty(); }, 2000));
+    EXPECT_EQ(host.disabled, std::vector<std::string> {"Radio connection lost\rRadio interface has been disabled"});
+    EXPECT_TRUE(Read().failed);
+    EXPECT_EQ(host.disabled.size(), 1u);
+}
+
+TEST_F(RadioTest, AHangUpDuringAnExchangeEndsItWithoutWaitingOutTheTries)
+{
+    TKenwoodSim& sim = StartSim<TKenwoodSim>();
+    sim.silent = true;
+    Open(Shipped("Kenwood TS-590S"), 3);
+    radio->SetLateAfterMs(0);  // every try waited out in place, 3 x 3 s
+    int waits = 0;
+    host.duringWait = [&] {
+        if (++waits == 20) {
+            sim_->Stop();
+            ::close(master);
+            master = -1;
+        }
+    };
+    EXPECT_TRUE(Read().failed);
+    host.duringWait = nullptr;
+    EXPECT_LT(waits, 200) << "ended with the hang-up, not after 3 tries of 3 s";
+    EXPECT_EQ(host.disabled, std::vector<std::string> {"Radio connection lost\rRadio interface has been disabled"});
 }
 
 TEST(RadioDisplay, MonitorRendering)

@@ -78,6 +78,11 @@ TEST_F(SpotListTest, ALaterReportReplacesTheListedSpotWithoutAnnouncingAgain) {
     EXPECT_EQ(announcer.calls.size(), 2u);
 }
 
+TEST_F(SpotListTest, AMicrowaveSpotGetsTheLastBand) {
+    ASSERT_TRUE(list.AddSpot(Spot("GB3CCX/B", 10368961.9, 1045)));  // a 10 GHz beacon
+    EXPECT_EQ(list.spots()[0].band, 15);
+}
+
 TEST_F(SpotListTest, ShortQsxIsTakenAsLowDigitsOrDropped) {
     TSpotRecord s = Spot("K1ABC", 14195.0, 600, "QSX 225", 225);
     TSpotList::FixShortQsx(s);

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +125,60 @@ TEST_F(RadioWindows, AnExchangeWaitsOnlyForPortDataAndRunsNoOtherPendingWork)
     EXPECT_TRUE(SpinUntil([&] { return posted && deleter.victim.isNull(); }));
     EXPECT_TRUE(keptDuringRead);
     EXPECT_FALSE(postedDuringRead);
+}
+
+TEST_F(RadioWindows, SetFrequencySaysSoWhenTheRadioRefuses)
+{
+    TIcomSim& radio = StartSim<TIcomSim>("Icom IC-7300");
+    radio.freqHz = 7074000;
+    radio.Refuse(0x05);  // the frequency: NG
+    ASSERT_TRUE(CreateRadio());
+    TSetRadioFrequency w;
+    w.show();
+    ASSERT_DOUBLE_EQ(w.F_AVFO->GetAsFloat(), 7074.0);
+    QTest::keyClick(w.F_AVFO, Qt::Key_Up);
+    QTest::keyClick(w.F_AVFO, Qt::Key_Up);
+    EXPECT_TRUE(SpinUntil([&] { return !messages.texts().empty(); }));
+    Spin(50);
+    EXPECT_EQ(messages.texts(), std::vector<std::string> {"Radio error number 12\rPress Help for details"})
+        << "one box for the refused steps";
+    EXPECT_EQ(radio.freqHz, 7074000);
+    EXPECT_FALSE(Radio()->Disabled());
+}
+
+TEST_F(RadioWindows, TheProgramStaysResponsiveWhileADeadRadioIsRetried)
+{
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    Config.SetRadioRetries(3);
+    ASSERT_TRUE(CreateRadio());
+    radio.silent = true;
+    Radio()->SetTimeoutMs(400);
+    Radio()->SetLateAfterMs(100);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QLineEdit edit;
+    edit.show();
+
+    double rx = 0, tx = 0;
+    std::uint8_t mode = 0;
+    bool split = false;
+    EXPECT_TRUE(Radio()->ReadFrequencyAndMode(rx, tx, mode, split));
+    ASSERT_FALSE(Radio()->Disabled()) << "the read gave up softly instead of waiting out the tries";
+    EXPECT_TRUE(Radio()->Busy());
+    const int ticksAtReturn = ticks;
+    // Typing reaches its window while the radio is tried again.
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "D"));
+    bool typedWhileBusy = false;
+    EXPECT_TRUE(SpinUntil([&] {
+        typedWhileBusy = typedWhileBusy || (edit.text() == "D" && Radio() && Radio()->Busy());
+        return !messages.texts().empty();
+    }));
+    EXPECT_TRUE(typedWhileBusy);
+    EXPECT_GT(ticks - ticksAtReturn, 20) << "the event loop went on during the tries";
+    EXPECT_EQ(messages.texts(), std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
+    EXPECT_EQ(radio.Received(), "AI0;IF;IF;IF;") << "the Init command, then every try";
 }
 
 // ---- scanner ----
