@@ -43,7 +43,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         const char* note;
     };
     const Want want[] = {
-        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2"},
+        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "ADIF<NAME:4>John|Freq=14.025|line1|line2"},
         {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "Freq=99.9"},
         {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, ""},
         {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
@@ -72,7 +72,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
                          "No Country exception processed\r"
                          "No Duplicate QSO  processed\r"
                          "No Exception record  added\r"
-                         "One QSO with ADIF mode, report or band kept in the note\r\r"
+                         "2 QSOs with ADIF values kept in the note\r\r"
                          "2 errors found\rLook for Error in Notefield");
 }
 
@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<band:3>20m<mode:4>MFSK<submode:3>FT4", "mode", "13"},
         TagCase{"<band:3>20m<mode:3>XYZ", "note", "Error:Mode=XYZ"},
         TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>R", "qslsent", "0"},
-        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 6, 1))},
+        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 1, 2))},  // the QSO's date
+        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "note", "ADIF<QSLSDATE:0>"},
+        TagCase{"<band:3>20m<mode:2>CW<qslsdate:8>20240301<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 3, 1))},
         TagCase{"<band:3>20m<mode:2>CW<rst_sent:0>", "rsts", "0"},
         TagCase{"<band:3>20m<mode:2>CW<iota:6>eu-005", "iota", "EU005"},
         TagCase{"<band:3>20m<mode:2>CW<iota:4>EU-5", "iota", "EU005"},
@@ -353,16 +355,25 @@ TEST(AddToNote, ComparesWholeItems)
     EXPECT_EQ(ctx.Count.ErrorItems, 2);
 }
 
-TEST(MergeNote, ComparesWholeNotes)
+// A text already in the note as a whole (between its ends, bars or blanks; case ignored) is
+// not merged again: a name that every QSO of a call brings does not grow the callsign note.
+TEST(MergeNote, ComparesWholeTexts)
 {
     std::string dest = "QSL via W1AW";
-    MergeNote(dest, 255, "qsl", true);
-    EXPECT_EQ(dest, "QSL via W1AW qsl");
-    MergeNote(dest, 255, "QSL VIA W1AW QSL", true);
-    EXPECT_EQ(dest, "QSL via W1AW qsl");
+    MergeNote(dest, 255, "qs", true);
+    EXPECT_EQ(dest, "QSL via W1AW qs");
+    MergeNote(dest, 255, "QSL VIA W1AW QS", true);
+    MergeNote(dest, 255, "w1aw", true);
+    EXPECT_EQ(dest, "QSL via W1AW qs");
     std::string bars = "John|Boston";
     MergeNote(bars, 255, "BOSTON", true);
     EXPECT_EQ(bars, "John|Boston");
+    std::string names = "Gavin Nesbitt";
+    for (int i = 0; i < 3; ++i)
+        MergeNote(names, 255, "Gavin", true);
+    MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
+    MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
+    EXPECT_EQ(names, "Gavin Nesbitt x=x|Gavin Nesbitt");
     std::string errs = "note";
     MergeNote(errs, 255, "Error:Band=xx", false);
     EXPECT_EQ(errs, "Error:Band=xx|note");
