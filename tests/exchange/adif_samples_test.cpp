@@ -378,6 +378,25 @@ INSTANTIATE_TEST_SUITE_P(OtherPrograms, AdifSamples,
                              return n;
                          });
 
+// Guantanamo Bay is KG4 with a two-letter suffix only: KG4NXT of Virginia, which the file gives
+// as DXCC 291 (United States) in zone 5, is a US QSO without a zone or prefix item.
+TEST_F(AdifSamples, Kg4CallsWithThreeLetterSuffixesAreUsQsos)
+{
+    TQsoData log;
+    TImportResult r = Import(log, "<eoh><call:6>KG4NXT<qso_date:8>20210130<time_on:4>1500<band:3>20m<mode:2>CW"
+                                  "<dxcc:3>291<state:2>VA<cqz:1>5<eor>\n"
+                                  "<call:5>KG4AB<qso_date:8>20210130<time_on:4>1600<band:3>20m<mode:2>CW"
+                                  "<dxcc:3>105<cqz:1>8<eor>\n");
+    ASSERT_EQ(log.Count(), 2) << r.Summary;
+    EXPECT_EQ(CountryPrefix(log.At(0)->Country), "K");
+    EXPECT_EQ(log.At(0)->Zone, 5);
+    EXPECT_EQ(CountryPrefix(log.At(1)->Country), "KG4");
+    EXPECT_EQ(log.At(1)->Zone, 8);
+    for (const TQsoRecord* q : log.Qsos())
+        EXPECT_EQ(NoteText(q->Note), "") << q->Call.str();
+    EXPECT_EQ(r.Count.ZoneExceptions + r.Count.CountryExceptions, 0);
+}
+
 // A file as WSJT-X writes it: FT8 and FT4 (MFSK) with dB reports, 60 m QSOs, 6-character grids,
 // 6-digit times. Export writes every one of these values back as it was.
 TEST_F(AdifSamples, WsjtxStyleFileRoundTripsExactly)
