@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
@@ -307,8 +308,16 @@ std::string fixedDate(std::uint16_t day, int format, char sep)
 
 char yesNo(int fmt, bool yes) { return fmt == 1 ? (yes ? '1' : '0') : (yes ? 'Y' : 'N'); }
 
+// The frequency of a fixed-field file: the QSO's own (the "Freq=" line its note keeps, from an
+// import or the radio) while it lies on the QSO's band, else one inside the band.
 double exportKHz(const TQsoRecord& q)
 {
+    if (q.Note && NoteText(q.Note).find("Freq=") != std::string_view::npos) {
+        const TAdifNoteParts parts = SplitAdifNote(NoteText(q.Note));
+        double mhz = 0;
+        if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && BandFromFrequency(mhz * 1000.0) == q.Band)
+            return mhz * 1000.0;
+    }
     const TBandInfo& b = BandInfo(q.Band);
     double cut = Config.BandCutoff(q.Band);
     if (ModeGroup(q.Mode) == mgPhone && cut >= b.LowKHz && cut + 25 < b.HighKHz)
@@ -346,13 +355,11 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
         case bfKey3: o.Put(fiBand, PadLeft(key, 3)); break;
         case bfKey2: o.Put(fiBand, key == "160" ? std::string("16") : PadLeft(key, 2)); break;
         case bfFreqMHz: case bfFreqKHz: {
-            double khz = exportKHz(q);
+            const double khz = exportKHz(q);
             char buf[32];
-            if (o.Fmt(fiBand) == bfFreqMHz)
-                std::snprintf(buf, sizeof buf, "%.3f", khz / 1000.0);
-            else
-                std::snprintf(buf, sizeof buf, "%.0f", khz);
-            o.Put(fiBand, PadLeft(buf, o.Len(fiBand)));
+            const bool mhz = o.Fmt(fiBand) == bfFreqMHz;
+            const auto r = std::to_chars(buf, buf + sizeof buf, mhz ? khz / 1000.0 : khz, std::chars_format::fixed, mhz ? 3 : 0);
+            o.Put(fiBand, PadLeft(std::string(buf, r.ptr), o.Len(fiBand)));
             break;
         }
         case bfKeyM: o.Put(fiBand, PadRight(key + "M", 4)); break;
