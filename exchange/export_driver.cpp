@@ -16,7 +16,6 @@
 #include "platform/message_dlg.h"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -237,8 +236,8 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     if (!comment.empty())
         line.Text("comment", comment);
     // The callsign note: the name, QTH, address, QSL route and notes an import put there go back
-    // to their own fields.
-    // A QSO whose file had none of them writes none of the note its call's other QSOs made.
+    // to their own fields; a QSO whose file had none of them writes none of what the call's
+    // other QSOs put there.
     if (!callNote.empty()) {
         if (!kept.CallNote.empty() || !kept.CallNoteMap.empty() || callNoteOfImports) {
             for (const TCallNotePiece& piece : SplitCallNote(callNote, kept, callNoteOfImports))

@@ -62,7 +62,6 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-
 // Callsign notes changed by the import, written to the log once at the end: adding notes one
 // by one to the sorted note list would cost a move of the whole list per new callsign. The
 // entries lie in one list, found through an open hash table of their positions: a large import
@@ -242,10 +241,6 @@ public:
                 continue;
             if (s.back() == '|')
                 s.pop_back();
-            if (ctx_.Filter.FilterFreq)
-                StripKHzFreq(s);
-            if (ctx_.Filter.FilterImport)
-                StripImportFrom(s);
             cleanNoteText(s);
             if (s.empty())
                 continue;
