@@ -13,6 +13,7 @@
 #include "logbook/position.h"
 #include "logbook/base/string_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -35,22 +36,10 @@ void appendNote(std::string& note, std::string_view text)
 // True on failure (the day is then 0 and the error item given).
 bool ParseADIFDate(int field, std::string_view value, std::uint16_t& day, TImportContext& ctx)
 {
-    day = 0;
-    bool ok = value.size() == 8;
-    for (std::size_t i = 0; ok && i < 8; ++i)
-        ok = value[i] >= '0' && value[i] <= '9';
-    TDayNumber d = 0;
-    if (ok) {
-        int y = DigitsValue(value.substr(0, 4)), m = DigitsValue(value.substr(4, 2)), dd = DigitsValue(value.substr(6, 2));
-        // A year before 1900 would be taken as a two-digit year ("0095" as 1995).
-        ok = y >= 1900 && TryEncodeDayNumber(y, m, dd, d) && d != 0;
-    }
-    if (!ok) {
-        ctx.ReportImportError(field, value);
-        return true;
-    }
-    day = d;
-    return false;
+    if (DayOfAdifDate(value, day))
+        return false;
+    ctx.ReportImportError(field, value);
+    return true;
 }
 
 // A report that does not read as RS(T) ("-10", "+05", "59+20dB") is no error: the numeric field
@@ -152,29 +141,34 @@ std::uint16_t findCounty(std::string_view state, std::string_view name)
     return 0;
 }
 
-void importCounty(std::string_view value, TImportContext& ctx)
+// STATE, CNTY and ARRL_SECT, settled once the record is read whatever their order: the state of
+// STATE, else that of CNTY ("SS,COUNTY"), else that of the ARRL section; the county is looked
+// up within that state. A CNTY of another state than STATE is one item, and its county is then
+// the one of that name in STATE's state, if any.
+void resolveStateAndCounty(std::string_view state, std::string_view cnty, std::uint8_t section, TImportContext& ctx)
 {
+    const std::uint8_t fromState = state.empty() ? 0 : StateNumber(state);
+    // Not a US state: a province or region of another country (VE's ON, LU's Se) is no error;
+    // the driver decides once the QSO's country is known.
+    ctx.FileState = state;
+    ctx.ImpStateText = fromState == 0 ? std::string(state) : std::string();
     // Some programs write the county alone, without "SS,": it is a county of the QSO's state.
-    if ((value.size() < 3 || value[2] != ',') && ctx.ImpState != 0) {
-        ctx.Qso.County = findCounty(stateAbbrev(ctx.ImpState), value);
-        if (ctx.Qso.County == 0)
-            ctx.ReportSimpleError(fiCounty, value);
+    const bool qualified = cnty.size() >= 3 && cnty[2] == ',';
+    const std::uint8_t fromCounty = qualified ? StateNumber(cnty.substr(0, 2)) : 0;
+    ctx.ImpState = fromState ? fromState : fromCounty ? fromCounty : section;
+    if (cnty.empty())
+        return;
+    ctx.FileCounty = cnty;
+    if (ctx.ImpState == 0) {
+        ctx.ReportSimpleError(fiCounty, cnty);
         return;
     }
-    std::string_view abbrev = value.substr(0, 2);
-    if (ctx.ImpState == 0) {
-        ctx.ImpState = StateNumber(abbrev);
-        if (ctx.ImpState == 0)
-            ctx.ReportSimpleError(fiCounty, value);
-    } else if (StateNumber(abbrev) != ctx.ImpState) {
-        ctx.ReportSimpleError(fiCounty, std::string(value) + "(" + stateAbbrev(ctx.ImpState) + ")");
-    }
-    if (ctx.ImpState != 0) {
-        std::string_view name = value.size() > 3 ? value.substr(3) : std::string_view();
-        ctx.Qso.County = findCounty(stateAbbrev(ctx.ImpState), name);
-        if (ctx.Qso.County == 0)
-            ctx.ReportSimpleError(fiCounty, name);
-    }
+    const std::string_view name = !qualified ? cnty : cnty.size() > 3 ? cnty.substr(3) : std::string_view();
+    ctx.Qso.County = findCounty(stateAbbrev(ctx.ImpState), name);
+    if (qualified && fromCounty != ctx.ImpState)
+        ctx.ReportSimpleError(fiCounty, std::string(cnty) + "(" + stateAbbrev(ctx.ImpState) + ")");
+    else if (ctx.Qso.County == 0)
+        ctx.ReportSimpleError(fiCounty, name);
 }
 
 bool isSatelliteName(std::string_view v)
@@ -186,9 +180,9 @@ bool isSatelliteName(std::string_view v)
     return false;
 }
 
-// What a record says about band and mode; settled when the record is complete, so that the
-// order of BAND, FREQ, MODE and SUBMODE in the file does not matter.
-struct TBandModeTags {
+// What a record says about band, mode, state, county and the QSL sent; settled when the record
+// is complete, so that the order of the tags in the file does not matter.
+struct TRecordTags {
     int band = 0;              // from BAND
     const char* adifBand = "";  // BAND as an ADIF band that the band table lacks
     const char* bandName = "";  // BAND as an ADIF band
@@ -199,6 +193,9 @@ struct TBandModeTags {
     std::string mode, submode, ownMode;
     bool haveMode = false;
     std::string rstSent, rstRcvd;  // the reports as written
+    std::string state, cnty;
+    std::uint8_t section = 0;  // the state of ARRL_SECT
+    bool qslSent = false;
 };
 
 // Free text of other programs: UTF-8 becomes this program's character set where it can, line by
@@ -221,6 +218,26 @@ std::string_view localText(const char* where, std::string_view value, std::strin
 }
 constexpr const char* kCallNote = "Callsign note";
 constexpr const char* kQsoNote = "QSO note";
+
+// NAME, QTH, ADDRESS, QSL_VIA (trimmed, the mark before it) and NOTES: the text goes to the
+// callsign note, and is kept so that the export writes it back to its own field.
+void callNoteText(const char* tag, std::string_view value, std::string& scratch, TImportContext& ctx,
+                  std::string_view mark = {}, bool trim = true)
+{
+    std::string_view t = localText(kCallNote, value, scratch, ctx);
+    if (trim)
+        t = Trim(t);
+    if (t.empty())
+        return;
+    ctx.Kept.CallNote.push_back({TAdifKeptValues::CallNoteTag(tag), std::string(t)});
+    if (mark.empty()) {
+        appendNote(ctx.Note[0], t);
+    } else {
+        std::string marked(mark);
+        marked.append(t);
+        appendNote(ctx.Note[0], marked);
+    }
+}
 
 // A plain decimal with its point moved places to the left ("14070000", 6 gives "14.070000");
 // "" for any other text.
@@ -486,7 +503,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     q.RstSent = 65535;
     q.RstRcvd = 65535;
     q.Mode = 0;
-    TBandModeTags bm;
+    TRecordTags bm;
     TADIFTag tag;
     std::string converted;  // a value in this program's character set
     bool sawEor = false;
@@ -507,13 +524,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
-                std::uint8_t s = sectionState(value);
-                if (s > 0 && ctx.ImpState == 0)
-                    ctx.ImpState = s;
+                if (bm.section == 0)
+                    bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
-                std::string_view t = Trim(localText(kCallNote, value, converted, ctx));
-                if (!t.empty())
-                    appendNote(ctx.Note[0], t);
+                callNoteText("ADDRESS", value, converted, ctx);
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
             }
@@ -552,7 +566,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "COMMENT")) {
                 appendNote(ctx.Note[1], localText(kQsoNote, value, converted, ctx));
             } else if (isName(name, "CNTY")) {
-                importCounty(localText("CNTY", value, converted, ctx), ctx);
+                bm.cnty = localText("CNTY", value, converted, ctx);
             }
             break;
         case 'D':
@@ -589,11 +603,9 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'N':
             if (isName(name, "NAME")) {
-                std::string_view t = Trim(localText(kCallNote, value, converted, ctx));
-                if (!t.empty())
-                    appendNote(ctx.Note[0], t);
+                callNoteText("NAME", value, converted, ctx);
             } else if (isName(name, "NOTES")) {
-                appendNote(ctx.Note[0], localText(kCallNote, value, converted, ctx));
+                callNoteText("NOTES", value, converted, ctx, {}, false);
             }
             break;
         case 'P':
@@ -609,19 +621,19 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (!value.empty() && (value[0] == 'Y' || value[0] == 'y'))
                     q.Flags |= qfQslReceived;
             } else if (isName(name, "QSL_SENT")) {
-                // "R" is a card requested, not one sent: only "Y" dates the card.
-                if (q.QslSentDate == 0 && !value.empty() && (value[0] == 'Y' || value[0] == 'y'))
-                    q.QslSentDate = UtcToday();
+                // "R" is a card requested, not one sent: only "Y" says the card went out.
+                bm.qslSent = value[0] == 'Y' || value[0] == 'y';
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
+            } else if (isName(name, "QSLRDATE")) {
+                // The record keeps only that the card came; the date goes with the QSO's note.
+                std::uint16_t day = 0;
+                if (DayOfAdifDate(value, day))
+                    ctx.Kept.QslRDate = value;
             } else if (isName(name, "QTH")) {
-                std::string_view t = Trim(localText(kCallNote, value, converted, ctx));
-                if (!t.empty())
-                    appendNote(ctx.Note[0], t);
+                callNoteText("QTH", value, converted, ctx);
             } else if (isName(name, "QSL_VIA")) {
-                std::string_view t = Trim(localText(kCallNote, value, converted, ctx));
-                if (!t.empty())
-                    appendNote(ctx.Note[0], "QSLVIA " + std::string(t));
+                callNoteText("QSL_VIA", value, converted, ctx, "QSLVIA ");
             }
             break;
         case 'R':
@@ -637,10 +649,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "SRX")) {
                 q.Exchange = localText("SRX", value, converted, ctx);
             } else if (isName(name, "STATE")) {
-                // Not a US state: a province or region of another country (VE's ON, LU's Se)
-                // is no error; the driver decides once the QSO's country is known.
-                ctx.ImpState = StateNumber(value);
-                ctx.ImpStateText = ctx.ImpState == 0 ? std::string(value) : std::string();
+                bm.state = Trim(value);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
             } else if (isName(name, "STX")) {
@@ -670,7 +679,8 @@ bool ImportADIFRecord(TImportContext& ctx)
     if (!sawEor)
         return true;
 
-    TAdifKeptValues kept;
+    TAdifKeptValues& kept = ctx.Kept;
+    resolveStateAndCounty(bm.state, bm.cnty, bm.section, ctx);
     // FREQ: a line of the QSO note (first, unless the comment brought the same line), and the band
     // of the frequency. A frequency of an ADIF band that the band table lacks files the QSO under
     // band 0 with that band kept; one outside ADIF's bands takes the table's widened edges.
@@ -773,7 +783,16 @@ bool ImportADIFRecord(TImportContext& ctx)
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
     kept.RstSent = bm.rstSent;
     kept.RstRcvd = bm.rstRcvd;
-    ctx.KeptItem = kept.NoteItem();
+    // NOTES alone are the callsign note as it stands: nothing to tell apart for the export.
+    if (std::all_of(kept.CallNote.begin(), kept.CallNote.end(),
+                    [](const TCallNotePiece& p) { return std::string_view(p.Tag) == "NOTES"; }))
+        kept.CallNote.clear();
+    // A card sent without a date is dated as the QSO, as a QSL date set for QSOs without one is;
+    // the note says that the file gave no date, so that the export does not write one.
+    if (bm.qslSent && q.QslSentDate == 0) {
+        q.QslSentDate = q.Date;
+        kept.NoQslSDate = true;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "exchange/award_submission.h"
 
+#include "exchange/adif_kept_values.h"
 #include <algorithm>
 
 #include "logbook/bands_modes.h"
@@ -297,7 +298,7 @@ std::string TAwardReport::QSOLine(const TQsoRecord& q) const
         return s;
     cell(FormatDateDMY(q.Date));
     cell(BandShortName(q.Band));
-    cell(ModeName(q.Mode));
+    cell(QsoModeText(q));
     if (award_ != akWas)
         cell(CountryName(q.Country));
     return s;

@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace korval {
 
@@ -114,6 +116,15 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
+std::string LowerTag(const char* tag)
+{
+    std::string t(tag);
+    for (char& ch : t)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch + 32);
+    return t;
+}
+
 std::string hhmmss(std::int32_t seconds)
 {
     if (seconds < 0)
@@ -133,7 +144,8 @@ TExportViewProvider viewProvider;
 
 std::string ADIFHeader() { return "ADIF export from Korval <adif_ver:5>3.1.4 <programid:6>Korval <eoh>\r\n"; }
 
-void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out)
+void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
+                      bool callNoteOfImports)
 {
     TAdifLine line(out);
     line.Date("qso_date", q.Date);
@@ -187,17 +199,20 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.String("band", freqBand);
     if (!freq.empty())
         line.String("freq", freq);
-    // A report the record could not hold, while the QSO still has the default it got for it.
-    const int defaultReport = ModeReportKind(q.Mode) == 1 ? 599 : 59;
-    line.String("rst_sent", !kept.RstSent.empty() && q.RstSent == defaultReport ? kept.RstSent : RstToStr(q.RstSent));
-    line.String("rst_rcvd", !kept.RstRcvd.empty() && q.RstRcvd == defaultReport ? kept.RstRcvd : RstToStr(q.RstRcvd));
+    line.String("rst_sent", QsoReportText(q, kept, true));
+    line.String("rst_rcvd", QsoReportText(q, kept, false));
     if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());
     line.String("cqz", std::to_string(q.Zone));
+    // The state and county the QSO holds, else those of the file the record could not hold.
     if (q.State > 0)
         line.String("state", stateAbbrev(q.State));
+    else if (!kept.State.empty())
+        line.Text("state", kept.State);
     if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
+    else if (!kept.County.empty())
+        line.Text("cnty", kept.County);
     if (!q.Grid.empty())
         line.String("gridsquare", q.Grid.view());
     if (!q.Iota.empty()) {
@@ -205,16 +220,32 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.String("iota", std::string(r.substr(0, 2)) + "-" + std::string(r.substr(2)));
     }
     line.Flag("qsl_rcvd", q.HasFlag(qfQslReceived));
+    std::uint16_t received = 0;
+    if (!kept.QslRDate.empty() && DayOfAdifDate(kept.QslRDate, received))
+        line.Date("qslrdate", received);
     if (q.QslSentDate != 0) {
         line.Flag("qsl_sent", true);
-        line.Date("qslsdate", q.QslSentDate);
+        // A card the file said was sent, without a date, got the QSO's date on import.
+        if (!(kept.NoQslSDate && q.QslSentDate == q.Date))
+            line.Date("qslsdate", q.QslSentDate);
     }
     if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty())
         line.String("ten_ten", q.CustAwdVal.view());
-    if (!note.Comment.empty())
-        line.Text("comment", note.Comment);
-    if (!callNote.empty())
-        line.Text("notes", callNote);
+    // The frequency written as FREQ is not written again in the comment.
+    const std::string& comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    if (!comment.empty())
+        line.Text("comment", comment);
+    // The callsign note: the name, QTH, address, QSL route and notes an import put there go back
+    // to their own fields; a QSO whose file had none of them writes none of what the call's
+    // other QSOs put there.
+    if (!callNote.empty()) {
+        if (!kept.CallNote.empty() || !kept.CallNoteMap.empty() || callNoteOfImports) {
+            for (const TCallNotePiece& piece : SplitCallNote(callNote, kept, callNoteOfImports))
+                line.Text(LowerTag(piece.Tag), piece.Value);
+        } else {
+            line.Text("notes", callNote);
+        }
+    }
     line.End();
 }
 
@@ -276,8 +307,16 @@ std::string fixedDate(std::uint16_t day, int format, char sep)
 
 char yesNo(int fmt, bool yes) { return fmt == 1 ? (yes ? '1' : '0') : (yes ? 'Y' : 'N'); }
 
+// The frequency of a fixed-field file: the QSO's own (the "Freq=" line its note keeps, from an
+// import or the radio) while it lies on the QSO's band, else one inside the band.
 double exportKHz(const TQsoRecord& q)
 {
+    if (q.Note && NoteText(q.Note).find("Freq=") != std::string_view::npos) {
+        const TAdifNoteParts parts = SplitAdifNote(NoteText(q.Note));
+        double mhz = 0;
+        if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && BandFromFrequency(mhz * 1000.0) == q.Band)
+            return mhz * 1000.0;
+    }
     const TBandInfo& b = BandInfo(q.Band);
     double cut = Config.BandCutoff(q.Band);
     if (ModeGroup(q.Mode) == mgPhone && cut >= b.LowKHz && cut + 25 < b.HighKHz)
@@ -453,17 +492,29 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
     std::unordered_map<std::string_view, int> noteIndex;
+    // The calls whose callsign notes hold nothing but what imports of their QSOs put there.
+    std::unordered_set<std::string_view> notesOfImports;
     if (isAdif) {
         out += ADIFHeader();
         noteIndex.reserve(static_cast<std::size_t>(notes.Count()));
         for (int i = 0; i < notes.Count(); ++i)
             noteIndex.emplace(notes.CallAt(i), i);
+        std::unordered_map<std::string_view, std::vector<std::string>> texts;
+        for (const TQsoRecord* q : qsos) {
+            const std::string_view note = NoteText(q->Note);
+            if (note.find("ADIF<") != std::string_view::npos && noteIndex.count(q->Call.view()))
+                AddCallNoteTexts(SplitAdifNote(note).Kept, texts[q->Call.view()]);
+        }
+        for (auto& [call, list] : texts)
+            if (!list.empty() && CallNoteMadeOf(notes.TextAt(noteIndex[call]), std::move(list)))
+                notesOfImports.insert(call);
     }
     for (const TQsoRecord* q : qsos) {
         progress.Step();
         if (isAdif) {
             auto it = noteIndex.find(q->Call.view());
-            ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out);
+            ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out,
+                             notesOfImports.count(q->Call.view()) != 0);
         } else {
             ExportFixedRecord(*q, filter, table.get(), out);
             notes.Mark(q->Call.view());

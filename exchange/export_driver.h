@@ -16,8 +16,10 @@ class TNotes;
 class TQsoData;
 
 // One ADIF record (items, "<eor>" and a line break) appended to out. Lines stay below 80
-// characters unless one item alone is longer.
-void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out);
+// characters unless one item alone is longer. callNoteOfImports: the callsign note holds only
+// what imports of the call's QSOs put there (SplitCallNote).
+void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
+                      bool callNoteOfImports = false);
 // The ADIF header line (ending with "<eoh>") and its line break.
 std::string ADIFHeader();
 // One fixed-field line (and the note line when Note1 follows the QSO), each with a line break.

@@ -20,7 +20,9 @@ std::string upper(std::string_view s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
-bool equalNoCase(std::string_view a, std::string_view b)
+} // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -29,7 +31,93 @@ bool equalNoCase(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+
+namespace {
+bool startsWithError(std::string_view line) { return line.substr(0, 6) == "Error:"; }
 } // namespace
+
+std::string ImportedQsoNote(const std::string& errors, TAdifKeptValues& kept, std::string_view note)
+{
+    constexpr std::size_t kMax = 255;
+    std::string front = errors;
+    std::string rest;
+    if (note.find("Error:") == std::string_view::npos) {
+        rest.assign(note);
+    } else {
+        // The error items of the note's own "Error:" lines first, then those of this import
+        // that they lack, in one list.
+        std::vector<std::string_view> items;
+        auto addItems = [&items](std::string_view list) {
+            std::size_t start = 0;
+            while (start < list.size()) {
+                std::size_t end = list.find(", ", start);
+                if (end == std::string_view::npos)
+                    end = list.size();
+                const std::string_view item = list.substr(start, end - start);
+                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+                    items.push_back(item);
+                start = end + 2;
+            }
+        };
+        std::size_t start = 0;
+        while (start <= note.size()) {
+            std::size_t end = note.find('|', start);
+            if (end == std::string_view::npos)
+                end = note.size();
+            const std::string_view line = note.substr(start, end - start);
+            start = end + 1;
+            if (startsWithError(line)) {
+                addItems(line.substr(6));
+                continue;
+            }
+            if (!rest.empty())
+                rest += '|';
+            rest.append(line);
+        }
+        addItems(std::string_view(errors).substr(errors.empty() ? 0 : 6));
+        front.clear();
+        for (std::string_view item : items) {
+            front += front.empty() ? "Error:" : ", ";
+            front.append(item);
+        }
+    }
+    std::string item = kept.NoteItem();
+    auto length = [&] {
+        return front.size() + item.size() + rest.size() + (!front.empty() && !item.empty()) +
+               ((!front.empty() || !item.empty()) && !rest.empty());
+    };
+    if (!item.empty() && length() > kMax && !kept.CallNote.empty()) {
+        kept.MapCallNote();
+        item = kept.NoteItem();
+    }
+    if (!item.empty() && length() > kMax && !kept.CallNoteMap.empty()) {
+        kept.CallNoteMap.clear();
+        item = kept.NoteItem();
+    }
+    // Values of no other field first, should the line alone be too long.
+    for (std::string* v : {&kept.County, &kept.State, &kept.QslRDate})
+        if (item.size() > kMax) {
+            v->clear();
+            item = kept.NoteItem();
+        }
+    if (item.size() > kMax) {
+        kept = TAdifKeptValues();
+        item.clear();
+    }
+    if (!item.empty() && front.size() + 1 + item.size() > kMax)
+        front.resize(item.size() + 1 >= kMax ? 0 : kMax - 1 - item.size());
+    std::string out = front;
+    for (const std::string* part : {&item, &rest}) {
+        if (part->empty())
+            continue;
+        if (!out.empty())
+            out += '|';
+        out += *part;
+    }
+    if (out.size() > kMax)
+        out.resize(kMax);
+    return out;
+}
 
 bool IsWellFormedIota(std::string_view ref)
 {
@@ -105,8 +193,9 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
     int minute = hours * 60 + minutes;
     if (value.size() == 6) {
         int s = DigitsValue(value.substr(4, 2));
-        if (s > 58)
-            s = 58;
+        // The file's seconds as they are; only the made-up ones below stop at 58.
+        if (s > 59)
+            s = 59;
         ctx.Seconds = static_cast<std::uint8_t>(s);
         ctx.LastMinute = minute;
     } else if (minute != ctx.LastMinute) {
@@ -197,20 +286,21 @@ void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool
 {
     if (src.empty())
         return;
-    if (equalNoCase(dest, src))
-        return;
-    std::size_t start = 0;
-    while (start <= dest.size()) {
-        std::size_t end = dest.find('|', start);
-        if (end == std::string::npos)
-            end = dest.size();
-        if (equalNoCase(std::string_view(dest).substr(start, end - start), src))
-            return;
-        start = end + 1;
+    // Already there as a whole (case ignored): between the note's ends, bars, or the blanks
+    // earlier merges put between texts, so that a text merged again (a name of every QSO of a
+    // call) does not grow the note each time.
+    if (src.size() <= dest.size()) {
+        const std::string u = upper(dest), s = upper(src);
+        for (std::size_t p = u.find(s); p != std::string::npos; p = u.find(s, p + 1)) {
+            const std::size_t end = p + s.size();
+            auto separator = [](char ch) { return ch == '|' || ch == ' '; };
+            if ((p == 0 || separator(u[p - 1])) && (end == u.size() || separator(u[end])))
+                return;
+        }
     }
     if (pieces) {
         for (const auto& p : *pieces)
-            if (equalNoCase(p, src))
+            if (EqualNoCase(p, src))
                 return;
         pieces->emplace_back(src);
     }

@@ -21,14 +21,23 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
 // The imported prefix from a prefix or code (through the translation table), with the country.
 void ImportPrefix(std::string_view value, TImportContext& ctx);
 
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // Note routines.
 void StripKHzFreq(std::string& s);
 void StripImportFrom(std::string& s);
 void RemoveDoubleBlanks(std::string& s);
-// Merges src into dest unless it is already there as a whole note (case ignored): equal to dest,
-// to one of its bar-separated lines, or to a note merged before (pieces holds those). append:
-// dest + " " + src; else src + "|" + dest. Cut at maxLen.
+// Merges src into dest unless it is already there as a whole (case ignored): standing in dest
+// between its ends, bars or blanks, or equal to a note merged before (pieces holds those).
+// append: dest + " " + src; else src + "|" + dest. Cut at maxLen.
 void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool append,
                std::vector<std::string>* pieces = nullptr);
+// The QSO note of an imported QSO from its error list ("Error:..." or ""), the ADIF values kept
+// and the note text: the error list first, the kept values' line after it, then the rest. The
+// items of error lines in the note text (a comment this program exported) lead the list, those
+// of this import follow where they are new, so that an export imports to the same note. At most 255 characters, and the kept line is never cut:
+// the callsign-note texts it keeps go first (kept is changed then), then the end of the note,
+// then the end of the error list.
+std::string ImportedQsoNote(const std::string& errors, TAdifKeptValues& kept, std::string_view note);
 
 } // namespace korval

@@ -13,7 +13,6 @@ TImportSettings TImportSettings::FromConfig()
     s.DefaultBand = Config.DefaultBand() >= 1 && Config.DefaultBand() <= 15 ? Config.DefaultBand() : 5;
     s.DefaultMode = Config.DefaultMode() >= 1 && Config.DefaultMode() <= 15 ? Config.DefaultMode() : 14;
     s.DefaultQslRoute = Config.DefaultQslRoute();
-    s.DefaultLabel = Config.DefaultLabel();
     s.DefaultGroup = Config.MergeGroup();
     s.SimpleErrors = Config.ImportDiagnostics();
     s.PrefixDiffs = Config.ImportPrefixDiffs();
@@ -25,9 +24,9 @@ TImportSettings TImportSettings::FromConfig()
 void TImportContext::ResetRecord()
 {
     Qso = TQsoRecord{};
+    // No label flag from the default of new entries: an imported QSO is an old one, and the
+    // file says whether its card went out.
     Qso.Flags = qfValidForAwards;
-    if (Settings.DefaultLabel == 1)
-        Qso.Flags |= qfLabelToPrint;
     Qso.QslRoute = Settings.DefaultQslRoute;
     for (auto& n : Note)
         n.clear();
@@ -37,7 +36,9 @@ void TImportContext::ResetRecord()
     ImpZone = 0;
     ImpCountry = 0;
     ImpPrefix.clear();
-    KeptItem.clear();
+    Kept = TAdifKeptValues();
+    FileState.clear();
+    FileCounty.clear();
 }
 
 void TImportContext::AddToNote(std::string_view item)

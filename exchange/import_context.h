@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/adif_kept_values.h"
 #include "exchange/filter_record.h"
 #include "logbook/qso_record.h"
 #include "logbook/base/sorted_collection.h"
@@ -32,7 +33,7 @@ struct TImportCounters {
     long ErrorItems = 0;
     long Added = 0;
     long NoCall = 0;  // records without a callsign, not imported
-    long Kept = 0;    // QSOs with ADIF values kept in their note (mode, report or band the tables lack)
+    long Kept = 0;    // QSOs with ADIF values kept in their note (mode, report, band and others the record lacks)
 };
 
 // The import page settings of the configuration, taken once per run.
@@ -40,7 +41,6 @@ struct TImportSettings {
     std::uint8_t DefaultBand = 5;
     std::uint8_t DefaultMode = 14;
     std::uint8_t DefaultQslRoute = 0;
-    std::uint8_t DefaultLabel = 0;
     std::uint8_t DefaultGroup = 0;
     bool SimpleErrors = true;
     bool PrefixDiffs = true;
@@ -71,8 +71,10 @@ public:
     std::int32_t ImpCountry = 0;
     std::string ImpPrefix;
     std::unique_ptr<TTwoIndex> Table;
-    // The note line of the ADIF values the record cannot hold (TAdifKeptValues), or "".
-    std::string KeptItem;
+    // The ADIF values the record cannot hold, for the QSO's note.
+    TAdifKeptValues Kept;
+    // STATE and CNTY as the file has them: kept when the QSO's state and county cannot give them back.
+    std::string FileState, FileCounty;
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;

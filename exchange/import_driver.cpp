@@ -218,6 +218,7 @@ public:
     void AddImportedQSO()
     {
         TQsoRecord& q = ctx_.Qso;
+        keepStateAndCounty();
         std::string errors;
         if (!ctx_.Errors.empty()) {
             std::string_view list = ctx_.Errors;
@@ -240,11 +241,7 @@ public:
                 continue;
             if (s.back() == '|')
                 s.pop_back();
-            if (ctx_.Filter.FilterFreq)
-                StripKHzFreq(s);
-            if (ctx_.Filter.FilterImport)
-                StripImportFrom(s);
-            RemoveDoubleBlanks(s);
+            cleanNoteText(s);
             if (s.empty())
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
@@ -253,12 +250,12 @@ public:
             else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
-        MergeNote(qsoNote, 255, errors, false);
-        // The ADIF values the record cannot hold go first, where no cut of a long note reaches.
-        if (!ctx_.KeptItem.empty()) {
-            MergeNote(qsoNote, 255, ctx_.KeptItem, false);
+        // The texts kept of the callsign note as the note holds them.
+        for (TCallNotePiece& piece : ctx_.Kept.CallNote)
+            cleanNoteText(piece.Value);
+        qsoNote = ImportedQsoNote(errors, ctx_.Kept, qsoNote);
+        if (!ctx_.Kept.Empty())
             ++ctx_.Count.Kept;
-        }
         q.Note = noteBlocks_.New(qsoNote);
         if (!q.Call.empty() && callNote != remembered)
             notes_.Set(q.Call.view(), callNote);
@@ -374,6 +371,27 @@ public:
     bool headerMissing_ = false;
 
 private:
+    // The note clean-up of the filter's note options.
+    void cleanNoteText(std::string& s) const
+    {
+        if (ctx_.Filter.FilterFreq)
+            StripKHzFreq(s);
+        if (ctx_.Filter.FilterImport)
+            StripImportFrom(s);
+        RemoveDoubleBlanks(s);
+    }
+
+    // The file's STATE and CNTY where the QSO has no state or county to give back (a province
+    // of another country, a county of no state).
+    void keepStateAndCounty()
+    {
+        const TQsoRecord& q = ctx_.Qso;
+        if (!ctx_.FileState.empty() && q.State == 0)
+            ctx_.Kept.State = ctx_.FileState;
+        if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
+            ctx_.Kept.County = ctx_.FileCounty;
+    }
+
     TQsoData& log_;
     TImportContext& ctx_;
     TCallNoteCache notes_;
@@ -411,7 +429,7 @@ std::string ImportSummaryText(const TImportContext& ctx)
     s += CountText(c.Duplicates, "Duplicate QSO") + " processed" + "\r";
     s += CountText(c.ExceptionRecords, "Exception record") + " added" + "\r";
     if (c.Kept > 0)
-        s += CountText(c.Kept, "QSO") + "with ADIF mode, report or band kept in the note" + "\r";
+        s += CountText(c.Kept, "QSO") + "with ADIF values kept in the note" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

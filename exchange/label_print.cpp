@@ -1,5 +1,6 @@
 #include "exchange/label_print.h"
 
+#include "exchange/adif_kept_values.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -529,9 +530,10 @@ void TMyLabPr::AddQso(const TLabelQso& q)
     r.SetCursorY(y + r.AscentPart());
     r.ResetTabCursor();
     std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" + BandName(q.Band);
+    // A QSO's report and mode as the file gave them where the record could not hold them (FT8, -10).
     if (kind_ != lkSwl)
-        line += "\t" + std::to_string(q.RstSent);
-    line += "\t" + ModeName(q.Mode);
+        line += "\t" + (q.Record ? QsoReportText(*q.Record, true) : std::to_string(q.RstSent));
+    line += "\t" + (q.Record ? QsoModeText(*q.Record) : ModeName(q.Mode));
     r.Print(line);
     ++printedOnLabel_;
     ++placed_.back().QsoLines;

@@ -1,5 +1,6 @@
 #include "exchange/log_listing.h"
 
+#include "exchange/adif_kept_values.h"
 #include "logbook/log_list_view.h"
 #include "logbook/report_cells.h"
 
@@ -31,7 +32,7 @@ void TFPrintLog::GetLine(int index, std::string& s) const
             if (!first)
                 s += '\t';
             first = false;
-            std::string cell = ReportCellText(f, *q, index + 1, def_.NoteWidth, *view_.Log());
+            std::string cell = ListedCellText(f, *q, index + 1, def_.NoteWidth, *view_.Log());
             // A TAB inside a note would shift the cells after it.
             for (char& c : cell)
                 if (c == '\t')

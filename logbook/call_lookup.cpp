@@ -27,6 +27,7 @@ constexpr std::array<std::uint8_t, 10> CallAreaZone = {4, 5, 5, 5, 5, 4, 3, 3, 4
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool AllDigits(std::string_view s)
 {
@@ -310,6 +311,11 @@ void LookupCall(std::string_view call, TDayNumber date, std::uint8_t& state, std
                 date <= GetU16(CountryDb.Countries->Record(c), cty_off::EndDate)) {
                 country = c;
                 zone = GetU8(e, 15);
+                // An undated exception of the country file says where the station is now; a
+                // state given with a US QSO says where it was then, and the state has its zone.
+                const std::uint8_t* rec = CountryDb.Countries->Record(c);
+                if (GetU16(e, 16) == 0 && state != 0 && GetU8(rec, cty_off::StatesKind) == skUsStates)
+                    ApplyStatesKind(rec, -1, state, zone);
                 return;
             }
         }
@@ -343,6 +349,10 @@ void LookupCall(std::string_view call, TDayNumber date, std::uint8_t& state, std
             w = d;
         p = FirstSlash(w);
     }
+    // KG4 with a two-letter suffix is Guantanamo Bay; KG4 with any other suffix is a call of the
+    // fourth US call area, which the shorter prefixes find.
+    if (w.size() > 3 && w.substr(0, 3) == "KG4" && !(w.size() == 5 && IsLetter(w[3]) && IsLetter(w[4])))
+        w = w.substr(0, 2);
     if (w.size() > 4)
         w = w.substr(0, 4);
 

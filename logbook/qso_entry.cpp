@@ -1,6 +1,7 @@
 #include "logbook/qso_entry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "logbook/award_status.h"
@@ -174,6 +175,7 @@ void TQsoEntry::RadioUpdate(int mode, double kHz)
     int band = BandFromFrequency(kHz);
     if (band == 0)
         return;
+    radioKHz_ = kHz;
     if (band != GetBand())
         SetBand(band);
     if (!host_->IgnoreModeInRealTime() && mode >= 1 && mode <= ModeCount && mode != GetMode())
@@ -182,6 +184,8 @@ void TQsoEntry::RadioUpdate(int mode, double kHz)
 
 void TQsoEntry::RadioStateChanged()
 {
+    if (!RadioAttached())
+        radioKHz_ = 0;
     if (mode_ != emRealTime)
         return;
     bandEnabled_ = !RadioAttached();
@@ -400,6 +404,7 @@ bool TQsoEntry::AddQso(const std::string& exchange)
         std::string note(NoteText(rec.Note));
         SetQsoNote(rec, note.empty() ? exchange : note + " " + exchange);
     }
+    AddRadioFrequency(rec);
     rec.SeqPrtNr = 0;
     DeriveWpxPrefix(rec);
     int moved = ReassignLaterQsos(rec);
@@ -416,6 +421,20 @@ bool TQsoEntry::AddQso(const std::string& exchange)
     host_->LogListChanged(moved > 0);
     NewEntry(false);
     return true;
+}
+
+void TQsoEntry::AddRadioFrequency(TQsoRecord& rec) const
+{
+    if (mode_ != emRealTime || !RadioAttached() || radioKHz_ <= 0 || BandFromFrequency(radioKHz_) != rec.Band)
+        return;
+    const std::string note(NoteText(rec.Note));
+    if (note.rfind("Freq=", 0) == 0 || note.find("|Freq=") != std::string::npos)
+        return;
+    // MHz with six decimals (1 Hz), whatever the locale.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, radioKHz_ / 1000.0, std::chars_format::fixed, 6);
+    const std::string line = "Freq=" + std::string(buf, r.ptr);
+    SetQsoNote(rec, note.empty() ? line : line + "|" + note);
 }
 
 int TQsoEntry::ReassignLaterQsos(const TQsoRecord& rec)

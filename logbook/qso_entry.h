@@ -218,6 +218,9 @@ private:
     void ApplyEntryDefaults(TQsoRecord& tmpl, bool fresh);
     void ApplyTabStops();
     int ReassignLaterQsos(const TQsoRecord& rec, const TQsoRecord* self);
+    // A real-time QSO keeps the frequency the radio gave for its band as the "Freq=" line of its
+    // note, as an import keeps a file's FREQ, for the export and the reports.
+    void AddRadioFrequency(TQsoRecord& rec) const;
     bool ActiveSelection() const;
     void LeaveSearchItems();
 
@@ -231,6 +234,7 @@ private:
     bool modeEnabled_ = true;
     bool blankItems_ = false;
     int lastReassigned_ = 0;
+    double radioKHz_ = 0;  // the radio's last frequency in real-time entry
     TQsoNavigator nav_;
     TQsoFilter filter_;
     TQsoAwardFields awards_;

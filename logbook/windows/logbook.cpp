@@ -1,5 +1,6 @@
 #include "logbook/windows/logbook.h"
 
+#include "exchange/adif_kept_values.h"
 #include "logbook/windows/report_designer.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
     DG->OnGetCell = [this](TMyGrid*, int col, int row, std::string& value) {
         const TQsoRecord* q = QsoAt(row);
         if (q && col >= 0 && col < static_cast<int>(def_.Columns.size()) && view_.Log())
-            value = ReportCellText(def_.Columns[static_cast<std::size_t>(col)], *q, row, def_.NoteWidth, *view_.Log());
+            value = ListedCellText(def_.Columns[static_cast<std::size_t>(col)], *q, row, def_.NoteWidth, *view_.Log());
     };
     DG->OnDblClick = [this](TMyGrid*) { GotoQSO1Click(); };
 
@@ -228,7 +229,7 @@ void TLogbook::WriteToFile(const std::string& fileName)
     for (int i = 0; i < view_.Count() && view_.Log(); ++i) {
         const TQsoRecord& q = *view_.At(i);
         for (std::size_t c = 0; c < def_.Columns.size(); ++c)
-            values[c] = ReportCellText(def_.Columns[c], q, i + 1, def_.NoteWidth, *view_.Log());
+            values[c] = ListedCellText(def_.Columns[c], q, i + 1, def_.NoteWidth, *view_.Log());
         chunk += CsvLine(values);
         chunk += "\r\n";
         if (chunk.size() >= (1u << 20)) {

@@ -4,6 +4,9 @@
 #include "app/main_form.h"
 #include "app/setup_services.h"
 
+#include "exchange/export_driver.h"
+#include "exchange/windows/import_dialogs.h"
+
 #include "entry/ovc_timer_pool.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,6 +110,64 @@ TEST_F(MainFormRadio, RealTimeEntryFollowsTheRadiosBandAndModeWithinOnePollPerio
     EXPECT_EQ(qso.Entry().GetBand(), 7);  // 15 m
     EXPECT_EQ(qso.Entry().GetMode(), 4);
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// A QSO logged in real time keeps the frequency the radio gave, as an import keeps a file's
+// FREQ (the "Freq=" line of its note), and the ADIF export writes it as FREQ; a QSO logged
+// after the radio stopped has none.
+TEST_F(MainFormRadio, RealTimeQsoKeepsTheRadiosFrequencyForTheExport)
+{
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    radio.freqHz = 7004500;
+    radio.modeCode = 3;  // CW
+    TQSOForm& qso = Show();
+    auto post = [&](const char* call) {
+        qso.Addrealtime1Click();
+        Spin(50);
+        qso.activateWindow();
+        QWidget* field = qso.Control(fCall);
+        field->setFocus(Qt::TabFocusReason);
+        Spin(10);
+        QTest::keyClicks(field, call);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Spin(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Spin(20);
+        for (const TQsoRecord* q : CurrentLog()->Qsos())
+            if (q->Call.view() == call)
+                return q;
+        return static_cast<const TQsoRecord*>(nullptr);
+    };
+    const TQsoRecord* zl = post("ZL7X");
+    ASSERT_NE(zl, nullptr) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(zl->Band, 3);
+    EXPECT_EQ(NoteText(zl->Note), "Freq=7.004500");
+
+    radio.freqHz = 14025500;
+    Tick(PollMs);
+    const TQsoRecord* ja = post("JA1ABC");
+    ASSERT_NE(ja, nullptr);
+    EXPECT_EQ(NoteText(ja->Note), "Freq=14.025500");
+
+    form->FlipRadio1->trigger();  // Stop Radio
+    Spin(50);
+    const TQsoRecord* dl = post("DL1ABC");
+    ASSERT_NE(dl, nullptr);
+    EXPECT_EQ(NoteText(dl->Note), "");
+
+    const std::string file = home.file("rt.adi");
+    ASSERT_TRUE(ExportQsos(file, DefaultAdifFilter(), true, {CurrentLog()->Qsos().begin(), CurrentLog()->Qsos().end()},
+                           CurrentLog()->Notes)
+                    .Written);
+    const std::string text = ReadAll(file);
+    auto recordOf = [&](const char* call) {
+        const std::size_t p = text.rfind("<qso_date", text.find(call));
+        return text.substr(p, text.find("<eor>", p) - p);
+    };
+    EXPECT_NE(recordOf("<call:4>ZL7X").find("<freq:8>7.004500"), std::string::npos) << text;
+    EXPECT_NE(recordOf("<call:6>JA1ABC").find("<freq:9>14.025500"), std::string::npos) << text;
+    EXPECT_EQ(recordOf("<call:6>DL1ABC").find("<freq:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Freq="), std::string::npos) << text;
 }
 
 TEST_F(MainFormRadio, RealTimeEntryFromAShownQsoStartsBlankWithTheRadiosBand)

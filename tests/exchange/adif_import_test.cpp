@@ -2,7 +2,9 @@
 // the single-tag edge cases.
 #include "exchange_fixture.h"
 
+#include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
+#include "exchange/export_driver.h"
 #include "exchange/adif_reader.h"
 #include "exchange/import_common.h"
 #include "exchange/import_context.h"
@@ -43,7 +45,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         const char* note;
     };
     const Want want[] = {
-        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2"},
+        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "ADIF<NAME:4>John|Freq=14.025|line1|line2"},
         {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "Freq=99.9"},
         {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, ""},
         {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
@@ -72,7 +74,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
                          "No Country exception processed\r"
                          "No Duplicate QSO  processed\r"
                          "No Exception record  added\r"
-                         "One QSO with ADIF mode, report or band kept in the note\r\r"
+                         "2 QSOs with ADIF values kept in the note\r\r"
                          "2 errors found\rLook for Error in Notefield");
 }
 
@@ -167,6 +169,63 @@ TEST_F(ExchangeTest, KeptConflictNotesTheFilesPrefixAndCancelStops)
     EXPECT_EQ(log.At(0)->Zone, 14);
     EXPECT_EQ(Note(log.At(0)), "Error:OtherZone=15");
     EXPECT_TRUE(r.Stopped);
+}
+
+// The error list stands first in the note, the ADIF values the record cannot hold after it, then
+// the rest; a note past 255 characters loses the end of its comment, never the kept line; and
+// the export of the QSOs imports to the same notes.
+TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesFollowIt)
+{
+    questions.answers = {1, 1, 1, 1};
+    auto qso = [](const char* call, const std::string& more) {
+        return rec(tag("call", call) + tag("qso_date", "20240101") + tag("time_on", "100000") + tag("band", "20m") +
+                   tag("mode", "SSB") + tag("submode", "LSB") + tag("cqz", "15") + tag("freq", "14.250") + more);
+    };
+    const std::string file = "<eoh>" + qso("DL9ZZ", tag("comment", "hello")) +
+                             qso("DL9ZY", tag("gridsquare", "ZZ99") + tag("comment", std::string(240, 'c')));
+    TQsoData log;
+    Import(log, file);
+    ASSERT_EQ(log.Count(), 2);
+    const TQsoRecord* zz = log.At(0)->Call.view() == "DL9ZZ" ? log.At(0) : log.At(1);
+    const TQsoRecord* zy = zz == log.At(0) ? log.At(1) : log.At(0);
+    EXPECT_EQ(Note(zz), "Error:OtherZone=15|ADIF<MODE:3>SSB<SUBMODE:3>LSB|Freq=14.250|hello");
+    const std::string cut = Note(zy);
+    EXPECT_EQ(cut.size(), 255u);
+    EXPECT_EQ(cut.rfind("Error:Grid=ZZ99, OtherZone=15|ADIF<MODE:3>SSB<SUBMODE:3>LSB|Freq=14.250|ccc", 0), 0u) << cut;
+    EXPECT_EQ(SplitAdifNote(cut).Kept.Submode, "LSB");
+
+    const std::string out = dir.file("notes.adi");
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+    const std::string text = ReadAll(out);
+    EXPECT_NE(text.find("<comment:24>Error:OtherZone=15|hello"), std::string::npos) << text;
+    TQsoData back;
+    Import(back, text);
+    ASSERT_EQ(back.Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Note(back.At(i)), Note(log.At(i)));
+}
+
+// Nothing the file did not say: no label queued by the default of new entries, no date made up
+// for a card sent (the QSO's date marks it sent, and no QSLSDATE goes out for it). A record
+// without reports takes the mode's 59 or 599 as before, which the award counts ask for.
+TEST_F(ExchangeTest, ImportQueuesNoLabelAndDatesNoCardItWasNotTold)
+{
+    Config.SetDefaultLabel(1);
+    TQsoData log;
+    Import(log, "<eoh>" + rec(tag("call", "K1AB") + tag("qso_date", "20240102") + tag("band", "20m") + tag("mode", "CW") +
+                              tag("qsl_sent", "Y")) +
+                    rec(tag("call", "K1AC") + tag("qso_date", "20240103") + tag("band", "20m") + tag("mode", "SSB")));
+    ASSERT_EQ(log.Count(), 2);
+    for (const TQsoRecord* q : log.Qsos())
+        EXPECT_FALSE(q->HasFlag(qfLabelToPrint)) << q->Call.str();
+    EXPECT_EQ(log.At(0)->QslSentDate, Day(2024, 1, 2));
+    EXPECT_EQ(log.At(1)->QslSentDate, 0);
+    EXPECT_EQ(log.At(0)->RstRcvd, 599);
+    EXPECT_EQ(log.At(1)->RstRcvd, 59);
+    std::string out;
+    ExportADIFRecord(*log.At(0), "", nullptr, out);
+    EXPECT_NE(out.find("<qsl_sent:1>Y"), std::string::npos) << out;
+    EXPECT_EQ(out.find("qslsdate"), std::string::npos) << out;
 }
 
 TEST_F(ExchangeTest, RecordWithoutCallIsNotImportedButNamedInTheSummary)
@@ -266,13 +325,28 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<band:3>20m<mode:4>MFSK<submode:3>FT4", "mode", "13"},
         TagCase{"<band:3>20m<mode:3>XYZ", "note", "Error:Mode=XYZ"},
         TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>R", "qslsent", "0"},
-        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 6, 1))},
+        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 1, 2))},  // the QSO's date
+        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "note", "ADIF<QSLSDATE:0>"},
+        TagCase{"<band:3>20m<mode:2>CW<qslsdate:8>20240301<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 3, 1))},
         TagCase{"<band:3>20m<mode:2>CW<rst_sent:0>", "rsts", "0"},
         TagCase{"<band:3>20m<mode:2>CW<iota:6>eu-005", "iota", "EU005"},
         TagCase{"<band:3>20m<mode:2>CW<iota:4>EU-5", "iota", "EU005"},
         TagCase{"<band:3>20m<mode:2>CW<time_off:4>1300<time_on:4>1200", "time", "43200"},
         TagCase{"<band:3>20m<mode:2>CW<time_on:4>2500", "note", "Error:Time=2500, Time=Empty"},
         TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles", "county", "2/37"},
+        // STATE and CNTY in either order: STATE's state, the county within it, one item for a
+        // CNTY of another state (kept for the export, as the record cannot hold it)
+        TagCase{"<band:3>20m<mode:2>CW<cnty:11>Los Angeles<state:2>CA", "county", "2/37"},
+        TagCase{"<band:3>20m<mode:2>CW<state:2>CA<cnty:14>CA,Los Angeles", "note", ""},
+        TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<state:2>TX", "county", "5/0"},
+        TagCase{"<band:3>20m<mode:2>CW<state:2>TX<cnty:14>CA,Los Angeles", "county", "5/0"},
+        TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<state:2>TX", "note",
+                "Error:County=CA,Los Angeles(TX)|ADIF<CNTY:14>CA,Los Angeles"},
+        TagCase{"<band:3>20m<mode:2>CW<state:2>TX<cnty:14>CA,Los Angeles", "note",
+                "Error:County=CA,Los Angeles(TX)|ADIF<CNTY:14>CA,Los Angeles"},
+        TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<arrl_sect:3>CAL<state:2>CA", "note", ""},
+        // seconds as the file has them
+        TagCase{"<band:3>20m<mode:2>CW<time_on:6>134959", "time", std::to_string(13 * 3600 + 49 * 60 + 59)},
         TagCase{"<band:3>20m<mode:2>CW<cqz:2>41", "note", "Error:Zone=41"},
         TagCase{"<band:3>20m<mode:2>CW<dxcc:3>291", "note", ""},  // a number without a table is no error
         TagCase{"<band:3>20m<mode:2>CW<dxcc:2>ZZ", "note", "Error:Prefix=ZZ"}));
@@ -353,16 +427,25 @@ TEST(AddToNote, ComparesWholeItems)
     EXPECT_EQ(ctx.Count.ErrorItems, 2);
 }
 
-TEST(MergeNote, ComparesWholeNotes)
+// A text already in the note as a whole (between its ends, bars or blanks; case ignored) is
+// not merged again: a name that every QSO of a call brings does not grow the callsign note.
+TEST(MergeNote, ComparesWholeTexts)
 {
     std::string dest = "QSL via W1AW";
-    MergeNote(dest, 255, "qsl", true);
-    EXPECT_EQ(dest, "QSL via W1AW qsl");
-    MergeNote(dest, 255, "QSL VIA W1AW QSL", true);
-    EXPECT_EQ(dest, "QSL via W1AW qsl");
+    MergeNote(dest, 255, "qs", true);
+    EXPECT_EQ(dest, "QSL via W1AW qs");
+    MergeNote(dest, 255, "QSL VIA W1AW QS", true);
+    MergeNote(dest, 255, "w1aw", true);
+    EXPECT_EQ(dest, "QSL via W1AW qs");
     std::string bars = "John|Boston";
     MergeNote(bars, 255, "BOSTON", true);
     EXPECT_EQ(bars, "John|Boston");
+    std::string names = "Gavin Nesbitt";
+    for (int i = 0; i < 3; ++i)
+        MergeNote(names, 255, "Gavin", true);
+    MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
+    MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
+    EXPECT_EQ(names, "Gavin Nesbitt x=x|Gavin Nesbitt");
     std::string errs = "note";
     MergeNote(errs, 255, "Error:Band=xx", false);
     EXPECT_EQ(errs, "Error:Band=xx|note");

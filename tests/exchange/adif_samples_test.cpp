@@ -11,8 +11,11 @@
 #include "logbook/base/string_utils.h"
 
 #include <algorithm>
+#include <clocale>
+#include <locale>
 #include <cctype>
 #include <map>
+#include <set>
 
 using namespace korval;
 using namespace korval::test;
@@ -126,6 +129,42 @@ protected:
     }
 };
 
+// A text with the blanks around it and doubled blanks inside left out, line breaks as the
+// import keeps them.
+std::string plainText(std::string v)
+{
+    std::string r;
+    for (char ch : v) {
+        if (ch == '\r')
+            continue;
+        if (ch == '\n')
+            ch = '|';
+        if (ch == ' ' && (r.empty() || r.back() == ' '))
+            continue;
+        r += ch;
+    }
+    while (!r.empty() && r.back() == ' ')
+        r.pop_back();
+    return r;
+}
+
+// The words of a note, in order of their text.
+std::multiset<std::string> words(const std::string& note)
+{
+    std::multiset<std::string> w;
+    std::string cur;
+    for (char ch : note + " ") {
+        if (ch == ' ' || ch == '|') {
+            if (!cur.empty())
+                w.insert(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    return w;
+}
+
 // The error items a note holds ("Error:a, b|..." gives a and b).
 std::vector<std::string> errorItems(std::string_view note)
 {
@@ -168,8 +207,7 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
         ASSERT_NE(it, byKey.end()) << keyOf(rec);
         // Two QSOs of a call in one minute: the one of the file's seconds and band.
         for (auto [a, b] = byKey.equal_range(keyOf(rec)); a != b; ++a)
-            if ((get(rec, "TIME_ON").size() != 6 ||
-                 a->second->Time % 60 == std::min(58, std::stoi(get(rec, "TIME_ON").substr(4)))) &&
+            if ((get(rec, "TIME_ON").size() != 6 || a->second->Time % 60 == std::stoi(get(rec, "TIME_ON").substr(4))) &&
                 (bandOf(rec).empty() || a->second->Band == BandOfAdifBand(bandOf(rec)))) {
                 it = a;  // the first: QSOs of one minute without seconds keep the file's order
                 break;
@@ -180,7 +218,7 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
         const std::string time = get(rec, "TIME_ON");
         if (time.size() == 6) {
             EXPECT_EQ(q.Time, std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 +
-                                  std::min(58, std::stoi(time.substr(4, 2))));
+                                  std::stoi(time.substr(4, 2)));
         }
         if (upper(get(rec, "PROP_MODE")) == "SAT") {
             EXPECT_EQ(q.Band, SatBand);
@@ -248,14 +286,38 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
             if (!get(rec, tag).empty()) {
                 EXPECT_EQ(get(e, tag), get(rec, tag) == "5NN" ? "599" : get(rec, tag)) << tag;
             }
-        // Names and QTHs go out in the callsign note as the file wrote them (UTF-8 included).
-        for (const char* tag : {"NAME", "QTH"}) {
-            std::string v = get(rec, tag);
-            v.erase(0, v.find_first_not_of(' '));
-            v.erase(v.find_last_not_of(' ') + 1);
+        // Seconds as the file had them, 59 too.
+        if (get(rec, "TIME_ON").size() == 6) {
+            EXPECT_EQ(get(e, "TIME_ON"), get(rec, "TIME_ON"));
+        }
+        // What went into the callsign note comes back in the field it came from, as the file
+        // wrote it (UTF-8 included; blanks around and doubled blanks aside), and so do the
+        // provinces of other countries, the QSL dates and the notes.
+        for (const char* tag : {"NAME", "QTH", "ADDRESS", "QSL_VIA", "NOTES"}) {
+            const std::string v = plainText(get(rec, tag));
             if (!v.empty()) {
-                EXPECT_NE(get(e, "NOTES").find(v), std::string::npos) << tag << " " << v << " in " << get(e, "NOTES");
+                EXPECT_EQ(plainText(get(e, tag)), v) << tag;
             }
+        }
+        if (get(rec, "STATE").size() <= 3) {  // a code, not a name ("Connecticut" of a field list)
+            EXPECT_EQ(upper(get(e, "STATE")), upper(get(rec, "STATE")));
+        }
+        for (const char* tag : {"QSLRDATE", "QSLSDATE"})
+            if (!get(rec, tag).empty() && std::stoi(get(rec, tag).substr(0, 4)) >= 1900) {
+                EXPECT_EQ(get(e, tag), get(rec, tag)) << tag;
+            }
+        if (upper(get(rec, "QSL_SENT")) == "Y") {
+            EXPECT_EQ(get(e, "QSL_SENT"), "Y");
+            EXPECT_EQ(get(e, "QSLSDATE"), get(rec, "QSLSDATE"));  // no date where the file had none
+        }
+        // The comment as the file wrote it, a line of its own among any error items and contest
+        // numbers; the frequency goes out as FREQ only.
+        const std::string comment = plainText(get(rec, "COMMENT")), out = "|" + plainText(get(e, "COMMENT")) + "|";
+        if (!comment.empty()) {
+            EXPECT_NE(out.find("|" + comment + "|"), std::string::npos) << out;
+        }
+        if (!get(e, "FREQ").empty()) {
+            EXPECT_EQ(out.find("|Freq="), std::string::npos) << out;
         }
         exported.erase(it);
     }
@@ -271,9 +333,37 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
         ExpectSameContact(b, a);
         EXPECT_EQ(b.CustAwdVal, a.CustAwdVal);
     }
+    // The callsign notes hold the same texts; where a call's QSOs brought different ones, they
+    // are merged in the log's date order, which need not be the file's.
     for (int i = 0; i < log.Notes.Count(); ++i) {
-        EXPECT_EQ(back.GetCallNote(log.Notes.CallAt(i)), log.Notes.TextAt(i)) << log.Notes.CallAt(i);
+        const std::string was(log.Notes.TextAt(i)), is = back.GetCallNote(log.Notes.CallAt(i));
+        if (is != was) {
+            EXPECT_EQ(words(is), words(was)) << log.Notes.CallAt(i) << ": " << is << " / " << was;
+        }
     }
+}
+
+// Import and export of the files give the same bytes under a locale that writes decimal commas
+// (de_DE; skipped where it is not installed), as under the C locale.
+TEST_P(AdifSamples, ImportAndExportDoNotDependOnTheLocale)
+{
+    const std::string text = ReadAll(std::string(KORVAL_TEST_DATA) + "/adif/" + GetParam());
+    auto exportOf = [&](const char* name) {
+        TQsoData log;
+        Import(log, text);
+        const std::string file = dir.file(std::string(name) + ".adi");
+        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+        return ReadAll(file);
+    };
+    const std::string plain = exportOf("c");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no de_DE locale";
+    std::locale::global(std::locale(std::setlocale(LC_ALL, nullptr)));
+    const std::string german = exportOf("de");
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_TRUE(german == plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, AdifSamples,
@@ -287,6 +377,25 @@ INSTANTIATE_TEST_SUITE_P(OtherPrograms, AdifSamples,
                                      c = '_';
                              return n;
                          });
+
+// Guantanamo Bay is KG4 with a two-letter suffix only: KG4NXT of Virginia, which the file gives
+// as DXCC 291 (United States) in zone 5, is a US QSO without a zone or prefix item.
+TEST_F(AdifSamples, Kg4CallsWithThreeLetterSuffixesAreUsQsos)
+{
+    TQsoData log;
+    TImportResult r = Import(log, "<eoh><call:6>KG4NXT<qso_date:8>20210130<time_on:4>1500<band:3>20m<mode:2>CW"
+                                  "<dxcc:3>291<state:2>VA<cqz:1>5<eor>\n"
+                                  "<call:5>KG4AB<qso_date:8>20210130<time_on:4>1600<band:3>20m<mode:2>CW"
+                                  "<dxcc:3>105<cqz:1>8<eor>\n");
+    ASSERT_EQ(log.Count(), 2) << r.Summary;
+    EXPECT_EQ(CountryPrefix(log.At(0)->Country), "K");
+    EXPECT_EQ(log.At(0)->Zone, 5);
+    EXPECT_EQ(CountryPrefix(log.At(1)->Country), "KG4");
+    EXPECT_EQ(log.At(1)->Zone, 8);
+    for (const TQsoRecord* q : log.Qsos())
+        EXPECT_EQ(NoteText(q->Note), "") << q->Call.str();
+    EXPECT_EQ(r.Count.ZoneExceptions + r.Count.CountryExceptions, 0);
+}
 
 // A file as WSJT-X writes it: FT8 and FT4 (MFSK) with dB reports, 60 m QSOs, 6-character grids,
 // 6-digit times. Export writes every one of these values back as it was.
@@ -371,7 +480,7 @@ TEST_F(AdifSamples, TextIsExportedAsUtf8AndComesBackTheSame)
     EXPECT_EQ(log.GetCallNote("DL1ABC"), "J\xFCrgen|\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
     const TQsoRecord* k5 = log.At(0)->Call.view() == "K5XYZ" ? log.At(0) : log.At(1);
     const TQsoRecord* dl = k5 == log.At(0) ? log.At(1) : log.At(0);
-    EXPECT_EQ(NoteText(dl->Note), "Error:Callsign note kept in UTF-8|Gr\xFC\xDF" "e");
+    EXPECT_EQ(NoteText(dl->Note), "Error:Callsign note kept in UTF-8|ADIF<NAME:6>J\xFCrgen<QTH:12>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0|Gr\xFC\xDF" "e");
     EXPECT_NE(NoteText(k5->Note).find("\x80" "5 QSL"), std::string_view::npos) << NoteText(k5->Note);
     ASSERT_NE(k5->County, 0);
     EXPECT_EQ(CountyName(k5->State, k5->County), "Do\xF1" "a Ana");
@@ -381,7 +490,7 @@ TEST_F(AdifSamples, TextIsExportedAsUtf8AndComesBackTheSame)
     const std::string text = ReadAll(out);
     std::string ignored;
     EXPECT_NE(Utf8ToWin1252(text, ignored), TUtf8Result::NotUtf8);  // the whole file is UTF-8
-    for (const char* item : {"<notes:20>J\xC3\xBCrgen|\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+    for (const char* item : {"<name:7>J\xC3\xBCrgen", "<qth:12>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
                              "Gr\xC3\xBC\xC3\x9F" "e", "<cnty:12>NM,Do\xC3\xB1" "a Ana", "\xE2\x82\xAC" "5 QSL"})
         EXPECT_NE(text.find(item), std::string::npos) << item << "\n" << text;
 

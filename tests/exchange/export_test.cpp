@@ -143,6 +143,54 @@ TEST_F(ExchangeTest, ExportThenImportRoundTripsEveryExportedField)
     EXPECT_EQ(back.GetCallNote("W1AW"), "Hiram|Newington");
 }
 
+// What an import took from a file comes back in the fields it came from: the callsign note's
+// texts (in the file's order), a Land of Germany in STATE, a CNTY of another state than STATE,
+// the QSL received date, seconds of 59, the comment without the frequency (which goes out as
+// FREQ); and the export imports to the same QSOs and notes.
+TEST_F(ExchangeTest, ExportGivesBackWhatTheImportTookInItsOwnFields)
+{
+    auto tag = [](const std::string& n, const std::string& v) { return "<" + n + ":" + std::to_string(v.size()) + ">" + v; };
+    const std::string file =
+        "<eoh>" + tag("call", "K1AB") + tag("qso_date", "20240102") + tag("time_on", "120059") + tag("band", "20m") +
+        tag("mode", "CW") + tag("address", "12 Elm St, Boston") + tag("name", "John Smith") + tag("notes", "old friend") +
+        tag("qth", "Boston") + tag("qsl_via", "W1XX") + tag("qsl_rcvd", "Y") + tag("qslrdate", "20240301") +
+        tag("freq", "14.025") + tag("comment", "tnx") + "<eor>\n" + tag("call", "DL1ABC") + tag("qso_date", "20240102") +
+        tag("time_on", "1300") + tag("band", "40m") + tag("mode", "SSB") + tag("state", "BY") + tag("name", "Hans") +
+        "<eor>\n" + tag("call", "K1AC") + tag("qso_date", "20240102") + tag("time_on", "1400") + tag("band", "20m") +
+        tag("mode", "CW") + tag("cnty", "CA,Los Angeles") + tag("state", "TX") + "<eor>\n";
+    TQsoData log;
+    TImportResult r = Import(log, file);
+    ASSERT_EQ(log.Count(), 3) << r.Summary;
+    EXPECT_EQ(log.GetCallNote("K1AB"), "12 Elm St, Boston|John Smith|old friend|Boston|QSLVIA W1XX");
+    EXPECT_EQ(log.At(0)->Time % 60, 59);
+
+    const std::string out = dir.file("back.adi");
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, all(log), log.Notes).Written);
+    const std::string text = ReadAll(out);
+    std::size_t at = 0;
+    for (const char* item : {"<time_on:6>120059", "<freq:6>14.025", "<qslrdate:8:d>20240301", "<comment:3>tnx",
+                             "<address:17>12 Elm St, Boston", "<name:10>John Smith", "<notes:10>old friend",
+                             "<qth:6>Boston", "<qsl_via:4>W1XX", "<state:2>BY", "<name:4>Hans", "<state:2>TX",
+                             "<cnty:14>CA,Los Angeles"}) {
+        const std::size_t p = text.find(item, at);
+        EXPECT_NE(p, std::string::npos) << item << "\n" << text;
+        if (p != std::string::npos)
+            at = p;
+    }
+    EXPECT_EQ(text.find("Freq="), std::string::npos) << text;
+
+    TQsoData back;
+    Import(back, text);
+    ASSERT_EQ(back.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(log.At(i)->Call.str());
+        ExpectSameContact(*back.At(i), *log.At(i));
+        EXPECT_EQ(back.At(i)->HasFlag(qfQslReceived), log.At(i)->HasFlag(qfQslReceived));
+    }
+    for (const char* call : {"K1AB", "DL1ABC"})
+        EXPECT_EQ(back.GetCallNote(call), log.GetCallNote(call)) << call;
+}
+
 TEST_F(ExchangeTest, TranslationTableWritesAndReadsDxccCodes)
 {
     std::filesystem::create_directories(dir.file("IMPORT"));

@@ -219,6 +219,21 @@ TEST_F(FixedFieldTest, TimeCodingsAndFrequencyTexts)
     line.clear();
     ExportFixedRecord(q, f, nullptr, line);
     EXPECT_EQ(line.substr(32, 6), " 14010");
+    // The QSO's own frequency where its note keeps one on its band (an import's, the radio's).
+    SetQsoNote(q, "Freq=14.074|FT8");
+    line.clear();
+    ExportFixedRecord(q, f, nullptr, line);
+    EXPECT_EQ(line.substr(32, 6), " 14074");
+    f.Field(fiBand) = {33, bfFreqMHz, 8};
+    line.clear();
+    ExportFixedRecord(q, f, nullptr, line);
+    EXPECT_EQ(line.substr(32, 8), "  14.074");
+    SetQsoNote(q, "Freq=7.074");
+    line.clear();
+    ExportFixedRecord(q, f, nullptr, line);
+    EXPECT_EQ(line.substr(32, 8), "  14.010");
+    FreeNote(q.Note);
+    q.Note = nullptr;
 }
 
 TEST_F(FixedFieldTest, BlankLinesAddNoQsoAndBlankFieldsGetDefaultsWithItems)

@@ -135,6 +135,39 @@ TEST_F(LookupTest, ChangedCollectionsAreSeenAtOnce)
     EXPECT_EQ(CountryOfCall("DL1XYZ", 0), kDL);
 }
 
+// KG4 with a two-letter suffix is Guantanamo Bay (here its prefix mapped to France); KG4 with
+// any other suffix is a US call of the fourth area. An undated exception call (the country
+// file's list of stations as they stand now) gives way to the state of a US QSO, which has its
+// own zone; a dated one (the operator's or an import's choice from a date on) does not.
+TEST_F(LookupTest, Kg4SuffixesAndTheStateOfUsExceptionCalls)
+{
+    TPrefixMapRecord kg4{"KG4", kF, 8, 0, OpenEndDate};
+    CountryDb.Prefixes->InsertRecord(kg4.ToBytes().data());
+    for (TExceptionCallRecord e : {TExceptionCallRecord{"W1ND", kK, 4, 0}, TExceptionCallRecord{"K1DAT", kK, 3, Day(2000, 1, 1)}})
+        CountryDb.ExceptionCalls->InsertRecord(e.ToBytes().data());
+    const struct {
+        const char* call;
+        std::uint8_t stateIn;
+        std::uint16_t country;
+        std::uint8_t zone;
+    } cases[] = {
+        {"KG4AB", 0, kF, 8},   {"KG4AB/P", 0, kF, 8},  {"W1AW/KG4", 0, kF, 8}, {"KG4NXT", 0, kK, 5},
+        {"KG4NXT", 5, kK, 4},  {"KG4A", 0, kK, 5},     {"KG4ABC/P", 0, kK, 5}, {"KG44AB", 0, kK, 5},
+        {"W1ND", 0, kK, 4},    {"W1ND", 4, kK, 5},     {"W1ND", 2, kK, 3},     {"K1DAT", 4, kK, 3},
+    };
+    for (bool hashed : {false, true}) {
+        if (hashed)
+            WarmUp();
+        for (const auto& c : cases) {
+            std::uint8_t state = c.stateIn, zone = 0;
+            std::uint16_t country = 0;
+            LookupCall(c.call, d2020, state, country, zone);
+            EXPECT_EQ(country, c.country) << c.call << " hashed " << hashed;
+            EXPECT_EQ(zone, c.zone) << c.call << " state " << int(c.stateIn) << " hashed " << hashed;
+        }
+    }
+}
+
 // The prefix mappings of a call are remembered with the dates they hold for: the same call
 // looked up again, at a date on either side of a change, gets the mapping of that date.
 TEST_F(LookupTest, RepeatedLookupsFollowTheDate)

@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"3Y0X", "3Y/p", 12}, CallCase{"OR4TN", "CE9", 38}, CallCase{"MR6TMS", "GM", 14},
         CallCase{"LW7DQQ/Y", "LU", 0}, CallCase{"ZS85SARL", "ZS", 38},
         // designators that are primary prefixes of entities named by a slash-free key
-        CallCase{"KH7K/W1AW", "KH7K", 31}, CallCase{"QQ1ABC", "", 0}));
+        CallCase{"KH7K/W1AW", "KH7K", 31}, CallCase{"QQ1ABC", "", 0},
+        // Guantanamo Bay is KG4 with a two-letter suffix only (cty.dat maps all of KG4 there);
+        // the others are calls of the fourth US call area
+        CallCase{"KG4AB", "KG4", 8}, CallCase{"KG4ZZ/P", "KG4", 8}, CallCase{"KG4NXT", "K", 5},
+        CallCase{"KG4W", "K", 5}, CallCase{"KG4ABC/M", "K", 5}));
 
 TEST_F(DefaultCty, SignConventionsMatchKnownPlaces)
 {
@@ -192,6 +196,22 @@ TEST_F(DefaultCty, StatesKindsAndUsStates)
     state = 0;
     LookupCall("KH6XYZ", test::Day(2024, 1, 1), state, country, zone);
     EXPECT_EQ(state, StateNumber("HI"));
+    // Stations cty.dat lists where they are now (=W1ND(4), =AD7HI(4), =KN4RD(4), =N5HC(5)):
+    // with the state of the QSO, the zone of that state (WAZ: Maine 5, Utah 3, Florida 5, New
+    // Mexico 4); without one, the file's zone.
+    const struct {
+        const char* call;
+        const char* state;
+        int zone, fileZone;
+    } moved[] = {{"W1ND", "ME", 5, 4}, {"AD7HI", "UT", 3, 4}, {"KN4RD", "FL", 5, 4}, {"N5HC", "NM", 4, 5}};
+    for (const auto& m : moved) {
+        state = StateNumber(m.state);
+        LookupCall(m.call, test::Day(2021, 1, 1), state, country, zone);
+        EXPECT_EQ(zone, m.zone) << m.call;
+        state = 0;
+        LookupCall(m.call, test::Day(2021, 1, 1), state, country, zone);
+        EXPECT_EQ(zone, m.fileZone) << m.call;
+    }
 }
 
 TEST(CtyDatReader, OverridesAndErrors)

@@ -13,7 +13,11 @@
 #include "pdf_pages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
+#include <cstring>
 #include <filesystem>
 
 using namespace korval;
@@ -168,6 +172,67 @@ TEST_F(FilterWindowTest, AskDupesImportOffersThreePolicies)
     EXPECT_EQ(c.F_PDX->GetAsString(), "DL");
     EXPECT_EQ(c.F_PImp->GetAsString(), "OE");
     EXPECT_EQ(c.F_ZImp->GetAsString(), "15");
+}
+
+// The prefix/zone question of an import through the filter list window, with the shipped
+// country file: US stations that the country file lists in the zone where they are now, worked
+// from the state the file gives (W1ND in Maine is zone 5, AD7HI in Utah 3, KN4RD in Florida 5,
+// N5HC in New Mexico 4 by the WAZ rules), raise no question; a file zone that disagrees with
+// the state does, proposing the state's zone on the default button "Korval".
+TEST_F(FilterWindowTest, ZoneQuestionProposesTheZoneOfTheFilesUsState)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    auto qso = [](const char* call, const char* state, const char* zone) {
+        return "<call:" + std::to_string(std::strlen(call)) + ">" + call + "<qso_date:8>20210130<time_on:4>1500" +
+               "<band:3>20m<mode:2>CW<state:2>" + state + "<cqz:1>" + zone + "<eor>\n";
+    };
+    WriteAll(dir.file("right.adi"), "<eoh>" + qso("W1ND", "ME", "5") + qso("AD7HI", "UT", "3") + qso("KN4RD", "FL", "5") +
+                                        qso("N5HC", "NM", "4"));
+    WriteAll(dir.file("wrong.adi"), "<eoh>" + qso("W1ND", "ME", "4"));
+    std::string file;
+    SetExchangeFileChooser([&](bool, const std::string&, const std::string&) { return dir.file(file); });
+    struct TAsked {
+        std::string call, korvalZone, importZone;
+        bool korvalIsDefault;
+    };
+    std::vector<TAsked> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TConfirmPZC*>(QApplication::activeModalWidget())) {
+            asked.push_back({d->F_Call->GetAsString(), d->F_ZDX->GetAsString(), d->F_ZImp->GetAsString(),
+                             d->Button1->isDefault() && d->Button1->text() == "Korval"});
+            d->Button1->click();
+        }
+    });
+    answer.start(20);
+    for (const char* name : {"right.adi", "wrong.adi"}) {
+        file = name;
+        SetCurrentLog(std::make_unique<TQsoData>());
+        TPickIEFilter w;
+        w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+        w.Import();
+        if (file == "right.adi") {
+            ASSERT_EQ(CurrentLog()->Count(), 4);
+            EXPECT_TRUE(asked.empty());
+            for (const TQsoRecord* q : CurrentLog()->Qsos()) {
+                EXPECT_EQ(NoteText(q->Note), "") << q->Call.str();
+                EXPECT_EQ(CountryPrefix(q->Country), "K") << q->Call.str();
+            }
+        }
+    }
+    answer.stop();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].call, "W1ND");
+    EXPECT_EQ(asked[0].korvalZone, "5");
+    EXPECT_EQ(asked[0].importZone, "4");
+    EXPECT_TRUE(asked[0].korvalIsDefault);
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    EXPECT_EQ(CurrentLog()->At(0)->Zone, 5);
+    EXPECT_EQ(NoteText(CurrentLog()->At(0)->Note), "Error:OtherZone=4");
+    SetExchangeFileChooser({});
+    FreeCurrentLog();
+    FreeCountryData(false);
 }
 
 // A fresh install: the shipped defaults copied into an empty home, the built-in configuration

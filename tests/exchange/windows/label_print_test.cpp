@@ -17,6 +17,7 @@
 #include "exchange/windows/label_print_run.h"
 #include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_setup.h"
+#include "logbook/bands_modes.h"
 #include "logbook/config_record.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_record.h"
@@ -163,6 +164,25 @@ TEST_F(LabelPrintTest, EachLabelBeginsInsideItsRectangle)
                 dark = dark || qGray(page.pixel(x, y + d)) < 240;  // a hairline: light grey at 100 dpi
             EXPECT_TRUE(dark) << "outline of row " << row << ", column " << col;
         }
+}
+
+// A QSO of a mode the mode table lacks (FT8, filed under RTTY) prints with the mode and the
+// report its file gave, which its note keeps; once the operator gave it another mode, that one.
+TEST_F(LabelPrintTest, QsoOfAModeTheTableLacksPrintsWithTheFilesModeAndReport)
+{
+    TQsoRecord* ft8 = Add("JA1ABC", 1, false, 1, 60);
+    ft8->Mode = mdRTTY;
+    SetQsoNote(*ft8, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074000");
+    TQsoRecord* changed = Add("ZL2ABC", 1, false, 1, 120);
+    changed->Mode = mdCW;
+    SetQsoNote(*changed, "ADIF<MODE:4>MFSK<SUBMODE:3>FT4");
+    const TLabelRunResult r = Run(Sheet5160());
+    ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
+    const std::string text = PdfText(pdf);
+    for (const char* s : {"FT8", "-10", "CW"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const char* s : {"RTTY", "FT4", "MFSK"})
+        EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
 }
 
 TEST_F(LabelPrintTest, SkippedPositionsStayEmpty)

@@ -124,6 +124,39 @@ TEST_F(LogViewsTest, APostedQsoShowsAtOnceInTheLogListAndTheSameCallWindow)
     EXPECT_NE(Config.Placement(psLogb).Width, 0) << "its placement is kept";
 }
 
+// A QSO of a mode the mode table lacks (an import's FT8, filed under RTTY) is listed with the
+// mode and reports its file gave, which its note keeps; once it is in another mode, that one.
+TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
+{
+    auto defs = std::make_unique<TReportDefinitions>();
+    defs->SetItem(0, TReportDefinition{"Modes", soDate, 20, {rpfCallsign, rpfMode, rpfRstS, rpfRstR}});
+    SetReportDefinitions(std::move(defs));
+    TQsoRecord* ft8 = AddQso("W6XYZ", Day(2020, 2, 1));
+    ft8->Mode = mdRTTY;
+    ft8->RstSent = ft8->RstRcvd = 599;
+    SetQsoNote(*ft8, "ADIF<MODE:3>FT8<RST_SENT:3>-10<RST_RCVD:3>+05");
+    Reopen();
+    auto* list = new TLogbook(form_.get());
+    auto* same = new TSameCall(form_.get());
+    list->show();
+    same->show();
+    Front();
+    ASSERT_EQ(list->DG->RowCount, 3);
+    EXPECT_EQ(Cell(list->DG, 1, 2), "FT8");
+    EXPECT_EQ(Cell(list->DG, 2, 2), "-10");
+    EXPECT_EQ(Cell(list->DG, 3, 2), "+05");
+    EXPECT_EQ(Cell(list->DG, 1, 1), "CW");
+    F(fCall)->SetAsString("W6XYZ");
+    same->Refresh();
+    ASSERT_EQ(same->QsoCount(), 2);
+    EXPECT_EQ(Cell(same->DG, 3, 2), "FT8");
+    EXPECT_EQ(Cell(same->DG, 3, 1), "CW");
+    ft8->Mode = mdCW;
+    ft8->RstSent = 579;
+    EXPECT_EQ(Cell(list->DG, 1, 2), "CW");
+    EXPECT_EQ(Cell(list->DG, 2, 2), "579");
+}
+
 TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)
 {
     AddQso("W6XYZ/7", Day(2020, 2, 1))->Group = 5;
