@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QDialog>
 #include <QEventLoop>
@@ -28,6 +29,7 @@
 #include "exchange/label_layout.h"
 #include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_form.h"
+#include "exchange/windows/report_setup.h"
 #include "grids/windows/my_grid.h"
 #include "grids/windows/ovc_notebook.h"
 #include "grids/windows/ovc_table.h"
@@ -278,6 +280,87 @@ TEST_F(WiringTest, TheLogListAndTheSameCallWindowConfirmTheirRowsQsoAndClose)
     EXPECT_EQ(form->ChildWindows()->Window(cwSameCall), nullptr) << "the same-call window closed";
     EXPECT_EQ(qso->Entry().ViewAt(qso->Entry().CurrentIndex()), onDay(day + 2));
     EXPECT_TRUE(unexpected.texts().empty());
+}
+
+TEST_F(WiringTest, EveryItemOfTheLogListsAndTheSameCallWindowsMenusIsEnabledAndRuns)
+{
+    const TDayNumber day = EncodeDayNumber(2020, 1, 1);
+    WriteLog({Qso("K1XYZ", day), Qso("K1XYZ", day + 1)});
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(1);
+    Config.SetShowAwardQuestion(false);
+    ScopedMessageRecorder yes(mrYes);
+    InstallLogListPrinting();  // as the program's start-up does
+    int printAsked = 0;
+    const auto previousSetup = SetReportSetupAnswer([&](bool, TSetupChoice&) {
+        ++printAsked;
+        return false;
+    });
+    int swlAsked = 0;
+    const TInputQueryHandler previousQuery = SetInputQueryHandler([&](const std::string&, const std::string&, std::string&) {
+        ++swlAsked;
+        return false;
+    });
+    // The report designer and selector are cancelled.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    answer.start(20);
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    const std::string written = home.file("LIST.TXT");
+    for (const auto& [command, slot] : {std::pair{cmLogbook, int(cwLogbook)}, std::pair{cmSameCall, int(cwSameCall)}}) {
+        auto menuOf = [&]() -> QMenu* {
+            if (!form->ChildWindows()->Window(slot)) {
+                qso->Action(command)->trigger();
+                form->AppIdle();
+            }
+            QWidget* w = form->ChildWindows()->Window(slot);
+            if (auto* list = qobject_cast<TLogbook*>(w)) {
+                list->AskFileName = [&] { return written; };
+                list->DG->SelectRow(1);
+                return list->PopupMenu1;
+            }
+            auto* same = qobject_cast<TSameCall*>(w);
+            if (!same)
+                return nullptr;
+            same->DG->SelectRow(1);
+            return same->PopupMenu1;
+        };
+        QMenu* menu = menuOf();
+        ASSERT_NE(menu, nullptr);
+        std::vector<QString> items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items.push_back(a->text());
+        for (const QString& item : items) {
+            SCOPED_TRACE(item.toStdString());
+            menu = menuOf();
+            ASSERT_NE(menu, nullptr);
+            QAction* action = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == item)
+                    action = a;
+            ASSERT_NE(action, nullptr);
+            EXPECT_TRUE(action->isEnabled());
+            action->trigger();
+            Settle();
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+    SetInputQueryHandler(previousQuery);
+    SetReportSetupAnswer(previousSetup);
+    TLogbook::PrintCommand = {};
+    // What the items did: the list printed (the setup asked), was written, confirmed a card and
+    // asked for a listener twice.
+    EXPECT_EQ(printAsked, 1);
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_EQ(swlAsked, 2);
+    EXPECT_TRUE(std::any_of(CurrentLog()->Qsos().begin(), CurrentLog()->Qsos().end(),
+                            [](const TQsoRecord* q) { return q->HasFlag(qfQslReceived); }));
 }
 
 // ---- reports
