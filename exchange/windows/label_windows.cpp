@@ -334,6 +334,9 @@ bool AskLabelFont(QFont& font, TColor& colour, QWidget* parent)
     auto* fonts = new QFontDialog(font, &dialog);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
+    // Enter and Escape in the font lists answer the whole dialog, not only the part of it.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     lay->addWidget(fonts);
     auto* row = new QHBoxLayout;
     auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
