@@ -436,7 +436,9 @@ void TPutoutW::RecheckAllSpots()
 void TPutoutW::SettingsChanged()
 {
     ReadSettings();
-    RecheckAllSpots();
+    // Before the window is first shown the list is still to be read, with these settings.
+    if (started_)
+        RecheckAllSpots();
 }
 
 void TPutoutW::DeleteNoInterestSpots()

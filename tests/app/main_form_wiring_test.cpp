@@ -581,6 +581,7 @@ TEST_F(WiringTest, TheSettingsFileTakesTheOpenWindowsAndFillsWhatItLacksWithDefa
     Config.SetMapProjection(3);
     Config.SetCwCharWpm(30);
     Config.SetPskCenterFreq(1200);
+    Config.SetRotatorOffset(45);
     auto form = Start();
     TPacketW* packet = form->Terminals()->PacketWindow();
     TPutoutW* spots = form->Terminals()->SpotWindow();
@@ -609,6 +610,7 @@ TEST_F(WiringTest, TheSettingsFileTakesTheOpenWindowsAndFillsWhatItLacksWithDefa
         EXPECT_EQ(dlg.Copy.MapProjection(), 255);
         EXPECT_EQ(dlg.Copy.CwCharWpm(), 20);
         EXPECT_EQ(dlg.Copy.PskCenterFreq(), 1500);
+        EXPECT_EQ(dlg.Copy.RotatorOffset(), 90);
         EXPECT_EQ(dlg.Copy.LastLogFile(), "");
         dlg.Cancelchangesandexit2Click();
     });
