@@ -1299,7 +1299,7 @@ void TMainForm::UserMessage(int code)
         break;
     case mfSetupChanged:
         if (terminals_)
-            terminals_->RecheckAllSpots();
+            terminals_->SetupChanged();
         break;
     default:
         break;

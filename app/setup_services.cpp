@@ -14,6 +14,8 @@
 #include "station/morse_sender.h"
 #include "station/snd_thread.h"
 #include "station/windows/cluster_terminals.h"
+#include "station/windows/packet_window.h"
+#include "station/windows/putout_window.h"
 #include "station/windows/radio_control.h"
 #include "station/windows/rotate_form.h"
 
@@ -36,8 +38,21 @@ void TMainSetupServices::CreateTerminal(int terminal)
     if (main_.Terminals())
         main_.Terminals()->CreatePacketWindow(terminal);
 }
-// The spot window has no way yet to drop the "No interest" spots at once; they go as they age.
-void TMainSetupServices::DeleteNoInterestSpots() {}
+void TMainSetupServices::DeleteNoInterestSpots()
+{
+    if (TPutoutW* spots = main_.Terminals() ? main_.Terminals()->SpotWindow() : nullptr)
+        spots->DeleteNoInterestSpots();
+}
+int TMainSetupServices::TerminalSplitPosition(int terminal, int fallback) const
+{
+    TPacketW* window = main_.Terminals() ? main_.Terminals()->Window(terminal) : nullptr;
+    return window ? window->SplitPercent() : fallback;
+}
+void TMainSetupServices::ApplySpotColumnWidths(const std::uint16_t (&widths)[7])
+{
+    if (TPutoutW* spots = main_.Terminals() ? main_.Terminals()->SpotWindow() : nullptr)
+        spots->ApplyColumnWidths(widths);
+}
 
 // ---- The radio and the rotator.
 

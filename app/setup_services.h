@@ -1,7 +1,8 @@
 #pragma once
 // What the setup window restarts, as the program has it: the main window's radio menu, the CW
 // keyer, the windows' fonts and scale, the open log's award summary, the QSO window's date
-// pictures, the own callsign, and ALSA for the sound check.
+// pictures, the own callsign, the spot window, and ALSA for the sound check; and what it asks
+// of the open terminal and spot windows when it writes or merges a settings file.
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     bool PlaySoundToken(const std::string& token) override;
     void ApplyOwnCallsign() override;
     void ApplyDateFormats() override;
+    int TerminalSplitPosition(int terminal, int fallback) const override;
+    void ApplySpotColumnWidths(const std::uint16_t (&widths)[7]) override;
 
 private:
     TMainForm& main_;

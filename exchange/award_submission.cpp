@@ -161,9 +161,11 @@ void TAwardReport::MarkSubmission()
         anyBand = anyBand || bandTotals_[b].Claimable;
     }
 
-    // Each category on its own walk from the newest QSO back: the first QSO met that still finds
-    // its entity's cell Confirmed is submitted, so every entity gives the newest qualifying QSO
-    // of each category and nothing once its cell is Submitted.
+    // Walks from the newest QSO back: the first QSO met that still finds its entity's cell
+    // Confirmed is submitted, so every entity gives the newest qualifying QSO of a category. A
+    // QSO that takes a band cell also serves its entity's mode group and mixed award when those
+    // are still open, and one that takes a mode-group cell the mixed award: the award office
+    // gets one card where one card serves.
     const TQsoPtrList& qsos = log_->Qsos();
     auto walk = [&](bool separateBand, auto submitFor) {
         for (auto it = qsos.rbegin(); it != qsos.rend(); ++it) {
@@ -177,23 +179,33 @@ void TAwardReport::MarkSubmission()
                 submitFor(*block, q);
         }
     };
+    auto submitMixed = [&](TAwardStatusBlock& block, TQsoRecord& q) {
+        if (mixed->Claimable && AwardStatus(block) == asConfirmed)
+            Submit(block, 0, q, mixedMask_);
+    };
+    auto submitMode = [&](TAwardStatusBlock& block, TQsoRecord& q) {
+        const int group = LogModeGroup(q.Mode);
+        if (group == 0 || !totals_[group].Claimable || AwardModeStatus(block, group) != asConfirmed)
+            return false;
+        Submit(block, group, q, modeMask_);
+        return true;
+    };
     if (anyBand)
         walk(true, [&](TAwardStatusBlock& block, TQsoRecord& q) {
             const int group = LogModeGroup(q.Mode);
-            if (group != 0 && bandTotals_[q.Band].Claimable && AwardBandStatus(block, q.Band) == asConfirmed)
-                Submit(block, TAwardStatusBlock::CellOf(q.Band, group), q, bandMask_);
+            if (group == 0 || !bandTotals_[q.Band].Claimable || AwardBandStatus(block, q.Band) != asConfirmed)
+                return;
+            Submit(block, TAwardStatusBlock::CellOf(q.Band, group), q, bandMask_);
+            submitMode(block, q);
+            submitMixed(block, q);
         });
-    if (anyMode)
+    if (mixed->Claimable || anyMode)
         walk(false, [&](TAwardStatusBlock& block, TQsoRecord& q) {
-            const int group = LogModeGroup(q.Mode);
-            if (group != 0 && totals_[group].Claimable && AwardModeStatus(block, group) == asConfirmed)
-                Submit(block, group, q, modeMask_);
+            if (submitMode(block, q))
+                submitMixed(block, q);
         });
     if (mixed->Claimable)
-        walk(false, [&](TAwardStatusBlock& block, TQsoRecord& q) {
-            if (AwardStatus(block) == asConfirmed)
-                Submit(block, 0, q, mixedMask_);
-        });
+        walk(false, submitMixed);
     if (changedFlags_)
         log_->SetModified();
 }

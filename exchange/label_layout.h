@@ -89,7 +89,10 @@ namespace label_cfg {
 inline constexpr std::size_t CallFont = 4476, BodyFont = 4528, FontSize = 52;
 inline constexpr std::size_t MaxQsos = 4580, UseLines = 4581, Commercial = 4582, CallRight = 4583;
 inline constexpr std::size_t PrintQslMgr = 4584, PrintMethod = 4585, PrintGroup = 4586;
-inline constexpr std::size_t CurrentLayout = 4710;  // 16-bit
+// The chosen layout: 16 bits at 4710, where the third greeting ends and the Confirm/Label
+// settings (4712) begin; configuration files have always held it there, so it stays 16 bits in
+// the file (65535 layouts) and is an int everywhere else.
+inline constexpr std::size_t CurrentLayout = 4710;
 } // namespace label_cfg
 
 // The label rectangle at row and column (both from 1), in inches from the page's top-left

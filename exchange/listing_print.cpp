@@ -91,9 +91,12 @@ void TFPrintDialog::PrintHeader(TBaseReport& r)
     int across = 1;
     if (options_.MultiColumn && listingWidth_ > 0)
         across = std::max(1, int(std::floor((right - left + kColumnGap) / (listingWidth_ + kColumnGap))));
+    // The columns share the page's width evenly, as the report's newspaper columns do; each
+    // column's headings stand where its rows will.
+    const double pitch = (right - left + kColumnGap) / across;
     const std::string heading = fprint_.HeadingLine();
     for (int c = 0; c < across; ++c) {
-        setTabs(r, left + c * (listingWidth_ + kColumnGap));
+        setTabs(r, left + c * pitch);
         r.Print("\t" + heading);
     }
     r.NewLine();
@@ -101,7 +104,7 @@ void TFPrintDialog::PrintHeader(TBaseReport& r)
     r.SetSectionTop(r.GetLineTop());
     if (across > 1)
         r.SetColumns(across, kColumnGap);
-    setTabs(r, r.GetSectionLeft());
+    setTabs(r, left);
 }
 
 void TFPrintDialog::PrintFooter(TBaseReport& r)
@@ -122,10 +125,12 @@ void TFPrintDialog::PrintBody(TBaseReport& r)
     for (int i = 0; i < rows && !r.Aborted(); ++i) {
         if (r.CurrentPage() > r.LastPage)
             break;
-        if (r.LinesLeft() <= 1) {
+        // A page of one column keeps its last line free; side by side, the report moves to the
+        // next column after each column's last line, and the last column is filled as they are.
+        if (r.LinesLeft() <= (r.Columns() > 1 ? 0 : 1))
             r.NewPage();
-        }
-        setTabs(r, r.ColumnStartX());
+        // Tab stops count from the first column: the report shifts them into the current one.
+        setTabs(r, r.GetSectionLeft());
         fprint_.GetLine(i, line);
         r.Print("\t" + line);
         r.NewLine();

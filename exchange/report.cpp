@@ -63,6 +63,9 @@ std::string TReport::Cell(int col, int row) const
 
 std::string CsvLine(std::string_view tabLine)
 {
+    // A TAB that ends the line closes its last cell and opens none: no trailing comma.
+    if (!tabLine.empty() && tabLine.back() == '\t')
+        tabLine.remove_suffix(1);
     std::string out;
     out.reserve(tabLine.size() + 8);
     std::size_t start = 0;

@@ -80,7 +80,8 @@ protected:
 
 // The report's file: the column titles joined by commas, then each line, every TAB-separated
 // field as one comma-separated field (RFC 4180: a field holding a comma, a double quote or a line
-// break is quoted and its quotes doubled). Lines end in CR LF.
+// break is quoted and its quotes doubled); a TAB that ends a line adds no field, so such a line
+// gets no trailing comma. Lines end in CR LF.
 std::string CsvLine(std::string_view tabLine);
 std::string ReportCsv(const TReport& report);
 // Writes the report's file atomically (the folders of the name are made, the keep-backup copy as

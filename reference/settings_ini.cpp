@@ -280,23 +280,20 @@ bool MergeFixedSettings(const TIniFile& ini, TConfigRecord& r)
     if (ini.SectionExists("CWCUTOFF"))
         for (int band = 1; band <= 15; ++band)
             r.SetBandCutoff(band, ini.ReadFloat("CWCUTOFF", BandKey(band), r.BandCutoff(band)));
-    if (ini.SectionExists("CW"))
-        MergeValues(ini, "CW", r, CwKeys);
+    // A key that is missing, also with its whole section, takes its default: a file of an older
+    // version, or one cut down by hand, sets what it leaves out as a fresh record has it.
+    MergeValues(ini, "CW", r, CwKeys);
 
-    if (ini.SectionExists("SYSTEM")) {
-        r.SetLastLogFile(ini.ReadString("SYSTEM", "LASTLOG", ""));
-        const std::string disabled = ini.ReadString("SYSTEM", "DISABLED", "");
-        for (int field = 1; field <= DisabledFieldCount && field <= static_cast<int>(disabled.size()); ++field)
-            r.SetFieldDisabled(field, disabled[static_cast<std::size_t>(field - 1)] == 'Y');
-    }
+    r.SetLastLogFile(ini.ReadString("SYSTEM", "LASTLOG", ""));
+    const std::string disabled = ini.ReadString("SYSTEM", "DISABLED", "");
+    for (int field = 1; field <= DisabledFieldCount && field <= static_cast<int>(disabled.size()); ++field)
+        r.SetFieldDisabled(field, disabled[static_cast<std::size_t>(field - 1)] == 'Y');
 
-    if (ini.SectionExists("ROTATOR")) {
-        r.SetRotatorOffset(ini.ReadInteger("ROTATOR", "OFFSET", 90));
-        r.SetRotatorCorrection(ini.ReadInteger("ROTATOR", "CORRECTION", 0));
-        for (int band = 1; band <= 15; ++band) {
-            std::uint8_t& rule = r.Bytes()[RotatorRuleOffset + band];
-            rule = static_cast<std::uint8_t>(ini.ReadInteger("ROTATOR", BandKey(band), rule));
-        }
+    r.SetRotatorOffset(ini.ReadInteger("ROTATOR", "OFFSET", 90));
+    r.SetRotatorCorrection(ini.ReadInteger("ROTATOR", "CORRECTION", 0));
+    for (int band = 1; band <= 15; ++band) {
+        std::uint8_t& rule = r.Bytes()[RotatorRuleOffset + band];
+        rule = static_cast<std::uint8_t>(ini.ReadInteger("ROTATOR", BandKey(band), rule));
     }
 
     for (int slot = 0; slot < PlacementSlotCount; ++slot) {
@@ -328,20 +325,18 @@ bool MergeFixedSettings(const TIniFile& ini, TConfigRecord& r)
             allColumns = allColumns && width != 0;
         }
 
-    if (ini.SectionExists("MAP")) {
-        r.SetMapProjection(static_cast<std::uint8_t>(ini.ReadInteger("MAP", "Projection", 255)));
-        r.SetMapWaterColour(static_cast<std::uint32_t>(ini.ReadInteger("MAP", "Water", 0xFFFF00)));
-        r.SetMapLandColour(static_cast<std::uint32_t>(ini.ReadInteger("MAP", "Land", 0x008000)));
-    }
+    // The map section is written only for a map that was set up: without it, the map is not.
+    r.SetMapProjection(static_cast<std::uint8_t>(ini.ReadInteger("MAP", "Projection", 255)));
+    r.SetMapWaterColour(static_cast<std::uint32_t>(ini.ReadInteger("MAP", "Water", 0xFFFF00)));
+    r.SetMapLandColour(static_cast<std::uint32_t>(ini.ReadInteger("MAP", "Land", 0x008000)));
+    // The label sheets and fonts are the operator's own work: a file without them leaves them.
     for (int layout = 0; layout < 2; ++layout)
         MergeLabelLayout(ini, r, layout);
     for (const TLabelFont& f : LabelFonts)
         MergeLabelFont(ini, r, f);
-    if (ini.SectionExists("PSK31")) {
-        MergeValues(ini, "PSK31", r, PskKeys);
-        if (r.PskKeying() > 10)
-            r.SetPskKeying(1);
-    }
+    MergeValues(ini, "PSK31", r, PskKeys);
+    if (r.PskKeying() > 10)
+        r.SetPskKeying(1);
     return allColumns;
 }
 

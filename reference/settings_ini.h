@@ -22,9 +22,11 @@ inline constexpr std::array<int, 13> ExportPlacementSlots{psCty, psZone, psState
 // splitPositions: the packet and RTTY terminals' split positions to write.
 void WriteFixedSettings(TIniFile& ini, const TConfigRecord& copy, const std::array<int, 2>& splitPositions);
 
-// A section the file has sets its fields, each missing key taking its default; the fields of a
-// section the file does not have keep the copy's values. True when all seven spot-list column
-// widths were read and none is 0 (they are then for the open spot window too).
+// The fixed sections into the copy, each missing key taking its default (for the function keys,
+// the cutoffs, the spot columns and the per-band rotator bytes the copy's value). The window
+// placements, the label layouts and the label fonts change only when the file has their
+// section. True when all seven spot-list column widths were read and none is 0 (they are then
+// for the open spot window too).
 bool MergeFixedSettings(const TIniFile& ini, TConfigRecord& copy);
 
 } // namespace korval

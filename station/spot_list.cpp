@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <tuple>
 
 #include "logbook/bands_modes.h"
 #include "logbook/base/decimal_text.h"
+#include "logbook/base/record_bytes.h"
 #include "logbook/base/string_utils.h"
+#include "logbook/paths.h"
 #include "platform/atomic_file.h"
 
 namespace korval {
@@ -202,6 +206,12 @@ void TSpotList::DropGrayAndResort() {
     modified_ = true;
 }
 
+bool TSpotList::DeleteNoInterestSpots() {
+    if (std::erase_if(spots_, [](const TSpotRecord& s) { return s.reason == '6'; }) == 0) return false;
+    modified_ = true;
+    return true;
+}
+
 void TSpotList::Clear() {
     if (!spots_.empty()) modified_ = true;
     spots_.clear();
@@ -229,29 +239,53 @@ void TSpotList::DeleteOldSpots() {
 TSpotFileResult TSpotList::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return TSpotFileResult::Missing;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 6) return TSpotFileResult::TooShort;
-    if (bytes.compare(0, 6, std::string("\x05") + SpotFileMagic) != 0) return TSpotFileResult::Incompatible;
-    // A partial last record or a string length beyond its field means the file is damaged:
-    // nothing of it is taken.
-    if ((bytes.size() - 6) % TSpotRecord::Size != 0) return TSpotFileResult::Damaged;
-    std::vector<TSpotRecord> read;
-    for (std::size_t off = 6; off < bytes.size(); off += TSpotRecord::Size) {
-        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data() + off);
-        if (b[18] > 12 || b[31] > 12 || b[51] > 33) return TSpotFileResult::Damaged;
-        read.push_back(TSpotRecord::fromBytes(b));
-    }
+    char head[6];
+    if (!in.read(head, sizeof head)) return TSpotFileResult::TooShort;
+    if (std::string_view(head, sizeof head) != std::string("\x05") + SpotFileMagic) return TSpotFileResult::Incompatible;
+    // The list takes the newest spots (by arrival, then by place in the file) up to its
+    // capacity; a file of many more (written with a larger capacity, or by another program) is
+    // read record by record, and only the spots kept stay in memory. A partial last record or a
+    // string length beyond its field means the file is damaged: nothing of it is taken.
+    struct TKept {
+        std::int32_t arrival;
+        std::size_t at;
+        TSpotRecord spot;
+    };
+    auto older = [](const TKept& a, const TKept& b) { return std::tie(a.arrival, a.at) < std::tie(b.arrival, b.at); };
+    auto newer = [&older](const TKept& a, const TKept& b) { return older(b, a); };
+    const std::size_t capacity = static_cast<std::size_t>(settings_.capacity);
+    std::vector<TKept> kept;  // a heap whose front is the oldest spot kept
+    std::vector<char> chunk(TSpotRecord::Size * 4096);
+    std::size_t at = 0;
+    do {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got % TSpotRecord::Size != 0) return TSpotFileResult::Damaged;
+        for (std::size_t off = 0; off < got; off += TSpotRecord::Size, ++at) {
+            const auto* b = reinterpret_cast<const std::uint8_t*>(chunk.data() + off);
+            if (b[18] > 12 || b[31] > 12 || b[51] > 33) return TSpotFileResult::Damaged;
+            const std::int32_t arrival = GetI32(b, 85);
+            if (kept.size() == capacity) {
+                if (std::tie(arrival, at) < std::tie(kept.front().arrival, kept.front().at)) continue;
+                std::pop_heap(kept.begin(), kept.end(), newer);
+                kept.pop_back();
+            }
+            kept.push_back({arrival, at, TSpotRecord::fromBytes(b)});
+            std::push_heap(kept.begin(), kept.end(), newer);
+        }
+    } while (in);
+    // Oldest first: the arrival order in which the spots are numbered again.
+    std::sort(kept.begin(), kept.end(), older);
     spots_.clear();
     arrival_ = 0;
-    for (auto& s : read) {
+    for (TKept& k : kept) {
+        TSpotRecord& s = k.spot;
         s.mode = static_cast<std::uint8_t>(ModeFromRemarks(s.remarks, s.frequency, s.qsxFrequency));
         s.band = static_cast<std::uint8_t>(BandFromFrequency(s.frequency));
         ClassifySpot(s);
         if (settings_.ignoreGray && s.reason == '6') continue;
-        spots_.push_back(s);
+        spots_.push_back(std::move(s));
     }
-    std::stable_sort(spots_.begin(), spots_.end(),
-                     [](const TSpotRecord& a, const TSpotRecord& b) { return a.arrival < b.arrival; });
     for (std::size_t i = 0; i < spots_.size(); ++i) spots_[i].arrival = static_cast<std::int32_t>(i);
     Resort();
     arrival_ = static_cast<std::int32_t>(spots_.size());
@@ -267,13 +301,13 @@ void TSpotList::Save(const std::string& path) {
         modified_ = false;
         return;
     }
-    AtomicFile file(path);
-    file.write(std::string("\x05") + SpotFileMagic);
+    std::unique_ptr<AtomicFile> file = PrepareFileRewrite(path);
+    file->write(std::string("\x05") + SpotFileMagic);
     for (const auto& s : spots_) {
         auto b = s.toBytes();
-        file.write(b.data(), b.size());
+        file->write(b.data(), b.size());
     }
-    file.commit();
+    file->commit();
     modified_ = false;
 }
 

@@ -61,6 +61,8 @@ public:
     // After a QSO was logged: the spots of its country or of no known country are classified
     // again, then the list is rechecked as a whole is (gray spots dropped, order kept).
     void RecheckSpotsForCountry(int country);
+    // Removes the "No interest" spots (reason '6'); true when there were any.
+    bool DeleteNoInterestSpots();
     void Clear();
     void Delete(std::size_t index);
     // Removes spots, from the start of the current order, older than two hours.
@@ -70,7 +72,9 @@ public:
     std::size_t lastRemoved() const { return lastRemoved_; }
     bool modified() const { return modified_; }
 
-    // The spot file. Save writes only a modified list, atomically; an empty list deletes it.
+    // The spot file. Load takes the newest spots up to the capacity. Save writes only a
+    // modified list, atomically, keeping the "~" copy of the old file when backups are on; an
+    // empty list deletes the file.
     TSpotFileResult Load(const std::string& path);
     void Save(const std::string& path);
     // One text line per spot, in the current order.

@@ -1,7 +1,9 @@
 #include "exchange/windows/label_windows.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFontDialog>
@@ -323,24 +325,73 @@ void TLabelEditor::reject()
     QDialog::reject();
 }
 
+bool AskLabelFont(QFont& font, TColor& colour, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* lay = new QVBoxLayout(&dialog);
+    // The font dialog of the platform has no colour: the label's colour is chosen beside it.
+    auto* fonts = new QFontDialog(font, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    // Enter and Escape in the font lists answer the whole dialog, not only the part of it.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    lay->addWidget(fonts);
+    auto* row = new QHBoxLayout;
+    auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
+    colourButton->setObjectName(QStringLiteral("ColourButton"));
+    auto* swatch = new QLabel(&dialog);
+    swatch->setObjectName(QStringLiteral("ColourSwatch"));
+    swatch->setFixedSize(48, colourButton->sizeHint().height());
+    swatch->setAutoFillBackground(true);
+    TColor chosen = colour;
+    auto paintSwatch = [swatch, &chosen] {
+        QPalette pal = swatch->palette();
+        pal.setColor(QPalette::Window, QColor(GetRValue(chosen), GetGValue(chosen), GetBValue(chosen)));
+        swatch->setPalette(pal);
+    };
+    paintSwatch();
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor c = QColorDialog::getColor(QColor(GetRValue(chosen), GetGValue(chosen), GetBValue(chosen)), &dialog,
+                                                QStringLiteral("Colour"));
+        if (!c.isValid())
+            return;
+        chosen = RGB(c.red(), c.green(), c.blue());
+        paintSwatch();
+    });
+    row->addWidget(colourButton);
+    row->addWidget(swatch);
+    row->addStretch(1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    row->addWidget(buttons);
+    lay->addLayout(row);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = fonts->currentFont();
+    colour = chosen;
+    return true;
+}
+
 void TLabelEditor::chooseFont(bool callFont)
 {
+    settings_ = TLabelSettings::FromConfig(config_);
     TLabelFont& f = callFont ? settings_.CallFont : settings_.BodyFont;
     QFont font(FromWin1252(f.Name), f.Size);
     font.setBold(f.Bold);
     font.setItalic(f.Italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, this);
-    if (!ok)
+    TColor colour = f.Color;
+    if (!(AskFont ? AskFont(font, colour) : AskLabelFont(font, colour, this)))
         return;
-    settings_ = TLabelSettings::FromConfig(config_);
-    TLabelFont& g = callFont ? settings_.CallFont : settings_.BodyFont;
-    g.Name = ToWin1252(chosen.family()).substr(0, 40);
-    g.Size = static_cast<std::uint8_t>(std::clamp(std::abs(chosen.pointSize()), 1, 255));
-    g.Bold = chosen.bold();
-    g.Italic = chosen.italic();
+    f.Name = ToWin1252(font.family()).substr(0, 40);
+    f.Size = static_cast<std::uint8_t>(std::clamp(std::abs(font.pointSize()), 1, 255));
+    f.Color = colour;
+    f.Bold = font.bold();
+    f.Italic = font.italic();
     settings_.ToConfig(config_);
-    (callFont ? F_LabHeaderFontName : F_LabBodyFontName)->setText(FromWin1252(g.Name));
+    (callFont ? F_LabHeaderFontName : F_LabBodyFontName)->setText(FromWin1252(f.Name));
 }
 
 bool TLabelEditor::eventFilter(QObject* watched, QEvent* event)

@@ -5,14 +5,17 @@
 // bureau, the skipped positions of the first sheet).
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "exchange/label_layout.h"
 #include "exchange/label_print.h"
+#include "logbook/base/colors.h"
 #include "logbook/config_record.h"
 
 class QCheckBox;
+class QFont;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -47,6 +50,9 @@ public:
     void SaveAll();
     void BtnPreviewClick();
     void reject() override;
+    // Stands in for the font dialog (tests): the font and its colour in, the choice out; false
+    // cancels.
+    std::function<bool(QFont& font, TColor& colour)> AskFont;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +98,10 @@ private:
     TLabelQueue queue_;
     TLabelLayoutList list_;
 };
+
+// The font dialog of the label fonts: a font with its colour (as the labels store it); false
+// when cancelled.
+bool AskLabelFont(QFont& font, TColor& colour, QWidget* parent);
 
 // The sample labels of the editor's preview on the layout (a grid every half inch, or every
 // centimetre for mm layouts).

@@ -78,7 +78,9 @@ bool TReportForm::Print()
         return false;
     TFprint listing = report_->Heading;
     listing.Rows = &report_->Lines;
-    return PrintReport(listing, this, false);
+    // A report that numbers every tenth line (the WPX submission's long Nr/Call list) is a list
+    // of short rows: it prints in as many columns as fit the page.
+    return PrintReport(listing, this, report_->NumberEveryTenth);
 }
 
 bool TReportForm::WriteToFile(const std::string& fileName)

@@ -330,10 +330,20 @@ void TOvcTable::EditorCellMoved()
     if (!editingCell_ || EditorHidden())
         return;
     const QRect r = EditorRectOf(ActiveRow(), ActiveCol());
-    if (r.isEmpty())
+    QWidget* ed = Editor();
+    if (r.isEmpty()) {
+        // The table keeps the keyboard while its editor is out of sight.
+        const bool focused = ed && ed->hasFocus();
         editingCell_->EditHide();
-    else
-        editingCell_->EditMove(r);
+        if (focused)
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool hidden = ed && ed->isHidden();
+    editingCell_->EditMove(r);
+    if (hidden && hasFocus())
+        if (QWidget* back = Editor())
+            back->setFocus(Qt::OtherFocusReason);
 }
 
 void TOvcTable::CellGone(TOvcTableCellAncestor* cell)
@@ -689,12 +699,9 @@ void TOvcTable::scrollContentsBy(int, int)
 {
     if (syncingBars_ || !created_)
         return;
-    // An editor holding a value it cannot give up keeps the table where it is.
+    // An editor holding a value it cannot give up keeps the table where it is; otherwise the
+    // edit goes on, the editor moving with its cell (out of sight while the cell is).
     if (InEditingState() && editingCell_ && !editingCell_->CanSaveEditedData(true)) {
-        ScrollBarsChanged();
-        return;
-    }
-    if (InEditingState() && !StopEditingState(true)) {
         ScrollBarsChanged();
         return;
     }

@@ -19,6 +19,7 @@
 #include "logbook/progress.h"
 #include "logbook/qso_data.h"
 #include "logbook/report_cells.h"
+#include "logbook/windows/qsl_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
@@ -44,8 +45,8 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
 
     PopupMenu1 = new QMenu(this);
     GotoQSO1 = PopupMenu1->addAction(QStringLiteral("Goto QSO"), this, &TLogbook::GotoQSO1Click);
-    Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"));
-    ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"));
+    Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"), this, [this] { ConfirmRow(false); });
+    ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"), this, [this] { ConfirmRow(true); });
     PopupMenu1->addSeparator();
     Print1 = PopupMenu1->addAction(QStringLiteral("Print"), this, [this] {
         if (PrintCommand)
@@ -54,9 +55,6 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
     Reporteditor1 = PopupMenu1->addAction(QStringLiteral("Report editor"), this, &TLogbook::Reporteditor1Click);
     Selectreport1 = PopupMenu1->addAction(QStringLiteral("Select report"), this, &TLogbook::Selectreport1Click);
     WritetoFile1 = PopupMenu1->addAction(QStringLiteral("Write to File"), this, &TLogbook::WritetoFile1Click);
-    // The QSL confirmation comes with later work.
-    for (QAction* a : {Confirmlabel1, ConfirmSWL1})
-        a->setEnabled(false);
     Print1->setEnabled(static_cast<bool>(PrintCommand));
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DG, &QWidget::customContextMenuRequested, this,
@@ -193,6 +191,14 @@ void TLogbook::GotoQSO1Click()
 {
     if (TQsoRecord* q = QsoAt(DG->Row))
         owner_->ShowQso(q);
+}
+
+void TLogbook::ConfirmRow(bool swl)
+{
+    // An operator working through incoming cards finds the QSO in the list, confirms it and
+    // is back in the QSO window.
+    if (ConfirmFromList(*owner_, QsoAt(DG->Row), swl))
+        close();
 }
 
 void TLogbook::WritetoFile1Click()

@@ -44,6 +44,9 @@ public:
 
     // Commands of the pop-up menu.
     void GotoQSO1Click();
+    // Confirm / Label (swl false) and Confirm SWL: the row's QSO is shown and confirmed in the
+    // QSO window, and the list closes.
+    void ConfirmRow(bool swl);
     void WritetoFile1Click();
     // The report designer and the report selector; the list follows the chosen report.
     void Reporteditor1Click();

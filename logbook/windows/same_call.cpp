@@ -16,6 +16,7 @@
 #include "logbook/configured_formats.h"
 #include "logbook/entry_mode.h"
 #include "logbook/qso_data.h"
+#include "logbook/windows/qsl_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
@@ -63,11 +64,8 @@ TSameCall::TSameCall(TQSOForm* owner) : TChildForm(owner, cwSameCall, psCall), o
 
     PopupMenu1 = new QMenu(this);
     GotoQSO1 = PopupMenu1->addAction(QStringLiteral("Goto QSO"), this, &TSameCall::GotoQSO1Click);
-    Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"));
-    ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"));
-    // The QSL confirmation comes with later work.
-    Confirmlabel1->setEnabled(false);
-    ConfirmSWL1->setEnabled(false);
+    Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"), this, [this] { ConfirmRow(false); });
+    ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"), this, [this] { ConfirmRow(true); });
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DG, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->exec(DG->mapToGlobal(at)); });
@@ -123,21 +121,35 @@ bool TSameCall::DupeRow(int row) const
     return afterStart && q->Band == e.GetBand() && q->Mode == e.GetMode();
 }
 
-void TSameCall::GotoQSO1Click()
+TQsoRecord* TSameCall::RowQsoToShow()
 {
     TQsoRecord* q = QsoAt(DG->Row);
     if (!q || !owner_->FinishEntry())
-        return;
+        return nullptr;
     const TQsoEntry& e = owner_->Entry();
     if (!e.Log()->InSelection(*q)) {
         MessageDlg("QSO is not in current Selection", TMsgDlgType::mtWarning, mbOK);
-        return;
+        return nullptr;
     }
     if (e.EntryMode() == emBrowse && !e.MatchesSearch(*q)) {
         MessageDlg("QSO does not match current filter", TMsgDlgType::mtWarning, mbOK);
-        return;
+        return nullptr;
     }
-    owner_->ShowQso(q);
+    return q;
+}
+
+void TSameCall::GotoQSO1Click()
+{
+    if (TQsoRecord* q = RowQsoToShow())
+        owner_->ShowQso(q);
+}
+
+void TSameCall::ConfirmRow(bool swl)
+{
+    // The card is for the QSO of the row: it is shown, confirmed there, and the list has done
+    // its work.
+    if (TQsoRecord* q = RowQsoToShow(); q && ConfirmFromList(*owner_, q, swl))
+        close();
 }
 
 } // namespace korval

@@ -35,6 +35,9 @@ public:
 
     // The pop-up menu's Goto QSO (and a double click).
     void GotoQSO1Click();
+    // Confirm / Label (swl false) and Confirm SWL: the row's QSO is shown and confirmed in the
+    // QSO window, and the window closes.
+    void ConfirmRow(bool swl);
 
     TMyGrid* DG = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -42,6 +45,9 @@ public:
 
 private:
     void ShowRows();
+    // The row's QSO when the QSO window may show it (it asks to leave its entry first, and
+    // a QSO outside the selection or the search is refused with its message); else null.
+    TQsoRecord* RowQsoToShow();
     TQSOForm* owner_;
     TSameCallIndex index_;
     std::string base_;

@@ -222,6 +222,18 @@ double GetCoordField(TOvcNumericField* field, TWheelx* sign)
 
 std::uint32_t ColourOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+// The page captions stand in the heading font of the live record (its name and size), bold.
+QFont TabCaptionFont(QFont f)
+{
+    const TConfigFont heading = Config.Font(0);
+    if (!heading.Name.empty())
+        f.setFamily(FromWin1252(heading.Name));
+    if (heading.Size > 0)
+        f.setPointSize(heading.Size);
+    f.setBold(true);
+    return f;
+}
+
 } // namespace
 
 struct TSetupDialog::TBinding {
@@ -953,13 +965,7 @@ void TSetupDialog::FormShow()
     for (const std::string& name : reportNames_)
         F_CurrentReport->GetItems().Add(name);
 
-    TConfigFont tabFont = Config.Font(1);
-    QFont f = SetupNoteBook->font();
-    if (!tabFont.Name.empty())
-        f.setFamily(FromWin1252(tabFont.Name));
-    if (tabFont.Size > 0)
-        f.setPointSize(tabFont.Size);
-    f.setBold(true);
+    const QFont f = TabCaptionFont(SetupNoteBook->font());
     SetupNoteBook->setFont(f);
     SetupNoteBook->SetActiveTabFont(f);
     FitWindow();
@@ -1035,15 +1041,8 @@ void TSetupDialog::FitWindow()
 void TSetupDialog::SetupNoteBookDrawTab(int index, const std::string& title, const QRect& r, bool active, QPainter& p)
 {
     (void)index;
-    QFont f = SetupNoteBook->font();
-    const TConfigFont tabFont = Config.Font(1);
-    if (!tabFont.Name.empty())
-        f.setFamily(FromWin1252(tabFont.Name));
-    if (tabFont.Size > 0)
-        f.setPointSize(tabFont.Size);
-    f.setBold(true);
     p.save();
-    p.setFont(f);
+    p.setFont(TabCaptionFont(SetupNoteBook->font()));
     p.setPen(active ? QColor(Qt::blue) : QColor(Qt::black));
     // The tabs stand on the right-hand side: the caption reads upwards along the tab.
     const QRect shifted = r.translated(3, 0);

@@ -224,6 +224,12 @@ void TClusterTerminals::RecheckAllSpots()
         spot_->RecheckAllSpots();
 }
 
+void TClusterTerminals::SetupChanged()
+{
+    if (spot_)
+        spot_->SettingsChanged();
+}
+
 bool TClusterTerminals::SaveSpots()
 {
     return spot_ && spot_->SaveSpots();

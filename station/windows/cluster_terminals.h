@@ -67,6 +67,8 @@ public:
     // A QSO was logged or changed (its country), or the log as a whole changed.
     void QsoLogged(std::uint16_t country);
     void RecheckAllSpots();
+    // The setup was saved: the spot window takes its settings again and rechecks its spots.
+    void SetupChanged();
     // The auto-save's part: the spots, when changed. True when they were written.
     bool SaveSpots();
 

@@ -146,7 +146,7 @@ void TPacketW::BuildControls()
         if (h <= 0)
             return;
         TPortSettings ps = Config.PortSettings(env_.kind);
-        ps.SetSplitterPercent(std::clamp(OvcSplitter1->Position() * 100 / h, 5, 95));
+        ps.SetSplitterPercent(SplitPercent());
         Config.SetPortSettings(env_.kind, ps);
         Rewrap();
     };
@@ -343,6 +343,14 @@ void TPacketW::showEvent(QShowEvent* e)
     ShowMemo();
     JumpToEnd();
     UpdateCaption();
+}
+
+int TPacketW::SplitPercent() const
+{
+    const int h = OvcSplitter1->height();
+    if (!started_ || h <= 0)
+        return Config.PortSettings(env_.kind).SplitterPercent();
+    return std::clamp(OvcSplitter1->Position() * 100 / h, 5, 95);
 }
 
 void TPacketW::PlaceSplitter()

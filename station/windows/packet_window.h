@@ -71,6 +71,8 @@ public:
     QMenu* FormPopUp = nullptr;
 
     int Kind() const { return env_.kind; }
+    // Where the splitter stands, in percent of the window's height (5 to 95).
+    int SplitPercent() const;
     bool HandlesSpots() const { return env_.takesSpots; }
     bool Fake() const { return env_.fake; }
     TApdComPort* SerialPort() const { return env_.serial; }

@@ -182,6 +182,17 @@ void TPutoutW::ReadSettings()
     queue_.setTalkAction(Config.TalkAction());
 }
 
+void TPutoutW::ApplyColumnWidths(const std::uint16_t (&widths)[7])
+{
+    // Widths of a configuration that never had the window open are all 0: the defaults stay.
+    for (std::uint16_t w : widths)
+        if (w == 0)
+            return;
+    for (int c = 0; c < 7; ++c)
+        DG->SetColWidth(c, widths[c]);
+    DG->viewport()->update();
+}
+
 void TPutoutW::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
@@ -193,12 +204,10 @@ void TPutoutW::showEvent(QShowEvent* e)
     TLogSpotClassifier::UpdateLogStatistics();
     if (list_.Load(env_.spotFile) == TSpotFileResult::Incompatible)
         MessageDlg(IncompatibleSpotFileText, TMsgDlgType::mtWarning, mbOK);
-    bool allWidths = true;
+    std::uint16_t widths[7];
     for (int c = 0; c < 7; ++c)
-        allWidths = allWidths && Config.SpotColumnWidth(c) != 0;
-    if (allWidths)
-        for (int c = 0; c < 7; ++c)
-            DG->SetColWidth(c, Config.SpotColumnWidth(c));
+        widths[c] = Config.SpotColumnWidth(c);
+    ApplyColumnWidths(widths);
     const int order = Config.SpotSortOrder();
     list_.SetSortOrder(order <= spSpotter ? order : spTime);
     for (int o = 0; o < 6; ++o)
@@ -422,6 +431,24 @@ void TPutoutW::RecheckAllSpots()
 {
     TLogSpotClassifier::UpdateLogStatistics();
     KeepingSelection([&] { list_.RecheckAllSpots(); });
+}
+
+void TPutoutW::SettingsChanged()
+{
+    ReadSettings();
+    // Before the window is first shown the list is still to be read, with these settings.
+    if (started_)
+        RecheckAllSpots();
+}
+
+void TPutoutW::DeleteNoInterestSpots()
+{
+    if (!Config.IgnoreGraySpots())
+        return;
+    bool deleted = false;
+    KeepingSelection([&] { deleted = list_.DeleteNoInterestSpots(); });
+    if (deleted)
+        LogHooks().RestartAutoSave();
 }
 
 void TPutoutW::RecheckSpotsForQso(std::uint16_t country)

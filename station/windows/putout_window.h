@@ -54,9 +54,16 @@ public:
     // The idle work: the pending lines, in one burst.
     void AppIdle();
     void AddSpot(const TSpotRecord& spot);
-    // Settings, colours and order again from the configuration (after the setup was saved).
+    // The list's settings from the configuration: capacity, gray spots, alert calls, spotter
+    // prefixes, announcement level, spot patterns and the talk action.
     void ReadSettings();
+    // The setup was saved: the settings again, and every spot classified by them.
+    void SettingsChanged();
     void RecheckAllSpots();
+    // With "Ignore 'Gray' Spots" on, the "No interest" spots are removed.
+    void DeleteNoInterestSpots();
+    // The seven column widths (a settings file merged in the setup); all must be non-zero.
+    void ApplyColumnWidths(const std::uint16_t (&widths)[7]);
     void RecheckSpotsForQso(std::uint16_t country);
     // Selects the spot nearest to the radio's frequency and holds the view there.
     void GoToNearestSpot(double kHz);

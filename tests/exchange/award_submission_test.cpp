@@ -82,18 +82,17 @@ TEST_F(DxccSubmission, TheNewestQualifyingQsoOfEachCategoryIsSubmittedOnce)
 {
     TDXCCReport r(log.get(), false);
     r.MakeReport();
-    // One of the two equally new QSOs takes the band and the mode-group bit; the QSO of no mode
-    // group counts for the mixed award only and, being the newest, takes it.
-    const std::uint32_t both = afDxccBand | afDxccMode;
-    EXPECT_EQ((equalB->AwardFlags & both) == both, (equalC->AwardFlags & both) == 0);
-    EXPECT_EQ((equalB->AwardFlags | equalC->AwardFlags) & both, both);
-    EXPECT_EQ((equalB->AwardFlags | equalC->AwardFlags) & afDxccMixed, 0u);
-    EXPECT_EQ(noMode->AwardFlags, afDxccMixed);
-    for (const TQsoRecord* q : {older, rst0, noQsl, notValid})
+    // One of the two equally new QSOs takes Germany's band cell, and with it the mode-group and
+    // the mixed cell: the newer QSO of no mode group, which could serve only the mixed award,
+    // finds it submitted, and Germany sends one card.
+    const std::uint32_t all = afDxccBand | afDxccMode | afDxccMixed;
+    EXPECT_EQ((equalB->AwardFlags & all) == all, (equalC->AwardFlags & all) == 0);
+    EXPECT_EQ((equalB->AwardFlags | equalC->AwardFlags) & all, all);
+    for (const TQsoRecord* q : {older, rst0, noQsl, notValid, noMode})
         EXPECT_EQ(q->AwardFlags, 0u) << q->Call.str();
     EXPECT_EQ(Carrying(*log, afDxccMixed), 101);
     EXPECT_EQ(Carrying(*log, afDxccBand), 101);
-    EXPECT_EQ(r.RowCount(), 102);
+    EXPECT_EQ(r.RowCount(), 101);
     EXPECT_TRUE(r.ChangedAwardFlags());
     EXPECT_TRUE(log->Modified());
     EXPECT_FALSE(LogicError(messages));
@@ -126,9 +125,9 @@ TEST_F(DxccSubmission, LinesAreInBandModeCallOrderWithTheCountry)
                            [&](const std::string& l) { return GetTabField(1, l) == dl; });
     ASSERT_NE(it, r.Lines.end());
     EXPECT_EQ(it->substr(it->find('\t')), "\t" + dl + "\t01-Jan-2015\t20\tCW\tGermany");
-    // Band 5 and CW (mode 4) for all but the QSO of no mode, which sorts first.
-    EXPECT_EQ(GetTabField(1, r.Lines[0]), "DL6GG");
-    EXPECT_EQ(GetTabField(1, r.Lines[1]), dl);
+    // Band 5 and CW (mode 4) for all: the calls decide, and DL comes before the Z calls.
+    EXPECT_EQ(GetTabField(1, r.Lines[0]), dl);
+    EXPECT_EQ(GetTabField(1, r.Lines[1]).substr(0, 1), "Z");
 }
 
 TEST_F(ReportTest, WpxSubmitsNoDigitalQsoAndNumbersEveryTenthLine)

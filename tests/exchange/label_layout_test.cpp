@@ -89,8 +89,15 @@ TEST(LabelLayoutRecord, CustomLayoutsLiveInTheirConfigurationBytes)
     s.CallFont = {"Times New Roman", 14, 0x0000FF, true, false};
     s.MaxQsos = 4;
     s.Commercial = true;
-    s.CurrentLayout = 3;
+    s.CurrentLayout = 300;  // a layout far into a long layouts file
+    cfg.SetConfirmMarksQsl(true);
+    cfg.SetConfirmQslRoute(3);
     s.ToConfig(cfg);
+    // The chosen layout fills the 16 bits between the third greeting and the Confirm/Label
+    // settings at 4712, which it leaves alone.
+    EXPECT_EQ(GetU16(cfg.Bytes(), 4710), 300);
+    EXPECT_TRUE(cfg.ConfirmMarksQsl());
+    EXPECT_EQ(cfg.ConfirmQslRoute(), 3);
     EXPECT_EQ(GetShortStr(cfg.Bytes(), 4476, 40), "Times New Roman");
     EXPECT_EQ(cfg.Bytes()[4476 + 41], 14);
     EXPECT_EQ(cfg.Bytes()[4580], 4);
@@ -98,7 +105,7 @@ TEST(LabelLayoutRecord, CustomLayoutsLiveInTheirConfigurationBytes)
     const TLabelSettings back = TLabelSettings::FromConfig(cfg);
     EXPECT_EQ(back.CallFont.Name, "Times New Roman");
     EXPECT_EQ(back.CallFont.Color, 0x0000FFu);
-    EXPECT_EQ(back.CurrentLayout, 3);
+    EXPECT_EQ(back.CurrentLayout, 300);
     EXPECT_EQ(back.Greeting[0], "@@ 73 de ~");
 }
 

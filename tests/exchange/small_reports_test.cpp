@@ -238,8 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CsvCase{"Plain", "a\tb\tc", "a,b,c"}, CsvCase{"Comma", "a\tb,c", "a,\"b,c\""},
                       CsvCase{"Quote", "say \"hi\"\tx", "\"say \"\"hi\"\"\",x"},
                       CsvCase{"LineBreak", "a\r\nb", "\"a\r\nb\""}, CsvCase{"EmptyMiddle", "a\t\tb", "a,,b"},
-                      CsvCase{"EmptyLast", "a\tb\t", "a,b,"}, CsvCase{"Long", std::string(300, 'x') + "\ty",
-                                                                     std::string(300, 'x') + ",y"}),
+                      CsvCase{"TabAtTheEnd", "a\tb\t", "a,b"}, CsvCase{"EmptyLast", "a\t\t", "a,"},
+                      CsvCase{"LeadingTab", "\tCALL", ",CALL"},
+                      CsvCase{"Long", std::string(300, 'x') + "\ty", std::string(300, 'x') + ",y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, ReportFileHasTheTitlesThenTheLinesInMadeFolders)

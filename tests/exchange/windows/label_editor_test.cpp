@@ -3,13 +3,22 @@
 // not reinterpreted, page sizes kept for named papers, Cancel giving the configuration back.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "exchange/label_layout.h"
@@ -135,4 +144,53 @@ TEST_F(LabelEditorTest, DamagedLayoutsFileIsReportedAndTheGoodRecordsKept)
     EXPECT_EQ(e.CBW->count(), 3);
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find("3 bytes"), std::string::npos);
+}
+
+// The label font dialog: the font lists with a colour beside them. OK gives both; Escape in the
+// font lists cancels the whole dialog (and does not leave it open without its lists).
+TEST(LabelFontDialog, OkGivesTheFontAndItsColourAndEscapeCancels)
+{
+    auto answerWith = [](const std::function<void(QDialog&)>& answer) {
+        QTimer::singleShot(0, [answer] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            answer(*d);
+        });
+    };
+    QFont font(QStringLiteral("DejaVu Sans"), 10);
+    TColor colour = RGB(0, 0, 0);
+    answerWith([](QDialog& d) {
+        auto* fonts = d.findChild<QFontDialog*>();
+        ASSERT_NE(fonts, nullptr);
+        fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+        // The colour button opens the colour dialog, answered with red.
+        QTimer::singleShot(0, [] {
+            auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(colours, nullptr);
+            colours->setCurrentColor(Qt::red);
+            colours->accept();
+        });
+        d.findChild<QPushButton*>(QStringLiteral("ColourButton"))->click();
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(AskLabelFont(font, colour, nullptr));
+    EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(font.pointSize(), 14);
+    EXPECT_EQ(colour, RGB(255, 0, 0));
+
+    bool closedByEscape = false;
+    answerWith([&closedByEscape](QDialog& d) {
+        bool closed = false;
+        QObject::connect(&d, &QDialog::finished, [&closed] { closed = true; });
+        // Escape pressed in the family list reaches the font part of the dialog.
+        QWidget* list = d.findChild<QFontDialog*>()->findChild<QAbstractItemView*>();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list, Qt::Key_Escape);
+        closedByEscape = closed;
+        if (!closed)
+            d.reject();  // lets the test end
+    });
+    EXPECT_FALSE(AskLabelFont(font, colour, nullptr));
+    EXPECT_TRUE(closedByEscape) << "Escape closed the dialog";
+    EXPECT_EQ(colour, RGB(255, 0, 0)) << "a cancelled dialog changes nothing";
 }

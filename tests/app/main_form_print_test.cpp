@@ -1,0 +1,185 @@
+// Reports printed from the QSO window's Reports menu as the operator prints them: the report
+// window's Print item, the setup answered with a PDF file, the file read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "exchange/windows/report_form.h"
+#include "exchange/windows/report_setup.h"
+#include "logbook/bands_modes.h"
+#include "logbook/base/day_number.h"
+#include "logbook/config_record.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/form_placement.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "reporting/report_system.h"
+#include "tests/exchange/windows/pdf_pages.h"
+#include "test_support.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReportPrintTest : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+    }
+    void TearDown() override
+    {
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+    void WriteLog(const std::vector<TQsoRecord>& qsos)
+    {
+        const std::string name = home.file("SAVE/PRINT.KVL");
+        TQsoData log(name);
+        for (const TQsoRecord& q : qsos)
+            log.InsertQso(new TQsoRecord(q));
+        ASSERT_TRUE(WriteLogFile(log, true));
+        Config.SetLastLogFile(name);
+    }
+    std::unique_ptr<TMainForm> Start()
+    {
+        NoteScreenMetrics();
+        SaveConfiguration();
+        auto form = std::make_unique<TMainForm>(TMainFormEnv{{}, &clock, &driver, {}});
+        QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
+        form->show();
+        if (idle.isEmpty())
+            idle.wait(5000);
+        return form;
+    }
+    static TQsoRecord Qso(const std::string& call, TDayNumber date)
+    {
+        TQsoRecord q;
+        q.Call.assign(call);
+        q.Date = date;
+        q.Time = 3600;
+        q.Band = 5;
+        q.Mode = mdCW;
+        q.RstSent = q.RstRcvd = 599;
+        q.Flags = qfValidForAwards | qfQslReceived;
+        return q;
+    }
+};
+
+TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
+{
+    const auto& entries = ReportEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (std::string(entries[i].reportClass) == reportClass && entries[i].argument == argument) {
+            qso.ReportAction(static_cast<int>(i))->trigger();
+            const auto forms = qso.findChildren<TReportForm*>();
+            return forms.empty() ? nullptr : forms.back();
+        }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossThePages)
+{
+    // 450 prefixes confirmed: K, N and W, a second letter and a digit (KA1, KA2, ...).
+    std::vector<TQsoRecord> qsos;
+    const TDayNumber day = EncodeDayNumber(2015, 6, 1);
+    for (const char* first : {"K", "N", "W"})
+        for (char second = 'A'; second <= 'O'; ++second)
+            for (char digit = '0'; digit <= '9'; ++digit)
+                qsos.push_back(Qso(std::string(first) + second + digit + "AB", day));
+    ASSERT_EQ(qsos.size(), 450u);
+    WriteLog(qsos);
+    ScopedMessageRecorder yes(mrYes);
+    test::ScopedPdfPrinter pdfPrinter;
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    TReportForm* report = OpenReportOf(*qso, "TWPXSubmission", 0);
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->Report().RowCount(), 450);
+    const std::string pdf = home.file("wpx.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    report->Print1->trigger();
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(fs::exists(pdf));
+    if (getenv("KEEP_PDF")) fs::copy_file(pdf, getenv("KEEP_PDF"), fs::copy_options::overwrite_existing);
+    const std::string text = test::PdfText(pdf);
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, ff; at < text.size(); at = ff + 1) {
+        ff = text.find('\f', at);
+        if (ff == std::string::npos)
+            ff = text.size();
+        if (text.find_first_not_of(" \n", at) < ff)
+            pages.push_back(text.substr(at, ff - at));
+    }
+    // A page of one column holds about fifty rows: the 450 rows would take nine pages.
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_LE(pages.size(), 3u);
+    std::vector<std::string> calls;
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page.substr(0, 200));
+        // The headings stand over every column.
+        std::smatch m;
+        const std::regex headings("(Nr +Call *){3,}");
+        EXPECT_TRUE(std::regex_search(page, m, headings));
+        // The rows go down the first column, then down the next: a line shows rows far apart.
+        const std::regex row("([0-9]*) +([KNW][A-O][0-9]AB)");
+        std::vector<std::vector<std::string>> lines;
+        std::size_t at = 0;
+        for (std::size_t nl; (nl = page.find('\n', at)) != std::string::npos; at = nl + 1) {
+            const std::string line = page.substr(at, nl - at);
+            std::vector<std::string> found;
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), row); it != std::sregex_iterator(); ++it)
+                found.push_back((*it)[2]);
+            if (!found.empty())
+                lines.push_back(found);
+        }
+        ASSERT_GE(lines.size(), 2u);
+        if (&page != &pages.back())
+            EXPECT_GE(lines[0].size(), 3u) << "columns side by side";
+        // Reading the page column by column gives the rows in their order.
+        const std::size_t across = lines[0].size();
+        for (std::size_t c = 0; c < across; ++c)
+            for (const auto& l : lines)
+                if (c < l.size())
+                    calls.push_back(l[c]);
+    }
+    std::vector<std::string> want;
+    for (const std::string& line : report->Report().Lines)
+        want.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(calls, want);
+    // Only the first row and every tenth are numbered.
+    std::set<int> numbers;
+    const std::regex numbered("(^| )([0-9]+) +[KNW][A-O][0-9]AB");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), numbered); it != std::sregex_iterator(); ++it)
+        numbers.insert(std::stoi((*it)[2]));
+    std::set<int> wantNumbers{1};
+    for (int n = 10; n <= 450; n += 10)
+        wantNumbers.insert(n);
+    EXPECT_EQ(numbers, wantNumbers);
+}
+
