@@ -40,7 +40,8 @@ std::string EncodeMasterFile(const TMasterCallList& list);
 std::size_t ConvertMasterFile(const std::string& source, const std::string& target,
                               const TMasterProgress& progress = {});
 
-enum class TMasterLoadResult { Loaded, NotFound, NotMasterFile, Damaged };
+// NotAFile: a folder, or anything else that is not a regular file, where the file belongs.
+enum class TMasterLoadResult { Loaded, NotFound, NotAFile, NotMasterFile, Damaged };
 
 // The loaded list and its searches.
 class TMasterLookupEngine {

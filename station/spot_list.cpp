@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "logbook/bands_modes.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 #include "platform/atomic_file.h"
 
@@ -226,9 +227,13 @@ void TSpotList::DeleteOldSpots() {
 }
 
 TSpotFileResult TSpotList::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TSpotFileResult::Missing;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    switch (ReadFileBytes(path, bytes)) {
+    case TFileStatus::Ok: break;
+    case TFileStatus::Missing: return TSpotFileResult::Missing;
+    case TFileStatus::NotAFile: return TSpotFileResult::NotAFile;
+    case TFileStatus::Failed: return TSpotFileResult::Unreadable;
+    }
     if (bytes.size() < 6) return TSpotFileResult::TooShort;
     if (bytes.compare(0, 6, std::string("\x05") + SpotFileMagic) != 0) return TSpotFileResult::Incompatible;
     // A partial last record or a string length beyond its field means the file is damaged:

@@ -191,8 +191,14 @@ void TPutoutW::showEvent(QShowEvent* e)
     RestoreFormPlacement(this, psSpot);
     ReadSettings();
     TLogSpotClassifier::UpdateLogStatistics();
-    if (list_.Load(env_.spotFile) == TSpotFileResult::Incompatible)
-        MessageDlg(IncompatibleSpotFileText, TMsgDlgType::mtWarning, mbOK);
+    switch (list_.Load(env_.spotFile)) {
+    case TSpotFileResult::Incompatible: MessageDlg(IncompatibleSpotFileText, TMsgDlgType::mtWarning, mbOK); break;
+    case TSpotFileResult::NotAFile:
+    case TSpotFileResult::Unreadable:
+        MessageDlg(std::string(UnreadableSpotFileText) + "\r" + env_.spotFile, TMsgDlgType::mtWarning, mbOK);
+        break;
+    default: break;
+    }
     bool allWidths = true;
     for (int c = 0; c < 7; ++c)
         allWidths = allWidths && Config.SpotColumnWidth(c) != 0;
