@@ -84,19 +84,12 @@ TWavSound ReadWav(std::string_view bytes)
 
 TWavSound ReadWavFile(const std::string& path)
 {
-    int fd;
-    const TFileStatus status = OpenRegularFile(path, fd);
-    if (status != TFileStatus::Ok)
-        OpenFailed(path, status);
     struct stat st {};
-    std::string bytes;
-    if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) > kLargestFile) {
-        ::close(fd);
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kLargestFile)
         throw EWavError(path + ": too large for a WAV file");
-    }
-    ::close(fd);
-    if (ReadFileBytes(path, bytes) != TFileStatus::Ok)
-        throw EWavError("Cannot read " + path);
+    std::string bytes;
+    if (const TFileStatus status = ReadFileBytes(path, bytes); status != TFileStatus::Ok)
+        OpenFailed(path, status);
     try {
         return ReadWav(bytes);
     } catch (const EWavError& e) {
