@@ -224,7 +224,7 @@ constexpr std::size_t kBlockFrames = 4096;
 
 } // namespace
 
-TWavStream::TWavStream(const std::string& path, int toRate) : path_(path)
+TWavStream::TWavStream(const std::string& path, int toRate)
 {
     const TFileStatus status = OpenRegularFile(path, fd_);
     if (status != TFileStatus::Ok)

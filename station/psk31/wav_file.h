@@ -101,7 +101,6 @@ private:
     // Reads the next block of the file into the resampler; false at the end of the data.
     bool ReadBlock();
 
-    std::string path_;
     int fd_ = -1;
     TWavData format_;
     std::uint64_t dataOffset_ = 0, frames_ = 0, framesRead_ = 0;
