@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             engine.SetSubString(!engine.SubString());
             engine.Search(p);
             for (const std::string& call : engine.Matches())
-                if (call.empty() || call.size() > 255)
+                if (call.empty() || call.size() > MasterCallMax)
                     std::abort();
         }
     }

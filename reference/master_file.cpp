@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace korval {
@@ -123,8 +124,11 @@ TMasterLoadResult TMasterLookupEngine::LoadBytes(std::string_view bytes)
     if (bytes.size() < HeaderSize + 1)
         return TMasterLoadResult::Damaged;
     const std::string_view body = bytes.substr(HeaderSize);
-    // The list must be whole: calls of valid characters, each begun by a marked byte, up to the
-    // end byte. The first end byte ends the list; a file without one is refused.
+    // The list must be whole: calls of valid characters and of 12 at most, each begun by a
+    // marked byte, up to the end byte. The first end byte ends the list; a file without one is
+    // refused, as is one too long for the offsets kept.
+    if (body.size() > UINT32_MAX)
+        return TMasterLoadResult::Damaged;
     std::vector<std::uint32_t> starts;
     std::size_t end = std::string_view::npos;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -137,7 +141,7 @@ TMasterLoadResult TMasterLookupEngine::LoadBytes(std::string_view bytes)
             if (!IsCallChar(c - 128))
                 return TMasterLoadResult::Damaged;
             starts.push_back(static_cast<std::uint32_t>(i));
-        } else if (!IsCallChar(c) || starts.empty()) {
+        } else if (!IsCallChar(c) || starts.empty() || i - starts.back() >= MasterCallMax) {
             return TMasterLoadResult::Damaged;
         }
     }

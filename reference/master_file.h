@@ -46,8 +46,9 @@ enum class TMasterLoadResult { Loaded, NotFound, NotAFile, NotMasterFile, Damage
 // The loaded list and its searches.
 class TMasterLookupEngine {
 public:
-    // Frees what was loaded, then loads the file. Only a file that ends with its end byte is
-    // taken: a truncated one would otherwise be scanned past its end.
+    // Frees what was loaded, then loads the file. Only a file that ends with its end byte and
+    // holds calls of 12 characters at most is taken: a truncated one would otherwise be scanned
+    // past its end.
     TMasterLoadResult LoadFile(const std::string& fileName);
     TMasterLoadResult LoadBytes(std::string_view bytes);
     void Free();
