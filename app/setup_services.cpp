@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/main_form.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/ini_file.h"
 #include "logbook/own_callsign.h"
 #include "logbook/paths.h"
@@ -110,8 +111,12 @@ std::vector<std::string> SetupReportNames()
 {
     // The report definitions are the sections of the report-definition file; without any the
     // log list has its one unnamed report.
-    const TIniFile reports(GetDataFileName(dfReports));
-    std::vector<std::string> names = reports.SectionNames();
+    // A file that cannot be read was reported when the definitions were loaded.
+    std::vector<std::string> names;
+    try {
+        names = TIniFile(GetDataFileName(dfReports)).SectionNames();
+    } catch (const EFileReadError&) {
+    }
     if (names.empty())
         names.push_back("??noname report??");
     return names;

@@ -1,5 +1,6 @@
 #include "comms/com_port_map.h"
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 
 #include <algorithm>
@@ -19,10 +20,10 @@ std::vector<std::pair<int, std::string>> ReadMap()
     std::string folder = TComPortMap::Folder();
     if (folder.empty())
         return {};
-    std::ifstream in(folder + "/" + kComPortMapName, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (ReadFileBytes(folder + "/" + kComPortMapName, text) != TFileStatus::Ok)
         return {};
-    return TComPortMap::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    return TComPortMap::Parse(text);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "logbook/config_record.h"
 #include "logbook/paths.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/record_bytes.h"
 #include "platform/atomic_file.h"
 
@@ -205,10 +206,13 @@ std::vector<TFilterRecord> LoadFilterFile(const std::string& path, bool* damaged
     std::vector<TFilterRecord> out;
     if (damaged)
         *damaged = false;
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
+    std::string bytes;
+    if (const TFileStatus status = ReadFileBytes(path, bytes); status != TFileStatus::Ok) {
+        // A missing file is an empty list; a folder or an unreadable file in its place is damage.
+        if (damaged)
+            *damaged = status != TFileStatus::Missing;
         return out;
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
     bool bad = bytes.size() % FilterRecordSize != 0;
     for (std::size_t o = 0; o + FilterRecordSize <= bytes.size(); o += FilterRecordSize) {
         TFilterRecord r = TFilterRecord::FromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + o);

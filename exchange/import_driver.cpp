@@ -7,6 +7,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
 #include "logbook/base/day_number.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/log_file.h"
 #include "logbook/log_hooks.h"
 #include "logbook/paths.h"
@@ -49,11 +50,7 @@ std::string baseName(const std::string& path)
 
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    return ReadFileBytes(path, bytes) == TFileStatus::Ok;
 }
 
 std::string stateAbbrev(std::uint8_t state)

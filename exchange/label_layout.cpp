@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "logbook/base/decimal_text.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/record_bytes.h"
 #include "logbook/config_record.h"
 #include "logbook/paths.h"
@@ -182,10 +183,11 @@ TLabelLayoutList LoadLabelLayouts(const std::string& labFile, const TConfigRecor
     TLabelLayoutList list;
     list.Layouts.push_back(CustomLabelLayout(config, 0));
     list.Layouts.push_back(CustomLabelLayout(config, 1));
-    std::ifstream in(labFile, std::ios::binary);
-    if (!in)
+    // The file is the operator's optional extra layouts: without a readable one there are none.
+    std::string file;
+    if (ReadFileBytes(labFile, file) != TFileStatus::Ok)
         return list;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     const std::size_t n = bytes.size() / TLabelLayout::kSize;
     for (std::size_t i = 0; i < n; ++i) {
         TLabelLayout l;

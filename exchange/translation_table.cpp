@@ -1,6 +1,7 @@
 #include "exchange/translation_table.h"
 
 #include "exchange/filter_record.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/paths.h"
 #include "logbook/base/string_utils.h"
 
@@ -41,10 +42,9 @@ std::unique_ptr<TTwoIndex> LoadTwoColumnFile(const std::string& filterId)
     // Only a filter ID names a table: anything else could lead out of IMPORT.
     if (filterId.empty() || !IsValidFilterId(UpperAscii(filterId)))
         return nullptr;
-    std::ifstream f(GetImportProfileName(filterId), std::ios::binary);
-    if (!f)
+    std::string text;
+    if (ReadFileBytes(GetImportProfileName(filterId), text) != TFileStatus::Ok)
         return nullptr;
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     return ParseTwoColumnText(text);
 }
 

@@ -493,7 +493,15 @@ void TGlobeCore::SetProfileName(const std::string& name, std::vector<std::string
         return;
     fs::path path(name);
     std::string folder = path.has_parent_path() ? WithSlash(path.parent_path().string()) : WithSlash(fs::current_path().string());
-    profile_ = std::make_unique<TGlobeProfile>(folder + path.filename().string());
+    try {
+        profile_ = std::make_unique<TGlobeProfile>(folder + path.filename().string());
+    } catch (const EGlobeException& e) {
+        // A profile that cannot be read loads no layers.
+        if (!layerErrors)
+            throw;
+        layerErrors->push_back(e.what());
+        return;
+    }
     std::string dir = profile_->ReadString("Global Settings", "DataDirectory", DataDirectory);
     std::replace(dir.begin(), dir.end(), '\\', '/');
     if (dir.empty() || fs::path(dir).is_relative())

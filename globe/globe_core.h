@@ -101,9 +101,10 @@ public:
     const Factory* FindClass(const std::string& name) const;
     const std::vector<std::string>& ClassOrder() const { return classOrder_; }
 
-    // Profile. A layer file that cannot be read raises its load error; with layerErrors given
-    // its layer stays in its place empty and switched off, the message is added there and the
-    // next layers are loaded.
+    // Profile. A profile or layer file that cannot be read (a folder in its place among the
+    // causes) raises its load error; with layerErrors given the message is added there instead:
+    // a profile's leaves the globe without layers, a layer's leaves its layer in its place empty
+    // and switched off, and the next layers are loaded.
     void SetProfileName(const std::string& name, std::vector<std::string>* layerErrors = nullptr);
     std::string ProfileName() const;
     void SaveProfile(const std::string& name);

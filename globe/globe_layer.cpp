@@ -1,13 +1,15 @@
 #include "globe/globe_layer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "globe/globe_core.h"
+#include "logbook/base/file_bytes.h"
 
 namespace korval {
 
@@ -152,13 +154,19 @@ void TGlobeLayer::LoadFromFile()
 {
     if (Filename.empty())
         return;
-    std::string path = FilePath + Filename;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    switch (ReadFileBytes(FilePath + Filename, bytes)) {
+    case TFileStatus::Ok: break;
+    case TFileStatus::Missing:
         throw EGlobeException(GlobeFormat("LoadFromFile: File %s%s not found", FilePath.c_str(), Filename.c_str()));
+    case TFileStatus::NotAFile:
+        throw EGlobeException(GlobeFormat("LoadFromFile: %s%s is not a file", FilePath.c_str(), Filename.c_str()));
+    case TFileStatus::Failed:
+        throw EGlobeException(GlobeFormat("LoadFromFile: File %s%s cannot be read: %s", FilePath.c_str(),
+                                          Filename.c_str(), std::strerror(errno)));
+    }
     if (Name.empty())
         Name = fs::path(Filename).stem().string();
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
     LoadFromStream(bytes, Filename);
 }
 

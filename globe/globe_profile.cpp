@@ -1,34 +1,28 @@
 #include "globe/globe_profile.h"
 
+#include "globe/globe_units.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace korval {
 
-namespace {
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-} // namespace
-
 TGlobeProfile::TGlobeProfile(std::string fileName) : fileName_(std::move(fileName))
 {
-    std::ifstream in(fileName_, std::ios::binary);
-    if (!in)
-        return;
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text;
+    switch (ReadFileBytes(fileName_, text)) {
+    case TFileStatus::Ok: break;
+    case TFileStatus::Missing: return;
+    case TFileStatus::NotAFile: throw EGlobeException(GlobeFormat("Profile %s is not a file", fileName_.c_str()));
+    case TFileStatus::Failed:
+        throw EGlobeException(GlobeFormat("Profile %s cannot be read: %s", fileName_.c_str(), std::strerror(errno)));
+    }
     std::size_t pos = 0;
     Section* current = nullptr;
     while (pos < text.size()) {
@@ -40,41 +34,41 @@ TGlobeProfile::TGlobeProfile(std::string fileName) : fileName_(std::move(fileNam
         if (line.empty() || line[0] == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            std::string_view name = Trim(line.substr(1, line.size() - 2), kWhitespace);
-            current = nullptr;
-            for (Section& s : sections_)
-                if (SameNoCase(s.name, name))
-                    current = &s;
-            if (!current) {
-                sections_.push_back({std::string(name), {}});
-                current = &sections_.back();
-            }
+            current = &AddSection(Trim(line.substr(1, line.size() - 2), kWhitespace));
             continue;
         }
         std::size_t eq = line.find('=');
         if (!current || eq == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, eq), kWhitespace);
-        std::string_view value = Trim(line.substr(eq + 1), kWhitespace);
-        bool found = false;
-        for (Key& k : current->keys)
-            if (SameNoCase(k.name, key)) {
-                k.value = value;
-                found = true;
-            }
-        if (!found)
-            current->keys.push_back({std::string(key), std::string(value)});
+        SetKey(*current, Trim(line.substr(0, eq), kWhitespace), Trim(line.substr(eq + 1), kWhitespace));
     }
+}
+
+TGlobeProfile::Section& TGlobeProfile::AddSection(std::string_view name)
+{
+    const std::size_t at = sectionIndex_.Add(name, sections_.size());
+    if (at == sections_.size())
+        sections_.push_back({std::string(name), {}, {}});
+    return sections_[at];
+}
+
+void TGlobeProfile::SetKey(Section& section, std::string_view key, std::string_view value)
+{
+    // A repeated key keeps its first place and takes the last value.
+    const std::size_t at = section.index.Add(key, section.keys.size());
+    if (at == section.keys.size())
+        section.keys.push_back({std::string(key), std::string(value)});
+    else
+        section.keys[at].value = value;
 }
 
 const TGlobeProfile::Key* TGlobeProfile::Find(std::string_view section, std::string_view key) const
 {
-    for (const Section& s : sections_)
-        if (SameNoCase(s.name, section))
-            for (const Key& k : s.keys)
-                if (SameNoCase(k.name, key))
-                    return &k;
-    return nullptr;
+    const std::size_t s = sectionIndex_.Find(section);
+    if (s == TNameIndex::npos)
+        return nullptr;
+    const std::size_t k = sections_[s].index.Find(key);
+    return k == TNameIndex::npos ? nullptr : &sections_[s].keys[k];
 }
 
 bool TGlobeProfile::HasKey(std::string_view section, std::string_view key) const { return Find(section, key); }
@@ -102,20 +96,7 @@ bool TGlobeProfile::ReadBool(std::string_view section, std::string_view key, boo
 
 void TGlobeProfile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    Section* sec = nullptr;
-    for (Section& s : sections_)
-        if (SameNoCase(s.name, section))
-            sec = &s;
-    if (!sec) {
-        sections_.push_back({std::string(section), {}});
-        sec = &sections_.back();
-    }
-    for (Key& k : sec->keys)
-        if (SameNoCase(k.name, key)) {
-            k.value = value;
-            return;
-        }
-    sec->keys.push_back({std::string(key), std::string(value)});
+    SetKey(AddSection(section), key, value);
 }
 
 void TGlobeProfile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -130,17 +111,22 @@ void TGlobeProfile::WriteBool(std::string_view section, std::string_view key, bo
 
 void TGlobeProfile::EraseSection(std::string_view section)
 {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (SameNoCase(it->name, section)) {
-            sections_.erase(it);
-            return;
-        }
+    const std::size_t at = sectionIndex_.Find(section);
+    if (at == TNameIndex::npos)
+        return;
+    Section& s = sections_[at];
+    s.erased = true;
+    s.keys.clear();
+    s.index.Clear();
+    sectionIndex_.Erase(section);
 }
 
 std::string TGlobeProfile::Text() const
 {
     std::string out;
     for (const Section& s : sections_) {
+        if (s.erased)
+            continue;
         out += "[" + s.name + "]\r\n";
         for (const Key& k : s.keys)
             out += k.name + "=" + k.value + "\r\n";

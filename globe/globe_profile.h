@@ -1,6 +1,9 @@
 #pragma once
 // The globe profile (maps/tglobe.prf): an INI file naming the layer files and their settings.
 // Sections and keys are matched ignoring case and kept in file order; booleans are "1"/"0".
+// Names are found through indexes, so a profile of n keys reads in n log n steps.
+#include "logbook/base/name_index.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,7 +13,8 @@ namespace korval {
 
 class TGlobeProfile {
 public:
-    // Reads the file; a missing file gives an empty profile.
+    // Reads the file; a missing file gives an empty profile. A folder (or anything else that is
+    // not a regular file) in its place, or a file that cannot be read, raises EGlobeException.
     explicit TGlobeProfile(std::string fileName);
     const std::string& FileName() const { return fileName_; }
 
@@ -20,6 +24,7 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
+    // The section goes; written again, it comes after the sections there are.
     void EraseSection(std::string_view section);
     bool HasKey(std::string_view section, std::string_view key) const;
 
@@ -34,10 +39,18 @@ private:
     struct Section {
         std::string name;
         std::vector<Key> keys;
+        TNameIndex index;
+        bool erased = false;
     };
     const Key* Find(std::string_view section, std::string_view key) const;
+    Section& AddSection(std::string_view name);
+    static void SetKey(Section& section, std::string_view key, std::string_view value);
+
     std::string fileName_;
+    // In file order; an erased section stays in its place, empty and left out of the text, so
+    // that erasing never moves the others.
     std::vector<Section> sections_;
+    TNameIndex sectionIndex_;
 };
 
 } // namespace korval

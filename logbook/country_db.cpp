@@ -1,6 +1,7 @@
 #include "logbook/country_db.h"
 
 #include "logbook/paths.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/record_bytes.h"
 #include "platform/message_dlg.h"
 
@@ -322,19 +323,12 @@ std::string CountryDatabaseBytes(const TCountryData& db)
 namespace {
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (reason)
-            *reason = "cannot open " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (reason)
-            *reason = "cannot read " + path;
-        return false;
-    }
-    return true;
+    const TFileStatus status = korval::ReadFileBytes(path, bytes);
+    if (status != TFileStatus::Ok && reason)
+        *reason = status == TFileStatus::Missing    ? "cannot open " + path
+                  : status == TFileStatus::NotAFile ? path + " is not a file"
+                                                    : "cannot read " + path;
+    return status == TFileStatus::Ok;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
@@ -162,11 +163,16 @@ std::unique_ptr<TCustAwardList> TCustAwardList::LoadFromText(std::string_view te
 
 std::unique_ptr<TCustAwardList> TCustAwardList::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return std::make_unique<TCustAwardList>();
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadFromText(text, fileName);
+    std::string text;
+    switch (ReadFileBytes(fileName, text)) {
+    case TFileStatus::Ok: return LoadFromText(text, fileName);
+    case TFileStatus::Missing: break;
+    case TFileStatus::NotAFile:
+    case TFileStatus::Failed:
+        MessageDlg("The custom award file cannot be read:\r" + fileName, TMsgDlgType::mtError, mbOK);
+        break;
+    }
+    return std::make_unique<TCustAwardList>();
 }
 
 TCustAwardList& CustAwardList() { return *Global(); }

@@ -1,9 +1,9 @@
 #include "logbook/report_definitions.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/ini_file.h"
 #include "logbook/paths.h"
 #include "logbook/sort_orders.h"
@@ -74,15 +74,14 @@ TReportDefinitions::TReportDefinitions(std::string fileName) : fileName_(std::mo
 
 void TReportDefinitions::Read()
 {
-    std::error_code ec;
-    if (std::filesystem::exists(fileName_, ec)) {
-        std::ifstream probe(fileName_, std::ios::binary);
-        if (!std::filesystem::is_regular_file(fileName_, ec) || !probe) {
-            problems_.push_back(fileName_ + " cannot be read");
-            return;
-        }
+    std::unique_ptr<const TIniFile> file;
+    try {
+        file = std::make_unique<const TIniFile>(fileName_);
+    } catch (const EFileReadError&) {
+        problems_.push_back(fileName_ + " cannot be read");
+        return;
     }
-    const TIniFile ini(fileName_);
+    const TIniFile& ini = *file;
     for (const std::string& section : ini.SectionNames()) {
         TReportDefinition d;
         const std::string what = "Report " + Quoted(section) + ": ";

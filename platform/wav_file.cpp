@@ -36,31 +36,39 @@ constexpr std::uint16_t FormatExtensible = 0xFFFE;
 
 } // namespace
 
-bool ParseWav(std::string_view bytes, TWavData& wav, std::string& error, bool acceptFloat)
+bool ParseWavLayout(std::uint64_t fileSize, const TWavBytesAt& bytesAt, TWavLayout& layout, std::string& error,
+                    bool acceptFloat)
 {
-    wav = {};
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+    layout = {};
+    TWavData& wav = layout.format;
+    const std::string riff = fileSize >= 12 ? bytesAt(0, 12) : std::string();
+    if (riff.size() < 12 || riff.compare(0, 4, "RIFF") != 0 || riff.compare(8, 4, "WAVE") != 0) {
         error = "not a RIFF/WAVE file";
         return false;
     }
     bool haveFormat = false;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string_view id = bytes.substr(at, 4);
-        const std::uint32_t size = U32(bytes, at + 4);
-        const std::size_t body = at + 8;
-        const std::size_t present = bytes.size() - body;
+    std::uint64_t at = 12;
+    while (at + 8 <= fileSize) {
+        const std::string head = bytesAt(at, 8);
+        if (head.size() < 8)
+            break;
+        const std::string_view id = std::string_view(head).substr(0, 4);
+        const std::uint32_t size = U32(head, 4);
+        const std::uint64_t body = at + 8;
+        const std::uint64_t present = fileSize - body;
         if (id == "fmt ") {
-            if (size < 16 || size > present) {
+            // The fields read lie in the first 40 bytes (the sub-format of an extensible one).
+            const std::string fmt = size >= 16 && size <= present ? bytesAt(body, size < 40 ? size : 40) : std::string();
+            if (fmt.size() < 16 || fmt.size() < (size < 40 ? size : 40)) {
                 error = "damaged format chunk";
                 return false;
             }
-            std::uint16_t format = U16(bytes, body);
+            std::uint16_t format = U16(fmt, 0);
             if (format == FormatExtensible && size >= 40)
-                format = U16(bytes, body + 24); // the sub-format's first two bytes
-            wav.channels = U16(bytes, body + 2);
-            wav.sampleRate = static_cast<int>(U32(bytes, body + 4));
-            wav.bitsPerSample = U16(bytes, body + 14);
+                format = U16(fmt, 24); // the sub-format's first two bytes
+            wav.channels = U16(fmt, 2);
+            wav.sampleRate = static_cast<int>(U32(fmt, 4));
+            wav.bitsPerSample = U16(fmt, 14);
             wav.floatSamples = acceptFloat && format == FormatFloat;
             if (format != FormatPcm && !wav.floatSamples) {
                 error = "not PCM sound (format " + std::to_string(format) + ")";
@@ -79,9 +87,10 @@ bool ParseWav(std::string_view bytes, TWavData& wav, std::string& error, bool ac
                 error = "sound data before its format";
                 return false;
             }
-            std::size_t take = size < present ? size : present;
-            take -= take % static_cast<std::size_t>(wav.FrameBytes());
-            wav.samples.assign(bytes.substr(body, take));
+            std::uint64_t take = size < present ? size : present;
+            take -= take % static_cast<std::uint64_t>(wav.FrameBytes());
+            layout.dataOffset = body;
+            layout.dataBytes = take;
             return true;
         }
         if (size > present)
@@ -90,6 +99,20 @@ bool ParseWav(std::string_view bytes, TWavData& wav, std::string& error, bool ac
     }
     error = haveFormat ? "no sound data" : "no sound format";
     return false;
+}
+
+bool ParseWav(std::string_view bytes, TWavData& wav, std::string& error, bool acceptFloat)
+{
+    wav = {};
+    TWavLayout layout;
+    const auto bytesAt = [bytes](std::uint64_t at, std::size_t n) {
+        return at >= bytes.size() ? std::string() : std::string(bytes.substr(static_cast<std::size_t>(at), n));
+    };
+    if (!ParseWavLayout(bytes.size(), bytesAt, layout, error, acceptFloat))
+        return false;
+    wav = std::move(layout.format);
+    wav.samples.assign(bytes.substr(static_cast<std::size_t>(layout.dataOffset), static_cast<std::size_t>(layout.dataBytes)));
+    return true;
 }
 
 std::string MakeWav(const TWavData& wav)

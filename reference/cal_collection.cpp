@@ -1,12 +1,13 @@
 #include "reference/cal_collection.h"
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <tuple>
 
 namespace korval {
@@ -91,8 +92,12 @@ TCalCollection TCalCollection::FromBytes(std::string_view bytes)
         e.End = Get16(bytes, at + 2);
         const std::size_t len = std::min<std::size_t>(static_cast<unsigned char>(bytes[at + 4]), CalNoteMax);
         e.Note.assign(bytes.substr(at + 5, len));
-        c.InsertRecord(std::move(e));
+        c.items_.push_back(std::move(e));
     }
+    // Sorted once rather than inserted one by one, which moved the whole array for each event
+    // of a file in any other order. Events that compare equal are equal in every field kept, so
+    // their order among themselves is of no account.
+    std::sort(c.items_.begin(), c.items_.end(), Before);
     return c;
 }
 
@@ -121,13 +126,14 @@ bool CalendarDatesValid(TDayNumber start, TDayNumber end)
 
 TCalCollection LoadCalendar(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ECalendarFileError("Cannot read " + fileName);
-    return TCalCollection::FromBytes(bytes);
+    std::string bytes;
+    switch (ReadFileBytes(fileName, bytes)) {
+    case TFileStatus::Ok: return TCalCollection::FromBytes(bytes);
+    case TFileStatus::Missing: return {};
+    case TFileStatus::NotAFile: throw ECalendarFileError("Calendar file " + fileName + " is not a file");
+    case TFileStatus::Failed: break;
+    }
+    throw ECalendarFileError("Cannot read " + fileName + ": " + std::strerror(errno));
 }
 
 void SaveCalendar(const std::string& fileName, const TCalCollection& events)

@@ -47,7 +47,8 @@ public:
     std::size_t Cleanup(TDayNumber today);
     bool HasEventOn(TDayNumber day) const;
 
-    // Throws ECalendarFileError for a damaged file (wrong record size, short data).
+    // Throws ECalendarFileError for a damaged file (wrong record size, short data). Takes time
+    // n log n in the number of events, whatever their order in the file.
     static TCalCollection FromBytes(std::string_view bytes);
     // Always the current form, with "CALB".
     std::string ToBytes() const;
@@ -59,7 +60,8 @@ private:
 // "Add new": both dates must be given and the start must not be after the end.
 bool CalendarDatesValid(TDayNumber start, TDayNumber end);
 
-// The file, or an empty collection when it does not exist. Throws ECalendarFileError.
+// The file, or an empty collection when it does not exist. Throws ECalendarFileError for a
+// damaged file, one that cannot be read, or a folder (anything not a regular file) in its place.
 TCalCollection LoadCalendar(const std::string& fileName);
 // Writes the collection safely (the old file kept as "~" copy with the backup setting); an empty
 // collection deletes the file. Throws EFileWriteError when the file cannot be written.

@@ -1,10 +1,10 @@
 #include "reference/master_file.h"
 
+#include "logbook/base/file_bytes.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <stdexcept>
 
 namespace korval {
@@ -37,13 +37,12 @@ TMasterCallList ParseMasterList(std::string_view text, const TMasterProgress& pr
 {
     TMasterCallList list;
     std::string token;
+    // Collected, then sorted once and made unique: inserting each call into its sorted place
+    // would move half the list for every call of a list that is not in order already.
     auto endToken = [&] {
         if (token.size() >= MasterCallMin) {
-            auto it = std::lower_bound(list.Calls.begin(), list.Calls.end(), token);
-            if (it == list.Calls.end() || *it != token) {
-                list.Calls.insert(it, token);
-                list.Longest = std::max(list.Longest, static_cast<int>(token.size()));
-            }
+            list.Longest = std::max(list.Longest, static_cast<int>(token.size()));
+            list.Calls.push_back(token);
         }
         token.clear();
     };
@@ -59,6 +58,8 @@ TMasterCallList ParseMasterList(std::string_view text, const TMasterProgress& pr
             progress(i + 1, text.size());
     }
     endToken(); // the last token counts even without a line end after it
+    std::sort(list.Calls.begin(), list.Calls.end());
+    list.Calls.erase(std::unique(list.Calls.begin(), list.Calls.end()), list.Calls.end());
     if (progress)
         progress(text.size(), text.size());
     return list;
@@ -79,12 +80,13 @@ std::string EncodeMasterFile(const TMasterCallList& list)
 std::size_t ConvertMasterFile(const std::string& source, const std::string& target,
                               const TMasterProgress& progress)
 {
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open " + source);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + source);
+    std::string text;
+    switch (ReadFileBytes(source, text)) {
+    case TFileStatus::Ok: break;
+    case TFileStatus::Missing: throw std::runtime_error("Cannot open " + source);
+    case TFileStatus::NotAFile: throw std::runtime_error(source + " is not a file");
+    case TFileStatus::Failed: throw std::runtime_error("Cannot read " + source);
+    }
     const TMasterCallList list = ParseMasterList(text, progress);
     WriteFileAtomically(target, EncodeMasterFile(list));
     return list.Calls.size();
@@ -104,13 +106,14 @@ void TMasterLookupEngine::Free()
 TMasterLoadResult TMasterLookupEngine::LoadFile(const std::string& fileName)
 {
     Free();
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return TMasterLoadResult::NotFound;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return TMasterLoadResult::Damaged;
-    return LoadBytes(bytes);
+    std::string bytes;
+    switch (ReadFileBytes(fileName, bytes)) {
+    case TFileStatus::Ok: return LoadBytes(bytes);
+    case TFileStatus::Missing: return TMasterLoadResult::NotFound;
+    case TFileStatus::NotAFile: return TMasterLoadResult::NotAFile;
+    case TFileStatus::Failed: break;
+    }
+    return TMasterLoadResult::Damaged;
 }
 
 TMasterLoadResult TMasterLookupEngine::LoadBytes(std::string_view bytes)
@@ -121,8 +124,11 @@ TMasterLoadResult TMasterLookupEngine::LoadBytes(std::string_view bytes)
     if (bytes.size() < HeaderSize + 1)
         return TMasterLoadResult::Damaged;
     const std::string_view body = bytes.substr(HeaderSize);
-    // The list must be whole: calls of valid characters, each begun by a marked byte, up to the
-    // end byte. The first end byte ends the list; a file without one is refused.
+    // The list must be whole: calls of valid characters and of 12 at most, each begun by a
+    // marked byte, up to the end byte. The first end byte ends the list; a file without one is
+    // refused, as is one too long for the offsets kept.
+    if (body.size() > UINT32_MAX)
+        return TMasterLoadResult::Damaged;
     std::vector<std::uint32_t> starts;
     std::size_t end = std::string_view::npos;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -135,7 +141,7 @@ TMasterLoadResult TMasterLookupEngine::LoadBytes(std::string_view bytes)
             if (!IsCallChar(c - 128))
                 return TMasterLoadResult::Damaged;
             starts.push_back(static_cast<std::uint32_t>(i));
-        } else if (!IsCallChar(c) || starts.empty()) {
+        } else if (!IsCallChar(c) || starts.empty() || i - starts.back() >= MasterCallMax) {
             return TMasterLoadResult::Damaged;
         }
     }

@@ -40,13 +40,15 @@ std::string EncodeMasterFile(const TMasterCallList& list);
 std::size_t ConvertMasterFile(const std::string& source, const std::string& target,
                               const TMasterProgress& progress = {});
 
-enum class TMasterLoadResult { Loaded, NotFound, NotMasterFile, Damaged };
+// NotAFile: a folder, or anything else that is not a regular file, where the file belongs.
+enum class TMasterLoadResult { Loaded, NotFound, NotAFile, NotMasterFile, Damaged };
 
 // The loaded list and its searches.
 class TMasterLookupEngine {
 public:
-    // Frees what was loaded, then loads the file. Only a file that ends with its end byte is
-    // taken: a truncated one would otherwise be scanned past its end.
+    // Frees what was loaded, then loads the file. Only a file that ends with its end byte and
+    // holds calls of 12 characters at most is taken: a truncated one would otherwise be scanned
+    // past its end.
     TMasterLoadResult LoadFile(const std::string& fileName);
     TMasterLoadResult LoadBytes(std::string_view bytes);
     void Free();

@@ -3,7 +3,7 @@
 # bounded time over its seeds. Fails on any crash, sanitizer report, leak, time-out or memory
 # blow-up; the input that showed it is kept in build-fuzz/findings/.
 #
-#   scripts/fuzz.sh                     every harness, FUZZ_SECONDS (default 15) each
+#   scripts/fuzz.sh                     every harness, FUZZ_SECONDS (default 10) each
 #   scripts/fuzz.sh fuzz_log_file ...   only these
 #   FUZZ_SECONDS=3600 scripts/fuzz.sh fuzz_adif_import     one harness for an hour
 #   FUZZ_RUNS=10000000 scripts/fuzz.sh fuzz_parsers        a number of executions instead
@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${FUZZ_SECONDS:-15}
+seconds=${FUZZ_SECONDS:-10}
 runs=${FUZZ_RUNS:-}
 jobs=${FUZZ_JOBS:-$(nproc)}
 build=build-fuzz
@@ -40,6 +40,12 @@ seeds_of() {
     fuzz_report_stream) echo "tests/reporting/data/*.stream" ;;
     fuzz_wav) echo "data/sounds/A.WAV data/sounds/W.WAV" ;;
     fuzz_label_layouts) echo "data/SAVE/KORVAL.LAB" ;;
+    fuzz_layer_file) echo "data/maps/*.lyr" ;;
+    fuzz_ini | fuzz_report_definitions) echo "data/SAVE/KORVAL.REP data/RADIOS/*.rig $shared/bad-input/*.rep $shared/bad-input/*.ini" ;;
+    fuzz_settings_merge) echo "$shared/bad-input/*.ini" ;;
+    fuzz_calendar) echo "tests/*/data/*.cal $shared/bad-input/*.cal" ;;
+    fuzz_globe_profile) echo "data/maps/tglobe.prf tests/*/data/*.prf $shared/bad-input/*.prf" ;;
+    fuzz_psk31_audio) echo "data/sounds/A.WAV tests/*/data/*.wav $shared/bad-input/*.wav" ;;
     *) echo "" ;;
   esac
 }
@@ -79,10 +85,19 @@ for t in "${targets[@]}"; do
   # kind of prefix and exception. A label file and a filter file are rows of like records: 4 KB
   # holds 35 layouts or 21 filters (duplicate IDs, sorting and copies among them), and files of
   # hundreds only take each run several times longer.
+  # The other data files get room for the real ones: the shipped country database (543 KB),
+  # the map layers (228 KB), the sounds (66 KB), a master file of a contest list, a minute of
+  # PSK31 recording, a calendar or spot file of thousands of records. The settings files (INI
+  # files, the globe profile) get 256 KB, some 30,000 keys: a reader slower than n log n then
+  # runs into the time limit.
   max_len=65536
   case "$t" in
     fuzz_adif_import | fuzz_fixed_import | fuzz_label_layouts | fuzz_filter_file) max_len=4096 ;;
     fuzz_cty_dat) max_len=16384 ;;
+    fuzz_wav) max_len=131072 ;;
+    fuzz_layer_file | fuzz_ini | fuzz_report_definitions | fuzz_settings_merge | fuzz_globe_profile | \
+      fuzz_spot_list) max_len=262144 ;;
+    fuzz_country_file | fuzz_sorted_collection | fuzz_calendar | fuzz_master_file | fuzz_psk31_audio) max_len=1048576 ;;
   esac
   limit=(-max_total_time="$seconds")
   what="$seconds s"

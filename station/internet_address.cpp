@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 
 namespace korval {
@@ -98,10 +99,9 @@ std::vector<std::string> SplitAddressList(std::string_view bytes)
 
 std::vector<std::string> LoadAddressList(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (ReadFileBytes(fileName, bytes) != TFileStatus::Ok)
         return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return SplitAddressList(bytes);
 }
 

@@ -1,6 +1,8 @@
 #include "station/spot_line_queue.h"
 
-#include <fstream>
+#include <string_view>
+
+#include "logbook/base/file_bytes.h"
 
 namespace korval {
 
@@ -32,12 +34,15 @@ void TSpotLineQueue::ProcessPendingLines() {
 }
 
 bool TSpotLineQueue::LoadSpotFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        AddPendingLine(line);
+    std::string text;
+    if (ReadFileBytes(fileName, text) != TFileStatus::Ok) return false;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        AddPendingLine(std::string(line));
     }
     return true;
 }

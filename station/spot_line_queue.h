@@ -26,7 +26,7 @@ public:
     void AddPendingLine(const std::string& line);
     void ProcessPendingLines();
     bool ProcessClusterLine(const std::string& line);
-    // Queues every line of a text file; false when it cannot be read.
+    // Queues every line of a text file; false when it cannot be read or is no regular file.
     bool LoadSpotFile(const std::string& fileName);
 
     std::size_t pending() const { return lines_.size(); }

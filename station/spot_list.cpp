@@ -1,6 +1,7 @@
 #include "station/spot_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,9 +10,11 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <unistd.h>
 
 #include "logbook/bands_modes.h"
 #include "logbook/base/decimal_text.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/record_bytes.h"
 #include "logbook/base/string_utils.h"
 #include "logbook/paths.h"
@@ -237,10 +240,30 @@ void TSpotList::DeleteOldSpots() {
 }
 
 TSpotFileResult TSpotList::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TSpotFileResult::Missing;
+    int fd = -1;
+    switch (OpenRegularFile(path, fd)) {
+    case TFileStatus::Ok: break;
+    case TFileStatus::Missing: return TSpotFileResult::Missing;
+    case TFileStatus::NotAFile: return TSpotFileResult::NotAFile;
+    case TFileStatus::Failed: return TSpotFileResult::Unreadable;
+    }
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    // Fills buf as far as the file goes; -1 when reading fails.
+    auto readFull = [fd](char* buf, std::size_t n) -> long {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd, buf + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return -1;
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        return static_cast<long>(got);
+    };
     char head[6];
-    if (!in.read(head, sizeof head)) return TSpotFileResult::TooShort;
+    const long headGot = readFull(head, sizeof head);
+    if (headGot < 0) return TSpotFileResult::Unreadable;
+    if (headGot < static_cast<long>(sizeof head)) return TSpotFileResult::TooShort;
     if (std::string_view(head, sizeof head) != std::string("\x05") + SpotFileMagic) return TSpotFileResult::Incompatible;
     // The list takes the newest spots (by arrival, then by place in the file) up to its
     // capacity; a file of many more (written with a larger capacity, or by another program) is
@@ -257,9 +280,11 @@ TSpotFileResult TSpotList::Load(const std::string& path) {
     std::vector<TKept> kept;  // a heap whose front is the oldest spot kept
     std::vector<char> chunk(TSpotRecord::Size * 4096);
     std::size_t at = 0;
-    do {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
+    for (;;) {
+        const long r = readFull(chunk.data(), chunk.size());
+        if (r < 0) return TSpotFileResult::Unreadable;
+        const auto got = static_cast<std::size_t>(r);
+        if (got == 0) break;
         if (got % TSpotRecord::Size != 0) return TSpotFileResult::Damaged;
         for (std::size_t off = 0; off < got; off += TSpotRecord::Size, ++at) {
             const auto* b = reinterpret_cast<const std::uint8_t*>(chunk.data() + off);
@@ -273,7 +298,8 @@ TSpotFileResult TSpotList::Load(const std::string& path) {
             kept.push_back({arrival, at, TSpotRecord::fromBytes(b)});
             std::push_heap(kept.begin(), kept.end(), newer);
         }
-    } while (in);
+        if (got < chunk.size()) break;
+    }
     // Oldest first: the arrival order in which the spots are numbered again.
     std::sort(kept.begin(), kept.end(), older);
     spots_.clear();

@@ -40,10 +40,14 @@ struct TSpotListSettings {
 
 enum TSpotSortOrder : int { spTime = 0, spArrival, spCallsign, spFrequency, spPriority, spSpotter };
 
-enum class TSpotFileResult { Loaded, Missing, TooShort, Incompatible, Damaged };
+// NotAFile: a folder (or anything else that is not a regular file) where the file belongs;
+// Unreadable: a file that cannot be read.
+enum class TSpotFileResult { Loaded, Missing, NotAFile, Unreadable, TooShort, Incompatible, Damaged };
 
 inline constexpr const char* SpotFileMagic = "SPOTB";
 inline constexpr const char* IncompatibleSpotFileText = "Incompatible DXSPOT file ignored";
+// What the window says for NotAFile and Unreadable: this text, a line break and the file name.
+inline constexpr const char* UnreadableSpotFileText = "DXSPOT file cannot be read, no spots loaded:";
 
 class TSpotList {
 public:

@@ -1,4 +1,5 @@
 #include "logbook/base/ini_file.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/string_utils.h"
 
 #include "platform/atomic_file.h"
@@ -6,34 +7,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 namespace korval {
 
 namespace {
-
-unsigned Fold(unsigned char c)
-{
-    unsigned u = c;
-    return u - 'a' < 26u ? u - 32u : u;
-}
-
-int CompareText(std::string_view a, std::string_view b)
-{
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned x = Fold(static_cast<unsigned char>(a[i]));
-        unsigned y = Fold(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 std::string_view Cut(std::string_view value) { return value.substr(0, TIniFile::MaxValueLength); }
 
@@ -78,9 +59,13 @@ TIniFile::TIniFile(std::string fileName, bool readExisting) : fileName_(std::mov
 {
     if (!readExisting)
         return;
-    std::ifstream in(fileName_, std::ios::binary);
-    if (in)
-        Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string bytes;
+    switch (ReadFileBytes(fileName_, bytes)) {
+    case TFileStatus::Ok: Parse(bytes); break;
+    case TFileStatus::Missing: break;
+    case TFileStatus::NotAFile: throw EFileReadError(fileName_ + " is not a file");
+    case TFileStatus::Failed: throw EFileReadError("Cannot read " + fileName_ + ": " + std::strerror(errno));
+    }
 }
 
 TIniFile::~TIniFile()
@@ -96,9 +81,8 @@ TIniFile::~TIniFile()
 
 void TIniFile::Parse(std::string_view text)
 {
-    // Collected in file order; a repeated section continues the first, a repeated key keeps its
-    // first place and its last value. Sorted afterwards.
-    std::vector<Section> parsed;
+    // A repeated section continues the first; a repeated key keeps its first place and takes
+    // its last value.
     Section* current = nullptr;
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
@@ -110,15 +94,8 @@ void TIniFile::Parse(std::string_view text)
             continue;
         std::string_view trimmed = Trim(line, kBlanksAndTabs);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-            std::string_view name = trimmed.substr(1, trimmed.size() - 2);
-            current = nullptr;
-            for (auto& s : parsed)
-                if (SameText(s.name, name))
-                    current = &s;
-            if (!current) {
-                parsed.push_back(Section{std::string(name), {}});
-                current = &parsed.back();
-            }
+            bool added;
+            current = &AddSection(trimmed.substr(1, trimmed.size() - 2), added);
             continue;
         }
         if (!current)
@@ -126,47 +103,48 @@ void TIniFile::Parse(std::string_view text)
         std::size_t eq = line.find('=');
         std::string_view key = line.substr(0, eq);
         std::string_view value = eq == std::string_view::npos ? std::string_view() : Cut(line.substr(eq + 1));
-        auto it = std::find_if(current->keys.begin(), current->keys.end(),
-                               [&](const Key& k) { return SameText(k.name, key); });
-        if (it != current->keys.end())
-            it->value = value;
-        else
-            current->keys.push_back(Key{std::string(key), std::string(value)});
+        current->Set(key, value);
     }
-    std::stable_sort(parsed.begin(), parsed.end(),
-                     [](const Section& a, const Section& b) { return CompareText(a.name, b.name) < 0; });
-    sections_ = std::move(parsed);
 }
 
-std::size_t TIniFile::FindSection(std::string_view name, bool& found) const
+const TIniFile::Key* TIniFile::Section::Find(std::string_view key) const
 {
-    auto it = std::lower_bound(sections_.begin(), sections_.end(), name,
-                               [](const Section& s, std::string_view n) { return CompareText(s.name, n) < 0; });
-    found = it != sections_.end() && CompareText(it->name, name) == 0;
-    return static_cast<std::size_t>(it - sections_.begin());
+    const std::size_t at = index.Find(key);
+    return at == TNameIndex::npos ? nullptr : &keys[at];
 }
 
-TIniFile::Section& TIniFile::AddSection(std::string_view name)
+bool TIniFile::Section::Set(std::string_view key, std::string_view value)
 {
-    bool found;
-    std::size_t at = FindSection(name, found);
-    if (!found) {
-        sections_.insert(sections_.begin() + static_cast<std::ptrdiff_t>(at), Section{std::string(name), {}});
-        modified_ = true;
+    const std::size_t at = index.Add(key, keys.size());
+    if (at == keys.size()) {
+        keys.push_back(Key{std::string(key), std::string(value)});
+        return true;
     }
-    return sections_[at];
+    if (keys[at].value == value)
+        return false;
+    keys[at].value = value;
+    return true;
+}
+
+const TIniFile::Section* TIniFile::FindSection(std::string_view name) const
+{
+    const auto it = sections_.find(name);
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
+TIniFile::Section& TIniFile::AddSection(std::string_view name, bool& added)
+{
+    auto it = sections_.lower_bound(name);
+    added = it == sections_.end() || CompareNames(it->first, name) != 0;
+    if (added)
+        it = sections_.emplace_hint(it, std::string(name), Section{});
+    return it->second;
 }
 
 const TIniFile::Key* TIniFile::FindKey(std::string_view section, std::string_view key) const
 {
-    bool found;
-    std::size_t at = FindSection(section, found);
-    if (!found)
-        return nullptr;
-    for (const Key& k : sections_[at].keys)
-        if (SameText(k.name, key))
-            return &k;
-    return nullptr;
+    const Section* s = FindSection(section);
+    return s ? s->Find(key) : nullptr;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
@@ -177,19 +155,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    value = Cut(value);
-    Section& s = AddSection(section);
-    for (Key& k : s.keys) {
-        if (SameText(k.name, key)) {
-            if (k.value != value) {
-                k.value = value;
-                modified_ = true;
-            }
-            return;
-        }
-    }
-    s.keys.push_back(Key{std::string(key), std::string(value)});
-    modified_ = true;
+    bool added;
+    Section& s = AddSection(section, added);
+    if (s.Set(key, Cut(value)) || added)
+        modified_ = true;
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
@@ -259,42 +228,40 @@ void TIniFile::WriteFloat(std::string_view section, std::string_view key, double
     WriteString(section, key, text);
 }
 
-bool TIniFile::SectionExists(std::string_view section) const
-{
-    bool found;
-    FindSection(section, found);
-    return found;
-}
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 std::vector<std::string> TIniFile::SectionNames() const
 {
     std::vector<std::string> names;
-    for (const auto& s : sections_)
-        names.push_back(s.name);
+    names.reserve(sections_.size());
+    for (const auto& [name, section] : sections_)
+        names.push_back(name);
     return names;
 }
 
 std::vector<std::string> TIniFile::KeyNames(std::string_view section) const
 {
     std::vector<std::string> names;
-    bool found;
-    std::size_t at = FindSection(section, found);
-    if (found)
-        for (const auto& k : sections_[at].keys)
+    if (const Section* s = FindSection(section)) {
+        names.reserve(s->keys.size());
+        for (const auto& k : s->keys)
             names.push_back(k.name);
+    }
     return names;
 }
 
 std::string TIniFile::Text() const
 {
     std::string out;
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const auto& [name, section] : sections_) {
+        if (!first)
             out += "\r\n";
+        first = false;
         out += '[';
-        out += sections_[i].name;
+        out += name;
         out += "]\r\n";
-        for (const Key& k : sections_[i].keys) {
+        for (const Key& k : section.keys) {
             out += k.name;
             out += '=';
             out += k.value;

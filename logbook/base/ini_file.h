@@ -5,9 +5,13 @@
 //
 // Sections are kept sorted (case-insensitively, letters folded to upper case) and are written
 // back in that order; keys keep the order in which they were read or added. Section and key
-// names are matched case-insensitively. Values hold at most 255 characters. Text is kept as
-// bytes (Windows-1252) and written with CR LF line ends.
+// names are matched case-insensitively, through indexes: reading a file takes time that grows
+// with its size times the logarithm of its names. Values hold at most 255 characters. Text is
+// kept as bytes (Windows-1252) and written with CR LF line ends.
+#include "logbook/base/name_index.h"
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +25,11 @@ class TIniFile {
 public:
     static constexpr std::size_t MaxValueLength = 255;
 
-    // Reads the file when it exists; a missing file gives an empty object. With readExisting
-    // false the object starts empty whatever is on disk (for writing a file anew: the old one
-    // stays until the new one replaces it).
+    // Reads the file when it exists; a missing file gives an empty object. A folder or anything
+    // else that is not a regular file in its place, or a file that cannot be read, raises
+    // EFileReadError (logbook/base/file_bytes.h) naming the file. With readExisting false the
+    // object starts empty whatever is on disk (for writing a file anew: the old one stays until
+    // the new one replaces it).
     explicit TIniFile(std::string fileName, bool readExisting = true);
     // Writes the file back when it was modified. A failure cannot be raised from here: it is
     // shown to the operator as an error message. Call UpdateFile first to handle it yourself.
@@ -68,20 +74,25 @@ private:
         std::string name;
         std::string value;
     };
+    // Keys in the order they came, with an index of their names.
     struct Section {
-        std::string name;
         std::vector<Key> keys;
+        TNameIndex index;
+        const Key* Find(std::string_view key) const;
+        // Sets the key's value, adding the key when it is new; true when something changed.
+        bool Set(std::string_view key, std::string_view value);
     };
+    using Sections = std::map<std::string, Section, TNameLess>;
 
     void Parse(std::string_view text);
-    // Position of the section or where it belongs; found tells which.
-    std::size_t FindSection(std::string_view name, bool& found) const;
-    Section& AddSection(std::string_view name);
+    const Section* FindSection(std::string_view name) const;
+    // Finds or adds the section; added tells which.
+    Section& AddSection(std::string_view name, bool& added);
     const Key* FindKey(std::string_view section, std::string_view key) const;
 
     std::string fileName_;
     bool modified_ = false;
-    std::vector<Section> sections_;
+    Sections sections_;
 };
 
 } // namespace korval

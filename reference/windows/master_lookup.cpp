@@ -61,6 +61,9 @@ void TMasterLookup::LoadFile()
     case TMasterLoadResult::NotFound:
         MessageDlg("Master file:\r" + fileName_ + "\rnot found, no calls loaded", TMsgDlgType::mtError, mbOK);
         break;
+    case TMasterLoadResult::NotAFile:
+        MessageDlg("Master file:\r" + fileName_ + "\ris not a file, no calls loaded", TMsgDlgType::mtError, mbOK);
+        break;
     case TMasterLoadResult::NotMasterFile:
         MessageDlg("Not a KORVAL master file", TMsgDlgType::mtError, mbOK);
         break;

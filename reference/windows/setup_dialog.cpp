@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "entry/windows/ovc_controller.h"
@@ -30,6 +31,7 @@
 #include "logbook/bands_modes.h"
 #include "logbook/base/day_number.h"
 #include "logbook/base/decimal_text.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/ini_file.h"
 #include "logbook/base/record_bytes.h"
 #include "logbook/base/string_utils.h"
@@ -1492,10 +1494,8 @@ void TSetupDialog::MergeINIfile1Click()
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             file = QFile::encodeName(dlg.selectedFiles().first()).toStdString();
     }
-    if (file.empty())
-        return;
-    MergeIniFile(file);
-    Merged = true;
+    if (!file.empty() && MergeIniFile(file))
+        Merged = true;
 }
 
 void TSetupDialog::WriteIniFile(const std::string& fileName)
@@ -1533,9 +1533,16 @@ void TSetupDialog::WriteIniFile(const std::string& fileName)
     }
 }
 
-void TSetupDialog::MergeIniFile(const std::string& fileName)
+bool TSetupDialog::MergeIniFile(const std::string& fileName)
 {
-    const TIniFile ini(fileName);
+    std::unique_ptr<const TIniFile> file;
+    try {
+        file = std::make_unique<const TIniFile>(fileName);
+    } catch (const EFileReadError& e) {
+        MessageDlg(std::string("Settings not merged: ") + e.what(), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    const TIniFile& ini = *file;
     const int current = SetupNoteBook->PageIndex();
     for (int page = 0; page < PageCount; ++page) {
         SetupNoteBook->SetPageIndex(page);
@@ -1552,6 +1559,7 @@ void TSetupDialog::MergeIniFile(const std::string& fileName)
         services_.ApplySpotColumnWidths(widths);
     }
     LoadPage(current);
+    return true;
 }
 
 } // namespace korval

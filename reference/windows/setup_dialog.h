@@ -68,7 +68,8 @@ public:
     void MergeINIfile1Click();
     // The export and the merge themselves, on a file name.
     void WriteIniFile(const std::string& fileName);
-    void MergeIniFile(const std::string& fileName);
+    // False (and the operator told) when the file cannot be read.
+    bool MergeIniFile(const std::string& fileName);
 
     void GridToPositionClick();
     void PositionToGridClick();

@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <numbers>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/record_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/wav_file.h"
@@ -45,6 +46,27 @@ float Sample(const std::uint8_t* p, bool isFloat, int bits)
     }
 }
 
+// Frames of the file's format made mono: the mean of their channels.
+void MixFrames(const std::uint8_t* b, std::size_t frames, const TWavData& wav, float* out)
+{
+    const auto frameBytes = static_cast<std::size_t>(wav.FrameBytes());
+    const int width = wav.bitsPerSample / 8;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::uint8_t* p = b + f * frameBytes;
+        float sum = 0;
+        for (int c = 0; c < wav.channels; ++c)
+            sum += Sample(p + c * width, wav.floatSamples, wav.bitsPerSample);
+        out[f] = sum / static_cast<float>(wav.channels);
+    }
+}
+
+[[noreturn]] void OpenFailed(const std::string& path, TFileStatus status)
+{
+    if (status == TFileStatus::NotAFile)
+        throw EWavError(path + " is not a file");
+    throw EWavError("Cannot open " + path + ": " + std::strerror(status == TFileStatus::Missing ? ENOENT : errno));
+}
+
 } // namespace
 
 TWavSound ReadWav(std::string_view bytes)
@@ -55,32 +77,19 @@ TWavSound ReadWav(std::string_view bytes)
         throw EWavError("WAV file: " + error);
     TWavSound sound;
     sound.sampleRate = wav.sampleRate;
-    const std::size_t frames = wav.Frames(), frameBytes = static_cast<std::size_t>(wav.FrameBytes());
-    const int width = wav.bitsPerSample / 8;
-    const std::uint8_t* b = Bytes(wav.samples);
-    sound.samples.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const std::uint8_t* p = b + f * frameBytes;
-        float sum = 0;
-        for (int c = 0; c < wav.channels; ++c)
-            sum += Sample(p + c * width, wav.floatSamples, wav.bitsPerSample);
-        sound.samples[f] = sum / static_cast<float>(wav.channels);
-    }
+    sound.samples.resize(wav.Frames());
+    MixFrames(Bytes(wav.samples), sound.samples.size(), wav, sound.samples.data());
     return sound;
 }
 
 TWavSound ReadWavFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw EWavError("Cannot open " + path + ": " + std::strerror(errno));
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uintmax_t>(size) > kLargestFile)
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kLargestFile)
         throw EWavError(path + ": too large for a WAV file");
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size))
-        throw EWavError("Cannot read " + path);
+    std::string bytes;
+    if (const TFileStatus status = ReadFileBytes(path, bytes); status != TFileStatus::Ok)
+        OpenFailed(path, status);
     try {
         return ReadWav(bytes);
     } catch (const EWavError& e) {
@@ -88,46 +97,230 @@ TWavSound ReadWavFile(const std::string& path)
     }
 }
 
-std::vector<float> ResampleSound(const std::vector<float>& samples, int fromRate, int toRate)
-{
-    if (fromRate == toRate || samples.empty() || fromRate <= 0 || toRate <= 0)
-        return samples;
-    // A windowed sinc whose cut-off lies a little below the lower of the two half rates.
-    const double ratio = static_cast<double>(toRate) / fromRate;
-    const double cutoff = 0.46 * std::min(1.0, ratio);  // cycles per input sample
-    const double halfWidth = 12 / cutoff / 2;             // twelve zero crossings each side
-    constexpr int kSteps = 256;                           // table points per input sample
-    const int tableHalf = static_cast<int>(std::ceil(halfWidth * kSteps));
-    std::vector<float> kernel(static_cast<std::size_t>(tableHalf) + 2);
-    for (int i = 0; i <= tableHalf + 1; ++i) {
-        const double t = static_cast<double>(i) / kSteps;
-        const double x = 2 * cutoff * t;
-        const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double w = t >= halfWidth ? 0 : 0.42 + 0.5 * std::cos(std::numbers::pi * t / halfWidth) +
-                                                  0.08 * std::cos(2 * std::numbers::pi * t / halfWidth);
-        kernel[static_cast<std::size_t>(i)] = static_cast<float>(2 * cutoff * sinc * w);
+// A windowed sinc whose cut-off lies a little below the lower of the two half rates, as a table
+// of points between which the taps are interpolated.
+struct TResampler::TFilter {
+    double ratio;      // output samples per input sample
+    double halfWidth;  // input samples each side of an output sample's centre
+    static constexpr int kSteps = 256;  // table points per input sample
+    std::vector<float> kernel;
+
+    TFilter(int fromRate, int toRate)
+    {
+        ratio = static_cast<double>(toRate) / fromRate;
+        const double cutoff = 0.46 * std::min(1.0, ratio);  // cycles per input sample
+        halfWidth = 12 / cutoff / 2;                          // twelve zero crossings each side
+        const int tableHalf = static_cast<int>(std::ceil(halfWidth * kSteps));
+        kernel.resize(static_cast<std::size_t>(tableHalf) + 2);
+        for (int i = 0; i <= tableHalf + 1; ++i) {
+            const double t = static_cast<double>(i) / kSteps;
+            const double x = 2 * cutoff * t;
+            const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double w = t >= halfWidth ? 0 : 0.42 + 0.5 * std::cos(std::numbers::pi * t / halfWidth) +
+                                                      0.08 * std::cos(2 * std::numbers::pi * t / halfWidth);
+            kernel[static_cast<std::size_t>(i)] = static_cast<float>(2 * cutoff * sinc * w);
+        }
     }
-    const auto tap = [&](double t) {
+    float Tap(double t) const
+    {
         const double at = std::fabs(t) * kSteps;
         const auto i = static_cast<std::size_t>(at);
         if (i + 1 >= kernel.size())
             return 0.0f;
         const float frac = static_cast<float>(at - static_cast<double>(i));
         return kernel[i] + (kernel[i + 1] - kernel[i]) * frac;
-    };
-    const auto outCount = static_cast<std::size_t>(static_cast<double>(samples.size()) * ratio);
-    std::vector<float> out(outCount);
-    const auto last = static_cast<std::int64_t>(samples.size()) - 1;
-    for (std::size_t j = 0; j < outCount; ++j) {
-        const double centre = static_cast<double>(j) / ratio;
-        const auto lo = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(centre - halfWidth)));
-        const auto hi = std::min<std::int64_t>(last, static_cast<std::int64_t>(std::floor(centre + halfWidth)));
+    }
+    double Centre(std::uint64_t j) const { return static_cast<double>(j) / ratio; }
+    // The first and last input sample output j takes (before the ends of the input cut them).
+    std::int64_t First(std::uint64_t j) const { return static_cast<std::int64_t>(std::ceil(Centre(j) - halfWidth)); }
+    std::int64_t Last(std::uint64_t j) const { return static_cast<std::int64_t>(std::floor(Centre(j) + halfWidth)); }
+};
+
+TResampler::TResampler(int fromRate, int toRate, std::uint64_t inputCount) : inputCount_(inputCount)
+{
+    if (fromRate != toRate && fromRate > 0 && toRate > 0)
+        filter_ = std::make_unique<TFilter>(fromRate, toRate);
+}
+
+TResampler::~TResampler() = default;
+
+std::uint64_t TResampler::OutputCount() const
+{
+    return filter_ ? static_cast<std::uint64_t>(static_cast<double>(inputCount_) * filter_->ratio) : inputCount_;
+}
+
+void TResampler::Push(const float* x, std::size_t n)
+{
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, inputCount_ - pushed_));
+    held_.insert(held_.end(), x, x + n);
+    pushed_ += n;
+}
+
+void TResampler::EndInput() { inputCount_ = pushed_; }
+
+void TResampler::Drop(std::uint64_t upTo)
+{
+    if (upTo <= base_)
+        return;
+    const auto drop = static_cast<std::size_t>(std::min<std::uint64_t>(upTo - base_, held_.size() - skip_));
+    skip_ += drop;
+    base_ += drop;
+    // Moved down only now and then, so that each sample is moved a few times at most.
+    if (skip_ > held_.size() / 2) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(skip_));
+        skip_ = 0;
+    }
+}
+
+std::size_t TResampler::Pull(float* out, std::size_t n)
+{
+    const std::uint64_t total = OutputCount();
+    std::size_t done = 0;
+    if (!filter_) {
+        done = static_cast<std::size_t>(std::min<std::uint64_t>(n, pushed_ - pulled_));
+        std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(skip_), done, out);
+        pulled_ += done;
+        Drop(pulled_);
+        return done;
+    }
+    const auto last = static_cast<std::int64_t>(inputCount_) - 1;
+    for (; done < n && pulled_ < total; ++done, ++pulled_) {
+        const std::int64_t hi = std::min<std::int64_t>(last, filter_->Last(pulled_));
+        if (hi >= static_cast<std::int64_t>(pushed_))
+            break;  // its input has not all come yet
+        const std::int64_t lo = std::max<std::int64_t>(0, filter_->First(pulled_));
+        const double centre = filter_->Centre(pulled_);
+        const float* in = held_.data() + skip_ + static_cast<std::size_t>(lo - static_cast<std::int64_t>(base_));
         float acc = 0;
         for (std::int64_t k = lo; k <= hi; ++k)
-            acc += samples[static_cast<std::size_t>(k)] * tap(centre - static_cast<double>(k));
-        out[j] = acc;
+            acc += *in++ * filter_->Tap(centre - static_cast<double>(k));
+        out[done] = acc;
     }
+    // What no later output takes goes.
+    Drop(static_cast<std::uint64_t>(std::max<std::int64_t>(0, filter_->First(pulled_))));
+    return done;
+}
+
+void TResampler::Reset()
+{
+    pushed_ = pulled_ = base_ = 0;
+    skip_ = 0;
+    held_.clear();
+}
+
+std::vector<float> ResampleSound(const std::vector<float>& samples, int fromRate, int toRate)
+{
+    TResampler r(fromRate, toRate, samples.size());
+    r.Push(samples.data(), samples.size());
+    std::vector<float> out(static_cast<std::size_t>(r.OutputCount()));
+    out.resize(r.Pull(out.data(), out.size()));
     return out;
+}
+
+namespace {
+
+// Frames read from the file at a time: the memory a recording takes, whatever its length.
+constexpr std::size_t kBlockFrames = 4096;
+
+} // namespace
+
+TWavStream::TWavStream(const std::string& path, int toRate)
+{
+    const TFileStatus status = OpenRegularFile(path, fd_);
+    if (status != TFileStatus::Ok)
+        OpenFailed(path, status);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        throw EWavError("Cannot read " + path + ": " + std::strerror(err));
+    }
+    const int fd = fd_;
+    const auto bytesAt = [fd](std::uint64_t at, std::size_t n) {
+        std::string b(n, '\0');
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, b.data() + got, n - got, static_cast<off_t>(at + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        b.resize(got);
+        return b;
+    };
+    TWavLayout layout;
+    std::string error;
+    if (!ParseWavLayout(static_cast<std::uint64_t>(st.st_size), bytesAt, layout, error, true)) {
+        ::close(fd_);
+        throw EWavError(path + ": WAV file: " + error);
+    }
+    format_ = layout.format;
+    dataOffset_ = layout.dataOffset;
+    frames_ = layout.dataBytes / static_cast<std::uint64_t>(format_.FrameBytes());
+    resampler_ = std::make_unique<TResampler>(format_.sampleRate, toRate, frames_);
+}
+
+TWavStream::~TWavStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t TWavStream::HeldBytes() const
+{
+    return block_.capacity() + mono_.capacity() * sizeof(float) + resampler_->Held() * sizeof(float);
+}
+
+bool TWavStream::ReadBlock()
+{
+    if (framesRead_ >= frames_)
+        return false;
+    const auto frameBytes = static_cast<std::size_t>(format_.FrameBytes());
+    const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, frames_ - framesRead_));
+    block_.resize(frames * frameBytes);
+    std::size_t got = 0;
+    while (got < block_.size()) {
+        const ssize_t r = ::pread(fd_, block_.data() + got, block_.size() - got,
+                                  static_cast<off_t>(dataOffset_ + framesRead_ * frameBytes + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    const std::size_t whole = got / frameBytes;
+    mono_.resize(whole);
+    MixFrames(Bytes(block_), whole, format_, mono_.data());
+    resampler_->Push(mono_.data(), whole);
+    framesRead_ += whole;
+    if (whole < frames) {
+        // The file has become shorter than it said: the recording ends here.
+        frames_ = framesRead_;
+        resampler_->EndInput();
+    }
+    return whole > 0;
+}
+
+std::size_t TWavStream::Read(float* out, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        done += resampler_->Pull(out + done, n - done);
+        if (done < n && !ReadBlock())
+            break;
+    }
+    // The last outputs need no further input.
+    if (done < n)
+        done += resampler_->Pull(out + done, n - done);
+    return done;
+}
+
+void TWavStream::Rewind()
+{
+    framesRead_ = 0;
+    resampler_->Reset();
 }
 
 namespace {

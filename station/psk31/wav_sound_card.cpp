@@ -20,18 +20,16 @@ TWavSoundCard::~TWavSoundCard() = default;
 bool TWavSoundCard::Open(std::string& error)
 {
     try {
-        if (!inputPath_.empty()) {
-            TWavSound sound = ReadWavFile(inputPath_);
-            input_ = ResampleSound(sound.samples, sound.sampleRate, PskSampleRate);
-        }
+        input_.reset();
+        if (!inputPath_.empty())
+            input_ = std::make_unique<TWavStream>(inputPath_, PskSampleRate);
         if (!outputPath_.empty())
             writer_ = std::make_unique<TWavWriter>(outputPath_, PskSampleRate);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
-    pos_ = 0;
-    done_ = input_.empty();
+    done_ = !input_ || input_->AtEnd();
     clockStarted_ = false;
     return true;
 }
@@ -53,15 +51,14 @@ bool TWavSoundCard::Read(float* x, int n, bool& overrun, std::string&)
 {
     overrun = false;
     if (rewind_.exchange(false)) {
-        pos_ = 0;
-        done_ = input_.empty();
+        if (input_)
+            input_->Rewind();
+        done_ = !input_ || input_->AtEnd();
         clockStarted_ = false;
     }
-    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), input_.size() - pos_);
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(pos_), take, x);
+    const std::size_t take = input_ ? input_->Read(x, static_cast<std::size_t>(n)) : 0;
     std::fill(x + take, x + n, 0.0f);
-    pos_ += take;
-    if (pos_ >= input_.size())
+    if (!input_ || input_->AtEnd())
         done_ = true;
     if (paced_ || done_) {
         if (!clockStarted_) {

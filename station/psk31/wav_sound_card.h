@@ -1,17 +1,18 @@
 #pragma once
 // The modem's sound from and to WAV files: the input file is played at its own pace (or as fast
-// as the modem takes it, for tests) and is followed by silence; each transmission is added to
-// the output file, which is complete when the card is closed.
+// as the modem takes it, for tests) and is followed by silence; it is read and brought to the
+// modem's rate a block at a time, so a recording of any length takes the same memory. Each
+// transmission is added to the output file, which is complete when the card is closed.
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "station/psk31/psk_sound_card.h"
 
 namespace korval {
 
+class TWavStream;
 class TWavWriter;
 
 class TWavSoundCard : public TPskSoundCard {
@@ -35,8 +36,7 @@ public:
 private:
     std::string inputPath_, outputPath_;
     bool paced_;
-    std::vector<float> input_;
-    std::size_t pos_ = 0;
+    std::unique_ptr<TWavStream> input_;
     std::unique_ptr<TWavWriter> writer_;
     std::atomic<bool> rewind_ {false};
     std::atomic<bool> done_ {false};

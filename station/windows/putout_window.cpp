@@ -202,8 +202,14 @@ void TPutoutW::showEvent(QShowEvent* e)
     RestoreFormPlacement(this, psSpot);
     ReadSettings();
     TLogSpotClassifier::UpdateLogStatistics();
-    if (list_.Load(env_.spotFile) == TSpotFileResult::Incompatible)
-        MessageDlg(IncompatibleSpotFileText, TMsgDlgType::mtWarning, mbOK);
+    switch (list_.Load(env_.spotFile)) {
+    case TSpotFileResult::Incompatible: MessageDlg(IncompatibleSpotFileText, TMsgDlgType::mtWarning, mbOK); break;
+    case TSpotFileResult::NotAFile:
+    case TSpotFileResult::Unreadable:
+        MessageDlg(std::string(UnreadableSpotFileText) + "\r" + env_.spotFile, TMsgDlgType::mtWarning, mbOK);
+        break;
+    default: break;
+    }
     std::uint16_t widths[7];
     for (int c = 0; c < 7; ++c)
         widths[c] = Config.SpotColumnWidth(c);

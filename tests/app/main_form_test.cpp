@@ -852,6 +852,22 @@ TEST_F(MainFormFixture, CalendarOpensFromTheMenuAndAtStartWhenAnEventIsToday)
         EXPECT_EQ(form->findChildren<TFCalendar*>().size(), 1);
     }
     FreeCurrentLog();
+    {
+        // A folder in the calendar file's place: the start-up check answers no (it used to let
+        // the stream's "Is a directory" failure out of the idle handler); the menu's window says why.
+        std::filesystem::create_directory(GetDataFileName(dfCalendar));
+        ScopedMessageRecorder messages;
+        Config.SetCalendarCheck(true);
+        auto form = MakeForm();
+        ShowAndIdle(*form);
+        ASSERT_NO_THROW(form->AppIdle());
+        EXPECT_EQ(form->CalendarWindow(), nullptr);
+        form->Calendar1->trigger();
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.texts()[0], "Calendar file " + GetDataFileName(dfCalendar) + " is not a file");
+        std::filesystem::remove(GetDataFileName(dfCalendar));
+    }
+    FreeCurrentLog();
     TCalCollection events;
     events.InsertRecord({UtcToday(), UtcToday(), "Field day"});
     SaveCalendar(GetDataFileName(dfCalendar), events);

@@ -3,6 +3,7 @@
 #include "exchange_fixture.h"
 
 #include "exchange/export_driver.h"
+#include "exchange/label_layout.h"
 #include "exchange/translation_table.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
@@ -74,6 +75,27 @@ TEST_F(ExchangeTest, FilterIdsThatAreNoFileNamesAreRefusedOnLoad)
     for (const TFilterRecord& r : loaded)
         ids.push_back(r.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"GOOD", "adif", ""})) << "lower case is made upper case by the list";
+}
+
+// Folders where the filter file, the label layouts, a translation table or the file to import
+// belong: each reader refuses it as it refuses a damaged or missing file, and none lets the
+// stream's "Is a directory" failure out.
+TEST_F(ExchangeTest, FoldersInPlaceOfTheirFilesAreRefused)
+{
+    std::filesystem::create_directories(dir.file("KORVAL.IEP"));
+    bool damaged = false;
+    EXPECT_TRUE(LoadFilterFile(dir.file("KORVAL.IEP"), &damaged).empty());
+    EXPECT_TRUE(damaged);
+    std::filesystem::create_directories(dir.file("KORVAL.LAB"));
+    EXPECT_EQ(LoadLabelLayouts(dir.file("KORVAL.LAB"), Config).Layouts.size(), 2u) << "the two custom layouts only";
+    std::filesystem::create_directories(GetImportProfileName("DIR"));
+    EXPECT_EQ(LoadTwoColumnFile("DIR"), nullptr);
+    std::filesystem::create_directories(dir.file("log.adi"));
+    ScopedMessageRecorder messages;
+    TQsoData log;
+    const TImportResult r = ImportFileInto(log, dir.file("log.adi"), AdifFilter(), true, TImportSettings::FromConfig());
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Cannot open " + dir.file("log.adi")});
 }
 
 TEST_F(ExchangeTest, TranslationTablesAreReadOnlyFromImportUnderAValidId)

@@ -1,6 +1,7 @@
 // The globe profile: layer list, layer settings, saving, and the globe's own lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "globe/globe_core.h"
@@ -69,6 +70,70 @@ TEST(GlobeProfile, MissingLayerFileReachesTheCaller)
     TGlobeCore h;
     h.SetProfileName(dir.file("absent.prf")); // no file: an empty profile
     EXPECT_EQ(h.LayerCount(), 0);
+}
+
+// globe-profile-layer-nul.min.prf: "[LayerList]", then "0=" and a NUL byte, from the fuzzing
+// round: the layer's path ended in the data folder, whose "Is a directory" stream failure passed
+// the layer-error list. "0=.." and a folder named as a layer file lead to a folder too.
+TEST(GlobeProfile, AFolderWhereAProfileOrLayerFileBelongsIsALoadError)
+{
+    test::TempDir dir;
+    WriteEmptyLayer(dir.file("a.lyr"));
+    std::filesystem::create_directory(dir.file("folder.lyr"));
+    std::filesystem::copy_file(std::string(KORVAL_TEST_DATA) + "/globe-profile-layer-nul.min.prf", dir.file("nul.prf"));
+    WriteText(dir.file("dots.prf"), "[LayerList]\r\n0=a.lyr\r\n1=..\r\n2=folder.lyr\r\n3=a.lyr\r\n");
+    struct Case {
+        const char* profile;
+        int layers;
+        std::vector<int> failed;
+    };
+    for (const Case& c : {Case{"nul.prf", 1, {0}}, Case{"dots.prf", 4, {1, 2}}}) {
+        TGlobeCore g;
+        g.DataDirectory = dir.path() + "/";
+        std::vector<std::string> errors;
+        ASSERT_NO_THROW(g.SetProfileName(dir.file(c.profile), &errors)) << c.profile;
+        ASSERT_EQ(g.LayerCount(), c.layers) << c.profile;
+        ASSERT_EQ(errors.size(), c.failed.size()) << c.profile;
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_NE(errors[i].find("is not a file"), std::string::npos) << errors[i];
+            EXPECT_FALSE(g.GetLayer(c.failed[i]).Visible) << c.profile;
+        }
+        EXPECT_EQ(g.GetLayer(c.layers - 1).ObjectCount(), c.failed.back() == c.layers - 1 ? 0 : 1) << c.profile;
+        TGlobeCore unlisted;  // without a list the load error is raised as the globe's own
+        EXPECT_THROW(unlisted.SetProfileName(dir.file(c.profile)), EGlobeException) << c.profile;
+    }
+
+    std::filesystem::create_directory(dir.file("tglobe.prf"));
+    TGlobeCore g;
+    std::vector<std::string> errors;
+    g.SetProfileName(dir.file("tglobe.prf"), &errors);
+    EXPECT_EQ(g.LayerCount(), 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Profile " + dir.file("tglobe.prf") + " is not a file");
+    TGlobeCore unlisted;
+    EXPECT_THROW(unlisted.SetProfileName(dir.file("tglobe.prf")), EGlobeException);
+}
+
+// Sections and keys are found by name among thousands; erasing a section and writing it again
+// puts it after the others, and a repeated key keeps its first place with its last value.
+TEST(GlobeProfile, ManyLayersAndRewrittenSections)
+{
+    test::TempDir dir;
+    WriteEmptyLayer(dir.file("a.lyr"));
+    std::string text = "[LayerList]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i) + "=a.lyr\r\n";
+    text += "[a.lyr]\r\nName=first\r\nname=Countries\r\n";
+    WriteText(dir.file("p.prf"), text);
+    TGlobeCore g;
+    g.SetProfileName(dir.file("p.prf"));
+    ASSERT_EQ(g.LayerCount(), 5000);
+    EXPECT_EQ(g.GetLayer(4999).Name, "Countries");
+
+    TGlobeProfile p(dir.file("p.prf"));
+    p.EraseSection("LAYERLIST");
+    p.WriteString("LayerList", "0", "b.lyr");
+    EXPECT_EQ(p.Text(), "[a.lyr]\r\nName=Countries\r\n\r\n[LayerList]\r\n0=b.lyr\r\n\r\n");
 }
 
 TEST(GlobeCore, GlobalPresentersRegistryAndLayerIndex)

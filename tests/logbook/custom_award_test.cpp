@@ -1,6 +1,9 @@
 #include "logbook/custom_award.h"
+#include "logbook/country_db.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/message_dlg.h"
 #include "test_support.h"
@@ -85,6 +88,24 @@ TEST(CustomAward, BadLinesAreReportedWithFileAndLineAndSkipped)
                              "line 7: Duplicate value = aachen"})
         EXPECT_NE(m.find(part), std::string::npos) << part << " in\n" << m;
     EXPECT_EQ(m.find("line 5"), std::string::npos);
+}
+
+// A folder in the place of the award file (or of the country file) is refused with a message;
+// it used to let the stream's "Is a directory" failure out of the main window's start.
+TEST(CustomAward, AFolderInPlaceOfTheFileIsReportedAndGivesAnEmptyList)
+{
+    korval::test::TempDir dir;
+    korval::test::ScopedHome home(dir.path());
+    std::filesystem::create_directories(dir.file("SAVE/KORVAL.AWD"));
+    ScopedMessageRecorder messages;
+    ASSERT_NO_THROW(LoadCustAwards());
+    EXPECT_EQ(CustAwardList().Count(), 0);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The custom award file cannot be read:\r" + dir.file("SAVE/KORVAL.AWD")});
+    std::string reason;
+    EXPECT_FALSE(LoadCountryFileFrom(dir.file("SAVE"), false, &reason));
+    EXPECT_EQ(reason, dir.file("SAVE") + " is not a file");
+    SetCustAwardList(nullptr);
 }
 
 TEST(CustomAward, MissingFileGivesAnEmptyList)

@@ -81,6 +81,37 @@ TEST(CalendarFile, DamagedFilesAreRefused)
     EXPECT_THROW(TCalCollection::FromBytes(huge), ECalendarFileError);
 }
 
+// calendar-1390-desc.cal (from the fuzzing round): 1,390 events stored in descending start
+// order, each of which was inserted on its own, moving the whole array (25,000 such events took
+// 25 s). Read in one sort, they come out as the one-by-one inserts put them.
+TEST(CalendarFile, EventsStoredInAnyOrderAreReadSorted)
+{
+    const fs::path file = fs::path(KORVAL_TEST_DATA) / "calendar-1390-desc.cal";
+    const std::string bytes = ReadAll(file);
+    const TCalCollection c = LoadCalendar(file.string());
+    ASSERT_EQ(c.Count(), 1390u);
+    TCalCollection inserted;
+    for (std::size_t at = 10; at < bytes.size(); at += CalEventSize)
+        inserted.InsertRecord(TCalCollection::FromBytes(std::string("CALB\x2e\0\1\0\0\0", 10) +
+                                                        bytes.substr(at, CalEventSize)).At(0));
+    EXPECT_EQ(c.ToBytes(), inserted.ToBytes());
+    EXPECT_LT(c.At(0).Start, c.At(1389).Start);
+}
+
+TEST(CalendarFile, AFolderInPlaceOfTheFileIsRefusedByName)
+{
+    const fs::path dir = FreshDir("cal_folder");
+    const std::string file = (dir / "KORVAL.CAL").string();
+    fs::create_directory(file);
+    try {
+        LoadCalendar(file);
+        ADD_FAILURE() << "read a folder";
+    } catch (const ECalendarFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Calendar file " + file + " is not a file");
+    }
+    EXPECT_FALSE(CalendarHasEventToday(file, 45000));
+}
+
 TEST(CalendarStartupCheck, EventsStartingOrEndingTodayCountAndEmptyDeletesTheFile)
 {
     const fs::path dir = FreshDir("cal_today");

@@ -73,6 +73,9 @@ TEST(MasterFileLoad, RefusesForeignTruncatedAndDamagedFiles)
     std::string bad = good;
     bad[12] = '*';
     EXPECT_EQ(engine.LoadBytes(bad), TMasterLoadResult::Damaged);
+    // A call of 13 characters (the fuzzing found one of 490) is no call of a master file.
+    EXPECT_EQ(engine.LoadBytes(EncodeMasterFile({{"DL1ABCDEFGHIJ", "W1AW"}, 12})), TMasterLoadResult::Damaged);
+    EXPECT_EQ(engine.LoadBytes(EncodeMasterFile({{"DL1ABCDEFGHI", "W1AW"}, 12})), TMasterLoadResult::Loaded);
     EXPECT_EQ(engine.LoadFile(testing::TempDir() + "/no_such.MAS"), TMasterLoadResult::NotFound);
 }
 

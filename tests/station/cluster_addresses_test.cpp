@@ -8,6 +8,7 @@
 
 #include "station/http_fetch.h"
 #include "station/internet_address.h"
+#include "test_support.h"
 
 using namespace korval;
 
@@ -72,6 +73,8 @@ TEST(AddressList, LinesWithAnyLineEnd)
 {
     EXPECT_EQ(SplitAddressList("a,h1\r\nb,h2\nc,h3\rd,h4"), (std::vector<std::string>{"a,h1", "b,h2", "c,h3", "d,h4"}));
     EXPECT_TRUE(LoadAddressList("/nonexistent/KORVAL.TCP").empty());
+    test::TempDir dir;  // a folder in the list's place is no list either
+    EXPECT_TRUE(LoadAddressList(dir.path()).empty());
 }
 
 // The fetch with its connection played by the test.

@@ -2,6 +2,7 @@
 // command check, and the shipped definitions.
 #include "station/radio_list.h"
 
+#include "logbook/base/file_bytes.h"
 #include "logbook/base/ini_file.h"
 #include "tests/test_support.h"
 
@@ -98,6 +99,24 @@ TEST_F(RadioListTest, BadHexRefusedNamingFileAndKey)
     TRadioDefinition d;
     WriteAll(Dir() + "/Pre.rig", "[GENERAL]\r\nPABLE=FEFE9\r\n");
     EXPECT_THROW(list.LoadItem(Dir() + "/Pre.rig", d), ERadioDefinitionError);
+}
+
+// A folder named like a definition is no definition: the folder's list passes over it, and a
+// definition asked for by name (the radio's model) is refused naming it.
+TEST_F(RadioListTest, AFolderNamedLikeADefinitionIsRefused)
+{
+    std::filesystem::create_directory(Dir() + "/Folder.rig");
+    WriteAll(Dir() + "/Good.rig", "[GENERAL]\r\nMODEL=Good\r\n");
+    TRadioList list(true);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.LoadProblems().empty());
+    TRadioDefinition d;
+    try {
+        list.LoadItem(Dir() + "/Folder.rig", d);
+        ADD_FAILURE() << "read a folder";
+    } catch (const EFileReadError& e) {
+        EXPECT_EQ(std::string(e.what()), Dir() + "/Folder.rig is not a file");
+    }
 }
 
 TEST_F(RadioListTest, MissingKeysTakeDefaults)

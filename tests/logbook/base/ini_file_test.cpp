@@ -1,4 +1,5 @@
 #include "logbook/base/ini_file.h"
+#include "logbook/base/file_bytes.h"
 
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace korval;
@@ -150,4 +152,52 @@ TEST(IniFile, AFailedSaveIsReportedNotSwallowed)
         std::filesystem::create_directory(dir.file("NOFOLDER"));
     }  // the folder exists now: the pending change is written on destruction
     EXPECT_EQ(ReadAll(path), "[S]\r\nk=v\r\n");
+}
+
+// A folder in the place of the file (a settings file chosen by name, a radio definition) is
+// refused by name; it used to pass the stream's "Is a directory" failure to the caller.
+TEST(IniFile, AFolderInPlaceOfTheFileIsRefusedByName)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("KORVAL.INI"));
+    try {
+        TIniFile ini(dir.file("KORVAL.INI"));
+        ADD_FAILURE() << "read a folder";
+    } catch (const EFileReadError& e) {
+        EXPECT_EQ(std::string(e.what()), dir.file("KORVAL.INI") + " is not a file");
+    }
+    TIniFile fresh(dir.file("KORVAL.INI"), false);  // written anew: nothing is read
+    EXPECT_TRUE(fresh.SectionNames().empty());
+}
+
+// ini-7000-keys-quadratic.rep: one report section "R" of SORT, NOTEWIDTH and 7,000 keys K0000 to
+// K6999; ini-7000-sections-quadratic.ini: 7,000 empty sections S0000 to S6999 (both from the
+// fuzzing round that found each name looked up by a linear search: 28.6 s and 8.1 s to read).
+TEST(IniFile, ThousandsOfKeysAndSectionsKeepTheirOrder)
+{
+    const TIniFile keys(std::string(KORVAL_TEST_DATA) + "/ini-7000-keys-quadratic.rep");
+    const std::vector<std::string> names = keys.KeyNames("r");
+    ASSERT_EQ(names.size(), 7002u);
+    EXPECT_EQ(names[0], "SORT");
+    EXPECT_EQ(names[2], "K0000");
+    EXPECT_EQ(names[7001], "K6999");
+    EXPECT_EQ(keys.ReadString("R", "k3500", "-"), "");
+    const TIniFile sections(std::string(KORVAL_TEST_DATA) + "/ini-7000-sections-quadratic.ini");
+    const std::vector<std::string> s = sections.SectionNames();
+    ASSERT_EQ(s.size(), 7000u);
+    EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+    EXPECT_TRUE(sections.SectionExists("s6999"));
+
+    // Repeated names among many: a section continues where it was first, a key keeps its first
+    // place and its last value.
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "[S" + std::to_string(i % 1000) + "]\nk" + std::to_string(i) + "=" + std::to_string(i) + "\nfirst=" +
+                std::to_string(i) + "\n";
+    WriteAll(dir.file("r.ini"), text);
+    const TIniFile repeated(dir.file("r.ini"));
+    EXPECT_EQ(repeated.SectionNames().size(), 1000u);
+    EXPECT_EQ(repeated.KeyNames("S7"), (std::vector<std::string>{"k7", "first", "k1007", "k2007"}));
+    EXPECT_EQ(repeated.ReadString("s7", "FIRST", ""), "2007");
 }

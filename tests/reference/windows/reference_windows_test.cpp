@@ -141,6 +141,18 @@ TEST(MasterLookupWindow, ConvertsLoadsAndListsMatches)
     w.LoadFile();
     EXPECT_EQ(rec.texts().back(), "Not a KORVAL master file");
     EXPECT_FALSE(w.Engine().Loaded());
+
+    // So is a folder in the file's place, and a folder chosen as the list to convert.
+    std::filesystem::remove(mas);
+    std::filesystem::create_directory(mas);
+    w.LoadFile();
+    EXPECT_EQ(rec.texts().back(), "Master file:\r" + mas + "\ris not a file, no calls loaded");
+    w.AskSourceFile = [&] { return dir.path(); };
+    const std::size_t shown = rec.texts().size();
+    w.Convert1Click();
+    ASSERT_EQ(rec.texts().size(), shown + 2);  // the conversion's message, then the file's again
+    EXPECT_EQ(rec.texts()[shown], dir.path() + " is not a file");
+    EXPECT_TRUE(std::filesystem::is_directory(mas));
 }
 
 } // namespace

@@ -226,6 +226,24 @@ TEST_F(SetupDialogTest, ExportThenMergeGivesTheSameCopy)
     std::filesystem::remove(file);
 }
 
+// A folder chosen as the settings file to merge is refused with a message; nothing is merged.
+TEST_F(SetupDialogTest, MergingAFolderIsRefusedAndChangesNothing)
+{
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) / "korval-setup-folder.ini").string();
+    std::filesystem::create_directories(folder);
+    ScopedMessageRecorder messages;
+    TSetupDialog dlg(services);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const TConfigRecord before = dlg.Copy;
+    dlg.AskIniFile = [&](bool) { return folder; };
+    dlg.MergeINIfile1Click();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Settings not merged: " + folder + " is not a file"});
+    EXPECT_FALSE(dlg.Merged);
+    EXPECT_EQ(std::memcmp(dlg.Copy.Bytes(), before.Bytes(), TConfigRecord::Size), 0);
+    std::filesystem::remove(folder);
+}
+
 TEST_F(SetupDialogTest, BadHomeLocatorIsRefusedAndTheCoordinatesStay)
 {
     ScopedMessageRecorder messages;

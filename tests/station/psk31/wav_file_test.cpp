@@ -2,13 +2,16 @@
 // hold, other sample rates brought to 8000 Hz, and the writer's output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "logbook/base/record_bytes.h"
 #include "psk_test_support.h"
 #include "station/psk31/psk_core.h"
 #include "station/psk31/wav_file.h"
+#include "station/psk31/wav_sound_card.h"
 #include "test_support.h"
 
 using namespace korval;
@@ -163,4 +166,109 @@ TEST(WavFile, TheWriterAppearsOnlyWhenClosed)
         TWavWriter abandoned(dir.file("gone.wav"), 8000);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("gone.wav")));
+}
+
+// A recording the modem listens to is read a block at a time: whatever the block sizes, the
+// samples are those of resampling the whole file, and again after a rewind.
+TEST(WavStream, BlocksOfAnySizeGiveTheWholeFilesResampling)
+{
+    struct Case {
+        std::uint16_t format, channels;
+        std::uint32_t rate;
+        std::uint16_t bits;
+    };
+    test::TempDir dir;
+    for (const Case c : {Case{1, 1, 8000, 16}, Case{1, 1, 1000, 8}, Case{1, 2, 48000, 16}, Case{1, 1, 44100, 24},
+                         Case{3, 2, 11025, 32}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " x " + std::to_string(c.bits));
+        // A chirp with a little of everything, a second long.
+        std::string data;
+        for (std::uint32_t i = 0; i < c.rate * c.channels; ++i) {
+            const double t = static_cast<double>(i / c.channels) / c.rate;
+            const double v = 0.8 * std::sin(2 * 3.14159265 * (200 + 1500 * t) * t) * (i % c.channels ? -1 : 1);
+            if (c.format == 3) {
+                const float f = static_cast<float>(v);
+                std::uint32_t u;
+                std::memcpy(&u, &f, 4);
+                data += Le({u}, 4);
+            } else {
+                const auto full = static_cast<std::int64_t>(std::lround(v * ((1LL << (c.bits - 1)) - 1)));
+                data += Le({static_cast<std::uint32_t>(c.bits == 8 ? full + 128 : full)}, c.bits / 8);
+            }
+        }
+        const std::string path = dir.file("in.wav");
+        test::WriteAll(path, Wav(c.format, c.channels, c.rate, c.bits, data));
+        const TWavSound whole = ReadWavFile(path);
+        const std::vector<float> expected = ResampleSound(whole.samples, whole.sampleRate, PskSampleRate);
+        ASSERT_NEAR(static_cast<double>(expected.size()), PskSampleRate, 1);
+        for (std::size_t block : {std::size_t(1), std::size_t(37), std::size_t(4096), expected.size() + 5}) {
+            TWavStream stream(path, PskSampleRate);
+            EXPECT_EQ(stream.Length(), expected.size());
+            std::vector<float> got(expected.size() + 5);
+            std::size_t n = 0;
+            for (std::size_t r; (r = stream.Read(got.data() + n, std::min(block, got.size() - n))) > 0;)
+                n += r;
+            got.resize(n);
+            EXPECT_TRUE(stream.AtEnd());
+            EXPECT_EQ(got, expected) << "blocks of " << block;
+            stream.Rewind();
+            std::vector<float> again(100);
+            ASSERT_EQ(stream.Read(again.data(), again.size()), again.size());
+            EXPECT_TRUE(std::equal(again.begin(), again.end(), expected.begin()));
+        }
+    }
+}
+
+// psk-wav-60k-1000hz.wav (from the fuzzing round): a minute of 8-bit mono sound at 1000 Hz, which
+// read whole took some 41 bytes of memory per byte of file (2.4 MB for its 60 KB; a 20 MB file
+// took 825 MB). Streamed, the memory is that of one block, whatever the file's length.
+TEST(WavStream, ALongLowRateRecordingIsReadInTheMemoryOfOneBlock)
+{
+    const std::string path = std::string(KORVAL_TEST_DATA) + "/psk-wav-60k-1000hz.wav";
+    TWavStream stream(path, PskSampleRate);
+    EXPECT_EQ(stream.FileRate(), 1000);
+    ASSERT_EQ(stream.Length(), 60000u * 8);
+    std::vector<float> block(256);
+    std::size_t total = 0, most = 0;
+    for (std::size_t n; (n = stream.Read(block.data(), block.size())) > 0;) {
+        total += n;
+        most = std::max(most, stream.HeldBytes());
+    }
+    EXPECT_EQ(total, 480000u);
+    EXPECT_LT(most, 64u * 1024) << "bytes held at most";
+}
+
+// A recording that claims 4 GB (here a sparse file of that length) opens at once and its start is
+// heard; it used to be allocated and read whole before the first sample, then made into floats.
+TEST(WavStream, ARecordingOfFourGigabytesOpensAtOnce)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("huge.wav");
+    std::string header = Wav(1, 1, 8000, 16, "");
+    const std::uint64_t length = 0xFFFFFFF0u;
+    PutU32(reinterpret_cast<std::uint8_t*>(header.data()), 4, static_cast<std::uint32_t>(length - 8));
+    PutU32(reinterpret_cast<std::uint8_t*>(header.data()), 40, static_cast<std::uint32_t>(length - header.size()));
+    test::WriteAll(path, header);
+    std::error_code ec;
+    std::filesystem::resize_file(path, length, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 4 GB here: " << ec.message();
+    TWavSoundCard card(path, "", false);
+    std::string error;
+    ASSERT_TRUE(card.Open(error)) << error;
+    std::vector<float> second(PskSampleRate, 1.0f);
+    bool overrun = false;
+    ASSERT_TRUE(card.Read(second.data(), static_cast<int>(second.size()), overrun, error));
+    EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](float x) { return x == 0.0f; }));
+    EXPECT_FALSE(card.InputDone());
+    card.Close();
+}
+
+TEST(WavStream, AFolderInPlaceOfTheRecordingIsRefusedByName)
+{
+    test::TempDir dir;
+    TWavSoundCard card(dir.path(), "", false);
+    std::string error;
+    EXPECT_FALSE(card.Open(error));
+    EXPECT_EQ(error, dir.path() + " is not a file");
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -237,6 +238,20 @@ TEST_F(PutoutWindowTest, AWrongSpotFileIsReportedAndLeftUnread)
     ASSERT_EQ(rec.texts().size(), 1u);
     EXPECT_EQ(rec.texts()[0], "Incompatible DXSPOT file ignored");
     EXPECT_TRUE(w->List().spots().empty());
+}
+
+// A folder in the spot file's place is reported with the file's name, not read, and the spot
+// lines file of the "-s" switch is refused the same way.
+TEST_F(PutoutWindowTest, AFolderInPlaceOfTheSpotFileIsReportedAndLeftUnread)
+{
+    std::filesystem::create_directory(dir.file("KORVAL.PUT"));
+    ScopedMessageRecorder rec;
+    auto w = Make();
+    w->show();
+    ASSERT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.texts()[0], "DXSPOT file cannot be read, no spots loaded:\r" + dir.file("KORVAL.PUT"));
+    EXPECT_TRUE(w->List().spots().empty());
+    EXPECT_FALSE(w->LoadSpotFile(dir.path()));
 }
 
 TEST_F(PutoutWindowTest, ClearingAndDeletingEmptyTheGrid)
