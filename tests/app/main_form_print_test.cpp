@@ -159,8 +159,9 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
                 lines.push_back(found);
         }
         ASSERT_GE(lines.size(), 2u);
-        if (&page != &pages.back())
+        if (&page != &pages.back()) {
             EXPECT_GE(lines[0].size(), 3u) << "columns side by side";
+        }
         // Reading the page column by column gives the rows in their order.
         const std::size_t across = lines[0].size();
         for (std::size_t c = 0; c < across; ++c)
