@@ -1,10 +1,14 @@
-// Reports printed from the QSO window's Reports menu as the operator prints them: the report
-// window's Print item, the setup answered with a PDF file, the file read back with pdftotext.
+// Reports and labels printed as the operator prints them: the report window's Print item, the
+// QSO window's Labels menu, the setup answered with a PDF file, the file read back with pdftotext
+// or rendered by pdftoppm.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 #include <regex>
@@ -12,19 +16,24 @@
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
+#include "exchange/label_layout.h"
+#include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_form.h"
 #include "exchange/windows/report_setup.h"
 #include "logbook/bands_modes.h"
+#include "logbook/base/colors.h"
 #include "logbook/base/day_number.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/form_placement.h"
+#include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "reporting/report_system.h"
 #include "tests/exchange/windows/pdf_pages.h"
+#include "modal_window.h"
 #include "test_support.h"
 
 using namespace korval;
@@ -184,3 +193,60 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
     EXPECT_EQ(numbers, wantNumbers);
 }
 
+
+TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
+{
+    TQsoRecord card = Qso("K1XYZ", EncodeDayNumber(2020, 1, 1));
+    card.Flags |= qfLabelToPrint;
+    card.QslRoute = 1;
+    WriteLog({card});
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder no(mrNo);  // the run's follow-up question
+    auto form = Start();
+    const TColor red = RGB(255, 0, 0);
+    const TColor original = TLabelSettings::FromConfig(Config).CallFont.Color;
+    ASSERT_NE(original, red);
+    test::WithModal<TLabelEditor>([&] { form->Labeldefinitions1->trigger(); }, [&](TLabelEditor& editor) {
+        TColor offered = 1;
+        editor.AskFont = [&](QFont& font, TColor& colour) {
+            offered = colour;
+            font.setFamily(QStringLiteral("DejaVu Serif"));
+            font.setPointSize(14);
+            colour = red;
+            return true;
+        };
+        QTest::mouseDClick(static_cast<QWidget*>(editor.F_LabHeaderFontName), Qt::LeftButton);
+        EXPECT_EQ(offered, original) << "the dialog opens on the font's colour";
+        EXPECT_EQ(editor.F_LabHeaderFontName->text(), QStringLiteral("DejaVu Serif"));
+        editor.BtnOK->click();
+    });
+    const TLabelSettings s = TLabelSettings::FromConfig(Config);
+    EXPECT_EQ(s.CallFont.Name, "DejaVu Serif");
+    EXPECT_EQ(s.CallFont.Size, 14);
+    EXPECT_EQ(s.CallFont.Color, red);
+    EXPECT_NE(s.BodyFont.Color, red) << "the body font keeps its colour";
+
+    // The label that the QSO window's Labels menu prints shows the call in red, the rest in black.
+    const std::string pdf = home.file("labels.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    ASSERT_NE(form->QsoForm(), nullptr);
+    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
+                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
+    ASSERT_FALSE(page.isNull());
+    int redPixels = 0, blackPixels = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            redPixels += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            blackPixels += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    EXPECT_GT(redPixels, 50) << "the call prints red";
+    EXPECT_GT(blackPixels, redPixels) << "the dates, bands and reports print black";
+}

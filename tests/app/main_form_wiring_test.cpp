@@ -26,8 +26,6 @@
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
-#include "exchange/label_layout.h"
-#include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_form.h"
 #include "exchange/windows/report_setup.h"
 #include "grids/windows/my_grid.h"
@@ -58,6 +56,7 @@
 #include "station/windows/packet_window.h"
 #include "station/windows/putout_window.h"
 #include "grids/windows/ovc_splitter.h"
+#include "modal_window.h"
 #include "test_support.h"
 
 using namespace korval;
@@ -65,25 +64,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs `work` on the modal window of type T that `open` brings up, then lets `open` return.
-template <class T>
-void WithModal(const std::function<void()>& open, const std::function<void(T&)>& work)
-{
-    bool done = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done)
-            return;
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            done = true;
-            work(*w);
-        }
-    });
-    poll.start(10);
-    open();
-    poll.stop();
-    EXPECT_TRUE(done) << T::staticMetaObject.className() << " did not come up";
-}
+using test::WithModal;
 
 // The setup window's control by name set as the operator types or ticks it.
 void SetControl(TSetupDialog& dlg, const char* name, const std::string& value)
@@ -454,35 +435,6 @@ TEST_F(WiringTest, AReportLineEndingInTabGetsNoTrailingCommaInItsFile)
     // A county never worked: its number and its name, nothing after.
     const std::string first = csv.substr(csv.find("\r\n") + 2, csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
     EXPECT_TRUE(std::regex_match(first, std::regex("1,[A-Z]{2} [^,]+"))) << first;
-}
-
-// ---- the label editor
-
-TEST_F(WiringTest, TheLabelEditorsFontDialogGivesTheCallsignItsColour)
-{
-    auto form = Start();
-    const TColor red = RGB(255, 0, 0);
-    const TColor original = TLabelSettings::FromConfig(Config).CallFont.Color;
-    ASSERT_NE(original, red);
-    WithModal<TLabelEditor>([&] { form->Labeldefinitions1->trigger(); }, [&](TLabelEditor& editor) {
-        TColor offered = 1;
-        editor.AskFont = [&](QFont& font, TColor& colour) {
-            offered = colour;
-            font.setFamily(QStringLiteral("DejaVu Serif"));
-            font.setPointSize(14);
-            colour = red;
-            return true;
-        };
-        QTest::mouseDClick(static_cast<QWidget*>(editor.F_LabHeaderFontName), Qt::LeftButton);
-        EXPECT_EQ(offered, original) << "the dialog opens on the font's colour";
-        EXPECT_EQ(editor.F_LabHeaderFontName->text(), QStringLiteral("DejaVu Serif"));
-        editor.BtnOK->click();
-    });
-    const TLabelSettings s = TLabelSettings::FromConfig(Config);
-    EXPECT_EQ(s.CallFont.Name, "DejaVu Serif");
-    EXPECT_EQ(s.CallFont.Size, 14);
-    EXPECT_EQ(s.CallFont.Color, red);
-    EXPECT_NE(s.BodyFont.Color, red) << "the body font keeps its colour";
 }
 
 // ---- the spot window and the setup
