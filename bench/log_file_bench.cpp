@@ -3,6 +3,7 @@
 // memory of the loaded log per QSO, and a plain sequential read of the same file for scale.
 // Goals: at least 1,000,000 QSOs loaded per second; under 200 bytes of peak memory per QSO.
 #include "bench/million_log.h"
+#include "bench/process_memory.h"
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
 #include "logbook/log_file.h"
@@ -57,21 +58,6 @@ void LoadCountryDatabase()
         return true;
     }();
     (void)loaded;
-}
-
-long ProcStatusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
-
-void ResetPeakRss()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_WriteLog(benchmark::State& state)

@@ -2,6 +2,7 @@
 // as the spot window reads it when it opens: the time, and the peak memory the read takes
 // beyond what the program held before. The list keeps the newest spots up to its capacity, so
 // neither should grow with the records it leaves out.
+#include "bench/process_memory.h"
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
 #include "logbook/base/day_number.h"
@@ -19,22 +20,12 @@
 #include <string>
 
 using namespace korval;
+using korval::bench::ProcStatusKb;
+using korval::bench::ResetPeakRss;
 
 namespace {
 
 constexpr int kRecords = 1000000;
-
-long ProcStatusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
-
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 const std::string& SpotFile()
 {

@@ -35,6 +35,7 @@
 #include "tests/exchange/windows/pdf_pages.h"
 #include "modal_window.h"
 #include "test_support.h"
+#include "tests/app/main_form_start.h"
 
 using namespace korval;
 namespace fs = std::filesystem;
@@ -68,17 +69,7 @@ struct ReportPrintTest : ::testing::Test {
         ASSERT_TRUE(WriteLogFile(log, true));
         Config.SetLastLogFile(name);
     }
-    std::unique_ptr<TMainForm> Start()
-    {
-        NoteScreenMetrics();
-        SaveConfiguration();
-        auto form = std::make_unique<TMainForm>(TMainFormEnv{{}, &clock, &driver, {}});
-        QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
-        form->show();
-        if (idle.isEmpty())
-            idle.wait(5000);
-        return form;
-    }
+    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
     static TQsoRecord Qso(const std::string& call, TDayNumber date)
     {
         TQsoRecord q;

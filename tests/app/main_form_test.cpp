@@ -72,9 +72,11 @@
 #include <unistd.h>
 
 #include "test_support.h"
+#include "tests/app/main_form_start.h"
 #include "window_fit.h"
 
 using namespace korval;
+using test::AllBandsAndModes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -1136,17 +1138,6 @@ struct ScopedRotatorBytes {
     ~ScopedRotatorBytes() { RotatorControl().SetSender({}); }
 };
 
-// Every report asks for all bands and modes; there is no custom award to choose.
-struct AllBandsAndModes : TReportQuestions {
-    TReportQuestions* previous = SetReportQuestions(this);
-    ~AllBandsAndModes() override { SetReportQuestions(previous); }
-    bool AskModeBand(QWidget*, int& mode, int& band) override
-    {
-        mode = band = 0;
-        return true;
-    }
-    bool AskCustomAward(QWidget*, int&) override { return false; }
-};
 
 } // namespace
 

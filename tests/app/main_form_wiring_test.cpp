@@ -58,8 +58,10 @@
 #include "grids/windows/ovc_splitter.h"
 #include "modal_window.h"
 #include "test_support.h"
+#include "tests/app/main_form_start.h"
 
 using namespace korval;
+using test::AllBandsAndModes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,17 +105,7 @@ struct WiringTest : ::testing::Test {
         FreeCurrentLog();
         Config = savedConfig;
     }
-    std::unique_ptr<TMainForm> Start()
-    {
-        NoteScreenMetrics();
-        SaveConfiguration();
-        auto form = std::make_unique<TMainForm>(TMainFormEnv{{}, &clock, &driver, {}});
-        QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
-        form->show();
-        if (idle.isEmpty())
-            idle.wait(5000);
-        return form;
-    }
+    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
     // A packet terminal on telnet, left unconnected, so that the spot window is open.
     static void ConfigurePacketTerminal()
     {
@@ -157,17 +149,6 @@ struct WiringTest : ::testing::Test {
     }
 };
 
-// Every report asks for all bands and modes.
-struct AllBandsAndModes : TReportQuestions {
-    TReportQuestions* previous = SetReportQuestions(this);
-    ~AllBandsAndModes() override { SetReportQuestions(previous); }
-    bool AskModeBand(QWidget*, int& mode, int& band) override
-    {
-        mode = band = 0;
-        return true;
-    }
-    bool AskCustomAward(QWidget*, int&) override { return false; }
-};
 
 // The report window of the Reports-menu entry with this class and argument.
 TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)

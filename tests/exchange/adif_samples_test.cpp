@@ -537,6 +537,6 @@ TEST_F(AdifSamples, ImportAndExportGiveTheSameBytesInEveryDesktopLocale)
             }
         }
     }
-    // The fixed-field file's frequencies (its band's, where phone starts), in MHz with a point.
-    EXPECT_NE(first["log4om-2.22.adi"].find("WB8ERJ       20210225      7.175\r\n"), std::string::npos);
+    // The fixed-field file's frequencies (the file's own FREQ:8>7.185000), in MHz with a point.
+    EXPECT_NE(first["log4om-2.22.adi"].find("WB8ERJ       20210225      7.185\r\n"), std::string::npos);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// What the tests of the assembled program share: the main window started as the program starts
+// it (configuration saved to its file first, since the window loads it from there) and shown
+// until its first idle time has opened the start log, and report questions answered for them.
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "app/main_form.h"
+#include "exchange/windows/report_form.h"
+#include "logbook/config_record.h"
+#include "logbook/windows/form_placement.h"
+
+namespace korval::test {
+
+inline std::unique_ptr<TMainForm> StartMainForm(TMainFormEnv env)
+{
+    NoteScreenMetrics();
+    SaveConfiguration();
+    auto form = std::make_unique<TMainForm>(std::move(env));
+    QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
+    form->show();
+    if (idle.isEmpty())
+        idle.wait(5000);
+    return form;
+}
+
+// Every report asks for all bands and modes; there is no custom award to choose.
+struct AllBandsAndModes : TReportQuestions {
+    TReportQuestions* previous = SetReportQuestions(this);
+    ~AllBandsAndModes() override { SetReportQuestions(previous); }
+    bool AskModeBand(QWidget*, int& mode, int& band) override
+    {
+        mode = band = 0;
+        return true;
+    }
+    bool AskCustomAward(QWidget*, int&) override { return false; }
+};
+
+} // namespace korval::test
