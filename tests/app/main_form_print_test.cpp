@@ -33,7 +33,6 @@
 #include "platform/message_dlg.h"
 #include "reporting/report_system.h"
 #include "tests/exchange/windows/pdf_pages.h"
-#include "modal_window.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
 

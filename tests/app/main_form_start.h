@@ -1,9 +1,15 @@
 #pragma once
 // What the tests of the assembled program share: the main window started as the program starts
 // it (configuration saved to its file first, since the window loads it from there) and shown
-// until its first idle time has opened the start log, and report questions answered for them.
-#include <QSignalSpy>
+// until its first idle time has opened the start log, report questions answered for them, and
+// its modal windows answered from a timer while the command that opened them waits.
+#include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 
 #include "app/main_form.h"
@@ -36,5 +42,25 @@ struct AllBandsAndModes : TReportQuestions {
     }
     bool AskCustomAward(QWidget*, int&) override { return false; }
 };
+
+// Runs `work` on the modal window of type T that `open` brings up, then lets `open` return.
+template <class T>
+void WithModal(const std::function<void()>& open, const std::function<void(T&)>& work)
+{
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done)
+            return;
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            done = true;
+            work(*w);
+        }
+    });
+    poll.start(10);
+    open();
+    poll.stop();
+    EXPECT_TRUE(done) << T::staticMetaObject.className() << " did not come up";
+}
 
 } // namespace korval::test

@@ -56,7 +56,6 @@
 #include "station/windows/packet_window.h"
 #include "station/windows/putout_window.h"
 #include "grids/windows/ovc_splitter.h"
-#include "modal_window.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
 
