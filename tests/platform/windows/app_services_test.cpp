@@ -75,7 +75,9 @@ TEST(IdleHook, HandlerThatRunsANestedLoopIsNotReentered)
             SpinLoop(30); // a modal dialog would spin a loop like this
         --depth;
     });
-    SpinLoop(80);
+    // Idle time comes when the machine gives it: on a loaded one it is waited for, not assumed.
+    for (int i = 0; i < 500 && calls < 3; ++i)
+        SpinLoop(10);
     EXPECT_EQ(maxDepth, 1);
     EXPECT_GT(calls, 1);
 }
