@@ -1,9 +1,10 @@
 // How the readers of settings and small data files grow with their input: an INI file of n keys
 // in one section and of n sections, the world-map profile of n layer entries read as the globe
 // reads its layer list, the events calendar of n events stored in descending order, and a master
-// call list of n calls in descending order. Each runs at 10,000 and 100,000; growth in n log n
-// or better shows as a time per item that stays about the same (the "per_item" counter), where
-// the square of n made it ten times larger at the larger size.
+// call list of n calls in descending order. Each runs at 10,000, 100,000 and 1,000,000; growth in
+// n log n or better shows as a time per item that stays about the same (the "per_item" counter;
+// caches make it grow a little once the data outgrows them), where the square of n made it ten
+// times larger at each step. The fitted complexity follows each set.
 #include "globe/globe_profile.h"
 #include "logbook/base/ini_file.h"
 #include "reference/cal_collection.h"
@@ -49,6 +50,7 @@ void PerItem(benchmark::State& state)
     state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
 }
 
 void BM_IniKeys(benchmark::State& state)
@@ -142,10 +144,10 @@ void BM_MasterListDescending(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_IniKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IniSections)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlobeProfile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalendarDescending)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MasterListDescending)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IniSections)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GlobeProfile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CalendarDescending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MasterListDescending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();
