@@ -44,7 +44,7 @@ seeds_of() {
     fuzz_ini | fuzz_report_definitions) echo "data/SAVE/KORVAL.REP data/RADIOS/*.rig $shared/bad-input/*.rep $shared/bad-input/*.ini" ;;
     fuzz_settings_merge) echo "$shared/bad-input/*.ini" ;;
     fuzz_calendar) echo "tests/*/data/*.cal $shared/bad-input/*.cal" ;;
-    fuzz_globe_profile) echo "data/maps/tglobe.prf tests/*/data/*.prf $shared/bad-input/*.prf" ;;
+    fuzz_globe_profile) echo "data/maps/tglobe.prf tests/*/data/*.prf $shared/bad-input/*.prf $shared/bad-input/*.ini" ;;
     fuzz_psk31_audio) echo "data/sounds/A.WAV tests/*/data/*.wav $shared/bad-input/*.wav" ;;
     *) echo "" ;;
   esac
