@@ -52,14 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     // What was read is saved and read again without an exception passing.
+    bool saved = true;
     try {
         globe.SaveProfile(folder + "saved.prf");
     } catch (const EGlobeException&) {
-        return 0;
+        saved = false;
     }
-    std::vector<std::string> againErrors;
+    if (saved) {
+        std::vector<std::string> againErrors;
+        again.ClearLayers();
+        again.DataDirectory = folder;
+        again.SetProfileName(folder + "saved.prf", &againErrors);
+    }
+    // Nothing read stays held between runs: a run that ends with more blocks allocated than
+    // freed makes libFuzzer scan the whole heap for leaks, ten times the run's own time.
+    globe.ClearLayers();
     again.ClearLayers();
-    again.DataDirectory = folder;
-    again.SetProfileName(folder + "saved.prf", &againErrors);
     return 0;
 }
