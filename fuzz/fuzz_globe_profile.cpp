@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     fuzz::WriteHomeFile("maps/tglobe.prf", text);
     // Globes are made once (their projection buffers are most of the cost of a small input);
-    // clearing the layers closes the profile, so the next one is read afresh.
+    // each run ends by clearing their layers, which closes the profile, so the next one is read
+    // afresh.
     static TGlobeCore globe, again;
     std::vector<std::string> errors;
-    globe.ClearLayers();
     globe.DataDirectory = folder;
     globe.SetProfileName(folder + "tglobe.prf", &errors);
     const int layers = globe.LayerCount();
@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (saved) {
         std::vector<std::string> againErrors;
-        again.ClearLayers();
         again.DataDirectory = folder;
         again.SetProfileName(folder + "saved.prf", &againErrors);
     }
