@@ -731,6 +731,9 @@ void TMainForm::ShowQsoWindow()
         qso->show();
         RotatorControl().OpenRotator();
         PostToMainForm(mfQsoWindowShown);
+        // The spots were classified against the log that was open before (or none): a log
+        // opened or started anew classifies them against itself.
+        SpotsFollowLog(true);
     } else {
         QsoForm()->show();
     }

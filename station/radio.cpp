@@ -511,6 +511,15 @@ bool TRadio::TakeCivAnswer(const TAsk& ask, TAnswer& answer)
         while (start + 2 < received_.size() && static_cast<std::uint8_t>(received_[start + 2]) == 0xFE)
             ++start;
         const std::size_t end = received_.find('\xFD', start + 2);
+        // A new preamble before the end: the frame in front of it was cut off (a collision on
+        // the bus, a radio switched off mid-frame). Its bytes are no answer, whoever sent it;
+        // the frame proper begins at the new preamble.
+        const std::size_t next = received_.find("\xFE\xFE", start + 2);
+        if (next != std::string::npos && (end == std::string::npos || next < end)) {
+            skipped += received_.substr(at, next - at);
+            at = next;
+            continue;
+        }
         if (end == std::string::npos)
             return false;  // not all there yet
         skipped += received_.substr(at, start - at);

@@ -42,6 +42,14 @@ void TSpotList::SetSettings(const TSpotListSettings& s) {
     settings_ = s;
     // A capacity below one would never make room for a new spot.
     if (settings_.capacity < 1) settings_.capacity = 1;
+    // A smaller capacity takes effect at once, not only when the next spot arrives: the first
+    // spots of the current order go, as they would for a new spot.
+    const auto capacity = static_cast<std::size_t>(settings_.capacity);
+    if (spots_.size() > capacity) {
+        lastRemoved_ = spots_.size() - capacity;
+        spots_.erase(spots_.begin(), spots_.begin() + static_cast<std::ptrdiff_t>(lastRemoved_));
+        modified_ = true;
+    }
 }
 
 bool TSpotList::InCommaList(const std::string& list, const std::string& entry) {

@@ -233,36 +233,38 @@ void TSpotParser::ParseRemarks(std::string_view tmpl, std::size_t qIndex) {
         return;
     }
     // Find where the elements after the remarks begin, working from the right of the line.
-    std::size_t l = len - 1;
+    // `e` is one past the last character still left to the remarks, so that a remark of a
+    // single character (X, ?) is told from none.
+    std::size_t e = len;
     auto skip = [&](auto pred) {
-        while (l > pos_ && pred(line_[l])) --l;
+        while (e > pos_ && pred(line_[e - 1])) --e;
     };
-    for (std::size_t t = tmpl.size() - 1; t > qIndex && l > pos_; --t) {
-        char e = tmpl[t];
-        if (e == '*') break;
-        if (e == '#') {
-            skip([](char c) { return !IsDigit(c); });
-            skip([](char c) { return IsDigit(c); });
-        } else if (e == '|') {
-            skip([](char c) { return c != ' '; });
-            skip([](char c) { return c == ' '; });
-        } else if (e == '&' || (e >= 'a' && e <= 'z')) {
-            skip([](char c) { return !IsTokenChar(c); });
-            skip([](char c) { return IsTokenChar(c); });
+    for (std::size_t t = tmpl.size() - 1; t > qIndex && e > pos_; --t) {
+        char c = tmpl[t];
+        if (c == '*') break;
+        if (c == '#') {
+            skip([](char x) { return !IsDigit(x); });
+            skip([](char x) { return IsDigit(x); });
+        } else if (c == '|') {
+            skip([](char x) { return x != ' '; });
+            skip([](char x) { return x == ' '; });
+        } else if (c == '&' || (c >= 'a' && c <= 'z')) {
+            skip([](char x) { return !IsTokenChar(x); });
+            skip([](char x) { return IsTokenChar(x); });
         } else {
-            skip([e](char c) { return c != e; });
-            if (l > pos_) --l;
+            skip([c](char x) { return x != c; });
+            if (e > pos_) --e;
         }
     }
-    if (l <= pos_) {
+    std::size_t end = e;
+    while (end > pos_ && line_[end - 1] == ' ') --end;
+    if (end <= pos_) {
         // No remarks: step back so that a blank the remarks would have ended on is there for a "|".
         if (pos_ > 0) --pos_;
         return;
     }
-    std::size_t end = l;
-    while (end > pos_ && line_[end] == ' ') --end;
-    std::string remarks = line_.substr(pos_, end - pos_ + 1);
-    pos_ = l + 1;
+    std::string remarks = line_.substr(pos_, end - pos_);
+    pos_ = e;
     for (const auto& k : kQsxKeywords) {
         std::size_t at = FindWord(remarks, k.word);
         if (at == std::string::npos) continue;

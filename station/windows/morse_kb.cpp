@@ -132,12 +132,12 @@ TMorseKb::TMorseKb(QWidget* owner) : QWidget(owner, Qt::Window)
     ShowFunctionKeys1 = add("ShowFunctionKeys1", QStringLiteral("Show function keys"),
                             &TMorseKb::ShowFunctionKeys1Click);
     ShowFunctionKeys1->setCheckable(true);
-    // The key editor comes with the terminals' function-key bar.
-    EditFunctionKeys1 = add("EditFunctionKeys1", QStringLiteral("Edit function Keys"), nullptr);
-    EditFunctionKeys1->setEnabled(false);
+    // The key editor comes with the terminals' function-key bar: the keys are edited while it shows.
+    EditFunctionKeys1 = add("EditFunctionKeys1", QStringLiteral("Edit function Keys"), &TMorseKb::EditFunctionKeys1Click);
     connect(FormPopUp, &QMenu::aboutToShow, this, [this] {
         TQSOForm* qso = QsoWindow();
         EnterQSO1->setEnabled(qso && qso->EntryMode() == emRealTime);
+        EditFunctionKeys1->setEnabled(ShowFunctionKeys1->isChecked());
     });
 
     marquee_ = new QTimer(this);
@@ -223,6 +223,7 @@ void TMorseKb::keyPressEvent(QKeyEvent* e)
     } else if (c == '+') {
         Faster1Click();
     } else if (Sendable(c)) {
+        NoteMissingKeyLine();
         if (sender && sender->QueueText(text) > 0)
             QApplication::beep(); // the buffer is full
     } else {
@@ -251,6 +252,7 @@ void TMorseKb::SendFunctionKey(int index)
     TMorseSender* sender = MorseSender();
     if (!sender || index < 1 || index > 16)
         return;
+    NoteMissingKeyLine();
     const TFunctionKeys keys = CwKeySet().load();
     TQSOForm* qso = QsoWindow();
     TQsoMacroContext context(qso ? &qso->Entry() : nullptr);
@@ -332,6 +334,22 @@ void TMorseKb::ShowFunctionKeys1Click()
     Config.SetCwShowFunctionKeys(show ? 1 : 0);
     ShowFunctionKeys1->setChecked(show);
     ButtonFrame->setVisible(show);
+}
+
+void TMorseKb::EditFunctionKeys1Click()
+{
+    ButtonFrame->EditKeys();
+}
+
+// Without a keying line the text goes into the buffer and nowhere else: the operator is told
+// once per window, not at every key.
+void TMorseKb::NoteMissingKeyLine()
+{
+    const TMorseSender* sender = MorseSender();
+    if (toldNoKeyLine_ || (sender && sender->Settings().keyingInterface != 1))
+        return;
+    toldNoKeyLine_ = true;
+    MessageDlg(NoKeyLineText, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMorseKb::Help1Click()

@@ -45,7 +45,13 @@ public:
     void Faster1Click();
     void SwitchToQSO1Click();
     void ShowFunctionKeys1Click();
+    void EditFunctionKeys1Click();
     void Help1Click();
+
+    // Told once when the operator sends with no keying line chosen.
+    static constexpr const char* NoKeyLineText =
+        "No CW keying line is set up: the text is not keyed.\r"
+        "Choose the CW port in File > Preferences, page Radio.";
 
     QLabel* KbInp = nullptr;
     TButtonFrame* ButtonFrame = nullptr;
@@ -68,8 +74,10 @@ private:
     void UpdateCaption();
     void ShowMarquee();
     void ChangeSpeeds(int step);
+    void NoteMissingKeyLine();
 
     QTimer* marquee_ = nullptr;
+    bool toldNoKeyLine_ = false;
 };
 
 } // namespace korval

@@ -451,6 +451,12 @@ void TPacketW::TextFromOtherProgram(const std::string& data)
 void TPacketW::SendText(const std::string& text)
 {
     if (env_.serial) {
+        // A port that could not be opened is a state the operator is in, not a fault.
+        if (!env_.serial->Open() && !env_.serial->AutoOpen()) {
+            if (!text.empty() && text.back() == '\r')
+                MessageDlg(PortClosedText, TMsgDlgType::mtInformation, mbOK);
+            return;
+        }
         RunShowingExceptions([&] { env_.serial->PutString(text); });
         return;
     }
@@ -460,6 +466,12 @@ void TPacketW::SendText(const std::string& text)
     }
     if (webSet_)
         return;
+    if (!env_.tcp->Open()) {
+        // Nothing to send on yet: told at the end of the line, not at each key.
+        if (!text.empty() && text.back() == '\r')
+            MessageDlg(NotConnectedText, TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
     // A telnet node does not echo: the text is shown here, and a line ends in LF on the wire.
     std::string echo = text, out = text;
     if (!text.empty() && text.back() == '\r') {

@@ -78,6 +78,14 @@ public:
     TApdComPort* SerialPort() const { return env_.serial; }
     TApdWinsockPort* TcpPort() const { return env_.tcp; }
 
+    // What a line typed with no connection to send it on tells the operator.
+    static constexpr const char* NotConnectedText =
+        "The terminal is not connected: the line was not sent.\r"
+        "Connect with \"Internet connection\" in the terminal's pop-up menu (right-click).";
+    static constexpr const char* PortClosedText =
+        "The terminal's port is not open: the line was not sent.\r"
+        "Check the COM port of the terminal in File > Preferences.";
+
     // Received characters: shown, and each finished line offered to the spot list.
     void ReceiveText(std::string_view data);
     // Typed or generated text to the TNC, the telnet node or the other program.

@@ -392,7 +392,8 @@ void TPSK31Window::Start()
     core_->fnSetSquelchThreshold(squelch, slow, 0);
     core_->fnSetSquelchThreshold(squelch, slow, 1);
     if (core_->fnStartSoundCard(events_.get(), 0, 2) != 0) {
-        MessageDlg("Error starting the soundcard: " + core_->fnGetErrorString(), TMsgDlgType::mtError, mbOK);
+        soundCardError_ = core_->fnGetErrorString();
+        MessageDlg("Error starting the soundcard: " + soundCardError_, TMsgDlgType::mtError, mbOK);
         return;
     }
     core_->fnSetFFTMode(Config.PskSmoothing(), 100, std::max<int>(1, Config.PskBaseline()));
@@ -745,9 +746,15 @@ void TPSK31Window::Key(bool on)
 
 void TPSK31Window::SetTransmit(bool on)
 {
-    TxBtn->setChecked(on);
-    if (!running_)
+    if (!running_) {
+        // Without a sound card nothing goes out: the button does not stay down as if it did.
+        TxBtn->setChecked(false);
+        if (on)
+            MessageDlg(NoSoundCardText + (soundCardError_.empty() ? std::string() : "\r" + soundCardError_),
+                       TMsgDlgType::mtWarning, mbOK);
         return;
+    }
+    TxBtn->setChecked(on);
     if (on) {
         core_->fnSetTXFrequency(Config.PskNet() ? rxHz_ : txHz_);
         Key(true);

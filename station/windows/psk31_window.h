@@ -65,6 +65,9 @@ public:
     void Start();
     bool Running() const { return running_; }
     TPskCore& Core() { return *core_; }
+    // What Tx says when the sound card did not start (its error follows on the next line).
+    static constexpr const char* NoSoundCardText =
+        "Nothing is transmitted: the sound card did not start. Check the sound device and open the PSK31 window again.";
 
     // The modem's reports, in the window's thread.
     void DisplayData(int rxHz, int level);
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<TPskCore> core_;
     std::unique_ptr<TEvents> events_;
     bool running_ = false, started_ = false;
+    std::string soundCardError_;
     int rxHz_ = 1500, txHz_ = 1500;
     bool holding_ = false;
     QString held_;

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QDialog>
 #include <QEventLoop>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -55,6 +58,10 @@
 #include "station/windows/cluster_terminals.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/putout_window.h"
+#include "station/psk31/psk_sound_card.h"
+#include "station/windows/button_frame.h"
+#include "station/windows/morse_kb.h"
+#include "station/windows/psk31_window.h"
 #include "grids/windows/ovc_splitter.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
@@ -505,6 +512,137 @@ TEST_F(WiringTest, ASpotFileLargerThanTheListGivesTheNewestSpotsUpToItsCapacity)
     EXPECT_EQ(spots->Grid()->RowCount, 101);
     EXPECT_EQ(SpotCell(*spots, 1, 1), "K4900A");
     EXPECT_EQ(SpotCell(*spots, 1, 100), "K4999A");
+}
+
+// The spots follow the log that is open: closing it leaves them unclassified, and the log the
+// operator opens next classifies them against itself at once, not only after the next setup save.
+// A smaller capacity saved in the Preferences holds at once, not only when the next spot comes.
+TEST_F(WiringTest, SpotsFollowEachLogOpenedAndASmallerCapacityHoldsAtOnce)
+{
+    ConfigurePacketTerminal();
+    WriteLog({}, "SAVE/EMPTY.KVL");
+    WriteLog({Qso("VP8LP", EncodeDayNumber(2024, 1, 5), 5, true)});  // VP8 confirmed on 20 m CW: opened at start
+    auto answers = SetFileDialogHandler([&](const TFileDialogRequest&) -> std::optional<std::string> {
+        return home.file("SAVE/EMPTY.KVL");
+    });
+    struct Restore {
+        TFileDialogHandler previous;
+        ~Restore() { SetFileDialogHandler(previous); }
+    } restore{answers};
+    auto form = Start();
+    TPutoutW* spots = form->Terminals()->SpotWindow();
+    ASSERT_NE(spots, nullptr);
+    spots->AddPendingLine(kVp8Spot);
+    spots->AppIdle();
+    ASSERT_EQ(spots->List().spots().size(), 1u);
+    const char confirmed = spots->List().spots()[0].reason;
+    EXPECT_NE(confirmed, '1') << "VP8 is confirmed in the open log";
+
+    form->Close1->trigger();
+    Settle();
+    EXPECT_EQ(spots->List().spots()[0].reason, '5') << "no log: nothing is known";
+    form->Open1->trigger();
+    Settle();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->FileName, home.file("SAVE/EMPTY.KVL"));
+    EXPECT_EQ(spots->List().spots()[0].reason, '1') << "a new country for the empty log just opened";
+
+    for (int i = 0; i < 14; ++i)
+        spots->AddPendingLine("DX de DL2AB:     21025.0  ZS" + std::to_string(i) + "AAA       CW                             1142Z");
+    spots->AppIdle();
+    ASSERT_EQ(spots->List().spots().size(), 15u);
+    WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+        SetControl(dlg, "Packet_max_putout", "10");
+        dlg.Savechangesandexit1Click();
+    });
+    Settle();
+    EXPECT_EQ(spots->List().spots().size(), 10u);
+    EXPECT_EQ(spots->Grid()->RowCount, 11) << "the grid shows the ten spots kept";
+}
+
+// The CW keyboard of a new home, whose keying line is "None": typed text cannot be keyed, and
+// the operator is told so once, with where to choose a line. Its function keys, once shown, can
+// be edited from its pop-up menu.
+TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoOnceAndEditsItsShownKeys)
+{
+    ASSERT_EQ(Config.CwKeyingInterface(), 1) << "a new home keys nothing";
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    form->QsoForm()->Action(TQSOForm::cmCwKeyboard)->trigger();
+    TMorseKb* kb = TMorseKb::Instance();
+    ASSERT_NE(kb, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(kb));
+    ScopedMessageRecorder told;
+    QTest::keyClicks(kb, "cq cq de k1abc");
+    QTest::keyRelease(kb, Qt::Key_F1);
+    ASSERT_EQ(told.texts().size(), 1u);
+    EXPECT_EQ(told.texts()[0], TMorseKb::NoKeyLineText);
+
+    auto editEnabledInTheMenu = [&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), kb->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(kb, &menu);
+        const bool enabled = kb->EditFunctionKeys1->isEnabled();
+        kb->FormPopUp->close();
+        return enabled;
+    };
+    if (kb->ShowFunctionKeys1->isChecked())
+        kb->ShowFunctionKeys1->trigger();
+    EXPECT_FALSE(editEnabledInTheMenu()) << "no keys shown, none to edit";
+    kb->ShowFunctionKeys1->trigger();
+    ASSERT_TRUE(kb->ButtonFrame->isVisible());
+    EXPECT_TRUE(editEnabledInTheMenu());
+    WithModal<TPacketKeysDialog>([&] { kb->EditFunctionKeys1->trigger(); }, [](TPacketKeysDialog& d) { d.reject(); });
+    TMorseKb::CloseWindow();
+}
+
+// The packet terminal before any connection: a typed line is not sent, and Enter says that the
+// terminal is not connected and how to connect, once, instead of an exception text.
+TEST_F(WiringTest, ALineTypedBeforeConnectingSaysHowToConnect)
+{
+    ConfigurePacketTerminal();
+    auto form = Start();
+    TPacketW* packet = form->Terminals()->PacketWindow();
+    ASSERT_NE(packet, nullptr);
+    ScopedMessageRecorder told;
+    QTest::keyClicks(packet->Memo1, "sh/dx");
+    QTest::keyClick(packet->Memo1, Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(told.texts().size(), 1u);
+    EXPECT_EQ(told.texts()[0], TPacketW::NotConnectedText);
+}
+
+// The PSK31 window on a machine without the sound device: one error when it opens; Tx then says
+// that nothing is transmitted and its button does not stay down.
+TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
+{
+    const char* previous = std::getenv(PskDeviceVariable);
+    const std::string kept = previous ? previous : "";
+    setenv(PskDeviceVariable, "korval_no_such_sound_device", 1);
+    struct Restore {
+        bool had;
+        std::string value;
+        ~Restore() { had ? setenv(PskDeviceVariable, value.c_str(), 1) : unsetenv(PskDeviceVariable); }
+    } restore{previous != nullptr, kept};
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    ScopedMessageRecorder told;
+    form->QsoForm()->Action(TQSOForm::cmPsk31)->trigger();
+    TPSK31Window* psk = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPSK31Window*>(w); p && p->isVisible())
+                psk = p;
+        return psk != nullptr;
+    }, 3000));
+    Settle();
+    ASSERT_EQ(told.texts().size(), 1u);
+    EXPECT_EQ(told.texts()[0].rfind("Error starting the soundcard: ", 0), 0u) << told.texts()[0];
+    QTest::mouseClick(psk->TxBtn, Qt::LeftButton);
+    ASSERT_EQ(told.texts().size(), 2u);
+    EXPECT_EQ(told.texts()[1].rfind(TPSK31Window::NoSoundCardText, 0), 0u) << told.texts()[1];
+    EXPECT_FALSE(psk->TxBtn->isChecked());
+    psk->close();
+    Settle();
 }
 
 TEST_F(WiringTest, TheSettingsFileTakesTheOpenWindowsAndFillsWhatItLacksWithDefaults)

@@ -114,6 +114,12 @@ public:
         std::lock_guard<std::mutex> g(busLock_);
         refused_.insert(op);
     }
+    // What the bus carries after the command number `op`, in place of the radio's own answer.
+    void Carry(std::uint8_t op, const std::string& bytes)
+    {
+        std::lock_guard<std::mutex> g(busLock_);
+        carried_[op] = bytes;
+    }
 
 protected:
     void Handle(std::string& pending) override
@@ -126,12 +132,19 @@ protected:
             std::string out = echo ? cmd : std::string();  // the bus echo
             const std::string head = std::string("\xFE\xFE\xE0", 3) + static_cast<char>(address);
             const auto op = static_cast<std::uint8_t>(cmd[4]);
-            bool refused = false;
+            bool refused = false, isCarried = false;
+            std::string carried;
             {
                 std::lock_guard<std::mutex> g(busLock_);
                 if (const auto it = before_.find(op); it != before_.end())
                     out += it->second;
                 refused = refused_.count(op) != 0;
+                if (const auto it = carried_.find(op); it != carried_.end())
+                    carried = it->second, isCarried = true;
+            }
+            if (isCarried) {
+                Reply(out + carried);
+                continue;
             }
             if (refused) {
                 out += head + "\xFA\xFD";
@@ -166,6 +179,7 @@ private:
     std::mutex busLock_;
     std::map<std::uint8_t, std::string> before_;
     std::set<std::uint8_t> refused_;
+    std::map<std::uint8_t, std::string> carried_;
 };
 
 // Yaesu: P1 P2 P3 P4 opcode.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+
 using namespace korval;
 using namespace korval::test;
 
@@ -454,6 +457,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BusCase {"JamCodeAndAStrayEnd", true, 0x03, "\xFC\xFC\xFD", 3},
                       BusCase {"ExtraPreambleByte", true, 0x03, "\xFE", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A frame cut off before its FD is no frame: the bus files from the fuzzing round hold three
+// lengths, then what the bus carries after the 04, 03 and 0F commands of one poll. In both the
+// radio is on 14.075 MHz CW; before its frequency answer stands a cut frame, of our radio in the
+// first file (whose bytes were read as 7100.000 kHz) and of another station in the second (which
+// swallowed our answer).
+class IcomCutFrame : public RadioTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IcomCutFrame, IsSkippedAndTheRadiosAnswerRead)
+{
+    std::ifstream in(std::string(KORVAL_TEST_DATA) + "/" + GetParam(), std::ios::binary);
+    const std::string bus((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bus.size(), 3u);
+    TIcomSim& sim = StartSim<TIcomSim>();
+    sim.echo = false;
+    std::size_t at = 3;
+    const std::uint8_t ops[] = {0x04, 0x03, 0x0F};
+    for (int i = 0; i < 3; ++i) {
+        const auto n = static_cast<std::uint8_t>(bus[static_cast<std::size_t>(i)]);
+        sim.Carry(ops[i], bus.substr(at, n));
+        at += n;
+    }
+    ASSERT_EQ(at, bus.size());
+    Open(Shipped("Icom IC-7300"));
+    radio->SetTimeoutMs(400);
+    const Reading r = Read();
+    EXPECT_FALSE(r.failed) << "error " << int(radio->Error());
+    EXPECT_EQ(r.rx, 14075.0);
+    EXPECT_EQ(r.mode, CW);
+    EXPECT_FALSE(r.split);
+}
+
+INSTANTIATE_TEST_SUITE_P(BusFiles, IcomCutFrame,
+                         ::testing::Values("radio-cut-frame-wrong-value.bin", "radio-cut-frame-other-station.bin"),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param).substr(16))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 TEST_F(RadioTest, BroadcastsBetweenPollsAreSkippedWithoutPilingUp)
 {

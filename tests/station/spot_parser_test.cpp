@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "logbook/base/day_number.h"
 #include "station/spot_line_queue.h"
@@ -196,6 +198,26 @@ TEST(SpotParser, StarAcceptsAnyLineAndLongLinesAreCutSafely) {
     EXPECT_EQ(s.time, 754);
     EXPECT_EQ(s.remarks, "CQ");
     EXPECT_FALSE(parser.ParseLine(std::string(10 * 1024, ' '), s));
+}
+
+// spot-one-char-comment.txt (from the fuzzing round): three spots whose comments are "X", "?" and
+// "XY"; the first two were no spots at all. Fed line by line as the cluster terminals feed them.
+TEST(SpotLineQueue, SpotsWithACommentOfOneCharacterAreRead) {
+    FixedClock clock;
+    std::ifstream in(std::string(KORVAL_TEST_DATA) + "/spot-one-char-comment.txt", std::ios::binary);
+    TSpotParser parser;
+    std::vector<TSpotRecord> spots;
+    TSpotLineQueue q(parser, [&](const TSpotRecord& s) { spots.push_back(s); }, [](const std::string&) {});
+    for (std::string line; std::getline(in, line);) q.AddPendingLine(line);
+    q.ProcessPendingLines();
+    ASSERT_EQ(spots.size(), 3u);
+    const char* remarks[] = {"X", "?", "XY"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(spots[i].call, "JA9WXG");
+        EXPECT_DOUBLE_EQ(spots[i].frequency, 14025.0);
+        EXPECT_EQ(spots[i].time, 21 * 60 + 12);
+        EXPECT_EQ(spots[i].remarks, remarks[i]);
+    }
 }
 
 TEST(SpotLineQueue, DrainsABurstRoutesTalkAndDropsWhilePaused) {
