@@ -210,9 +210,8 @@ TEST_F(LogFileSafety, ALogOpenInAnotherKorvalIsNeverWrittenOver)
 }
 
 // A log of mode 444 is said to be read-only and never replaced (decided from its mode bits, so
-// this holds when the tests run as root, who may write any file); a shared log keeps its mode,
-// owner and group when saved.
-TEST_F(LogFileSafety, AReadOnlyLogIsSaidSoAndASavedLogKeepsItsPermissions)
+// this holds when the tests run as root, who may write any file).
+TEST_F(LogFileSafety, AReadOnlyLogIsSaidSoAndNeverReplaced)
 {
     WriteLog(log, 3);
     ASSERT_EQ(chmod(log.c_str(), 0444), 0);
@@ -235,8 +234,15 @@ TEST_F(LogFileSafety, AReadOnlyLogIsSaidSoAndASavedLogKeepsItsPermissions)
     ASSERT_EQ(stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(QsosOnDisk(log), 3);
+}
 
-    // A log shared in a group: mode 660, another owner where the tests may set one.
+// A log shared in a group (mode 660, and another owner where the tests may set one) keeps its
+// mode, owner and group when saved.
+TEST_F(LogFileSafety, ASavedLogKeepsItsPermissionsOwnerAndGroup)
+{
+    WriteLog(log, 3);
+    struct stat st {};
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
     ASSERT_EQ(chmod(log.c_str(), 0660), 0);
     const bool root = geteuid() == 0;
     const uid_t owner = root ? 4242 : st.st_uid;
