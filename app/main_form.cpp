@@ -288,6 +288,11 @@ void TMainForm::FormCreate()
         startupOk_ = false;
     else
         InstallCountryLookup(); // QSOs take country, zone and WPX prefix from this database
+    // Only the start depends on it: a reload that fails later is said and the run goes on,
+    // ending with its settings saved as usual.
+    SetCountryFileFailHandler(nullptr);
+    // A save killed halfway (power cut, kill) left its hidden temporary beside the file.
+    RemoveStaleProgramTemporaries(Config.LastLogFile());
     LoadWPXDeleted();
     LoadReportDefinitions();
 
@@ -350,11 +355,16 @@ void TMainForm::FormShow()
 
     TCrashRecoveryFiles files{GetProgramDirFileName(pfLogBackup), GetProgramDirFileName(pfCountryBackup),
                               GetDataFileName(dfCountry)};
+    std::optional<std::string> recovered;
     TCrashRecoveryEnv recoveryEnv{
-        [this] { return AskFileName(TFileDialogKind::SaveRecoveredLog, GetSaveDir()); },
+        [this, &recovered] { return recovered = AskFileName(TFileDialogKind::SaveRecoveredLog, GetSaveDir()); },
         [](const std::string& path) { return CountryFileLoads(path); },
         [] { LoadCountryFile(true); }};
-    RecoverCrashBackup(files, recoveryEnv);
+    // The operator goes on with the log the backup was saved as, now and at the next start.
+    if (RecoverCrashBackup(files, recoveryEnv) == TCrashRecoveryResult::Saved && recovered) {
+        recoveredLog_ = *recovered;
+        Config.SetLastLogFile(recoveredLog_);
+    }
 
     firstIdle_ = true;
     calendarCheck_ = Config.CalendarCheck();
@@ -539,18 +549,31 @@ void TMainForm::AutoSave()
     StopAutoSaveCountdown();
     autoSaveDue_ = false;
     bool written = false;
+    bool failed = false;
     TQsoData* log = CurrentLog();
     if (log && log->Modified()) {
-        WriteLogFile(*log, false);
-        written = true;
+        // A failure was reported by the writer.
+        if (WriteLogFile(*log, false))
+            written = true;
+        else
+            failed = true;
     }
     if (CountryDataModified()) {
-        SaveCountryFile(false);
-        written = true;
+        try {
+            SaveCountryFile(false);
+            written = true;
+        } catch (const std::exception& e) {
+            MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+            failed = true;
+        }
     }
     if (Config.BackupSpots() && terminals_ && terminals_->SaveSpots())
         written = true;
-    if (written) {
+    if (failed) {
+        // Not backed up: the panel keeps saying so and the countdown runs again.
+        SetDiskText(QStringLiteral("Modified"), true);
+        StartAutoSaveCountdown();
+    } else if (written) {
         SetDiskText(QStringLiteral("Modified"), false);
         lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         RefreshCaption();
@@ -609,7 +632,8 @@ void TMainForm::AppIdle()
 void TMainForm::OpenStartLog()
 {
     std::string defaultLog = GetDataFileName(dfLog);
-    std::string name = ChooseStartLog(commandLine_.firstParam, Config.LastLogFile(), defaultLog);
+    std::string name = !recoveredLog_.empty() ? recoveredLog_
+                                              : ChooseStartLog(commandLine_.firstParam, Config.LastLogFile(), defaultLog);
     if (name.empty())
         return;
     // On a first start the default log does not exist yet: it starts empty under its name, so
@@ -881,10 +905,17 @@ void TMainForm::Saveas1Click()
         MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
     }
     StopAutoSaveCountdown();
-    log->FileName = *name;
+    // A log that could not be written under the new name keeps its name, and the configuration
+    // its last log (the writer said what failed).
+    const std::string oldName = std::exchange(log->FileName, *name);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(*name).parent_path(), ec);
-    WriteLogFile(*log, true);
+    if (!WriteLogFile(*log, true)) {
+        log->FileName = oldName;
+        if (log->Modified())
+            StartAutoSaveCountdown();
+        return;
+    }
     SaveCountryFile(true);
     lastBackup_ = 0;
     RefreshCaption();

@@ -233,6 +233,7 @@ private:
     bool autoSaveDue_ = false;
     int bulkChanges_ = 0; // running imports and merges: no crash backup meanwhile
     double lastBackup_ = 0;
+    std::string recoveredLog_; // the crash backup saved under this name opens at the first idle time
     QString lastMode_;
     std::vector<std::string> qslRoutes_;
     std::vector<std::string> satModes_;

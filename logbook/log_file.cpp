@@ -18,6 +18,7 @@
 #include "logbook/qso_lookup.h"
 #include "logbook/base/record_bytes.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "platform/message_dlg.h"
 
 namespace korval {
@@ -25,6 +26,7 @@ namespace korval {
 namespace {
 
 const char* const kFatalReadMessage = "A fatal error occured reading the logfile";
+const char* const kSaveElsewhere = "Save the log under another name with File > Save as.";
 
 // ---- writing ----
 
@@ -231,6 +233,29 @@ std::string FormatLogDate(std::uint16_t day, int dateFormat) { return FormatDayN
 
 // ---- writing ----
 
+namespace {
+
+// Whether the log may be written over target now; says why not. An existing file another
+// program holds stays locked in probe until the save is done.
+bool MayReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock& probe)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec))
+        return true;
+    if (target == log.ReadOnlyFile || !FileWritable(target)) {
+        MessageDlg("The log file " + target + " is read-only and was not saved.\r" + kSaveElsewhere,
+                   TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    if (log.FileLock.IsOn(target) || probe.Lock(target) != TFileLock::lkInUse)
+        return true;
+    MessageDlg("The log file " + target + " is open in another Korval and was not saved.\r" + kSaveElsewhere,
+               TMsgDlgType::mtError, mbOK);
+    return false;
+}
+
+} // namespace
+
 std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
 
 bool WriteLogFile(TQsoData& log, bool showProgress)
@@ -240,11 +265,19 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
         MessageDlg("The log has no file name to save it under", TMsgDlgType::mtError, mbOK);
         return false;
     }
+    // The log's own file is replaced only when this program may write it: a read-only file or
+    // one open in another Korval keeps its QSOs. The file stays locked until the new one,
+    // locked before it takes the name, has replaced it.
+    TFileLock probe;
+    if (showProgress && !MayReplaceLogFile(log, target, probe))
+        return false;
     TProgressSink& progress = Progress();
     if (showProgress)
         LogHooks().SetDiskPanel("Saving");
     try {
-        TBufferedFileStream file(PrepareFileRewrite(target));
+        std::unique_ptr<AtomicFile> atomic = PrepareFileRewrite(target);
+        AtomicFile& written = *atomic;
+        TBufferedFileStream file(std::move(atomic));
         TLogWriter w(file);
         w.ShortStr("MERXLOGH", 8);
         w.I32(log.Header);
@@ -290,6 +323,10 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
                 progress.Step();
         }
         file.Commit();
+        if (showProgress) {
+            log.FileLock = written.TakeLock();
+            log.ReadOnlyFile.clear();
+        }
     } catch (const std::exception& e) {
         if (showProgress) {
             progress.Finish();
@@ -527,12 +564,44 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     return !aborted;
 }
 
+namespace {
+
+// The current log is opened for writing only when nobody else may write its file: another
+// Korval holding it, or a file the operator may not write, makes it read-only (said so); false
+// when the operator does not want it read-only.
+bool TakeLogFile(TQsoData& log, const std::string& fileName)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec))
+        return true; // the load says what is wrong with it
+    if (!FileWritable(fileName)) {
+        log.ReadOnlyFile = fileName;
+        MessageDlg("The log file " + fileName + " is read-only.\rIt is opened read-only: changes can be saved only "
+                   "under another name (File > Save as).",
+                   TMsgDlgType::mtWarning, mbOK);
+        return true;
+    }
+    if (log.FileLock.Lock(fileName) != TFileLock::lkInUse)
+        return true;
+    if (MessageDlg("The log file " + fileName + " is open in another Korval.\rOpen it read-only?",
+                   TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes)
+        return false;
+    log.ReadOnlyFile = fileName;
+    return true;
+}
+
+} // namespace
+
 bool LoadLogFile(const std::string& fileName, bool intoNewLog, int duplicatePolicy)
 {
     if (intoNewLog && !CurrentLog())
         SetCurrentLog(std::make_unique<TQsoData>());
     if (!CurrentLog())
         return false;
+    if (intoNewLog && !TakeLogFile(*CurrentLog(), fileName)) {
+        FreeCurrentLog();
+        return false;
+    }
     bool ok = LoadLogFileInto(*CurrentLog(), fileName, intoNewLog, duplicatePolicy);
     if (!ok && intoNewLog)
         FreeCurrentLog();
@@ -548,6 +617,8 @@ bool CloseLog(TQsoData& log, bool save)
         CountryDataOnClose(save);  // a changed country database is written or reloaded
     }
     log.FileName.clear();
+    log.FileLock.Release();
+    log.ReadOnlyFile.clear();
     log.SetFlags(false, false);
     return true;
 }

@@ -19,6 +19,8 @@ std::string CrashBackupFileName();
 // it the crash backup. Every write replaces the old file atomically; a failure is reported to
 // the operator, leaves the old file and the log's flags as they were, and returns false.
 // A log without QSOs is written as a valid file so that its notes and lists survive.
+// The log's own file is refused (with a message) when it is read-only, was opened read-only,
+// or is open in another Korval; after a save the log holds the lock on the file it wrote.
 bool WriteLogFile(TQsoData& log, bool showProgress);
 
 // Reads a log file into log: as its whole contents (intoNewLog, log freshly created) or merged
@@ -28,7 +30,9 @@ bool WriteLogFile(TQsoData& log, bool showProgress);
 bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog, int duplicatePolicy);
 
 // The same on the current logbook. With intoNewLog a current logbook is created when there is
-// none; a failed load frees it.
+// none; a failed load frees it. A log loaded as new is locked against other programs while it
+// is open; a file the operator may not write, or one open in another Korval (the operator is
+// asked), is opened read-only instead.
 bool LoadLogFile(const std::string& fileName, bool intoNewLog, int duplicatePolicy);
 
 // Closes the log: with save writes it (false when that fails: the log stays as it was, named

@@ -3,6 +3,7 @@
 #include "logbook/config_record.h"
 #include "platform/korval_home.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,45 @@ void RewriteDataFile(const std::string& name, std::string_view bytes)
     auto file = PrepareFileRewrite(name);
     file->write(bytes);
     file->commit();
+}
+
+bool IsProgramFileName(std::string_view name)
+{
+    auto upper = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string n = upper(name);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".KVL") == 0)
+        return true;
+    if (n.size() != 10 || n.compare(0, 7, "KORVAL.") != 0)
+        return false;
+    const std::string_view ext = std::string_view(n).substr(7);
+    for (const char* e : dataExtensions)
+        if (ext == e)
+            return true;
+    for (const char* e : programDirExtensions)
+        if (ext == e)
+            return true;
+    return false;
+}
+
+int RemoveStaleProgramTemporaries(const std::string& log)
+{
+    std::vector<std::string> folders{GetProgramDir(), GetSaveDir()};
+    if (auto slash = log.rfind('/'); slash != std::string::npos && slash > 0)
+        folders.push_back(log.substr(0, slash));
+    int removed = 0;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i; ++j)
+            seen = seen || folders[j] == folders[i];
+        if (!seen)
+            removed += RemoveStaleTemporaries(folders[i], &IsProgramFileName);
+    }
+    return removed;
 }
 
 std::string ShortPathName(const std::string& path) { return path; }

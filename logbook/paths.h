@@ -45,6 +45,14 @@ std::unique_ptr<AtomicFile> PrepareFileRewrite(const std::string& name);
 // The same for a whole file's contents at once.
 void RewriteDataFile(const std::string& name, std::string_view bytes);
 
+// Whether a file name (without folder) names one of the program's own files: KORVAL. with
+// one of the two extension tables' extensions, or a log (any name ending in ".KVL", any case).
+bool IsProgramFileName(std::string_view name);
+// Removes what a save killed halfway left behind: the stale temporaries of the program's own
+// files (IsProgramFileName) in the home, its SAVE folder and the folder of log (may be empty).
+// Returns how many were removed.
+int RemoveStaleProgramTemporaries(const std::string& log);
+
 // No short (8.3) forms here: the path itself.
 std::string ShortPathName(const std::string& path);
 

@@ -17,6 +17,7 @@
 #include "logbook/qso_record.h"
 #include "logbook/sort_orders.h"
 #include "logbook/swl_record.h"
+#include "platform/file_lock.h"
 
 namespace korval {
 
@@ -137,6 +138,11 @@ public:
     }
 
     std::string FileName;
+    // The lock on the log's file while this program may write it (see WriteLogFile).
+    TFileLock FileLock;
+    // The file this log was opened from read-only (not writable, or open in another Korval):
+    // it is never written over.
+    std::string ReadOnlyFile;
     std::int32_t Header = 0;
     std::uint16_t MaxSeqPrtNr = 0;
     // MaxSeqPrtNr becomes the highest print sequence number of the QSOs.

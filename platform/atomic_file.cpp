@@ -1,9 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +99,14 @@ AtomicFile::AtomicFile(std::string target, bool keepBackup)
     if (fd_ < 0)
         Fail("Cannot create a temporary file for", target_, errno);
     ::fchmod(fd_, 0644);
+    // Held on a second descriptor of the same open file, which outlives the close in commit().
+    int lockFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lockFd >= 0) {
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
+            lock_ = TFileLock(lockFd);
+        else
+            ::close(lockFd);
+    }
 }
 
 AtomicFile::~AtomicFile()
@@ -124,6 +135,16 @@ void AtomicFile::commit()
 {
     if (committed_)
         return;
+    // The new file takes the old one's permissions, owner and group (a log shared in a group
+    // stays shared; root saving an operator's file leaves it the operator's).
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd_, old.st_mode & 07777);
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of its group: the file is still written, in the operator's own group.
+        }
+        ::fchmod(fd_, old.st_mode & 07777); // a change of owner clears the set-id bits
+    }
     if (::fsync(fd_) != 0)
         Fail("Cannot flush", target_, errno);
     int fd = fd_;
@@ -145,6 +166,45 @@ void AtomicFile::commit()
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+bool IsAtomicTemporaryOf(std::string_view name, std::string_view base)
+{
+    if (base.empty() || name.size() != base.size() + 8 || name[0] != '.' || name.substr(1, base.size()) != base ||
+        name[base.size() + 1] != '.')
+        return false;
+    for (char c : name.substr(base.size() + 2))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, bool (*ours)(std::string_view base))
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() < 10 || name[0] != '.')
+            continue;
+        std::string_view base = name.substr(1, name.size() - 8);
+        if (!IsAtomicTemporaryOf(name, base) || !ours(base))
+            continue;
+        const std::string path = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // A writer at work holds its temporary locked.
+        TFileLock probe;
+        if (probe.Lock(path) != TFileLock::lkLocked)
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void WriteFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup)

@@ -84,3 +84,38 @@ TEST(AtomicFile, WriteFailingMidwayLeavesOldFile)
     EXPECT_EQ(ReadAll(f), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
+
+// A lock on a file holds against every other open of it, and a rewrite hands the writer the
+// lock of the new file, taken before it took the name: nobody can lock the file in between.
+TEST(FileLock, HeldAgainstOtherOpensAndCarriedOverARewrite)
+{
+    TempDir dir;
+    const std::string f = dir.file("LOG.KVL");
+    WriteAll(f, "old");
+    korval::TFileLock first, second;
+    ASSERT_EQ(first.Lock(f), korval::TFileLock::lkLocked);
+    EXPECT_EQ(second.Lock(f), korval::TFileLock::lkInUse);
+
+    korval::TFileLock carried;
+    {
+        korval::AtomicFile file(f);
+        file.write("new");
+        file.commit();
+        carried = file.TakeLock();
+    }
+    first.Release();
+    EXPECT_TRUE(carried.IsOn(f));
+    EXPECT_EQ(second.Lock(f), korval::TFileLock::lkInUse) << "the new file is held";
+    carried.Release();
+    EXPECT_EQ(second.Lock(f), korval::TFileLock::lkLocked);
+    EXPECT_EQ(korval::TFileLock().Lock(dir.file("MISSING.KVL")), korval::TFileLock::lkNoLock);
+}
+
+TEST(AtomicFile, TemporaryNames)
+{
+    EXPECT_TRUE(korval::IsAtomicTemporaryOf(".KORVAL.KVL.a1B2c3", "KORVAL.KVL"));
+    EXPECT_FALSE(korval::IsAtomicTemporaryOf(".KORVAL.KVL.a1B2c", "KORVAL.KVL"));
+    EXPECT_FALSE(korval::IsAtomicTemporaryOf(".KORVAL.KVL.a1-2c3", "KORVAL.KVL"));
+    EXPECT_FALSE(korval::IsAtomicTemporaryOf("KORVAL.KVL.a1B2c3x", "KORVAL.KVL"));
+    EXPECT_FALSE(korval::IsAtomicTemporaryOf(".KORVAL.CFG.a1B2c3", "KORVAL.KVL"));
+}
