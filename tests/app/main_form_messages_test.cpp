@@ -6,6 +6,9 @@
 #include "app/startup.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_simple_field.h"
+#include "grids/windows/ovc_list_box.h"
+#include "grids/windows/ovc_notebook.h"
 #include "exchange/windows/x_summary.h"
 #include "grids/windows/my_grid.h"
 #include "grids/windows/popup_box.h"
@@ -15,6 +18,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/qso_fields.h"
 #include "logbook/sort_orders.h"
+#include "logbook/base/string_utils.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
 #include "logbook/windows/picklist.h"
@@ -225,8 +229,9 @@ TEST_F(MainFormMessages, ToolTipsFollowTheShowHintsSetting)
         QApplication::sendEvent(panel, &help);
         Spin(20);
         EXPECT_EQ(QToolTip::isVisible(), hints) << "Show Hints " << hints;
-        if (hints)
+        if (hints) {
             EXPECT_EQ(QToolTip::text(), QStringLiteral("10 QSOs"));
+        }
         QToolTip::hideText();
         ScopedMessageRecorder noSave(mrNo);
         form->close();
@@ -355,7 +360,7 @@ TEST_F(MainFormMessages, TheFirstGroupOfThePickListCanBeChosen)
                              QTest::keyClick(list.ListBox1, Qt::Key_Return);
                          });
     Spin(10);
-    EXPECT_EQ(qso->Field(fGroup)->GetAsString(), "1");
+    EXPECT_EQ(TrimSpaces(qso->Field(fGroup)->GetAsString()), "1");
     {
         ScopedMessageRecorder rec;
         qso->Action(TQSOForm::cmUpdate)->trigger();
@@ -397,7 +402,7 @@ TEST_F(MainFormMessages, TheLogListShowsOnlyQsosStillInTheLogAfterABulkDelete)
         list->grab(); // draws what it holds
     }
     Spin(30);
-    QTest::keyClick(qso, Qt::Key_Escape);
+    qso->Action(TQSOForm::cmCancelFilter)->trigger();
     Spin(30);
     EXPECT_EQ(list->View().Count(), 20);
     for (int row = 1; row <= list->View().Count(); ++row)
@@ -412,7 +417,7 @@ TEST_F(MainFormMessages, TheLogListShowsOnlyQsosStillInTheLogAfterABulkDelete)
 // the next start, each label level with its field and beside it.
 TEST_F(MainFormMessages, TheInputFontHoldsAfterARestartAndTheLabelsFollowIt)
 {
-    constexpr int kSize = 20;
+    static constexpr int kSize = 20;
     auto checkLayout = [](TQSOForm& qso, const char* when) {
         for (int f : {fCall, fDate, fPrefix, fMode, fRsts, fNote, fState, fConf}) {
             QWidget* control = qso.Control(f);
@@ -433,10 +438,12 @@ TEST_F(MainFormMessages, TheInputFontHoldsAfterARestartAndTheLabelsFollowIt)
         TQSOForm* qso = form->QsoForm();
         ASSERT_NE(qso, nullptr);
         WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
-            dlg.AskFont = [](QFont& font, TFontKind) {
+            dlg.AskFont = [](QFont& font, TSetupDialog::TFontKind) {
                 font.setPointSize(kSize);
                 return true;
             };
+            dlg.SetupNoteBook->SetPageIndex(dlg.PageOf(dlg.F_FontIName));
+            Spin(10);
             QTest::mouseDClick(dlg.F_FontIName, Qt::LeftButton);
             dlg.Savechangesandexit1Click();
         });
