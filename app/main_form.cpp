@@ -1468,7 +1468,8 @@ void TMainForm::KeepSpotListFollowingRadio()
 
 void TMainForm::CloseSetFrequencyWindow()
 {
-    Config.SetSetFreqWindowOpen(setFrequency_ != nullptr);
+    // A window the operator closed may still wait to be freed: only a shown one counts.
+    Config.SetSetFreqWindowOpen(setFrequency_ && setFrequency_->isVisible());
     if (setFrequency_)
         setFrequency_->close();
 }
