@@ -18,6 +18,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/qso_fields.h"
 #include "logbook/sort_orders.h"
+#include "logbook/base/my_list.h"
 #include "logbook/base/string_utils.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
