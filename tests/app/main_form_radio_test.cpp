@@ -41,6 +41,21 @@ namespace {
 
 constexpr int PollMs = 2000;
 
+// The default start log with one QSO: K1XYZ on 20 m CW.
+void WriteOneQsoStartLog()
+{
+    TQsoData log(GetDataFileName(dfLog));
+    auto* r = new TQsoRecord;
+    r->Call.assign("K1XYZ");
+    r->Date = 45000;
+    r->Band = 5;
+    r->Mode = 4;
+    log.BeginBulk(false, 1);
+    log.BulkAdd(r);
+    log.EndBulk(true);
+    ASSERT_TRUE(WriteLogFile(log, true));
+}
+
 class MainFormRadio : public RadioWindowFixture {
 protected:
     void SetUp() override
@@ -175,18 +190,7 @@ TEST_F(MainFormRadio, RealTimeQsoKeepsTheRadiosFrequencyForTheExport)
 TEST_F(MainFormRadio, RealTimeEntryFromAShownQsoStartsBlankWithTheRadiosBand)
 {
     StartSim<TKenwoodSim>("Kenwood TS-590S").freqHz = 21074000;
-    {
-        TQsoData log(GetDataFileName(dfLog));
-        auto* r = new TQsoRecord;
-        r->Call.assign("K1XYZ");
-        r->Date = 45000;
-        r->Band = 5;
-        r->Mode = 4;
-        log.BeginBulk(false, 1);
-        log.BulkAdd(r);
-        log.EndBulk(true);
-        ASSERT_TRUE(WriteLogFile(log, true));
-    }
+    WriteOneQsoStartLog();
     TQSOForm& qso = Show();
     ASSERT_EQ(qso.Entry().Fields.Text[fCall], "K1XYZ");
     qso.Addrealtime1Click();
@@ -320,18 +324,7 @@ TEST_F(MainFormRadio, ASpotListSortedByFrequencyFollowsTheRadio)
     ps.SetTerminalKind(2);
     ps.SetComPort(10); // the spot window without a network
     Config.SetPortSettings(0, ps);
-    {
-        TQsoData log(GetDataFileName(dfLog));
-        auto* r = new TQsoRecord;
-        r->Call.assign("K1XYZ");
-        r->Date = 45000;
-        r->Band = 5;
-        r->Mode = 4;
-        log.BeginBulk(false, 1);
-        log.BulkAdd(r);
-        log.EndBulk(true);
-        ASSERT_TRUE(WriteLogFile(log, true));
-    }
+    WriteOneQsoStartLog();
     TQSOForm& qso = Show();
     ASSERT_EQ(qso.EntryMode(), emIdle);
     TPutoutW* spots = form->Terminals()->SpotWindow();
