@@ -243,6 +243,7 @@ void TQSOForm::BuildControls()
 
 void TQSOForm::LayOutControls()
 {
+    laidOutFont_ = Config.Font(1);
     SetFormFont(this);
     // The labels take the input font's face and size, so they grow with the fields.
     QFont labelFont = controls_[fCall]->font();
@@ -1011,8 +1012,8 @@ void TQSOForm::UpdateMenus(int code)
     EnableCommand(cmLookupExtData, Config.CallbookKind() > 0 || Config.QslManagerProgramOn());
     if (code == mfRadioStopped)
         Run([&] { entry_->EnableBandAndModeBoxes(); });
-    if (code == mfSetupChanged)
-        LayOutControls(); // the input font may have changed
+    if (code == mfSetupChanged && !(Config.Font(1) == laidOutFont_))
+        LayOutControls(); // another input font
     if (code == mfSetupChanged)
         if (TChildWindows* children = ChildWindowSlots())
             for (int i = 0; i < kChildWindowCount; ++i)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "logbook/config_record.h"
 #include "logbook/qso_entry.h"
 #include "logbook/sort_orders.h"
 #include "logbook/windows/child_windows.h"
@@ -241,6 +242,7 @@ private:
     struct {
         int row = 0, label = 0, control = 0, column = 0, field = 0;
     } grid_;
+    TConfigFont laidOutFont_;
 };
 
 } // namespace korval
