@@ -58,13 +58,14 @@ struct TSlotLayout {
     int maxLength;
 };
 
-// Where each control sits: rows of four label-and-control columns.
+// Where each control sits: rows of four label-and-control columns. The last column of rows 0 and
+// 2 holds the country and the heading displays.
 const TSlotLayout kLayout[] = {
     {fCall, "Call", 0, 0, 1, 12},        {fDate, "Date", 0, 1, 1, 0},        {fTime, "Time", 0, 2, 1, 0},
     {fPrefix, "Prefix", 1, 0, 1, 5},     {fZone, "Zone", 1, 1, 1, 2},        {fMode, "Mode", 1, 2, 1, 0},
     {fBand, "Band", 1, 3, 1, 0},         {fRsts, "RST sent", 2, 0, 1, 3},   {fRstr, "RST rcvd", 2, 1, 1, 3},
-    {fRecvd, "Exchange", 2, 2, 1, 4},    {fGroup, "Group", 2, 3, 1, 3},     {fCallNotes, "Call notes", 3, 0, 2, 80},
-    {fQslMgr, "QSL mgr", 3, 2, 1, 12},   {fNote, "Note", 4, 0, 4, 255},      {fState, "State", 5, 0, 1, 2},
+    {fRecvd, "Exchange", 2, 2, 1, 4},    {fCallNotes, "Call notes", 3, 0, 2, 80},
+    {fQslMgr, "QSL mgr", 3, 2, 1, 12},   {fGroup, "Group", 3, 3, 1, 3},   {fNote, "Note", 4, 0, 4, 255},      {fState, "State", 5, 0, 1, 2},
     {fCnty, "County", 5, 1, 1, 18},      {fGrid, "Grid", 5, 2, 1, 6},       {fIota, "IOTA", 5, 3, 1, 5},
     {fLabel, "Label", 6, 0, 1, 0},       {fQslDate, "QSL sent", 6, 1, 1, 0}, {fQslRoute, "QSL via", 6, 2, 1, 0},
     {fConf, "QSL rcvd", 6, 3, 1, 0},     {fQrp, "QRP", 7, 0, 1, 0},         {fYl, "YL", 7, 1, 1, 0},

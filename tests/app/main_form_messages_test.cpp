@@ -433,6 +433,20 @@ TEST_F(MainFormMessages, TheInputFontHoldsAfterARestartAndTheLabelsFollowIt)
             EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text())) << when;
             EXPECT_EQ(label->font().pointSize(), kSize) << when;
         }
+        // No field, display or label covers another one.
+        std::vector<QWidget*> shown{qso.CountryDisplay(), qso.HeadingDisplay()};
+        for (int f = 0; f < kQsoFieldCount; ++f)
+            if (f != fAwdVal && f != fAwdSel) // the custom award's value shows as one or the other
+                shown.push_back(qso.Control(f));
+        for (QLabel* l : qso.findChildren<QLabel*>())
+            if (l->parentWidget() == &qso && !l->text().isEmpty() && l->text() != QStringLiteral("Value"))
+                shown.push_back(l);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << when << ": " << shown[i]->objectName().toStdString() << " " << shown[j]->objectName().toStdString()
+                    << " " << (qobject_cast<QLabel*>(shown[i]) ? qobject_cast<QLabel*>(shown[i])->text().toStdString() : "")
+                    << " / " << (qobject_cast<QLabel*>(shown[j]) ? qobject_cast<QLabel*>(shown[j])->text().toStdString() : "");
     };
     {
         auto form = Start();
