@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -61,6 +62,7 @@
 #include "station/windows/cluster_terminals.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/panorama_window.h"
+#include "station/windows/putout_window.h"
 #include "station/windows/radio_control.h"
 #include "station/windows/radio_db.h"
 #include "station/windows/rotate_form.h"
@@ -154,10 +156,12 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent) : QMainWindow(parent), e
         t = -1;
     BuildMenus();
     FormCreate();
+    qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm()
 {
+    qApp->removeEventFilter(this);
     FormDestroy();
     if (g_mainForm == this)
         g_mainForm = nullptr;
@@ -295,6 +299,7 @@ void TMainForm::FormCreate()
     RemoveStaleProgramTemporaries(Config.LastLogFile());
     LoadWPXDeleted();
     LoadReportDefinitions();
+    previousSortNotify_ = SetSortNotify(&TMainForm::SortNotice);
 
     previousHooks_ = SetLogHooks(this);
     children_ = std::make_unique<TChildWindows>();
@@ -383,6 +388,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
     }
     closing_ = true;
     idle_->Remove();
+    CloseSetFrequencyWindow();
     // The terminals go with the main window (they refuse to close by themselves).
     terminals_.reset();
     // The CW and announcement threads end (key and PTT released) before what they use goes.
@@ -418,6 +424,7 @@ void TMainForm::FormDestroy()
     SetCustAwardList(std::make_unique<TCustAwardList>());
     SetCountryModifiedHook(nullptr);
     SetCountryFileFailHandler(nullptr);
+    SetSortNotify(previousSortNotify_);
     SetLogHooks(previousHooks_);
     if (!startupOk_)
         return; // nothing was loaded that would be worth keeping
@@ -605,6 +612,7 @@ void TMainForm::AppIdle()
         else
             PollRadio(true);
     }
+    KeepSpotListFollowingRadio();
     if (terminals_)
         terminals_->AppIdle();
     if (firstIdle_) {
@@ -716,6 +724,8 @@ void TMainForm::ShowQsoWindow()
         connect(qso, &TQSOForm::postToMainForm, this, [](int code) { PostToMainForm(code); });
         connect(qso, &TQSOForm::logChanged, this, [this](bool) { ShowLogCount(); });
         connect(qso, &TQSOForm::logChanged, this, &TMainForm::SpotsFollowLog);
+        // Queued: the window is freed by what its close asks for.
+        connect(qso, &TQSOForm::closeRequested, this, &TMainForm::QsoWindowCloseRequested, Qt::QueuedConnection);
         connect(qso, &TQSOForm::serialNumberChanged, this, [this](bool visible, unsigned number) {
             M_Nr->setText(QString::number(number));
             M_Nr->setVisible(visible);
@@ -933,6 +943,9 @@ void TMainForm::Close1Click()
         return;
     UpdateFileMenu();
     Config.SetLastLogFile("<none>");
+    // The caption names no log any more, nor a backup of it.
+    lastBackup_ = 0;
+    RefreshCaption();
 }
 
 namespace {
@@ -1260,7 +1273,7 @@ void TMainForm::FlipRadio1Click()
     }
     const bool started = CreateRadio();
     UpdateRadioMenu();
-    if (started && QsoForm() && QsoForm()->EntryMode() == emRealTime) {
+    if (started && RadioFollowed()) {
         radioPollDue_ = false;
         StartTrigger(trRadioPoll, Config.RadioPollInterval());
     }
@@ -1278,7 +1291,8 @@ void TMainForm::PollRadio(bool ask)
 {
     TRadio* radio = Radio();
     TQSOForm* qso = QsoForm();
-    if (!radio || closing_ || QCoreApplication::closingDown() || !qso || qso->EntryMode() != emRealTime)
+    const bool realTime = qso && qso->EntryMode() == emRealTime;
+    if (!radio || closing_ || QCoreApplication::closingDown() || !RadioFollowed())
         return;
     double rx = radio->RxFreq(), tx = radio->TxFreq();
     std::uint8_t mode = radio->Mode();
@@ -1290,7 +1304,10 @@ void TMainForm::PollRadio(bool ask)
             StartTrigger(trRadioPoll, radio->Busy() ? 1000 : Config.RadioPollInterval());
         return;
     }
-    qso->RadioUpdate(mode, split ? tx : rx);
+    if (realTime)
+        qso->RadioUpdate(mode, split ? tx : rx);
+    if (TPutoutW* spots = SpotListFollowingRadio())
+        spots->GoToNearestSpot(split ? tx : rx);
     if (ask || radioPollDue_) {
         radioPollDue_ = false;
         StartTrigger(trRadioPoll, Config.RadioPollInterval());
@@ -1308,9 +1325,7 @@ void TMainForm::UserMessage(int code)
         // A radio that failed is freed here; a stop told late must not free a radio started since.
         if (Radio() && Radio()->Disabled())
             FreeRadio(false);
-        Config.SetSetFreqWindowOpen(setFrequency_ != nullptr);
-        if (setFrequency_)
-            setFrequency_->close();
+        CloseSetFrequencyWindow();
         UpdateRadioMenu();
         if (TQSOForm* qso = QsoForm())
             qso->RadioStateChanged();
@@ -1319,7 +1334,7 @@ void TMainForm::UserMessage(int code)
         // A radio started while real-time entry runs (by the setup, the definition editor or at
         // start-up) is asked at the next idle time, which arms the poll trigger again; otherwise
         // nothing would poll it until the next entry.
-        radioPollDue_ = QsoForm() && QsoForm()->EntryMode() == emRealTime;
+        radioPollDue_ = RadioFollowed();
         UpdateRadioMenu();
         if (TQSOForm* qso = QsoForm())
             qso->RadioStateChanged();
@@ -1334,6 +1349,10 @@ void TMainForm::UserMessage(int code)
     case mfSetupChanged:
         if (terminals_)
             terminals_->SetupChanged();
+        break;
+    case mfWorkedStatusChanged:
+        // The open summaries highlight the cell of the band and mode now entered.
+        children_->RequestSummaryRefresh();
         break;
     default:
         break;
@@ -1395,10 +1414,24 @@ void TMainForm::BringToFront()
 {
     if (closing_)
         return;
-    if (isMinimized())
-        showNormal();
+    // The main window, the QSO window and its child windows (the log list ...) come back as
+    // they were before they were minimised.
+    std::vector<QWidget*> windows{this};
+    if (TQSOForm* qso = QsoForm())
+        windows.push_back(qso);
+    for (int i = 0; i < TChildWindows::Count; ++i)
+        if (QWidget* w = children_->Window(i))
+            windows.push_back(w);
+    for (QWidget* w : windows)
+        if (w->isMinimized())
+            w->showNormal();
     raise();
     activateWindow();
+    // The operator goes on typing where QSOs are entered.
+    if (TQSOForm* qso = QsoForm()) {
+        qso->raise();
+        qso->activateWindow();
+    }
 }
 
 QString TMainForm::CaptionText() const
@@ -1419,6 +1452,90 @@ QString TMainForm::CaptionText() const
 void TMainForm::RefreshCaption()
 {
     setWindowTitle(CaptionText());
+}
+
+// ---- Messages and keys of the whole application ----
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        TQSOForm* qso = QsoForm();
+        if (k->key() != Qt::Key_F9 || k->isAutoRepeat() || !qso || closing_)
+            break;
+        if (qso->isMinimized())
+            qso->showNormal();
+        qso->raise();
+        qso->activateWindow();
+        return true;
+    }
+    case QEvent::ToolTip:
+        if (!Config.ShowHints())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+TPutoutW* TMainForm::SpotListFollowingRadio() const
+{
+    TPutoutW* spots = terminals_ ? terminals_->SpotWindow() : nullptr;
+    return spots && spots->List().sortOrder() == spFrequency ? spots : nullptr;
+}
+
+bool TMainForm::RadioFollowed() const
+{
+    TQSOForm* qso = QsoForm();
+    return (qso && qso->EntryMode() == emRealTime) || SpotListFollowingRadio();
+}
+
+void TMainForm::KeepSpotListFollowingRadio()
+{
+    TRadio* radio = Radio();
+    if (!radio || radio->Disabled() || radioPollDue_ || triggers_[trRadioPoll] != -1 || !SpotListFollowingRadio())
+        return;
+    radioPollDue_ = true;
+}
+
+void TMainForm::CloseSetFrequencyWindow()
+{
+    // A window the operator closed may still wait to be freed: only a shown one counts.
+    Config.SetSetFreqWindowOpen(setFrequency_ && setFrequency_->isVisible());
+    if (setFrequency_)
+        setFrequency_->close();
+}
+
+void TMainForm::SortNotice(bool starting)
+{
+    if (g_mainForm)
+        g_mainForm->ShowSorting(starting);
+}
+
+void TMainForm::ShowSorting(bool starting)
+{
+    if (starting) {
+        if (sorting_++ > 0)
+            return;
+        statusBeforeSort_ = PanStatus->text();
+        PanStatus->setText(QStringLiteral("Sorting"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Shown now: the sort keeps the event loop waiting until it is done.
+        PanStatus->repaint();
+        return;
+    }
+    if (sorting_ == 0 || --sorting_ > 0)
+        return;
+    PanStatus->setText(statusBeforeSort_);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::QsoWindowCloseRequested()
+{
+    if (QsoForm())
+        Close1Click();
 }
 
 } // namespace korval

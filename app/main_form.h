@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "logbook/base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/main_form_code.h"
 #include "app/main_form_rules.h"
@@ -30,6 +31,7 @@ class QScrollBar;
 namespace korval {
 
 class TClusterTerminals;
+class TPutoutW;
 class TOvcTimerPool;
 class TOvcTickSource;
 class TOvcTimerDriver;
@@ -185,6 +187,9 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    // Application-wide: F9 released anywhere brings the QSO window forward; tool tips follow the
+    // "Show Hints" setting.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -215,6 +220,19 @@ private:
     bool OpenLogFile(const std::string& name);
     void RefreshCaption();
     void SetDiskText(const QString& text, bool red);
+    // The spot window while it is sorted by frequency: it follows the radio's frequency.
+    TPutoutW* SpotListFollowingRadio() const;
+    // Someone wants the radio polled: real-time entry or a spot window sorted by frequency.
+    bool RadioFollowed() const;
+    // A spot window sorted by frequency while no poll is armed starts the polling.
+    void KeepSpotListFollowingRadio();
+    // The configuration remembers whether the set-frequency window is open, and it closes.
+    void CloseSetFrequencyWindow();
+    // "Sorting" in the status panel and the busy cursor while a long sort runs.
+    static void SortNotice(bool starting);
+    void ShowSorting(bool starting);
+    // The QSO window's close button: its entry is finished and the log closed, as File > Close.
+    void QsoWindowCloseRequested();
     std::optional<std::string> AskFileName(TFileDialogKind kind, const std::string& startFolder);
 
     TMainFormEnv env_;
@@ -235,6 +253,9 @@ private:
     double lastBackup_ = 0;
     std::string recoveredLog_; // the crash backup saved under this name opens at the first idle time
     QString lastMode_;
+    QString statusBeforeSort_;
+    int sorting_ = 0;
+    TSortNotify previousSortNotify_ = nullptr;
     std::vector<std::string> qslRoutes_;
     std::vector<std::string> satModes_;
     std::map<std::intptr_t, std::pair<std::intptr_t, QPointer<QObject>>> exPending_;

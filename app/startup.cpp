@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/main_form.h"
@@ -44,7 +45,10 @@ int RunKorval(const TStartupOptions& options)
     TSingleInstance guard(QString::fromStdString(home));
     if (!guard.TryAcquire() && guard.lockUsable()) {
         // Another Korval runs on this home: bring it to the front and end without a window.
-        guard.SignalFirst();
+        const bool woken = guard.SignalFirst();
+        std::fprintf(stderr, woken ? "Korval is already running on %s: its windows were brought to the front.\n"
+                                   : "Korval is already running on %s.\n",
+                     home.c_str());
         return 0;
     }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "logbook/base/my_list.h"
 #include "logbook/custom_award.h"
 
 namespace korval {
@@ -185,6 +186,7 @@ void TLogListView::Sort()
     std::vector<std::uint32_t> awardOf;
     TAwardKey lastAward;
     std::uint32_t lastNumber = 0;
+    TSortNotice notice(items_.size());
     if (order_ == soCustAwd)
         awardOf.resize(items_.size());
     std::vector<TEntry> v(items_.size());

@@ -1,5 +1,7 @@
 #include "logbook/qso_data.h"
 
+#include "logbook/base/my_list.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -238,6 +240,7 @@ void SortByDate(TQsoPtrList& items)
 void TQsoIndex::Sort()
 {
     // The items come from the log's primary order (AddIndex, EndBulk).
+    TSortNotice notice(items_.size());
     if (compare_ == CompareQsoByCall) {
         SortByCall(items_);
         return;
@@ -500,6 +503,10 @@ int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
         FreeRecord(r);
     statusBuilt_ = false;
     SetModified();
+    // The views held the freed records: they take the logbook as it now is before anything
+    // shows them again.
+    for (TQsoObserver* o : observers_)
+        o->QsosReset();
     return static_cast<int>(gone.size());
 }
 

@@ -1,6 +1,8 @@
 #include "logbook/qso_macro_context.h"
 
 #include "logbook/base/string_utils.h"
+#include "logbook/config_record.h"
+#include "logbook/qso_contest.h"
 
 namespace korval {
 
@@ -29,6 +31,15 @@ std::string TQsoMacroContext::Name() const
         if (c != '-' && (c < 'A' || c > 'z'))
             return {};
     return s;
+}
+
+bool TQsoMacroContext::SerialNumber(unsigned& number) const
+{
+    // The panel shows the number only in real-time entry while a contest counts serials.
+    if (!entry_ || !TQsoContest::SerialShown(entry_->EntryMode() == emRealTime))
+        return false;
+    number = Config.ContestSerial();
+    return true;
 }
 
 } // namespace korval

@@ -19,6 +19,8 @@ public:
     std::string ExchangeText() const override;
     // The first word of the call's notes when it reads as a name.
     std::string Name() const override;
+    // The contest serial number as the main window's serial panel shows it.
+    bool SerialNumber(unsigned& number) const override;
     bool RealTimeEntry() const override { return entry_ && entry_->EntryMode() == emRealTime; }
     void LogWithExchange() override
     {

@@ -233,7 +233,8 @@ void TQsoValidators::ShowGroupNames()
         groups.InsertRecord(rec.data());
     }
     int chosen = host_.ShowPicklist("Select Group", groups, 0);
-    if (chosen > 0 && chosen < groups.Count()) {
+    // The list starts with group 1 at position 0: every position is a group.
+    if (chosen >= 0 && chosen < groups.Count()) {
         std::string key;
         groups.GetKeyString(chosen, key);
         fields_.Edit(fGroup, key);

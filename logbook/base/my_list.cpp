@@ -112,31 +112,24 @@ namespace {
 
 TSortNotify g_sortNotify = nullptr;
 
-// Tells the window about a long sort and always tells it the end, also when a compare throws.
-class SortNotice {
-public:
-    explicit SortNotice(bool show) : notify_(show ? g_sortNotify : nullptr)
-    {
-        if (notify_)
-            notify_(true);
-    }
-    ~SortNotice()
-    {
-        if (notify_)
-            notify_(false);
-    }
-    SortNotice(const SortNotice&) = delete;
-    SortNotice& operator=(const SortNotice&) = delete;
-
-private:
-    TSortNotify notify_;
-};
-
 } // namespace
 
 TSortNotify SetSortNotify(TSortNotify notify)
 {
     return std::exchange(g_sortNotify, notify);
+}
+
+TSortNotice::TSortNotice(std::size_t count)
+    : notify_(count >= static_cast<std::size_t>(SortNotifyThreshold) ? g_sortNotify : nullptr)
+{
+    if (notify_)
+        notify_(true);
+}
+
+TSortNotice::~TSortNotice()
+{
+    if (notify_)
+        notify_(false);
 }
 
 TBAI::TBAI(TCompareFunc compare) : sorted_(compare != nullptr), compare_(compare) {}
@@ -189,7 +182,7 @@ void TBAI::Sort()
     if (sorted_)
         return;
     if (count_ > 1 && compare_) {
-        SortNotice notice(count_ >= SortNotifyThreshold);
+        TSortNotice notice(static_cast<std::size_t>(count_));
         QuickSort(0, count_ - 1);
         Changed();
     }

@@ -103,6 +103,19 @@ using TSortNotify = void (*)(bool starting);
 inline constexpr std::int32_t SortNotifyThreshold = 5000;
 TSortNotify SetSortNotify(TSortNotify notify);
 
+// Held while a list of count items is sorted: tells the notify of SetSortNotify the start and,
+// also when a compare throws, the end, when count reaches SortNotifyThreshold.
+class TSortNotice {
+public:
+    explicit TSortNotice(std::size_t count);
+    ~TSortNotice();
+    TSortNotice(const TSortNotice&) = delete;
+    TSortNotice& operator=(const TSortNotice&) = delete;
+
+private:
+    TSortNotify notify_;
+};
+
 class TBAI : public TMyList {
 public:
     explicit TBAI(TCompareFunc compare = nullptr);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@
 #include "logbook/main_form_code.h"
 #include "logbook/note_editing.h"
 #include "logbook/qso_location.h"
+#include "logbook/windows/form_fonts.h"
 #include "logbook/windows/get_date_range.h"
 #include "logbook/windows/help_window.h"
 #include "logbook/windows/log_dialogs.h"
@@ -56,13 +58,14 @@ struct TSlotLayout {
     int maxLength;
 };
 
-// Where each control sits: rows of four label-and-control columns.
+// Where each control sits: rows of four label-and-control columns. The last column of rows 0 and
+// 2 holds the country and the heading displays.
 const TSlotLayout kLayout[] = {
     {fCall, "Call", 0, 0, 1, 12},        {fDate, "Date", 0, 1, 1, 0},        {fTime, "Time", 0, 2, 1, 0},
     {fPrefix, "Prefix", 1, 0, 1, 5},     {fZone, "Zone", 1, 1, 1, 2},        {fMode, "Mode", 1, 2, 1, 0},
     {fBand, "Band", 1, 3, 1, 0},         {fRsts, "RST sent", 2, 0, 1, 3},   {fRstr, "RST rcvd", 2, 1, 1, 3},
-    {fRecvd, "Exchange", 2, 2, 1, 4},    {fGroup, "Group", 2, 3, 1, 3},     {fCallNotes, "Call notes", 3, 0, 2, 80},
-    {fQslMgr, "QSL mgr", 3, 2, 1, 12},   {fNote, "Note", 4, 0, 4, 255},      {fState, "State", 5, 0, 1, 2},
+    {fRecvd, "Exchange", 2, 2, 1, 4},    {fCallNotes, "Call notes", 3, 0, 2, 80},
+    {fQslMgr, "QSL mgr", 3, 2, 1, 12},   {fGroup, "Group", 3, 3, 1, 3},   {fNote, "Note", 4, 0, 4, 255},      {fState, "State", 5, 0, 1, 2},
     {fCnty, "County", 5, 1, 1, 18},      {fGrid, "Grid", 5, 2, 1, 6},       {fIota, "IOTA", 5, 3, 1, 5},
     {fLabel, "Label", 6, 0, 1, 0},       {fQslDate, "QSL sent", 6, 1, 1, 0}, {fQslRoute, "QSL via", 6, 2, 1, 0},
     {fConf, "QSL rcvd", 6, 3, 1, 0},     {fQrp, "QRP", 7, 0, 1, 0},         {fYl, "YL", 7, 1, 1, 0},
@@ -137,8 +140,6 @@ TQSOForm::~TQSOForm()
 void TQSOForm::BuildControls()
 {
     for (const auto& s : kLayout) {
-        const int x = 8 + s.col * kColWidth;
-        const int y = top_ + s.row * kRowHeight;
         QWidget* w = nullptr;
         switch (QsoFieldKind(s.field)) {
         case TQsoFieldKind::Choice: {
@@ -191,10 +192,7 @@ void TQSOForm::BuildControls()
         }
         }
         w->setObjectName(QsoFieldName(s.field));
-        w->setGeometry(x + kLabelWidth, y, s.width == 1 ? kControlWidth : kControlWidth + (s.width - 1) * kColWidth,
-                       kRowHeight - 4);
         auto* label = new QLabel(QString::fromLatin1(s.caption), this);
-        label->setGeometry(x, y, kLabelWidth - 4, kRowHeight - 4);
         labels_[static_cast<std::size_t>(s.field)] = label;
         controls_[static_cast<std::size_t>(s.field)] = w;
         w->installEventFilter(this);
@@ -234,18 +232,56 @@ void TQSOForm::BuildControls()
     // The two displays.
     country_ = new TOvcSimpleField(this);
     country_->setObjectName("F_Country");
-    country_->setGeometry(8 + 3 * kColWidth, top_, kControlWidth + kLabelWidth, kRowHeight - 4);
     country_->setEnabled(false);
     dirDist_ = new TOvcSimpleField(this);
     dirDist_->setObjectName("F_DirDist");
-    dirDist_->setGeometry(8 + 3 * kColWidth, top_ + 2 * kRowHeight, kControlWidth + kLabelWidth, kRowHeight - 4);
     dirDist_->setEnabled(false);
-    SizeDisplays();
     // Tab order follows the slots.
     for (int f = 0; f + 1 < kQsoFieldCount; ++f)
         QWidget::setTabOrder(controls_[static_cast<std::size_t>(f)], controls_[static_cast<std::size_t>(f + 1)]);
-    resize(std::max(8 + 4 * kColWidth, std::max(country_->geometry().right(), dirDist_->geometry().right()) + 9),
-           top_ + 13 * kRowHeight);
+    LayOutControls();
+}
+
+void TQSOForm::LayOutControls()
+{
+    laidOutFont_ = Config.Font(1);
+    SetFormFont(this);
+    // The labels take the input font's face and size, so they grow with the fields.
+    QFont labelFont = controls_[fCall]->font();
+    labelFont.setBold(false);
+    const QFontMetrics labelMetrics(labelFont);
+    int fieldHeight = kRowHeight - 4;
+    for (QWidget* w : controls_)
+        fieldHeight = std::max(fieldHeight, w->height());
+    int labelWidth = kLabelWidth - 4;
+    for (QLabel* l : labels_) {
+        l->setFont(labelFont);
+        labelWidth = std::max(labelWidth, labelMetrics.horizontalAdvance(l->text()) + 4);
+    }
+    grid_.field = fieldHeight;
+    grid_.row = fieldHeight + 4;
+    grid_.label = labelWidth + 4;
+    grid_.control = std::max(kControlWidth, QFontMetrics(controls_[fCall]->font()).averageCharWidth() * 20);
+    grid_.column = grid_.label + grid_.control + (kColWidth - kLabelWidth - kControlWidth);
+    for (const auto& s : kLayout) {
+        const int x = 8 + s.col * grid_.column;
+        const int y = top_ + s.row * grid_.row;
+        QWidget* w = controls_[static_cast<std::size_t>(s.field)];
+        w->setFixedHeight(fieldHeight);
+        w->setGeometry(x + grid_.label, y, grid_.control + (s.width - 1) * grid_.column, fieldHeight);
+        QLabel* label = labels_[static_cast<std::size_t>(s.field)];
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(x, y, grid_.label - 4, fieldHeight);
+    }
+    for (TOvcBaseEntryField* d : {country_, dirDist_})
+        d->setFixedHeight(fieldHeight);
+    country_->setGeometry(8 + 3 * grid_.column, top_, grid_.control + grid_.label, fieldHeight);
+    dirDist_->setGeometry(8 + 3 * grid_.column, top_ + 2 * grid_.row, grid_.control + grid_.label, fieldHeight);
+    SizeDisplays();
+    resize(std::max(8 + 4 * grid_.column, std::max(country_->geometry().right(), dirDist_->geometry().right()) + 9),
+           top_ + 13 * grid_.row);
+    if (started_)
+        ApplyWindowSize();
 }
 
 void TQSOForm::SizeDisplays()
@@ -260,7 +296,7 @@ void TQSOForm::SizeDisplays()
         longest = std::max(longest, name.size());
         widest = std::max(widest, fm.horizontalAdvance(Q(name)));
     }
-    const int width = std::max(kControlWidth + kLabelWidth, widest + 2 * country_->TextMargin() + 8);
+    const int width = std::max(grid_.control + grid_.label, widest + 2 * country_->TextMargin() + 8);
     for (TOvcBaseEntryField* d : {country_, dirDist_}) {
         d->SetMaxLength(static_cast<int>(std::min<std::size_t>(longest, 255)));
         d->resize(width, d->height());
@@ -848,7 +884,7 @@ void TQSOForm::Nextwindowsize1Click()
 int TQSOForm::SizeHeight(int size) const
 {
     // The bottom of the last row's controls plus 2 pixels.
-    return top_ + kSizeLastRow[size] * kRowHeight + (kRowHeight - 4) + 2;
+    return top_ + kSizeLastRow[size] * grid_.row + grid_.field + 2;
 }
 
 int TQSOForm::NearestSize(int height) const
@@ -886,6 +922,13 @@ void TQSOForm::resizeEvent(QResizeEvent* e)
     // A resize by the mouse (or the window manager) snaps to the nearest window size.
     windowSize_ = NearestSize(height());
     QTimer::singleShot(0, this, [this] { ApplyWindowSize(); });
+}
+
+void TQSOForm::closeEvent(QCloseEvent* e)
+{
+    // The log goes with the window; what to do with an entry still being typed is asked there.
+    e->ignore();
+    emit closeRequested();
 }
 
 void TQSOForm::ApplyTabStops()
@@ -970,6 +1013,8 @@ void TQSOForm::UpdateMenus(int code)
     EnableCommand(cmLookupExtData, Config.CallbookKind() > 0 || Config.QslManagerProgramOn());
     if (code == mfRadioStopped)
         Run([&] { entry_->EnableBandAndModeBoxes(); });
+    if (code == mfSetupChanged && !(Config.Font(1) == laidOutFont_))
+        LayOutControls(); // another input font
     if (code == mfSetupChanged)
         if (TChildWindows* children = ChildWindowSlots())
             for (int i = 0; i < kChildWindowCount; ++i)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "logbook/config_record.h"
 #include "logbook/qso_entry.h"
 #include "logbook/sort_orders.h"
 #include "logbook/windows/child_windows.h"
@@ -145,12 +146,16 @@ signals:
     void logScrollBarChanged(bool visible, int max, int position);
     // A fresh real-time entry wants the radio's band and mode at once.
     void pollRadioNow();
+    // The window's close button: the main window finishes the entry and closes the log.
+    void closeRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The window never closes by itself: closing it closes the log (closeRequested).
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // TQsoEntryHost
@@ -184,6 +189,9 @@ private:
     void ReopenChildWindows();
     void Selection1Click();
     void SizeDisplays();
+    // The controls take the configured input font and stand in rows and columns that fit it,
+    // each label level with its control.
+    void LayOutControls();
     void FillChoiceItems();
     void ApplyTabStops();
     void ApplyWindowSize();
@@ -230,6 +238,11 @@ private:
     bool started_ = false;
     bool sizing_ = false;
     int windowSize_ = kLargestWindowSize;
+    // The grid of the controls at the input font: row height, label, control and column widths.
+    struct {
+        int row = 0, label = 0, control = 0, column = 0, field = 0;
+    } grid_;
+    TConfigFont laidOutFont_;
 };
 
 } // namespace korval

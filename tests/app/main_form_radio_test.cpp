@@ -8,6 +8,8 @@
 #include "exchange/windows/import_dialogs.h"
 
 #include "entry/ovc_timer_pool.h"
+#include "logbook/config_record.h"
+#include "logbook/entry_mode.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
 #include "logbook/qso_data.h"
@@ -38,6 +40,21 @@ using namespace korval::test;
 namespace {
 
 constexpr int PollMs = 2000;
+
+// The default start log with one QSO: K1XYZ on 20 m CW.
+void WriteOneQsoStartLog()
+{
+    TQsoData log(GetDataFileName(dfLog));
+    auto* r = new TQsoRecord;
+    r->Call.assign("K1XYZ");
+    r->Date = 45000;
+    r->Band = 5;
+    r->Mode = 4;
+    log.BeginBulk(false, 1);
+    log.BulkAdd(r);
+    log.EndBulk(true);
+    ASSERT_TRUE(WriteLogFile(log, true));
+}
 
 class MainFormRadio : public RadioWindowFixture {
 protected:
@@ -173,18 +190,7 @@ TEST_F(MainFormRadio, RealTimeQsoKeepsTheRadiosFrequencyForTheExport)
 TEST_F(MainFormRadio, RealTimeEntryFromAShownQsoStartsBlankWithTheRadiosBand)
 {
     StartSim<TKenwoodSim>("Kenwood TS-590S").freqHz = 21074000;
-    {
-        TQsoData log(GetDataFileName(dfLog));
-        auto* r = new TQsoRecord;
-        r->Call.assign("K1XYZ");
-        r->Date = 45000;
-        r->Band = 5;
-        r->Mode = 4;
-        log.BeginBulk(false, 1);
-        log.BulkAdd(r);
-        log.EndBulk(true);
-        ASSERT_TRUE(WriteLogFile(log, true));
-    }
+    WriteOneQsoStartLog();
     TQSOForm& qso = Show();
     ASSERT_EQ(qso.Entry().Fields.Text[fCall], "K1XYZ");
     qso.Addrealtime1Click();
@@ -307,6 +313,77 @@ TEST_F(MainFormRadio, DoubleClickedSpotTunesTheRunningRadio)
     emit popup->aboutToShow();
     EXPECT_FALSE(grab->isEnabled());
     EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+}
+
+// A spot window sorted by frequency follows the radio: each poll selects the spot nearest to the
+// radio's frequency, also while the QSO window only browses the log.
+TEST_F(MainFormRadio, ASpotListSortedByFrequencyFollowsTheRadio)
+{
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    TPortSettings ps = Config.PacketPort();
+    ps.SetTerminalKind(2);
+    ps.SetComPort(10); // the spot window without a network
+    Config.SetPortSettings(0, ps);
+    WriteOneQsoStartLog();
+    TQSOForm& qso = Show();
+    ASSERT_EQ(qso.EntryMode(), emIdle);
+    TPutoutW* spots = form->Terminals()->SpotWindow();
+    ASSERT_NE(spots, nullptr);
+    for (const char* line : {"DX de W3LPL:     14025.0  JA1ABC       cw 559                         1234Z",
+                             "DX de W3LPL:     21025.0  VK2XYZ       cw                             1235Z",
+                             "DX de W3LPL:     14070.0  ZS6AAA       psk                            1236Z"})
+        spots->AddPendingLine(line);
+    ASSERT_TRUE(SpinUntil([&] {
+        spots->AppIdle();
+        return spots->List().spots().size() == 3;
+    }));
+    QAction* byFrequency = nullptr;
+    for (QAction* a : spots->PopupMenu()->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Frequency"))
+            byFrequency = a;
+    ASSERT_NE(byFrequency, nullptr);
+    byFrequency->trigger(); // Sort > Frequency
+    Spin(50);
+    for (const auto& [hz, call] : {std::pair{14068000L, "ZS6AAA"}, std::pair{21020000L, "VK2XYZ"},
+                                   std::pair{14020000L, "JA1ABC"}}) {
+        radio.freqHz = hz;
+        Tick(PollMs);
+        const TSpotRecord* selected = spots->SpotAt(spots->Grid()->Row);
+        ASSERT_NE(selected, nullptr) << hz;
+        EXPECT_EQ(selected->call, call) << hz << " Hz";
+    }
+    EXPECT_EQ(qso.EntryMode(), emIdle);
+    EXPECT_EQ(qso.Entry().GetBand(), 5) << "the browsed QSO keeps its band";
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// The set-frequency window open when the program ends comes back with the radio at the next
+// start; closed, it stays closed.
+TEST_F(MainFormRadio, TheSetFrequencyWindowOpenAtExitComesBackAtTheNextStart)
+{
+    StartSim<TKenwoodSim>("Kenwood TS-590S");
+    for (bool open : {true, false}) {
+        Show();
+        ASSERT_NE(Radio(), nullptr);
+        if (open) {
+            form->SetFrequency1->trigger();
+            Spin(20);
+            ASSERT_NE(form->SetFrequencyWindow(), nullptr);
+        } else {
+            ASSERT_NE(form->SetFrequencyWindow(), nullptr) << "it came back";
+            form->SetFrequencyWindow()->close(); // the operator closes it
+            Spin(20);
+        }
+        ASSERT_TRUE(form->close());
+        form.reset();
+        FreeCurrentLog();
+        const std::string saved = ReadAll(home.file("SAVE/KORVAL.CFG"));
+        ASSERT_EQ(saved.size(), TConfigRecord::Size);
+        EXPECT_EQ(saved[1107], open ? 1 : 0) << "open " << open;
+    }
+    Show();
+    Spin(50);
+    EXPECT_EQ(form->SetFrequencyWindow(), nullptr);
 }
 
 TEST_F(MainFormRadio, MissingDefinitionIsRadioErrorOneAndLeavesNoRadio)
