@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "logbook/base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/qso_lookup.h"
 
@@ -24,26 +25,14 @@ static_assert(std::is_trivially_destructible_v<TQsoRecord>);
 
 namespace {
 
-// First position whose item does not sort before key.
+// First position whose item does not sort before key; among equal items the first of them.
 template <typename List>
 bool FindIn(const List& items, TCompareFunc compare, const void* key, int& index)
 {
-    int lo = 0, hi = static_cast<int>(items.size()) - 1;
-    bool found = false;
-    while (hi >= lo) {
-        int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) >> 1);
-        std::int32_t r = compare(items[static_cast<std::size_t>(mid)], key);
-        if (r < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (r == 0) {
-                found = true;
-                lo = mid;
-            }
-        }
-    }
-    index = lo;
+    std::int32_t at = 0;
+    const bool found = FindFirstNotBefore(static_cast<std::int32_t>(items.size()),
+                                          [&](std::int32_t i) { return compare(items[static_cast<std::size_t>(i)], key); }, at);
+    index = at;
     return found;
 }
 
