@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -490,6 +491,42 @@ int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
     statusBuilt_ = false;
     SetModified();
     return static_cast<int>(gone.size());
+}
+
+void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vector<TQsoRecord*>& removed)
+{
+    if (added.empty() && removed.empty())
+        return;
+    std::vector<TQsoRecord*> gone(removed);
+    std::sort(gone.begin(), gone.end(), std::less<TQsoRecord*>());
+    auto isGone = [&gone](TQsoRecord* r) { return std::binary_search(gone.begin(), gone.end(), r, std::less<TQsoRecord*>()); };
+    // Each order: the added records, latest first, sorted stably (so that the later of two equal
+    // ones stays in front), then merged with the order's own records ahead of their equals.
+    auto mergeInto = [&](TQsoPtrList& items, TCompareFunc compare, auto sortAdded) {
+        if (!gone.empty())
+            items.erase(std::remove_if(items.begin(), items.end(), isGone), items.end());
+        TQsoPtrList incoming(added.rbegin(), added.rend());
+        sortAdded(incoming);
+        TQsoPtrList merged;
+        merged.reserve(items.size() + incoming.size());
+        std::merge(incoming.begin(), incoming.end(), items.begin(), items.end(), std::back_inserter(merged),
+                   [compare](const TQsoRecord* a, const TQsoRecord* b) { return Less(compare, a, b); });
+        items.swap(merged);
+    };
+    mergeInto(qsos_, CompareQsoByDate, [](TQsoPtrList& v) { SortByDate(v); });
+    mergeInto(byCall_->items_, CompareQsoByCall, [](TQsoPtrList& v) { SortByCall(v); });
+    for (auto& ix : indexes_) {
+        const TCompareFunc c = ix->compare_;
+        mergeInto(ix->items_, c, [c](TQsoPtrList& v) {
+            std::stable_sort(v.begin(), v.end(), [c](const TQsoRecord* a, const TQsoRecord* b) { return Less(c, a, b); });
+        });
+    }
+    for (TQsoRecord* r : gone)
+        FreeRecord(r);
+    statusBuilt_ = false;
+    SetModified();
+    for (TQsoObserver* o : observers_)
+        o->QsosReset();
 }
 
 void TQsoData::ReorderAfterEdits()
