@@ -1,12 +1,23 @@
 #include "logbook/windows/progress_bar.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace korval {
 
 namespace {
 TProgressbar* g_progress = nullptr;
+
+// A long operation runs without returning to the event loop: each time the meter moves, the
+// windows are painted from here (uncovered, resized or changed ones too). What the operator
+// types or clicks waits for the end of the operation, and no timer or socket runs in its middle
+// (an auto-save halfway through a merge, a spot checked against a log being edited).
+void KeepWindowsPainted()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
 }
+} // namespace
 
 TProgressbar* ProgressWindow()
 {
@@ -37,14 +48,15 @@ void TProgressbar::SetUp(const QString& caption, std::int32_t maximum)
     bar_->SetPercent(0);
     show();
     bar_->repaint();
+    KeepWindowsPainted();
 }
 
 void TProgressbar::showPercent()
 {
     ++updates_;
     bar_->SetPercent(counter_.percent());
-    // The operation runs without returning to the event loop: paint now.
     bar_->repaint();
+    KeepWindowsPainted();
 }
 
 void TProgressbar::ShowProgress()

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korval;
@@ -33,6 +35,34 @@ TEST(ProgressWindow, StepsTheMeterByTheUpdateMaskAndHidesWhenFinished)
     for (int i = 0; i < 100000; ++i)
         w.ShowProgress();
     EXPECT_EQ(w.meterUpdates(), 97); // once per 1024 steps, each a new percentage
+    w.Finished();
+}
+
+// While a long operation steps the meter, the other windows are painted, but no timer runs in
+// its middle.
+TEST(ProgressWindow, KeepsTheWindowsPaintedWhileTheOperationRuns)
+{
+    struct Painted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } other;
+    other.resize(120, 80);
+    other.show();
+    QCoreApplication::processEvents();
+    const int before = other.paints;
+    QTimer autoSave;
+    int saves = 0;
+    QObject::connect(&autoSave, &QTimer::timeout, [&] { ++saves; });
+    autoSave.start(1);
+    QThread::msleep(5);  // the timer is due
+
+    TProgressbar w;
+    w.SetUp(QStringLiteral("Merging"), 300);
+    other.update();  // uncovered while the operation runs
+    for (int i = 0; i < 300; ++i)
+        w.ShowProgress();
+    EXPECT_GT(other.paints, before);
+    EXPECT_EQ(saves, 0);
     w.Finished();
 }
 
