@@ -9,13 +9,12 @@ namespace {
 TProgressbar* g_progress = nullptr;
 
 // A long operation runs without returning to the event loop: each time the meter moves, the
-// windows are painted from here (uncovered, resized or changed ones too). What the operator
-// types or clicks waits for the end of the operation, and no timer or socket runs in its middle
-// (an auto-save halfway through a merge, a spot checked against a log being edited).
+// windows whose contents changed are painted from here. Only the pending paints are delivered:
+// no close, timer, queued call or input may run in the middle of the operation (the main window
+// closing the log that is being loaded, an auto-save halfway through a merge).
 void KeepWindowsPainted()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 } // namespace
 

@@ -38,8 +38,8 @@ TEST(ProgressWindow, StepsTheMeterByTheUpdateMaskAndHidesWhenFinished)
     w.Finished();
 }
 
-// While a long operation steps the meter, the other windows are painted, but no timer runs in
-// its middle.
+// While a long operation steps the meter, the other windows are painted, but nothing else runs
+// in its middle: no timer, no queued call (a close of the main window posted meanwhile).
 TEST(ProgressWindow, KeepsTheWindowsPaintedWhileTheOperationRuns)
 {
     struct Painted : QWidget {
@@ -56,14 +56,21 @@ TEST(ProgressWindow, KeepsTheWindowsPaintedWhileTheOperationRuns)
     autoSave.start(1);
     QThread::msleep(5);  // the timer is due
 
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(&other, [&] { queuedRan = true; }, Qt::QueuedConnection);
+
     TProgressbar w;
     w.SetUp(QStringLiteral("Merging"), 300);
-    other.update();  // uncovered while the operation runs
+    other.update();  // changed while the operation runs
     for (int i = 0; i < 300; ++i)
         w.ShowProgress();
     EXPECT_GT(other.paints, before);
     EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(queuedRan);
     w.Finished();
+    autoSave.stop();
+    QCoreApplication::processEvents();  // after the operation it runs
+    EXPECT_TRUE(queuedRan);
 }
 
 TEST(ProgStatus, ShowsTheLogCountsOrThatNoLogIsOpen)
