@@ -237,7 +237,8 @@ void BM_AdifExport(benchmark::State& state)
 BENCHMARK(BM_AdifExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // An import into the million-QSO log (bench/million_log.h), each QSO checked for a duplicate
-// (none is one): the first n records of the file. per_qso is the time per imported QSO.
+// (none is one): the first n records of the file. per_qso_us is the time per imported QSO; it
+// stays about the same from size to size (inserting QSO by QSO took 0.4 ms each, the log moved).
 void BM_AdifImportIntoMillionLog(benchmark::State& state)
 {
     setUp();
@@ -262,7 +263,7 @@ void BM_AdifImportIntoMillionLog(benchmark::State& state)
     }
     state.counters["per_qso_us"] = seconds / static_cast<double>(state.iterations() * state.range(0)) * 1e6;
 }
-BENCHMARK(BM_AdifImportIntoMillionLog)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AdifImportIntoMillionLog)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
