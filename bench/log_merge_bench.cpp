@@ -6,6 +6,7 @@
 // log's own file into it with policy 1 (replace every QSO). per_item is the time per QSO of the
 // result (2n, or n when every QSO is replaced): it stays about the same from size to size where
 // merging QSO by QSO grew with the log. merge/load is the merge's time over the load of 2n.
+// The log holds a callsign note for the call of every tenth QSO, the file as many for other calls.
 // Goal: a merge of 1,000,000 into 1,000,000 QSOs within 3 times the load of 2,000,000.
 #include "bench/million_log.h"
 #include "logbook/call_lookup.h"
@@ -61,10 +62,17 @@ void WriteFiles(long n)
         return;
     ScopedMessageRecorder quiet;
     auto log = GenerateLog(FileOf("LOG", n), static_cast<int>(n));
+    // Callsign notes for the calls of every tenth QSO; the file's are for other calls.
+    for (int i = 0; i < log->Count(); i += 10)
+        log->Notes.Append(log->At(i)->Call.view(), "Name Bob");
+    log->Notes.EndBulk();
     WriteLogFile(*log, true);
     auto other = GenerateLog(FileOf("OTHER", n), static_cast<int>(n));
     for (TQsoRecord* q : other->Qsos())
         q->Time += 7;
+    for (int i = 5; i < other->Count(); i += 10)
+        other->Notes.Append("X" + other->At(i)->Call.str().substr(0, 11), "Name Tom");
+    other->Notes.EndBulk();
     WriteLogFile(*other, true);
     log->FileName = FileOf("BOTH", n);
     log->BeginBulk(false, static_cast<std::size_t>(n));
