@@ -9,8 +9,7 @@
 // The log holds a callsign note for the call of every tenth QSO, the file as many for other calls.
 // Goal: a merge of 1,000,000 into 1,000,000 QSOs within 3 times the load of 2,000,000.
 #include "bench/million_log.h"
-#include "logbook/call_lookup.h"
-#include "logbook/country_db.h"
+#include "bench/shipped_country.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "platform/message_dlg.h"
@@ -39,16 +38,9 @@ std::string BenchDir()
 
 void LoadCountryDatabase()
 {
-    static bool loaded = [] {
-        std::string cty = std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY";
-        if (!LoadCountryFileFrom(cty, true)) {
-            std::fprintf(stderr, "cannot load %s\n", cty.c_str());
-            std::exit(1);
-        }
-        InstallCountryLookup();
-        return true;
-    }();
-    (void)loaded;
+    static const bool loaded = LoadShippedCountryDatabase();
+    if (!loaded)
+        std::exit(1);
 }
 
 std::string FileOf(const char* what, long n) { return BenchDir() + "/SAVE/" + what + std::to_string(n) + ".KVL"; }
