@@ -125,7 +125,6 @@ bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, in
 
 } // namespace
 
-
 struct ELogFileRead {};
 
 // Reads the log through the buffered stream; every request is checked against the bytes
