@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/adif_field.h"
+#include "bench/million_log.h"
 #include "exchange/export_driver.h"
 #include "exchange/adif_reader.h"
 #include "exchange/import_driver.h"
@@ -234,6 +235,35 @@ void BM_AdifExport(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_AdifExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// An import into the million-QSO log (bench/million_log.h), each QSO checked for a duplicate
+// (none is one): the first n records of the file. per_qso_us is the time per imported QSO; it
+// stays about the same from size to size (inserting QSO by QSO took 0.4 ms each, the log moved).
+void BM_AdifImportIntoMillionLog(benchmark::State& state)
+{
+    setUp();
+    const std::string& all = adifFile();
+    std::size_t end = all.find("<eoh>\n") + 6;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        end = all.find("<eor>\n", end) + 6;
+    const std::string part = all.substr(0, end);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto log = bench::GenerateLog("MILLION.KVL");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ImportData(*log, part, "part.adi", adifFilter(), true, TImportSettings::FromConfig());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (log->Count() != bench::kMillionQsos + state.range(0))
+            state.SkipWithError("not every QSO imported");
+        state.PauseTiming();
+        log.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_qso_us"] = seconds / static_cast<double>(state.iterations() * state.range(0)) * 1e6;
+}
+BENCHMARK(BM_AdifImportIntoMillionLog)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -141,11 +141,26 @@ void BM_PlainRead(benchmark::State& state)
         state.counters["load/read"] = g_loadSeconds / g_readSeconds;
 }
 
+// Saving the country database (as the country, manager and IOTA editors do on OK) with the WPX
+// prefix statistics of a loaded million-QSO log in it.
+void BM_SaveCountryFile(benchmark::State& state)
+{
+    ScopedMessageRecorder quiet;
+    LoadCountryDatabase();
+    auto log = std::make_unique<TQsoData>();
+    if (!LoadLogFileInto(*log, LogFileName(), true, 3))
+        state.SkipWithError("load failed");
+    log->EnsureAwardStatus();
+    for (auto _ : state)
+        SaveCountryFile(true);
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteLog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadLogWithoutLookups)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveCountryFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 // How the readers of settings and small data files grow with their input: an INI file of n keys
 // in one section and of n sections, the world-map profile of n layer entries read as the globe
 // reads its layer list, the events calendar of n events stored in descending order, and a master
-// call list of n calls in descending order. Each runs at 10,000, 100,000 and 1,000,000; growth in
+// call list of n calls in descending order, and the custom award definitions with n value pairs
+// in scattered order. Each runs at 10,000, 100,000 and 1,000,000; growth in
 // n log n or better shows as a time per item that stays about the same (the "per_item" counter;
 // caches make it grow a little once the data outgrows them), where the square of n made it ten
 // times larger at each step. The fitted complexity follows each set.
 #include "globe/globe_profile.h"
 #include "logbook/base/ini_file.h"
+#include "logbook/custom_award.h"
 #include "reference/cal_collection.h"
 #include "reference/master_file.h"
 
@@ -142,6 +144,25 @@ void BM_MasterListDescending(benchmark::State& state)
     PerItem(state);
 }
 
+// SAVE/KORVAL.AWD with one award of n value pairs whose short values come in scattered order
+// (each checked against every earlier short and long value), read as at start-up and then
+// taken in short-value order as the award window lists them.
+void BM_CustomAwardValues(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    std::string text = "[DOK]\r\nawdname=Many values\r\n";
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::string number = Number(i * 7919 % n);  // 7919 is prime: every number once
+        text += "K" + number + "=Place " + number + "\r\n";
+    }
+    const TTempFile file("KORVAL.AWD", text);
+    for (auto _ : state) {
+        auto list = korval::TCustAwardList::LoadFromFile(file.path());
+        benchmark::DoNotOptimize(list->At(0).Values().size());
+    }
+    PerItem(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_IniKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -149,5 +170,7 @@ BENCHMARK(BM_IniSections)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 BENCHMARK(BM_GlobeProfile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CalendarDescending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MasterListDescending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK(BM_CustomAwardValues)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace korval {
 
@@ -261,10 +262,12 @@ public:
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
-        if (ctx_.Policy == ipNoCheck)
+        if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
-        else
-            log_.InsertQso(rec);
+        } else {
+            checked_.emplace(rec, added_.size());
+            added_.push_back(rec);
+        }
         ++ctx_.Count.Added;
     }
 
@@ -327,8 +330,14 @@ public:
                 AddImportedQSO();
                 continue;
             }
+            // The QSO it duplicates: one imported before it (which went before its equals in the
+            // log), else the log's first equal one.
             int index = 0;
-            if (!log_.Find(ctx_.Qso, index)) {
+            const auto earlier = checked_.find(&ctx_.Qso);
+            const TQsoRecord* duplicate = earlier != checked_.end() ? earlier->first
+                                          : log_.Find(ctx_.Qso, index) ? log_.At(index)
+                                                                        : nullptr;
+            if (!duplicate) {
                 if (!CheckImportedQSO()) {
                     stopped_ = true;
                     break;
@@ -340,7 +349,7 @@ public:
             if (ctx_.Policy == ipWarnStop) {
                 ctx_.Policy = ipStopped;
                 ctx_.StoppedAtDuplicate = true;
-                ctx_.Existing = *log_.At(index);
+                ctx_.Existing = *duplicate;
                 ctx_.Existing.Note = nullptr;
                 stopped_ = true;
                 break;
@@ -350,11 +359,25 @@ public:
                     stopped_ = true;
                     break;
                 }
-                log_.DeleteQso(log_.At(index));
+                if (earlier != checked_.end()) {
+                    TQsoRecord* replaced = earlier->first;
+                    added_[earlier->second] = nullptr;
+                    checked_.erase(earlier);
+                    log_.DisposeQsoRecord(replaced);
+                } else {
+                    removed_.push_back(log_.At(index));
+                }
                 AddImportedQSO();
             }
         }
         progress.Finish();
+        if (!bulk) {
+            added_.erase(std::remove(added_.begin(), added_.end(), nullptr), added_.end());
+            log_.MergeQsos(added_, removed_);
+            added_.clear();
+            removed_.clear();
+            checked_.clear();
+        }
         notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
@@ -393,6 +416,14 @@ private:
     TImportContext& ctx_;
     TCallNoteCache notes_;
     TNoteBlocks noteBlocks_;
+    // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
+    // them into the log once at the end: inserting one by one moved the whole log per QSO.
+    struct TByDate {
+        bool operator()(const TQsoRecord* a, const TQsoRecord* b) const { return CompareQsoByDate(a, b) < 0; }
+    };
+    std::vector<TQsoRecord*> added_;                            // in file order; null: replaced
+    std::map<TQsoRecord*, std::size_t, TByDate> checked_;      // added_ by date, time, call, band, mode
+    std::vector<TQsoRecord*> removed_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logbook/progress.h"
 #include "reporting/base_report.h"
 #include "reporting/report_system.h"
 
@@ -122,6 +123,13 @@ void TFPrintDialog::PrintBody(TBaseReport& r)
 {
     std::string line;
     const int rows = fprint_.RowCount();
+    // The listing of a big log runs to thousands of pages: the progress window follows its rows.
+    TProgressSink& progress = Progress();
+    progress.Start(fprint_.Title.empty() ? "Printing" : "Printing " + fprint_.Title, rows);
+    struct TFinish {
+        TProgressSink& progress;
+        ~TFinish() { progress.Finish(); }
+    } finish{progress};
     for (int i = 0; i < rows && !r.Aborted(); ++i) {
         if (r.CurrentPage() > r.LastPage)
             break;
@@ -135,6 +143,7 @@ void TFPrintDialog::PrintBody(TBaseReport& r)
         r.Print("\t" + line);
         r.NewLine();
         ++rowsPrinted_;
+        progress.Step();
     }
 }
 

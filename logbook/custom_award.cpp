@@ -41,12 +41,22 @@ std::unique_ptr<TCustAwardList>& Global()
 
 } // namespace
 
+const std::vector<std::pair<std::string, std::string>>& TCustAward::Values() const
+{
+    if (!valuesSorted_) {
+        std::sort(values_.begin(), values_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        valuesSorted_ = true;
+    }
+    return values_;
+}
+
 std::string TCustAward::LongValue(std::string_view shortValue) const
 {
+    const auto& values = Values();
     std::string key = Upper(shortValue);
-    auto it = std::lower_bound(values_.begin(), values_.end(), key,
+    auto it = std::lower_bound(values.begin(), values.end(), key,
                                [](const auto& e, const std::string& k) { return e.first < k; });
-    return it != values_.end() && it->first == key ? it->second : std::string();
+    return it != values.end() && it->first == key ? it->second : std::string();
 }
 
 bool TCustAward::HasPrefix(std::string_view prefix) const
@@ -67,14 +77,13 @@ std::string TCustAward::AddValue(const std::string& shortValue, const std::strin
 {
     hasValues_ = true;
     std::string key = Upper(shortValue).substr(0, 8);
-    auto it = std::lower_bound(values_.begin(), values_.end(), key,
-                               [](const auto& e, const std::string& k) { return e.first < k; });
-    if (it != values_.end() && it->first == key)
+    if (shortValues_.count(key))
         return "Duplicate key = " + shortValue;
-    for (const auto& e : values_)
-        if (Upper(e.second) == Upper(longValue))
-            return "Duplicate value = " + longValue;
-    values_.insert(it, {key, longValue});
+    if (!longValues_.insert(Upper(longValue)).second)
+        return "Duplicate value = " + longValue;
+    shortValues_.insert(key);
+    valuesSorted_ = valuesSorted_ && (values_.empty() || values_.back().first < key);
+    values_.emplace_back(std::move(key), longValue);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,7 @@ public:
 
     // The value table: short value (upper case, up to 8) -> long value, in short-value order.
     bool HasValueTable() const { return hasValues_; }
-    const std::vector<std::pair<std::string, std::string>>& Values() const { return values_; }
+    const std::vector<std::pair<std::string, std::string>>& Values() const;
     // The long value of a short value (compared ignoring letter case); empty when absent.
     std::string LongValue(std::string_view shortValue) const;
     // True when Prefixes is empty, else when ",prefix," occurs in it; false for an empty prefix.
@@ -35,7 +36,12 @@ public:
 
 private:
     bool hasValues_ = false;
-    std::vector<std::pair<std::string, std::string>> values_;
+    // Pairs are appended as they come and put in short-value order when next read, so that a
+    // file of many pairs loads in n log n: inserting each in order moved half the table.
+    mutable std::vector<std::pair<std::string, std::string>> values_;
+    mutable bool valuesSorted_ = true;
+    std::set<std::string> shortValues_;
+    std::set<std::string> longValues_;  // upper case: the long values in name order
 };
 
 class TCustAwardList {

@@ -59,6 +59,74 @@ private:
 
 // ---- reading ----
 
+namespace {
+
+// Merges the QSOs read from a file (in file order, owned by the caller until this returns) into
+// the log by the duplicate policy, with the result of looking each up in the log as merged so
+// far and adding, replacing or dropping it there: a QSO equal to an earlier QSO of the file meets
+// that one. Sorting the file's QSOs once and merging the orders keeps a million-QSO merge to
+// seconds where one insert after another took minutes. Returns true when the merge was aborted
+// at a duplicate (the QSOs of the file before it are merged).
+bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, int dateFormat)
+{
+    const std::size_t n = read.size();
+    struct TRead {
+        TQsoRecord* rec;
+        std::size_t at;  // place in the file
+    };
+    std::vector<TRead> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = {read[i], i};
+    auto less = [](const TRead& a, const TRead& b) { return CompareQsoByDate(a.rec, b.rec) < 0; };
+    if (!std::is_sorted(order.begin(), order.end(), less))
+        std::stable_sort(order.begin(), order.end(), less);  // equal QSOs stay in file order
+
+    std::vector<std::uint8_t> keep(n, 0);
+    std::vector<TQsoRecord*> removed;
+    std::size_t abortAt = n;  // the first duplicate in file order (policy abort)
+    const TQsoRecord* duplicate = nullptr;
+    for (std::size_t g = 0; g < n;) {
+        std::size_t e = g + 1;  // g .. e - 1: equal QSOs of the file, in file order
+        while (e < n && CompareQsoByDate(order[e].rec, order[g].rec) == 0)
+            ++e;
+        int at = 0;
+        const bool inLog = log.Find(*order[g].rec, at);
+        if (policy == dpAbort) {
+            // The first meets the log's QSO; without one, the second meets the first.
+            const std::size_t first = inLog ? order[g].at : (e - g > 1 ? order[g + 1].at : n);
+            if (first < abortAt) {
+                abortAt = first;
+                duplicate = inLog ? log.At(at) : order[g].rec;
+            }
+            keep[order[g].at] = 1;
+        } else if (policy == dpReplace) {
+            // Each replaces the one before it; the first replaces the log's first equal QSO.
+            keep[order[e - 1].at] = 1;
+            if (inLog)
+                removed.push_back(log.At(at));
+        } else if (!inLog) {
+            keep[order[g].at] = 1;
+        }
+        g = e;
+    }
+    if (duplicate)
+        MessageDlg("Merge aborted because of duplicate QSO\rCall = " + duplicate->Call.str() + " Date = " +
+                       FormatLogDate(duplicate->Date, dateFormat),
+                   TMsgDlgType::mtError, mbOK);
+
+    std::vector<TQsoRecord*> added;
+    std::vector<TQsoRecord*> dropped;
+    for (std::size_t i = 0; i < n; ++i)
+        (keep[i] && i < abortAt ? added : dropped).push_back(read[i]);
+    read.clear();
+    log.MergeQsos(added, removed);
+    for (TQsoRecord* r : dropped)
+        log.DisposeQsoRecord(r);
+    return duplicate != nullptr;
+}
+
+} // namespace
+
 struct ELogFileRead {};
 
 // Reads the log through the buffered stream; every request is checked against the bytes
@@ -394,6 +462,16 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     TProgressSink& progress = Progress();
     bool bulk = false;
     bool aborted = false;
+    // A merge's QSOs as read, until they are merged; a failure before that frees them.
+    struct TReadQsos {
+        TQsoData& log;
+        std::vector<TQsoRecord*> read;
+        ~TReadQsos()
+        {
+            for (TQsoRecord* r : read)
+                log.DisposeQsoRecord(r);
+        }
+    } merging{log, {}};
     try {
         std::int32_t header = (version >= 'G') ? in.I32() : 0;
         if (intoNewLog) {
@@ -427,7 +505,9 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         }
         TSecondsRule rule;
         TNoteBlocks notes(count * 8);
-        for (std::size_t i = 0; i < count && !aborted; ++i) {
+        if (!intoNewLog)
+            merging.read.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             // The record goes back to the log unless it is kept.
             struct TGuard {
                 TQsoData& log;
@@ -466,25 +546,14 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                     r.Group = settings.mergeGroup;
             }
             lookup.LookupCall(r);
-            if (intoNewLog) {
+            if (intoNewLog)
                 log.BulkAdd(owned.release());
-            } else {
-                int at = 0;
-                if (!log.Find(r, at)) {
-                    log.InsertQso(owned.release());
-                } else if (policy == dpAbort) {
-                    const TQsoRecord& dup = *log.At(at);
-                    MessageDlg("Merge aborted because of duplicate QSO\rCall = " + dup.Call.str() + " Date = " +
-                                   FormatLogDate(dup.Date, settings.dateFormat),
-                               TMsgDlgType::mtError, mbOK);
-                    aborted = true;
-                } else if (policy == dpReplace) {
-                    log.DeleteQso(log.At(at));
-                    log.InsertQso(owned.release());
-                }
-            }
+            else
+                merging.read.push_back(owned.release());
             progress.Step();
         }
+        if (!intoNewLog)
+            aborted = MergeReadQsos(log, merging.read, policy, settings.dateFormat);
 
         if (!aborted) {
             std::size_t notes = in.Count(in.I32(), 14);
@@ -533,6 +602,12 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
             }
         }
     } catch (const ELogFileRead&) {
+        // What was read before the damage is merged; an abort at a duplicate in it came first.
+        if (!merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat)) {
+            progress.Finish();
+            LogHooks().RefreshQsoWindow();
+            return false;
+        }
         progress.Finish();
         if (bulk)
             log.EndBulk(true);

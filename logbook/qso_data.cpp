@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "logbook/base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/qso_lookup.h"
 
@@ -26,26 +28,14 @@ static_assert(std::is_trivially_destructible_v<TQsoRecord>);
 
 namespace {
 
-// First position whose item does not sort before key.
+// First position whose item does not sort before key; among equal items the first of them.
 template <typename List>
 bool FindIn(const List& items, TCompareFunc compare, const void* key, int& index)
 {
-    int lo = 0, hi = static_cast<int>(items.size()) - 1;
-    bool found = false;
-    while (hi >= lo) {
-        int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) >> 1);
-        std::int32_t r = compare(items[static_cast<std::size_t>(mid)], key);
-        if (r < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (r == 0) {
-                found = true;
-                lo = mid;
-            }
-        }
-    }
-    index = lo;
+    std::int32_t at = 0;
+    const bool found = FindFirstNotBefore(static_cast<std::int32_t>(items.size()),
+                                          [&](std::int32_t i) { return compare(items[static_cast<std::size_t>(i)], key); }, at);
+    index = at;
     return found;
 }
 
@@ -508,6 +498,42 @@ int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
     for (TQsoObserver* o : observers_)
         o->QsosReset();
     return static_cast<int>(gone.size());
+}
+
+void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vector<TQsoRecord*>& removed)
+{
+    if (added.empty() && removed.empty())
+        return;
+    std::vector<TQsoRecord*> gone(removed);
+    std::sort(gone.begin(), gone.end(), std::less<TQsoRecord*>());
+    auto isGone = [&gone](TQsoRecord* r) { return std::binary_search(gone.begin(), gone.end(), r, std::less<TQsoRecord*>()); };
+    // Each order: the added records, latest first, sorted stably (so that the later of two equal
+    // ones stays in front), then merged with the order's own records ahead of their equals.
+    auto mergeInto = [&](TQsoPtrList& items, TCompareFunc compare, auto sortAdded) {
+        if (!gone.empty())
+            items.erase(std::remove_if(items.begin(), items.end(), isGone), items.end());
+        TQsoPtrList incoming(added.rbegin(), added.rend());
+        sortAdded(incoming);
+        TQsoPtrList merged;
+        merged.reserve(items.size() + incoming.size());
+        std::merge(incoming.begin(), incoming.end(), items.begin(), items.end(), std::back_inserter(merged),
+                   [compare](const TQsoRecord* a, const TQsoRecord* b) { return Less(compare, a, b); });
+        items.swap(merged);
+    };
+    mergeInto(qsos_, CompareQsoByDate, [](TQsoPtrList& v) { SortByDate(v); });
+    mergeInto(byCall_->items_, CompareQsoByCall, [](TQsoPtrList& v) { SortByCall(v); });
+    for (auto& ix : indexes_) {
+        const TCompareFunc c = ix->compare_;
+        mergeInto(ix->items_, c, [c](TQsoPtrList& v) {
+            std::stable_sort(v.begin(), v.end(), [c](const TQsoRecord* a, const TQsoRecord* b) { return Less(c, a, b); });
+        });
+    }
+    for (TQsoRecord* r : gone)
+        FreeRecord(r);
+    statusBuilt_ = false;
+    SetModified();
+    for (TQsoObserver* o : observers_)
+        o->QsosReset();
 }
 
 void TQsoData::ReorderAfterEdits()

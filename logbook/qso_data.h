@@ -106,6 +106,12 @@ public:
     // derived, inserted; then old is deleted. Returns the new record.
     TQsoRecord* ReplaceQso(const TQsoRecord& source, TQsoRecord* old);
 
+    // Adds many records and deletes others (records of the log, freed with their notes) in one
+    // pass over each order, with the result that InsertQso of each added record in the given
+    // order and DeleteQso of each removed one give: a record goes before those equal to it, so
+    // among equal records the later added comes first. Time grows with n log n where inserting
+    // one by one grows with the square of the log. The views are told of one bulk change.
+    void MergeQsos(const std::vector<TQsoRecord*>& added, const std::vector<TQsoRecord*>& removed);
     // Removes every QSO for which drop is true (with its note) in one pass over each order;
     // returns how many went.
     int DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop);

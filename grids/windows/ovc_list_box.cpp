@@ -1,6 +1,7 @@
 #include "grids/windows/ovc_list_box.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,7 +44,7 @@ void TOvcCustomListBox::ItemsChanged(TPopupItems::TChange change, int index)
         itemIndex_ = -1;
     }
     topIndex_ = std::clamp(topIndex_, 0, std::max(0, items_.Count() - VisibleRows()));
-    ResetHorizontalExtent();
+    UpdateWidths(change, index);
     SyncScrollBars();
     viewport()->update();
 }
@@ -187,14 +188,45 @@ void TOvcCustomListBox::SetHorizontalScroll(bool value)
 
 void TOvcCustomListBox::ResetHorizontalExtent()
 {
+    widths_.clear();
+    widest_ = 0;
     if (!horizontalScroll_) {
         horizontalExtent_ = 0;
         return;
     }
-    int widest = 0;
-    for (int i = 0; i < items_.Count(); ++i)
-        widest = std::max(widest, TextExtent(items_[i]));
-    horizontalExtent_ = widest + 5 + ExtentAllowance();
+    widths_.reserve(static_cast<std::size_t>(items_.Count()));
+    for (int i = 0; i < items_.Count(); ++i) {
+        widths_.push_back(TextExtent(items_[i]));
+        widest_ = std::max(widest_, widths_.back());
+    }
+    SetExtentFromWidest();
+}
+
+void TOvcCustomListBox::UpdateWidths(TPopupItems::TChange change, int index)
+{
+    const bool inserted = change == TPopupItems::TChange::Inserted;
+    const auto count = static_cast<std::size_t>(items_.Count());
+    const bool inStep = horizontalScroll_ && index >= 0 && widths_.size() == (inserted ? count - 1 : count + 1);
+    if (change == TPopupItems::TChange::Reset || !inStep) {
+        ResetHorizontalExtent();
+        return;
+    }
+    if (inserted) {
+        const int w = TextExtent(items_[index]);
+        widths_.insert(widths_.begin() + index, w);
+        widest_ = std::max(widest_, w);
+    } else {
+        const int w = widths_[static_cast<std::size_t>(index)];
+        widths_.erase(widths_.begin() + index);
+        if (w >= widest_)  // the widest line went: the widest of the rest, without measuring again
+            widest_ = widths_.empty() ? 0 : *std::max_element(widths_.begin(), widths_.end());
+    }
+    SetExtentFromWidest();
+}
+
+void TOvcCustomListBox::SetExtentFromWidest()
+{
+    horizontalExtent_ = widest_ + 5 + ExtentAllowance();
     SyncScrollBars();
 }
 

@@ -43,7 +43,7 @@ public:
     int HorizontalExtent() const { return horizontalExtent_; }
     virtual void ResetHorizontalExtent();
     // Width of a line's text with the tab stops.
-    int TextExtent(const std::string& text) const;
+    virtual int TextExtent(const std::string& text) const;
 
     QString About() const { return QStringLiteral("v3.06"); }
     // The form's controller unless one is set.
@@ -77,6 +77,9 @@ protected:
 
 private:
     void RecalcTabStops();
+    // Takes in the change of one line (or of all, index -1) and sets the extent.
+    void UpdateWidths(TPopupItems::TChange change, int index);
+    void SetExtentFromWidest();
     void SyncScrollBars();
     TGridKeyTranslator keys_{this};
     TPopupItems items_;
@@ -89,6 +92,10 @@ private:
     std::vector<int> tabDialogUnits_;
     bool horizontalScroll_ = false;
     int horizontalExtent_ = 0;
+    // Each line's measured width while the horizontal scroll bar is on: a line added is measured
+    // alone, so filling the list does not measure every line again at each add.
+    std::vector<int> widths_;
+    int widest_ = 0;
     bool syncing_ = false;
 };
 

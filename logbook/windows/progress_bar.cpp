@@ -1,12 +1,22 @@
 #include "logbook/windows/progress_bar.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace korval {
 
 namespace {
 TProgressbar* g_progress = nullptr;
+
+// A long operation runs without returning to the event loop: each time the meter moves, the
+// windows whose contents changed are painted from here. Only the pending paints are delivered:
+// no close, timer, queued call or input may run in the middle of the operation (the main window
+// closing the log that is being loaded, an auto-save halfway through a merge).
+void KeepWindowsPainted()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
+} // namespace
 
 TProgressbar* ProgressWindow()
 {
@@ -37,14 +47,15 @@ void TProgressbar::SetUp(const QString& caption, std::int32_t maximum)
     bar_->SetPercent(0);
     show();
     bar_->repaint();
+    KeepWindowsPainted();
 }
 
 void TProgressbar::showPercent()
 {
     ++updates_;
     bar_->SetPercent(counter_.percent());
-    // The operation runs without returning to the event loop: paint now.
     bar_->repaint();
+    KeepWindowsPainted();
 }
 
 void TProgressbar::ShowProgress()

@@ -126,6 +126,56 @@ TEST_F(ExchangeTest, ReplacePolicySwapsTheExistingQso)
     EXPECT_EQ(log.At(0)->Grid.str(), "FN31pr");
 }
 
+// Equal QSOs in the file and in the log, the grid square telling each apart: every policy gives
+// what importing QSO by QSO gives, each looked up in the log as imported so far (an imported QSO
+// goes before its equals, so a later equal QSO of the file meets it first).
+TEST_F(ExchangeTest, DuplicatePoliciesMeetEqualQsosOfTheFileAndOfTheLog)
+{
+    auto qso = [](const char* call, const char* time, const char* grid) {
+        return rec(tag("call", call) + tag("qso_date", "20240102") + tag("time_on", time) + tag("band", "20m") +
+                   tag("mode", "CW") + tag("gridsquare", grid));
+    };
+    const std::string file = "<eoh>" + qso("W1AW", "110000", "FN01") + qso("K1AB", "120000", "FN02") +
+                             qso("W1AW", "110000", "FN03") + qso("K1AB", "120000", "FN04") +
+                             qso("N1N", "140000", "FN05");
+    struct Case {
+        int policy;
+        std::vector<std::string> grids;  // in date order
+        long duplicates;
+        bool stopped;
+    };
+    for (const Case& c : {Case{ipReplace, {"FN03", "FN04", "LG01", "LG03", "FN05"}, 3, false},
+                          Case{ipIgnore, {"FN01", "LG02", "LG01", "LG03", "FN05"}, 3, false},
+                          Case{ipWarnStop, {"FN01", "LG02", "LG01", "LG03"}, 1, true}}) {
+        SCOPED_TRACE("policy " + std::to_string(c.policy));
+        TQsoData log;
+        Import(log, "<eoh>" + qso("K1AB", "120000", "LG01") + qso("Z9ZZ", "130000", "LG03"));
+        // A second K1AB of the log, entered later: it stands before the first.
+        TQsoRecord* second = log.NewQsoRecord();
+        *second = *log.At(0);
+        second->Note = nullptr;
+        second->Grid.assign("LG02");
+        log.InsertQso(second);
+        ASSERT_EQ(log.At(0), second);
+
+        questions.policies = {c.policy};
+        TImportResult r = Import(log, file);
+        std::vector<std::string> grids;
+        for (const TQsoRecord* q : log.Qsos())
+            grids.push_back(q->Grid.str());
+        EXPECT_EQ(grids, c.grids);
+        EXPECT_EQ(r.Count.Duplicates, c.duplicates);
+        EXPECT_EQ(r.Stopped, c.stopped);
+        if (c.stopped) {
+            EXPECT_EQ(r.Summary.rfind("Import aborted because of duplicate QSO\rCall = K1AB", 0), 0u) << r.Summary;
+        }
+        std::vector<const TQsoRecord*> byCall(log.ByCall().Items().begin(), log.ByCall().Items().end());
+        EXPECT_TRUE(std::is_sorted(byCall.begin(), byCall.end(),
+                                   [](const TQsoRecord* a, const TQsoRecord* b) { return CompareQsoByCall(a, b) < 0; }));
+        EXPECT_EQ(byCall.size(), grids.size());
+    }
+}
+
 TEST_F(ExchangeTest, CancelledPolicyQuestionReadsNothing)
 {
     TQsoData log;

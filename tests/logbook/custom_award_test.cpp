@@ -90,6 +90,26 @@ TEST(CustomAward, BadLinesAreReportedWithFileAndLineAndSkipped)
     EXPECT_EQ(m.find("line 5"), std::string::npos);
 }
 
+// Pairs come in any order and are read in short-value order; a short value is cut to 8 before
+// it is compared.
+TEST(CustomAward, ValuesInAnyOrderAreKeptInShortValueOrder)
+{
+    ScopedMessageRecorder msgs;
+    auto list = TCustAwardList::LoadFromText("[DOK]\nz09=Zwickau\nB02=Bonn\nLONGVALUE1=First\nA01=Aachen\n"
+                                             "longvaluE2=Second\n",
+                                             "KORVAL.AWD");
+    ASSERT_EQ(list->Count(), 1);
+    const TCustAward& dok = list->At(0);
+    std::vector<std::string> keys;
+    for (const auto& v : dok.Values())
+        keys.push_back(v.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A01", "B02", "LONGVALU", "Z09"}));
+    EXPECT_EQ(dok.LongValue("longvalu"), "First");
+    EXPECT_EQ(dok.LongValue("Z09"), "Zwickau");
+    ASSERT_EQ(msgs.messages().size(), 1u);
+    EXPECT_NE(msgs.messages()[0].text.find("line 6: Duplicate key = longvaluE2"), std::string::npos);
+}
+
 // A folder in the place of the award file (or of the country file) is refused with a message;
 // it used to let the stream's "Is a directory" failure out of the main window's start.
 TEST(CustomAward, AFolderInPlaceOfTheFileIsReportedAndGivesAnEmptyList)

@@ -368,6 +368,144 @@ TEST(LogFile, MergingAFileIntoItself)
     EXPECT_EQ(log->Count(), 5);
 }
 
+// Merging equal QSOs: the log holds three equal QSOs and others, the file (not in order) holds
+// QSOs equal to them, to each other and new ones. The result must be that of the merge done QSO
+// by QSO (each looked up in the log as merged so far, then added, replaced or dropped, an added
+// QSO going before its equals), in the primary order and in every other order. Each QSO carries
+// its own report as a tag.
+namespace {
+struct TaggedQso {
+    const char* call;
+    std::uint16_t date;
+    std::int32_t time;
+    std::uint16_t tag;
+};
+const TaggedQso kLogQsos[] = {{"DL1ABC", 40000, 60, 1}, {"DL1ABC", 40000, 60, 2}, {"DL1ABC", 40000, 60, 3},
+                              {"K1ZZ", 40000, 60, 4},   {"G4XYZ", 40001, 0, 5}};
+// File order; 20 and 24 equal the log's three, 21, 22, 26 equal each other.
+const TaggedQso kFileQsos[] = {{"W1AW", 40002, 0, 19}, {"DL1ABC", 40000, 60, 20}, {"JA1XX", 39999, 5, 21},
+                               {"JA1XX", 39999, 5, 22}, {"K1ZZ", 40000, 61, 23},  {"DL1ABC", 40000, 60, 24},
+                               {"AA1A", 40000, 60, 25},  {"JA1XX", 39999, 5, 26}};
+
+void FillLog(TQsoData& log)
+{
+    for (const TaggedQso& t : kLogQsos) {
+        TQsoRecord* q = NewQso(t.call, t.date, t.time);
+        q->RstSent = t.tag;
+        QsoLookup().LookupCall(*q);
+        log.InsertQso(q);
+    }
+}
+
+// The file of the given QSOs in the given order (the writer would sort them).
+void WriteUnsorted(const std::string& file, const std::vector<TaggedQso>& qsos)
+{
+    TQsoData src(file);
+    src.InsertQso(NewQso("X", 1, 0));
+    ASSERT_TRUE(WriteLogFile(src, true));
+    const std::string bytes = ReadAll(file);
+    const std::size_t start = 21;  // magic, header, no groups, no selections, the count
+    std::string out = bytes.substr(0, start - 4);
+    std::uint8_t count[4];
+    PutI32(count, 0, static_cast<std::int32_t>(qsos.size()));
+    out.append(reinterpret_cast<const char*>(count), 4);
+    for (const TaggedQso& t : qsos) {
+        std::unique_ptr<TQsoRecord> q(NewQso(t.call, t.date, t.time));
+        q->RstSent = t.tag;
+        std::uint8_t rec[kQsoStoredSize + 1] = {};
+        PutQsoStored(rec, *q);
+        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+    }
+    out += bytes.substr(start + kQsoStoredSize + 1);
+    WriteAll(file, out);
+}
+
+// The merge one QSO at a time; returns the message of an abort.
+std::string MergeOneByOne(TQsoData& log, const std::vector<TaggedQso>& qsos, int policy)
+{
+    for (const TaggedQso& t : qsos) {
+        TQsoRecord* q = NewQso(t.call, t.date, t.time);
+        q->RstSent = t.tag;
+        QsoLookup().LookupCall(*q);
+        int at = 0;
+        if (!log.Find(*q, at)) {
+            log.InsertQso(q);
+        } else if (policy == dpAbort) {
+            delete q;
+            return std::string("Merge aborted because of duplicate QSO\rCall = ") + log.At(at)->Call.str() +
+                   " Date = " + FormatLogDate(log.At(at)->Date, 0);
+        } else if (policy == dpReplace) {
+            log.DeleteQso(log.At(at));
+            log.InsertQso(q);
+        } else {
+            delete q;
+        }
+    }
+    return {};
+}
+
+std::vector<int> Tags(const TQsoPtrList& qsos)
+{
+    std::vector<int> tags;
+    for (const TQsoRecord* q : qsos)
+        tags.push_back(q->RstSent);
+    return tags;
+}
+} // namespace
+
+TEST(LogFile, MergeOfEqualQsosKeepsThePoliciesAndTheirOrder)
+{
+    TempDir dir;
+    FakeLookup lookup;
+    const std::vector<TaggedQso> file(std::begin(kFileQsos), std::end(kFileQsos));
+    WriteUnsorted(dir.file("SRC.KVL"), file);
+    // Damaged after the fourth QSO, whose note runs over the fifth: what came before is merged,
+    // unless an abort came first.
+    const std::size_t stored = kQsoStoredSize + 1;
+    std::string cut = ReadAll(dir.file("SRC.KVL")).substr(0, 21 + 4 * stored);
+    cut.back() = '\xff';
+    cut += std::string(255, 'x') + std::string(8 * stored - 4 * stored - 255, '\0');
+    WriteAll(dir.file("CUT.KVL"), cut);
+    const std::vector<TaggedQso> firstFour(file.begin(), file.begin() + 4);
+    // Equal QSOs of the file meet before any meets the log's.
+    const std::vector<TaggedQso> ownTwins = {file[0], file[2], file[4], file[3], file[1]};
+    WriteUnsorted(dir.file("TWINS.KVL"), ownTwins);
+
+    struct Case {
+        int policy;
+        const char* fileName;
+        const std::vector<TaggedQso>* read;
+        bool complete;
+    };
+    for (const Case& c : {Case{dpAbort, "SRC.KVL", &file, true}, Case{dpReplace, "SRC.KVL", &file, true},
+                          Case{dpSkip, "SRC.KVL", &file, true}, Case{dpReplace, "CUT.KVL", &firstFour, false},
+                          Case{dpAbort, "CUT.KVL", &firstFour, false},
+                          Case{dpAbort, "TWINS.KVL", &ownTwins, true}}) {
+        SCOPED_TRACE(std::string(c.fileName) + ", policy " + std::to_string(c.policy));
+        TQsoData expected;
+        FillLog(expected);
+        TQsoIndex* expectedByZone = expected.AddIndex(CompareQsoByZone);
+        std::string abortMessage = MergeOneByOne(expected, *c.read, c.policy);
+
+        ScopedMessageRecorder msgs;
+        TQsoData log;
+        FillLog(log);
+        TQsoIndex* byZone = log.AddIndex(CompareQsoByZone);
+        const bool ok = LoadLogFileInto(log, dir.file(c.fileName), false, c.policy);
+        EXPECT_EQ(ok, c.complete && abortMessage.empty());
+        EXPECT_EQ(Tags(log.Qsos()), Tags(expected.Qsos()));
+        EXPECT_EQ(Tags(log.ByCall().Items()), Tags(expected.ByCall().Items()));
+        EXPECT_EQ(Tags(byZone->Items()), Tags(expectedByZone->Items()));
+        if (!abortMessage.empty()) {
+            EXPECT_EQ(msgs.texts(), std::vector<std::string>{abortMessage});
+        } else if (!c.complete) {
+            EXPECT_EQ(msgs.texts(), std::vector<std::string>{kFatal});
+        } else {
+            EXPECT_TRUE(msgs.texts().empty());
+        }
+    }
+}
+
 TEST(LogFile, MergeGivesTheConfiguredGroupAndDropsPrintNumbers)
 {
     TempDir dir;

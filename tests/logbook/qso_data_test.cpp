@@ -66,6 +66,41 @@ TEST(QsoData, InsertKeepsOrderAndEveryIndexInStep)
     log.RemoveIndex(byZone);
 }
 
+// Among equal QSOs the search finds the first and a new one goes before all of them, in every
+// order, however many there are (odd and even counts meet the middle of the search differently).
+TEST(QsoData, AnEqualQsoGoesBeforeAllItsEquals)
+{
+    FakeLookup lookup;
+    for (int n = 1; n <= 9; ++n) {
+        TQsoData log;
+        log.InsertQso(NewQso("AA1A", 10, 100));  // sorts before the equal ones in both orders
+        std::vector<TQsoRecord*> twins;
+        for (int i = 0; i < n; ++i) {
+            twins.push_back(NewQso("K1AB", 10, 200));
+            log.InsertQso(twins.back());
+        }
+        log.InsertQso(NewQso("ZZ9Z", 11, 100));
+        TQsoIndex* byZone = log.AddIndex(CompareQsoByZone);
+        int at = -1;
+        EXPECT_TRUE(log.Find(*twins[0], at));
+        EXPECT_EQ(at, 1) << n << " equal QSOs";
+        EXPECT_TRUE(log.ByCall().Find(*twins[0], at));
+        EXPECT_EQ(at, 1) << n << " equal QSOs, by call";
+
+        TQsoRecord* newest = NewQso("K1AB", 10, 200);
+        EXPECT_EQ(log.InsertQso(newest), 1) << n << " equal QSOs";
+        EXPECT_EQ(log.At(1), newest) << n;
+        EXPECT_EQ(log.ByCall().At(1), newest) << n;
+        // Each insert went before the ones already there: the last inserted comes first.
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(log.At(2 + i), twins[static_cast<std::size_t>(n - 1 - i)]) << n << " equal QSOs, place " << i;
+        int firstEqual = 0;
+        byZone->Find(*newest, firstEqual);
+        EXPECT_EQ(byZone->At(firstEqual), newest) << n;
+        log.RemoveIndex(byZone);
+    }
+}
+
 TEST(QsoData, ChangesSetTheFlagsAndRestartTheCountdown)
 {
     CountingHooks hooks;

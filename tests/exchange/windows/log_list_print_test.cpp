@@ -10,6 +10,7 @@
 
 #include "exchange/listing_print.h"
 #include "exchange/windows/report_setup.h"
+#include "logbook/progress.h"
 #include "logbook/report_definitions.h"
 #include "logbook/sort_orders.h"
 #include "logbook/windows/logbook.h"
@@ -54,8 +55,22 @@ TEST_F(LogListPrintTest, PrintsTheColumnsOfItsReportOnNumberedPages)
     ASSERT_EQ(list->View().Count(), 80);
     const std::string pdf = dir.file("log.pdf");
     const auto previous = SetReportSetupAnswer(AnswerToFile(pdf));
+    // The progress window follows the rows (a million-QSO log prints thousands of pages).
+    struct Recorder : TProgressSink {
+        std::vector<std::string> calls;
+        int steps = 0;
+        void Start(const std::string& caption, int maximum) override { calls.push_back(caption + " " + std::to_string(maximum)); }
+        void Step() override { ++steps; }
+        void Finish() override { calls.push_back("done"); }
+    } progress;
+    TProgressSink* previousSink = SetProgressSink(&progress);
     list->Print1->trigger();
+    SetProgressSink(previousSink);
     SetReportSetupAnswer(previous);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.front(), "Printing Station log 80");
+    EXPECT_EQ(progress.calls.back(), "done");
+    EXPECT_EQ(progress.steps, 80 * static_cast<int>(progress.calls.size() / 2));
 
     const std::string text = PdfText(pdf);
     const std::size_t pages = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f'));

@@ -329,6 +329,46 @@ TEST(CheckList, TabStopsLandAtAverageWidthPixels)
               QFontMetrics(cl.font()).horizontalAdvance(QStringLiteral("a rather long line of text for the extent")) + 5 + 16);
 }
 
+// With the horizontal scroll bar on, a line added is measured alone and the widest width is kept
+// (filling the list measured every line again at each add); deleting lines measures nothing and
+// the range follows the widest line left.
+namespace {
+class MeasureCountingListBox : public TOvcCustomListBox {
+public:
+    int TextExtent(const std::string& text) const override
+    {
+        ++measured;
+        return TOvcCustomListBox::TextExtent(text);
+    }
+    mutable int measured = 0;
+};
+} // namespace
+
+TEST(TabStopListBox, FillingMeasuresEachLineOnceAndKeepsTheWidest)
+{
+    MeasureCountingListBox lb;
+    lb.SetTabStops({"10"});
+    lb.SetHorizontalScroll(true);
+    lb.measured = 0;
+    const std::string wide = "DL1ABC\tthe widest line of the list";
+    for (int i = 0; i < 500; ++i)
+        lb.Items().Add(i == 250 ? wide : "K" + std::to_string(i) + "\t14025");
+    EXPECT_EQ(lb.measured, 500);
+    const int widest = lb.TOvcCustomListBox::TextExtent(wide);
+    EXPECT_EQ(lb.HorizontalExtent(), widest + 5);
+
+    lb.measured = 0;
+    lb.Items().Delete(0);
+    EXPECT_EQ(lb.HorizontalExtent(), widest + 5);
+    lb.Items().Delete(249);  // the widest
+    EXPECT_EQ(lb.HorizontalExtent(), lb.TOvcCustomListBox::TextExtent("K499\t14025") + 5);
+    EXPECT_EQ(lb.measured, 0);
+    lb.Items().Insert(3, wide);
+    EXPECT_EQ(lb.HorizontalExtent(), widest + 5);
+    lb.Items().Clear();
+    EXPECT_EQ(lb.HorizontalExtent(), 5);
+}
+
 TEST(TabStopListBox, ColumnsLineUpAtTheStops)
 {
     TOvcCustomListBox lb;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korval;
@@ -34,6 +36,41 @@ TEST(ProgressWindow, StepsTheMeterByTheUpdateMaskAndHidesWhenFinished)
         w.ShowProgress();
     EXPECT_EQ(w.meterUpdates(), 97); // once per 1024 steps, each a new percentage
     w.Finished();
+}
+
+// While a long operation steps the meter, the other windows are painted, but nothing else runs
+// in its middle: no timer, no queued call (a close of the main window posted meanwhile).
+TEST(ProgressWindow, KeepsTheWindowsPaintedWhileTheOperationRuns)
+{
+    struct Painted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } other;
+    other.resize(120, 80);
+    other.show();
+    QCoreApplication::processEvents();
+    const int before = other.paints;
+    QTimer autoSave;
+    int saves = 0;
+    QObject::connect(&autoSave, &QTimer::timeout, [&] { ++saves; });
+    autoSave.start(1);
+    QThread::msleep(5);  // the timer is due
+
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(&other, [&] { queuedRan = true; }, Qt::QueuedConnection);
+
+    TProgressbar w;
+    w.SetUp(QStringLiteral("Merging"), 300);
+    other.update();  // changed while the operation runs
+    for (int i = 0; i < 300; ++i)
+        w.ShowProgress();
+    EXPECT_GT(other.paints, before);
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(queuedRan);
+    w.Finished();
+    autoSave.stop();
+    QCoreApplication::processEvents();  // after the operation it runs
+    EXPECT_TRUE(queuedRan);
 }
 
 TEST(ProgStatus, ShowsTheLogCountsOrThatNoLogIsOpen)
