@@ -233,6 +233,7 @@ private:
     bool bandEnabled_ = true;
     bool modeEnabled_ = true;
     bool blankItems_ = false;
+    bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry
     TQsoNavigator nav_;

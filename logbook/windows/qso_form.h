@@ -226,6 +226,7 @@ private:
     int beeps_ = 0;
     bool ignoreMode_ = false;
     bool pushing_ = false;
+    bool running_ = false;  // an engine operation runs between Pull and Push
     bool blankShown_ = false;
     bool started_ = false;
     bool sizing_ = false;

@@ -1,0 +1,241 @@
+// The QSO window of the assembled program off the happy path, driven as the operator drives it:
+// keys typed into its fields, its questions answered in the program's own message boxes, and the
+// log checked as it was saved and loaded again.
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_base_field.h"
+#include "grids/windows/popup_box.h"
+#include "logbook/bands_modes.h"
+#include "logbook/base/day_number.h"
+#include "logbook/config_record.h"
+#include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "platform/windows/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's message boxes, shown modally as the program shows them; the test answers each
+// by clicking its button (the queued answers in order, then the default) once it is up.
+class RealMessageBoxes {
+public:
+    explicit RealMessageBoxes(int defaultAnswer = mrOk) : default_(defaultAnswer)
+    {
+        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+            texts_.push_back(req.text);
+            const int want = answers_.empty() ? default_ : answers_.front();
+            if (!answers_.empty())
+                answers_.pop_front();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&poll, want] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                poll.stop();
+                const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
+                                                           : want == mrNo ? QMessageBox::No
+                                                           : want == mrCancel ? QMessageBox::Cancel
+                                                                              : QMessageBox::Ok;
+                if (QAbstractButton* b = box->button(button))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+            poll.start(5);
+            return ShowMessageBox(req);
+        });
+    }
+    ~RealMessageBoxes() { SetMessageHandler(previous_); }
+    void answer(int a) { answers_.push_back(a); }
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    TMessageHandler previous_;
+    std::deque<int> answers_;
+    std::vector<std::string> texts_;
+    int default_;
+};
+
+struct QsoWindowKeys : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    std::string file = home.file("SAVE/KEYS.KVL");
+    std::unique_ptr<TMainForm> form;
+    TQSOForm* qso = nullptr;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreeCurrentLog();
+        SetUtcClockSource(nullptr);
+        Config = savedConfig;
+    }
+    static TQsoRecord Qso(const char* call, int country, int band, int mode, const char* note = "")
+    {
+        TQsoRecord q;
+        q.Call.assign(call);
+        q.Date = EncodeDayNumber(2020, 5, 1);
+        q.Time = 3600;
+        q.Country = static_cast<std::uint16_t>(country);
+        q.Band = static_cast<std::uint8_t>(band);
+        q.Mode = static_cast<std::uint8_t>(mode);
+        q.RstSent = q.RstRcvd = mode == mdCW ? 599 : 59;
+        q.QslRoute = 1;
+        q.Flags = qfValidForAwards;
+        q.Note = NewNote(note);
+        return q;
+    }
+    // The log the program opens at its start, and the program started on it.
+    void Start(const std::vector<TQsoRecord>& qsos)
+    {
+        {
+            TQsoData log(file);
+            for (const TQsoRecord& q : qsos)
+                log.InsertQso(new TQsoRecord(q));
+            ASSERT_TRUE(WriteLogFile(log, true));
+        }
+        Config.SetLastLogFile(file);
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+        qso = form->QsoForm();
+        ASSERT_NE(qso, nullptr);
+        qso->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
+    }
+    // File > Save, then the file read back into a log of its own.
+    std::unique_ptr<TQsoData> SavedLog()
+    {
+        form->Save1Click();
+        auto log = std::make_unique<TQsoData>(file);
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, file, true, 3));
+        return log;
+    }
+    static const TQsoRecord* Find(const TQsoData& log, const char* call)
+    {
+        for (const TQsoRecord* q : log.Qsos())
+            if (q->Call.view() == call)
+                return q;
+        return nullptr;
+    }
+    static void Settle(int ms = 20)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents();
+    }
+    // Where the next key goes: the QSO window's field with the focus (a message box closed
+    // offscreen does not hand the activation back by itself).
+    QWidget* Focused()
+    {
+        if (!QApplication::activeWindow()) {
+            qso->activateWindow();
+            Settle(5);
+        }
+        return qso->focusWidget() ? qso->focusWidget() : qso->Control(fCall);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = Focused();
+        QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+    // Clicks into a field and types over what it holds.
+    void Type(int field, const char* text)
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w))
+            f->SelectAll();
+        QTest::keyClicks(w, text);
+        Settle(5);
+    }
+};
+
+} // namespace
+
+// ---- Confirm/Label (F2)
+
+// F2 with its questions: the card was sent already, the QSO counts for DXCC, and the next step is
+// a new search for the next card. Every answer is Yes, and the QSO is marked received as well as
+// submitted, whether it was reached by browsing or by a search.
+TEST_F(QsoWindowKeys, ConfirmWithItsQuestionsMarksTheQslReceived)
+{
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(1);
+    Config.SetConfirmNextAction(2);
+    Config.SetShowAwardQuestion(true);
+    Config.SetAwardSettings(akDxcc, TAwardSettings::Defaults());
+    TQsoRecord sent = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW);
+    sent.QslSentDate = EncodeDayNumber(2020, 6, 1);
+    TQsoRecord other = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    ASSERT_GT(sent.Country, 0);
+    Start({sent, other});
+
+    RealMessageBoxes boxes(mrYes);
+    qso->Action(TQSOForm::cmSearch)->trigger();  // F8
+    Settle();
+    ASSERT_EQ(qso->EntryMode(), emSearch);
+    Type(fCall, "DL1ABC");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(qso->EntryMode(), emBrowse);
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+    Key(Qt::Key_F2);
+
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "DL1ABC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->HasFlag(qfQslReceived)) << ::testing::PrintToString(boxes.texts());
+    EXPECT_TRUE(q->HasFlag(qfLabelToPrint));
+    EXPECT_NE(q->AwardFlags & 0x4u, 0u) << "DXCC mixed submitted";
+    EXPECT_EQ(qso->EntryMode(), emSearch) << "a new search for the next card";
+    EXPECT_EQ(boxes.texts().size(), 2u) << "the saved QSO is not asked about again: "
+                                        << ::testing::PrintToString(boxes.texts());
+}
+
+// With the factory settings the key has nothing to do: the first F2 says so and where to set it;
+// the QSO is left as it was.
+TEST_F(QsoWindowKeys, ConfirmSetToNothingSaysSoOnceAndChangesNothing)
+{
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "worked on a dipole")});
+    RealMessageBoxes boxes;
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F2);
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0], "The F2 key (Confirm/Label) is set to do nothing.\r"
+                                "Choose what it does in File > Preferences, page F2 Key.");
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->HasFlag(qfQslReceived));
+    EXPECT_EQ(NoteText(q->Note), "worked on a dipole");
+}
