@@ -426,12 +426,13 @@ TOvcBaseEntryField* TQSOForm::Field(int field) const
     return dynamic_cast<TOvcBaseEntryField*>(controls_[static_cast<std::size_t>(field)]);
 }
 
-// A QSO on a band the band table lacks (60 m, 4 m: band 0) shows an empty band, which it keeps
-// when saved; the blank line goes again once the QSO has a band of the table.
-void TQSOForm::ShowBand(TWheelx& box, int band)
+// A value 0 that the box has no item for shows an empty box, which the QSO keeps when saved: a
+// band the band table lacks (60 m, 4 m), a QSL route of "none" (imported QSOs). The blank line
+// goes again once the QSO has a value of the box, unless the window is searching.
+void TQSOForm::ShowOptionalChoice(TWheelx& box, int value, bool blankItems)
 {
-    box.SetAllowDefault(band == 0);
-    box.SetSelection(band);
+    box.SetAllowDefault(blankItems || value == 0);
+    box.SetSelection(value);
 }
 
 TWheelx* TQSOForm::Wheel(int field) const { return dynamic_cast<TWheelx*>(controls_[static_cast<std::size_t>(field)]); }
@@ -518,8 +519,8 @@ void TQSOForm::Push()
         if (TWheelx* w = Wheel(f)) {
             if (f == fAwdSel)
                 w->SetText(F.Text[i]);
-            else if (f == fBand)
-                ShowBand(*w, F.Sel[i]);
+            else if (f == fBand || f == fQslRoute)
+                ShowOptionalChoice(*w, F.Sel[i], blank);
             else
                 w->SetSelection(F.Sel[i]);
             w->Changed() = F.Modified[i] ? 1 : 0;

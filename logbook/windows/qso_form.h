@@ -128,7 +128,7 @@ public:
     QWidget* Control(int field) const { return controls_[static_cast<std::size_t>(field)]; }
     TOvcBaseEntryField* Field(int field) const;
     TWheelx* Wheel(int field) const;
-    static void ShowBand(TWheelx& box, int band);
+    static void ShowOptionalChoice(TWheelx& box, int value, bool blankItems);
     TOvcBaseEntryField* CountryDisplay() const { return country_; }
     TOvcBaseEntryField* HeadingDisplay() const { return dirDist_; }
 

@@ -54,7 +54,11 @@ public:
                                                            : want == mrNo ? QMessageBox::No
                                                            : want == mrCancel ? QMessageBox::Cancel
                                                                               : QMessageBox::Ok;
-                if (QAbstractButton* b = box->button(button))
+                // A box without the wanted button (a message with OK alone) is acknowledged.
+                QAbstractButton* b = box->button(button);
+                if (!b)
+                    b = box->buttons().value(0);
+                if (b)
                     QTest::mouseClick(b, Qt::LeftButton);
             });
             poll.start(5);
@@ -239,3 +243,85 @@ TEST_F(QsoWindowKeys, ConfirmSetToNothingSaysSoOnceAndChangesNothing)
     EXPECT_FALSE(q->HasFlag(qfQslReceived));
     EXPECT_EQ(NoteText(q->Note), "worked on a dipole");
 }
+
+// ---- search
+
+// A search for a call the log lacks: after "No matching QSO found" the window is still searching,
+// its boxes blank as the operator left them; the call corrected, Enter searches again and finds
+// the QSO. The QSO shown before the search is never written over.
+TEST_F(QsoWindowKeys, ASearchThatFindsNothingStaysASearch)
+{
+    TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "long path at sunrise");
+    w2.Time = 7200;
+    Start({dl, w2});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "W2BBB") << "the last QSO is shown";
+
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_F8);
+    ASSERT_EQ(qso->EntryMode(), emSearch);
+    Type(fCall, "ZZ9ZZZ");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(boxes.texts(), std::vector<std::string>{"No matching QSO found"});
+    EXPECT_EQ(qso->EntryMode(), emSearch);
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "ZZ9ZZZ");
+    for (int f : {fMode, fBand, fLabel, fConf, fQrp, fYl})
+        EXPECT_EQ(qso->Wheel(f)->GetText().find_first_not_of(' '), std::string::npos)
+            << "no value nobody chose in " << TQSOForm::FieldCaption(f) << ": " << qso->Wheel(f)->GetText();
+    form->AppIdle();
+    EXPECT_NE(form->PanStatus->text(), QStringLiteral("Filter Active"));
+
+    Type(fCall, "DL1ABC");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(boxes.texts().size(), 1u) << "no question about saving: "
+                                        << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(qso->EntryMode(), emBrowse);
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 2);
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Band, 5);
+    EXPECT_EQ(q->Mode, mdSSB);
+    EXPECT_EQ(q->Time, 7200);
+    EXPECT_EQ(NoteText(q->Note), "long path at sunrise");
+    EXPECT_FALSE(q->HasFlag(qfQslReceived));
+    ASSERT_NE(Find(*log, "DL1ABC"), nullptr);
+    EXPECT_EQ(Find(*log, "DL1ABC")->Band, 3);
+}
+
+// ---- a time typed by hand
+
+// The time typed first and the call after it: the QSO is posted (off-line entry) or saved (an
+// edit of a logged QSO) at the time typed, not at the time the entry was opened or the QSO had.
+struct TypedTime : QsoWindowKeys, ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedTime, IsPostedAsTypedAfterTheCallWasEdited)
+{
+    const bool edit = GetParam();
+    const std::int64_t noon = 1588334400;  // 1 May 2020, 12:00:00 UTC
+    SetUtcClockSource([noon] { return noon; });
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    RealMessageBoxes boxes(mrYes);
+    if (!edit) {
+        qso->Action(TQSOForm::cmAddOffline)->trigger();
+        Settle();
+        ASSERT_EQ(qso->EntryMode(), emOffline);
+    }
+    Type(fTime, "1234");
+    ASSERT_EQ(qso->Field(fTime)->GetAsString().substr(0, 5), "12:34");
+    Type(fCall, "W2BBC");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), edit ? 1 : 2) << ::testing::PrintToString(boxes.texts());
+    const TQsoRecord* q = Find(*log, "W2BBC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Time, 12 * 3600 + 34 * 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineAndEdit, TypedTime, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Edit" : "Offline"; });
