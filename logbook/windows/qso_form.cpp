@@ -485,6 +485,10 @@ void TQSOForm::Pull()
             break;
         default:
             F.Text[i] = e->GetAsString();
+            // A state, county or IOTA reference the field refuses reads as nothing; its pick
+            // list cancelled, it stays as typed, for the field to refuse until it is mended.
+            if (e->LastError() != 0 && (f == fState || f == fCnty || f == fIota))
+                F.Text[i] = e->GetEditString();
             break;
         }
         F.Modified[i] = F.Modified[i] || e->GetModified();

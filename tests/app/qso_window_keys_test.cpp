@@ -11,6 +11,7 @@
 #include "logbook/country_db.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
+#include "logbook/windows/picklist.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/message_box.h"
@@ -92,6 +93,9 @@ struct QsoWindowKeys : ::testing::Test {
         test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
         Config = TConfigRecord();
         Config.SetWarnUnsavedQso(false);
+        // The countries and states the QSOs of a test are written with (the program loads the
+        // same file again when it starts).
+        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
     }
     void TearDown() override
     {
@@ -325,3 +329,64 @@ TEST_P(TypedTime, IsPostedAsTypedAfterTheCallWasEdited)
 
 INSTANTIATE_TEST_SUITE_P(OfflineAndEdit, TypedTime, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Edit" : "Offline"; });
+
+// ---- choice boxes and pick lists
+
+// A QSO without QSL route (0, as every imported QSO without one): its route box shows nothing,
+// and Update QSO (Ctrl+U) after a change of another field saves the route as it was. A QSO
+// with a route keeps its own.
+TEST_F(QsoWindowKeys, UpdateKeepsAQslRouteOfNone)
+{
+    TQsoRecord none = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+    none.QslRoute = 0;
+    TQsoRecord direct = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    direct.QslRoute = 2;
+    direct.Time = 7200;
+    Start({none, direct});
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Home, Qt::ControlModifier);  // the first QSO
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+    EXPECT_EQ(qso->Wheel(fQslRoute)->GetText().find_first_not_of(' '), std::string::npos)
+        << qso->Wheel(fQslRoute)->GetText();
+    for (const char* call : {"DL1ABC", "W2BBB"}) {
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), call);
+        Type(fNote, "edited");
+        Key(Qt::Key_U, Qt::ControlModifier);  // saves and shows the next QSO
+    }
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 2);
+    EXPECT_EQ(NoteText(Find(*log, "DL1ABC")->Note), "edited");
+    EXPECT_EQ(Find(*log, "DL1ABC")->QslRoute, 0);
+    EXPECT_EQ(NoteText(Find(*log, "W2BBB")->Note), "edited");
+    EXPECT_EQ(Find(*log, "W2BBB")->QslRoute, 2);
+}
+
+// A state the list does not know, typed into a US QSO: the "States" pick list answers it, and
+// Escape there leaves the field as typed, to be mended by the operator; the QSO is not changed.
+TEST_F(QsoWindowKeys, CancellingTheStatesListKeepsTheStateAsTyped)
+{
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    w2.State = StateNumber("NY");
+    ASSERT_GT(w2.State, 0);
+    Start({w2});
+    RealMessageBoxes boxes(mrNo);
+    Type(fState, "ZZ");
+    int lists = 0;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        test::WithModal<TPicklist>([&] { Key(Qt::Key_Tab); },
+                                   [&](TPicklist& list) {
+                                       ++lists;
+                                       EXPECT_EQ(list.windowTitle(), QStringLiteral("States"));
+                                       QTest::keyClick(&list, Qt::Key_Escape);
+                                   });
+        Settle();
+        EXPECT_EQ(lists, attempt) << "refused again on the next attempt to leave";
+        EXPECT_EQ(qso->Field(fState)->GetEditString(), "ZZ");
+        EXPECT_EQ(qso->focusWidget(), qso->Control(fState)) << "the refused state is to be mended";
+    }
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->At(0)->State, StateNumber("NY"));
+}
