@@ -194,6 +194,7 @@ public:
     void ShowCounties() { validators_.ShowCounties(); }
     void ShowIotaListing() { validators_.ShowIotaListing(); }
     void ShowGroupNames() { validators_.ShowGroupNames(); }
+    void SelectAwardValue() { validators_.SelectAwardValue(SelectedAwardId()); }
     void GridExit() { validators_.GridExit(Searching()); }
     void ZoneExit() { validators_.ZoneExit(); }
     void IotaExit() { validators_.IotaExit(); }

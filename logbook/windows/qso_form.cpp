@@ -1,6 +1,7 @@
 #include "logbook/windows/qso_form.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
@@ -643,8 +644,45 @@ void TQSOForm::FieldEnter(int field)
             f->SelectAll();
 }
 
+bool TQSOForm::FieldMenu(QObject* watched, const QPoint& globalPos)
+{
+    struct TItem {
+        int field;
+        const char* caption;
+        void (*run)(TQsoEntry&);
+    };
+    static const TItem items[] = {
+        {fState, "Show States", [](TQsoEntry& e) { e.ShowStates(); }},
+        {fCnty, "Show Counties", [](TQsoEntry& e) { e.ShowCounties(); }},
+        {fCnty, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okStateCounty); }},
+        {fIota, "Show IOTA Listing", [](TQsoEntry& e) { e.ShowIotaListing(); }},
+        {fGroup, "Show group names", [](TQsoEntry& e) { e.ShowGroupNames(); }},
+        {fAwdType, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okCustomAward); }},
+        {fAwdSel, "Select Award value", [](TQsoEntry& e) { e.SelectAwardValue(); }},
+        {fAwdSel, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okAwardListedValue); }},
+        {fAwdVal, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okAwardTypedValue); }},
+    };
+    QMenu menu(this);
+    void (*chosen)(TQsoEntry&) = nullptr;
+    for (const TItem& item : items)
+        if (watched == controls_[static_cast<std::size_t>(item.field)])
+            connect(menu.addAction(QString::fromLatin1(item.caption)), &QAction::triggered, this,
+                    [&chosen, run = item.run] { chosen = run; });
+    if (menu.isEmpty())
+        return false;
+    menu.setObjectName(QStringLiteral("FieldMenu"));
+    menu.exec(globalPos);
+    // The item runs once the menu has gone: its pick list or message takes over from it.
+    if (chosen)
+        Run([&] { chosen(*entry_); });
+    return true;
+}
+
 bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu &&
+        FieldMenu(watched, static_cast<QContextMenuEvent*>(event)->globalPos()))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const int key = k->key();

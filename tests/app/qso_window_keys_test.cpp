@@ -6,6 +6,7 @@
 #include "entry/windows/ovc_base_field.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
+#include "logbook/call_lookup.h"
 #include "logbook/base/day_number.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
@@ -18,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +174,39 @@ struct QsoWindowKeys : ::testing::Test {
         QWidget* w = Focused();
         QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
         Settle();
+    }
+    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
+    // clicked (the menu is closed when there is none such).
+    QStringList RightClick(int field, const QString& choose = {})
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QStringList items;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            QAction* pick = nullptr;
+            for (QAction* a : menu->actions()) {
+                items << a->text();
+                if (a->text() == choose)
+                    pick = a;
+            }
+            if (pick)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+            else
+                menu->close();
+        });
+        poll.start(5);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+        poll.stop();
+        Settle();
+        return items;
     }
     // Clicks into a field and types over what it holds.
     void Type(int field, const char* text)
@@ -389,4 +425,71 @@ TEST_F(QsoWindowKeys, CancellingTheStatesListKeepsTheStateAsTyped)
     const auto log = SavedLog();
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->At(0)->State, StateNumber("NY"));
+}
+
+// ---- the fields' right-click menus
+
+// The state, county, IOTA, group and custom-award fields have their menus; other fields keep the
+// edit menu of their own.
+TEST_F(QsoWindowKeys, FieldsOfferTheirPickListsOnTheRightClick)
+{
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    RealMessageBoxes boxes;
+    const struct {
+        int field;
+        QStringList items;
+    } menus[] = {
+        {fState, {"Show States"}},
+        {fCnty, {"Show Counties", "Check other QSOs"}},
+        {fIota, {"Show IOTA Listing"}},
+        {fGroup, {"Show group names"}},
+        {fAwdType, {"Check other QSOs"}},
+    };
+    for (const auto& m : menus)
+        EXPECT_EQ(RightClick(m.field), m.items) << TQSOForm::FieldCaption(m.field);
+    EXPECT_FALSE(RightClick(fCall).contains(QStringLiteral("Check other QSOs")));
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+}
+
+// "Show States" chooses the state from its list, which is saved with the QSO; "Check other
+// QSOs" of the county names the best-placed QSO of that county.
+TEST_F(QsoWindowKeys, ShowStatesAndCheckOtherQsosFromTheRightClick)
+{
+    const std::uint8_t ny = StateNumber("NY");
+    ASSERT_GT(ny, 0);
+    const std::string county = CountyName(ny, 1);
+    ASSERT_FALSE(county.empty());
+    TQsoRecord confirmed = Qso("K2AAA", CountryNumberOfPrefix("K"), 5, mdSSB);
+    confirmed.State = ny;
+    confirmed.County = 1;
+    confirmed.Flags |= qfQslReceived;
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    w2.Time = 7200;
+    Start({confirmed, w2});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "W2BBB");
+
+    RealMessageBoxes boxes(mrYes);
+    int lists = 0;
+    test::WithModal<TPicklist>([&] { RightClick(fState, QStringLiteral("Show States")); },
+                               [&](TPicklist& list) {
+                                   ++lists;
+                                   EXPECT_EQ(list.windowTitle(), QStringLiteral("States"));
+                                   QTest::keyClicks(list.focusWidget(), "New York");
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Return);
+                               });
+    ASSERT_EQ(lists, 1);
+    EXPECT_EQ(qso->Field(fState)->GetAsString(), "NY");
+    Type(fCnty, county.c_str());
+    RightClick(fCnty, QStringLiteral("Check other QSOs"));
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0].substr(0, 6), "K2AAA\r");
+    EXPECT_NE(boxes.texts()[0].find("Confirmed"), std::string::npos) << boxes.texts()[0];
+
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Return);  // "Save the changes to this QSO?" Yes
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->State, ny);
+    EXPECT_EQ(q->County, 1);
 }
