@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
+#include "grids/windows/my_grid.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
@@ -12,6 +13,8 @@
 #include "logbook/country_db.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/logbook.h"
 #include "logbook/windows/picklist.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
@@ -229,9 +232,13 @@ struct QsoWindowKeys : ::testing::Test {
 
 // F2 with its questions: the card was sent already, the QSO counts for DXCC, and the next step is
 // a new search for the next card. Every answer is Yes, and the QSO is marked received as well as
-// submitted, whether it was reached by browsing or by a search.
-TEST_F(QsoWindowKeys, ConfirmWithItsQuestionsMarksTheQslReceived)
+// submitted, whether it was reached by a search (F2 in the QSO window) or picked in the log list
+// (its Confirm/Label).
+struct ConfirmWithQuestions : QsoWindowKeys, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConfirmWithQuestions, MarksTheQslReceived)
 {
+    const bool fromList = GetParam();
     Config.SetConfirmMarksQsl(true);
     Config.SetConfirmLabelAction(1);
     Config.SetConfirmNextAction(2);
@@ -240,18 +247,36 @@ TEST_F(QsoWindowKeys, ConfirmWithItsQuestionsMarksTheQslReceived)
     TQsoRecord sent = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW);
     sent.QslSentDate = EncodeDayNumber(2020, 6, 1);
     TQsoRecord other = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    other.Time = 7200;
     ASSERT_GT(sent.Country, 0);
     Start({sent, other});
 
     RealMessageBoxes boxes(mrYes);
-    qso->Action(TQSOForm::cmSearch)->trigger();  // F8
-    Settle();
-    ASSERT_EQ(qso->EntryMode(), emSearch);
-    Type(fCall, "DL1ABC");
-    Key(Qt::Key_Return);
-    ASSERT_EQ(qso->EntryMode(), emBrowse);
-    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
-    Key(Qt::Key_F2);
+    if (fromList) {
+        qso->Action(cmLogbook)->trigger();
+        auto* list = qobject_cast<TLogbook*>(form->ChildWindows()->Window(cwLogbook));
+        ASSERT_NE(list, nullptr);
+        int row = 0;
+        for (int r = 1; r <= 2; ++r)
+            if (list->QsoAt(r)->Call.view() == "DL1ABC")
+                row = r;
+        ASSERT_GT(row, 0);
+        list->DG->SelectRow(row);
+        list->Confirmlabel1->trigger();
+        Settle();
+    } else {
+        qso->Action(TQSOForm::cmSearch)->trigger();  // F8
+        Settle();
+        ASSERT_EQ(qso->EntryMode(), emSearch);
+        Type(fCall, "DL1ABC");
+        Key(Qt::Key_Return);
+        ASSERT_EQ(qso->EntryMode(), emBrowse);
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+        Key(Qt::Key_F2);
+        EXPECT_EQ(qso->EntryMode(), emSearch) << "a new search for the next card";
+    }
+    EXPECT_EQ(boxes.texts().size(), 2u) << "the saved QSO is not asked about again: "
+                                        << ::testing::PrintToString(boxes.texts());
 
     const auto log = SavedLog();
     const TQsoRecord* q = Find(*log, "DL1ABC");
@@ -259,10 +284,11 @@ TEST_F(QsoWindowKeys, ConfirmWithItsQuestionsMarksTheQslReceived)
     EXPECT_TRUE(q->HasFlag(qfQslReceived)) << ::testing::PrintToString(boxes.texts());
     EXPECT_TRUE(q->HasFlag(qfLabelToPrint));
     EXPECT_NE(q->AwardFlags & 0x4u, 0u) << "DXCC mixed submitted";
-    EXPECT_EQ(qso->EntryMode(), emSearch) << "a new search for the next card";
-    EXPECT_EQ(boxes.texts().size(), 2u) << "the saved QSO is not asked about again: "
-                                        << ::testing::PrintToString(boxes.texts());
+    EXPECT_FALSE(Find(*log, "W2BBB")->HasFlag(qfQslReceived));
 }
+
+INSTANTIATE_TEST_SUITE_P(SearchAndLogList, ConfirmWithQuestions, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FromTheLogList" : "AfterASearch"; });
 
 // With the factory settings the key has nothing to do: the first F2 says so and where to set it;
 // the QSO is left as it was.
