@@ -519,3 +519,40 @@ TEST_F(QsoWindowKeys, ShowStatesAndCheckOtherQsosFromTheRightClick)
     EXPECT_EQ(q->State, ny);
     EXPECT_EQ(q->County, 1);
 }
+
+// A custom award with a value list: "Select Award value" of the value's right-click menu chooses
+// another value from the list "Award Value", and the QSO is saved with its key.
+TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
+{
+    // A custom award of German stations whose values are a list of names by key.
+    test::WriteAll(home.file("SAVE/KORVAL.AWD"), "[DLDOK]\r\nawdname=German DOKs\r\nprefix=DL\r\nmodes=YYY\r\n"
+                                                 "bands=YYYYYYYYYYYYYYY\r\nab=Alpha Bravo\r\ncd=Charlie Delta\r\n");
+    TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW);
+    dl.CustAwdId.assign("DLDO");
+    dl.CustAwdVal.assign("AB");
+    Start({dl});
+    ASSERT_TRUE(qso->Control(fAwdSel)->isVisibleTo(qso)) << "the award's value list is shown";
+    EXPECT_EQ(qso->Field(fAwdSel)->GetAsString(), "Alpha Bravo");
+
+    RealMessageBoxes boxes(mrYes);
+    int lists = 0;
+    QStringList items;
+    test::WithModal<TPicklist>([&] { items = RightClick(fAwdSel, QStringLiteral("Select Award value")); },
+                               [&](TPicklist& list) {
+                                   ++lists;
+                                   EXPECT_EQ(list.windowTitle(), QStringLiteral("Award Value"));
+                                   QTest::keyClicks(list.focusWidget(), "Charlie");
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Return);
+                               });
+    ASSERT_EQ(lists, 1);
+    EXPECT_EQ(items, QStringList({"Select Award value", "Check other QSOs"}));
+    EXPECT_EQ(qso->Field(fAwdSel)->GetAsString(), "Charlie Delta");
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Return);  // "Save the changes to this QSO?" Yes
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save the changes to this QSO?"});
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->At(0)->CustAwdId.str(), "DLDO");
+    EXPECT_EQ(log->At(0)->CustAwdVal.str(), "CD");
+}
