@@ -1,9 +1,9 @@
 #include "logbook/windows/qso_form.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
