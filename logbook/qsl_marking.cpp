@@ -80,6 +80,17 @@ void TQslMarking::ConfirmQso(bool advance)
     TQsoEntry& e = entry_;
     if (!Shows(e))
         return;
+    const int action = Config.ConfirmLabelAction();
+    if (!Config.ConfirmMarksQsl() && action <= 0) {
+        // The factory setting: the key would save the QSO as it stands and move on, which looks
+        // like a confirmation that never happened.
+        if (!e.toldConfirmIdle_)
+            MessageDlg("The F2 key (Confirm/Label) is set to do nothing.\rChoose what it does in "
+                       "File > Preferences, page F2 Key.",
+                       TMsgDlgType::mtInformation, mbOK);
+        e.toldConfirmIdle_ = true;
+        return;
+    }
     TQsoData& log = *e.Log();
     auto& F = e.Fields;
     bool changed = false;
@@ -89,7 +100,6 @@ void TQslMarking::ConfirmQso(bool advance)
         changed = true;
     }
     bool queue = false;
-    const int action = Config.ConfirmLabelAction();
     bool labelPart = action > 0;
     if (labelPart && F.QslDate >= 0 &&
         MessageDlg("QSL was sent already, mark again?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
@@ -191,6 +201,8 @@ void TQslMarking::Advance(bool advance)
         entry_.Next();
         break;
     case 2:
+        // The saved QSO is shown first: its changes are in the log, not left to be asked about.
+        entry_.ShowCurrent();
         entry_.BeginSearch(true);
         break;
     default:

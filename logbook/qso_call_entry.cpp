@@ -84,7 +84,12 @@ bool TQsoCallEntry::Entered()
     }
     location_.ShowCountry(look.Country);
     location_.ShowHeading();
+    // What the lookup filled in is fresh; a time the operator typed stays his and is posted as
+    // typed (the call is often corrected after the time).
+    const bool timeTyped = fields_.Modified[fTime], timeEverTyped = fields_.EverModified[fTime];
     fields_.ClearModified();
+    fields_.Modified[fTime] = timeTyped;
+    fields_.EverModified[fTime] = timeEverTyped;
     MarkDirty({cwSameCall, cwWpxSummary, cwZoneSummary, cwIotaSummary, cwGridSummary, cwStateSummary, cwMasterCalls});
     host_.PostToMainForm(mfWorkedStatusChanged);
     return valid;

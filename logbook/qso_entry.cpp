@@ -886,17 +886,21 @@ void TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
 {
     CompileFilter();
     filter_.AddWpxAndModeGroup(expression, modeGroup);
-    LeaveSearchItems();
-    Fields.ClearModified();
     mode_ = emBrowse;
     nav_.Remember();
     nav_.SetCurrent(0);
-    const bool none = !nav_.Step(true);
-    host_->LogListChanged(true);
-    if (none) {
+    if (!nav_.Step(true)) {
+        // Nothing to browse: the window stays in search mode showing the search as typed, to be
+        // corrected and run again. Browsing here would show the search's fields over the QSO
+        // shown before, and Enter would save them into it.
+        mode_ = emSearch;
         MessageDlg("No matching QSO found", TMsgDlgType::mtInformation, mbOK);
+        host_->FocusField(fCall);
         return;
     }
+    LeaveSearchItems();
+    Fields.ClearModified();
+    host_->LogListChanged(true);
     ShowCurrent();
 }
 

@@ -194,6 +194,7 @@ public:
     void ShowCounties() { validators_.ShowCounties(); }
     void ShowIotaListing() { validators_.ShowIotaListing(); }
     void ShowGroupNames() { validators_.ShowGroupNames(); }
+    void SelectAwardValue() { validators_.SelectAwardValue(SelectedAwardId()); }
     void GridExit() { validators_.GridExit(Searching()); }
     void ZoneExit() { validators_.ZoneExit(); }
     void IotaExit() { validators_.IotaExit(); }
@@ -233,6 +234,7 @@ private:
     bool bandEnabled_ = true;
     bool modeEnabled_ = true;
     bool blankItems_ = false;
+    bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry
     TQsoNavigator nav_;

@@ -7,6 +7,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/child_window.h"
 #include "logbook/country_db.h"
+#include "logbook/custom_award.h"
 #include "logbook/entry_field_errors.h"
 #include "logbook/was_state.h"
 #include "logbook/position.h"
@@ -239,6 +240,29 @@ void TQsoValidators::ShowGroupNames()
         groups.GetKeyString(chosen, key);
         fields_.Edit(fGroup, key);
     }
+}
+
+void TQsoValidators::SelectAwardValue(const std::string& awardId)
+{
+    const TCustAward* award = CustAwardList().Find(awardId);
+    if (!award || !award->HasValueTable())
+        return;
+    // Records of the value's key (a short string of at most 8 characters) and its name.
+    constexpr std::uint16_t keyLen = 9;
+    TTwoIndex values(keyLen);
+    for (const auto& [key, name] : award->Values()) {
+        std::vector<std::uint8_t> rec(keyLen + 256, 0);
+        PutShortStr(rec.data(), 0, keyLen - 1, key);
+        PutShortStr(rec.data(), keyLen, 255, name);
+        values.InsertRecord(rec.data());
+    }
+    const int chosen = host_.ShowPicklist("Award Value", values, 0);
+    if (chosen < 0 || chosen >= values.Count())
+        return;
+    std::string name;
+    values.GetTail(chosen, name);
+    fields_.Text[fAwdSel] = name;
+    fields_.Modified[fAwdSel] = fields_.EverModified[fAwdSel] = true;
 }
 
 void TQsoValidators::GridExit(bool search)

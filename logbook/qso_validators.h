@@ -26,6 +26,9 @@ public:
     void ShowCounties();
     void ShowIotaListing();
     void ShowGroupNames();
+    // The pick list "Award Value" over the value list of the award with that id: the chosen
+    // name goes into the value choice. Nothing for an award without value list.
+    void SelectAwardValue(const std::string& awardId);
     void GridExit(bool search);
     void ZoneExit();
     void IotaExit();

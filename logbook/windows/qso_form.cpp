@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -462,12 +463,13 @@ TOvcBaseEntryField* TQSOForm::Field(int field) const
     return dynamic_cast<TOvcBaseEntryField*>(controls_[static_cast<std::size_t>(field)]);
 }
 
-// A QSO on a band the band table lacks (60 m, 4 m: band 0) shows an empty band, which it keeps
-// when saved; the blank line goes again once the QSO has a band of the table.
-void TQSOForm::ShowBand(TWheelx& box, int band)
+// A value 0 that the box has no item for shows an empty box, which the QSO keeps when saved: a
+// band the band table lacks (60 m, 4 m), a QSL route of "none" (imported QSOs). The blank line
+// goes again once the QSO has a value of the box, unless the window is searching.
+void TQSOForm::ShowOptionalChoice(TWheelx& box, int value, bool blankItems)
 {
-    box.SetAllowDefault(band == 0);
-    box.SetSelection(band);
+    box.SetAllowDefault(blankItems || value == 0);
+    box.SetSelection(value);
 }
 
 TWheelx* TQSOForm::Wheel(int field) const { return dynamic_cast<TWheelx*>(controls_[static_cast<std::size_t>(field)]); }
@@ -520,6 +522,10 @@ void TQSOForm::Pull()
             break;
         default:
             F.Text[i] = e->GetAsString();
+            // A state, county or IOTA reference the field refuses reads as nothing; its pick
+            // list cancelled, it stays as typed, for the field to refuse until it is mended.
+            if (e->LastError() != 0 && (f == fState || f == fCnty || f == fIota))
+                F.Text[i] = e->GetEditString();
             break;
         }
         F.Modified[i] = F.Modified[i] || e->GetModified();
@@ -554,8 +560,8 @@ void TQSOForm::Push()
         if (TWheelx* w = Wheel(f)) {
             if (f == fAwdSel)
                 w->SetText(F.Text[i]);
-            else if (f == fBand)
-                ShowBand(*w, F.Sel[i]);
+            else if (f == fBand || f == fQslRoute)
+                ShowOptionalChoice(*w, F.Sel[i], blank);
             else
                 w->SetSelection(F.Sel[i]);
             w->Changed() = F.Modified[i] ? 1 : 0;
@@ -622,8 +628,16 @@ void TQSOForm::Push()
 template <typename Fn>
 void TQSOForm::Run(Fn fn)
 {
-    if (pushing_)
+    // While an operation waits on a question, the controls still show what it started from: an
+    // event delivered meanwhile (a field's exit posted as the question took the focus, the clock)
+    // would read them back over the values the operation has set so far.
+    if (pushing_ || running_)
         return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
     Pull();
     fn();
     Push();
@@ -666,8 +680,45 @@ void TQSOForm::FieldEnter(int field)
             f->SelectAll();
 }
 
+bool TQSOForm::FieldMenu(QObject* watched, const QPoint& globalPos)
+{
+    struct TItem {
+        int field;
+        const char* caption;
+        void (*run)(TQsoEntry&);
+    };
+    static const TItem items[] = {
+        {fState, "Show States", [](TQsoEntry& e) { e.ShowStates(); }},
+        {fCnty, "Show Counties", [](TQsoEntry& e) { e.ShowCounties(); }},
+        {fCnty, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okStateCounty); }},
+        {fIota, "Show IOTA Listing", [](TQsoEntry& e) { e.ShowIotaListing(); }},
+        {fGroup, "Show group names", [](TQsoEntry& e) { e.ShowGroupNames(); }},
+        {fAwdType, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okCustomAward); }},
+        {fAwdSel, "Select Award value", [](TQsoEntry& e) { e.SelectAwardValue(); }},
+        {fAwdSel, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okAwardListedValue); }},
+        {fAwdVal, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okAwardTypedValue); }},
+    };
+    QMenu menu(this);
+    void (*chosen)(TQsoEntry&) = nullptr;
+    for (const TItem& item : items)
+        if (watched == controls_[static_cast<std::size_t>(item.field)])
+            connect(menu.addAction(QString::fromLatin1(item.caption)), &QAction::triggered, this,
+                    [&chosen, run = item.run] { chosen = run; });
+    if (menu.isEmpty())
+        return false;
+    menu.setObjectName(QStringLiteral("FieldMenu"));
+    menu.exec(globalPos);
+    // The item runs once the menu has gone: its pick list or message takes over from it.
+    if (chosen)
+        Run([&] { chosen(*entry_); });
+    return true;
+}
+
 bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu &&
+        FieldMenu(watched, static_cast<QContextMenuEvent*>(event)->globalPos()))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const int key = k->key();

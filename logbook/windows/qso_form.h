@@ -129,7 +129,7 @@ public:
     QWidget* Control(int field) const { return controls_[static_cast<std::size_t>(field)]; }
     TOvcBaseEntryField* Field(int field) const;
     TWheelx* Wheel(int field) const;
-    static void ShowBand(TWheelx& box, int band);
+    static void ShowOptionalChoice(TWheelx& box, int value, bool blankItems);
     TOvcBaseEntryField* CountryDisplay() const { return country_; }
     TOvcBaseEntryField* HeadingDisplay() const { return dirDist_; }
 
@@ -184,6 +184,9 @@ private:
     // The keys the window itself takes (function keys, help, Ctrl+Tab, Shift+F12); true when
     // the key was used.
     bool FormKeyDown(QKeyEvent* k);
+    // The right-click menu of the state, county, IOTA, group and custom-award fields (their
+    // pick lists and "Check other QSOs"); false for a control without one.
+    bool FieldMenu(QObject* watched, const QPoint& globalPos);
     // Moves the focus to the next (previous) control that can take it, wrapping.
     void CycleFocus(bool forward);
     void ReopenChildWindows();
@@ -234,6 +237,7 @@ private:
     int beeps_ = 0;
     bool ignoreMode_ = false;
     bool pushing_ = false;
+    bool running_ = false;  // an engine operation runs between Pull and Push
     bool blankShown_ = false;
     bool started_ = false;
     bool sizing_ = false;

@@ -1,0 +1,558 @@
+// The QSO window of the assembled program off the happy path, driven as the operator drives it:
+// keys typed into its fields, its questions answered in the program's own message boxes, and the
+// log checked as it was saved and loaded again.
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_base_field.h"
+#include "grids/windows/my_grid.h"
+#include "grids/windows/popup_box.h"
+#include "logbook/bands_modes.h"
+#include "logbook/call_lookup.h"
+#include "logbook/base/day_number.h"
+#include "logbook/config_record.h"
+#include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/logbook.h"
+#include "logbook/windows/picklist.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "platform/windows/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's message boxes, shown modally as the program shows them; the test answers each
+// by clicking its button (the queued answers in order, then the default) once it is up.
+class RealMessageBoxes {
+public:
+    explicit RealMessageBoxes(int defaultAnswer = mrOk) : default_(defaultAnswer)
+    {
+        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+            texts_.push_back(req.text);
+            const int want = answers_.empty() ? default_ : answers_.front();
+            if (!answers_.empty())
+                answers_.pop_front();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&poll, want] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                poll.stop();
+                const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
+                                                           : want == mrNo ? QMessageBox::No
+                                                           : want == mrCancel ? QMessageBox::Cancel
+                                                                              : QMessageBox::Ok;
+                // A box without the wanted button (a message with OK alone) is acknowledged.
+                QAbstractButton* b = box->button(button);
+                if (!b)
+                    b = box->buttons().value(0);
+                if (b)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+            poll.start(5);
+            return ShowMessageBox(req);
+        });
+    }
+    ~RealMessageBoxes() { SetMessageHandler(previous_); }
+    void answer(int a) { answers_.push_back(a); }
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    TMessageHandler previous_;
+    std::deque<int> answers_;
+    std::vector<std::string> texts_;
+    int default_;
+};
+
+struct QsoWindowKeys : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    std::string file = home.file("SAVE/KEYS.KVL");
+    std::unique_ptr<TMainForm> form;
+    TQSOForm* qso = nullptr;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+        // The countries and states the QSOs of a test are written with (the program loads the
+        // same file again when it starts).
+        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreeCurrentLog();
+        SetUtcClockSource(nullptr);
+        Config = savedConfig;
+    }
+    static TQsoRecord Qso(const char* call, int country, int band, int mode, const char* note = "")
+    {
+        TQsoRecord q;
+        q.Call.assign(call);
+        q.Date = EncodeDayNumber(2020, 5, 1);
+        q.Time = 3600;
+        q.Country = static_cast<std::uint16_t>(country);
+        q.Band = static_cast<std::uint8_t>(band);
+        q.Mode = static_cast<std::uint8_t>(mode);
+        q.RstSent = q.RstRcvd = mode == mdCW ? 599 : 59;
+        q.QslRoute = 1;
+        q.Flags = qfValidForAwards;
+        q.Note = NewNote(note);
+        return q;
+    }
+    // The log the program opens at its start, and the program started on it.
+    void Start(const std::vector<TQsoRecord>& qsos)
+    {
+        {
+            TQsoData log(file);
+            for (const TQsoRecord& q : qsos)
+                log.InsertQso(new TQsoRecord(q));
+            ASSERT_TRUE(WriteLogFile(log, true));
+        }
+        Config.SetLastLogFile(file);
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+        qso = form->QsoForm();
+        ASSERT_NE(qso, nullptr);
+        qso->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
+    }
+    // File > Save, then the file read back into a log of its own.
+    std::unique_ptr<TQsoData> SavedLog()
+    {
+        form->Save1Click();
+        auto log = std::make_unique<TQsoData>(file);
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, file, true, 3));
+        return log;
+    }
+    static const TQsoRecord* Find(const TQsoData& log, const char* call)
+    {
+        for (const TQsoRecord* q : log.Qsos())
+            if (q->Call.view() == call)
+                return q;
+        return nullptr;
+    }
+    static void Settle(int ms = 20)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents();
+    }
+    // Where the next key goes: the QSO window's field with the focus (a message box closed
+    // offscreen does not hand the activation back by itself).
+    QWidget* Focused()
+    {
+        if (!QApplication::activeWindow()) {
+            qso->activateWindow();
+            Settle(5);
+        }
+        return qso->focusWidget() ? qso->focusWidget() : qso->Control(fCall);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = Focused();
+        QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
+    // clicked (the menu is closed when there is none such).
+    QStringList RightClick(int field, const QString& choose = {})
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QStringList items;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            QAction* pick = nullptr;
+            for (QAction* a : menu->actions()) {
+                items << a->text();
+                if (a->text() == choose)
+                    pick = a;
+            }
+            if (pick)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+            else
+                menu->close();
+        });
+        poll.start(5);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+        poll.stop();
+        Settle();
+        return items;
+    }
+    // Clicks into a field and types over what it holds.
+    void Type(int field, const char* text)
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w))
+            f->SelectAll();
+        QTest::keyClicks(w, text);
+        Settle(5);
+    }
+};
+
+} // namespace
+
+// ---- Confirm/Label (F2)
+
+// F2 with its questions: the card was sent already, the QSO counts for DXCC, and the next step is
+// a new search for the next card. Every answer is Yes, and the QSO is marked received as well as
+// submitted, whether it was reached by a search (F2 in the QSO window) or picked in the log list
+// (its Confirm/Label).
+struct ConfirmWithQuestions : QsoWindowKeys, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConfirmWithQuestions, MarksTheQslReceived)
+{
+    const bool fromList = GetParam();
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(1);
+    Config.SetConfirmNextAction(2);
+    Config.SetShowAwardQuestion(true);
+    Config.SetAwardSettings(akDxcc, TAwardSettings::Defaults());
+    TQsoRecord sent = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW);
+    sent.QslSentDate = EncodeDayNumber(2020, 6, 1);
+    TQsoRecord other = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    other.Time = 7200;
+    ASSERT_GT(sent.Country, 0);
+    Start({sent, other});
+
+    RealMessageBoxes boxes(mrYes);
+    if (fromList) {
+        qso->Action(cmLogbook)->trigger();
+        auto* list = qobject_cast<TLogbook*>(form->ChildWindows()->Window(cwLogbook));
+        ASSERT_NE(list, nullptr);
+        int row = 0;
+        for (int r = 1; r <= 2; ++r)
+            if (list->QsoAt(r)->Call.view() == "DL1ABC")
+                row = r;
+        ASSERT_GT(row, 0);
+        list->DG->SelectRow(row);
+        list->Confirmlabel1->trigger();
+        Settle();
+    } else {
+        qso->Action(TQSOForm::cmSearch)->trigger();  // F8
+        Settle();
+        ASSERT_EQ(qso->EntryMode(), emSearch);
+        Type(fCall, "DL1ABC");
+        Key(Qt::Key_Return);
+        ASSERT_EQ(qso->EntryMode(), emBrowse);
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+        Key(Qt::Key_F2);
+        EXPECT_EQ(qso->EntryMode(), emSearch) << "a new search for the next card";
+    }
+    EXPECT_EQ(boxes.texts().size(), 2u) << "the saved QSO is not asked about again: "
+                                        << ::testing::PrintToString(boxes.texts());
+
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "DL1ABC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->HasFlag(qfQslReceived)) << ::testing::PrintToString(boxes.texts());
+    EXPECT_TRUE(q->HasFlag(qfLabelToPrint));
+    EXPECT_NE(q->AwardFlags & 0x4u, 0u) << "DXCC mixed submitted";
+    EXPECT_FALSE(Find(*log, "W2BBB")->HasFlag(qfQslReceived));
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchAndLogList, ConfirmWithQuestions, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FromTheLogList" : "AfterASearch"; });
+
+// With the factory settings the key has nothing to do: the first F2 says so and where to set it;
+// the QSO is left as it was.
+TEST_F(QsoWindowKeys, ConfirmSetToNothingSaysSoOnceAndChangesNothing)
+{
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "worked on a dipole")});
+    RealMessageBoxes boxes;
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F2);
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0], "The F2 key (Confirm/Label) is set to do nothing.\r"
+                                "Choose what it does in File > Preferences, page F2 Key.");
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->HasFlag(qfQslReceived));
+    EXPECT_EQ(NoteText(q->Note), "worked on a dipole");
+}
+
+// ---- search
+
+// A search for a call the log lacks: after "No matching QSO found" the window is still searching,
+// its boxes blank as the operator left them; the call corrected, Enter searches again and finds
+// the QSO. The QSO shown before the search is never written over.
+TEST_F(QsoWindowKeys, ASearchThatFindsNothingStaysASearch)
+{
+    TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "long path at sunrise");
+    w2.Time = 7200;
+    Start({dl, w2});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "W2BBB") << "the last QSO is shown";
+
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_F8);
+    ASSERT_EQ(qso->EntryMode(), emSearch);
+    Type(fCall, "ZZ9ZZZ");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(boxes.texts(), std::vector<std::string>{"No matching QSO found"});
+    EXPECT_EQ(qso->EntryMode(), emSearch);
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "ZZ9ZZZ");
+    for (int f : {fMode, fBand, fLabel, fConf, fQrp, fYl})
+        EXPECT_EQ(qso->Wheel(f)->GetText().find_first_not_of(' '), std::string::npos)
+            << "no value nobody chose in " << TQSOForm::FieldCaption(f) << ": " << qso->Wheel(f)->GetText();
+    form->AppIdle();
+    EXPECT_NE(form->PanStatus->text(), QStringLiteral("Filter Active"));
+
+    Type(fCall, "DL1ABC");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(boxes.texts().size(), 1u) << "no question about saving: "
+                                        << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(qso->EntryMode(), emBrowse);
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 2);
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Band, 5);
+    EXPECT_EQ(q->Mode, mdSSB);
+    EXPECT_EQ(q->Time, 7200);
+    EXPECT_EQ(NoteText(q->Note), "long path at sunrise");
+    EXPECT_FALSE(q->HasFlag(qfQslReceived));
+    ASSERT_NE(Find(*log, "DL1ABC"), nullptr);
+    EXPECT_EQ(Find(*log, "DL1ABC")->Band, 3);
+}
+
+// ---- a time typed by hand
+
+// The time typed first and the call after it: the QSO is posted (off-line entry) or saved (an
+// edit of a logged QSO) at the time typed, not at the time the entry was opened or the QSO had.
+struct TypedTime : QsoWindowKeys, ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedTime, IsPostedAsTypedAfterTheCallWasEdited)
+{
+    const bool edit = GetParam();
+    const std::int64_t noon = 1588334400;  // 1 May 2020, 12:00:00 UTC
+    SetUtcClockSource([noon] { return noon; });
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    RealMessageBoxes boxes(mrYes);
+    if (!edit) {
+        qso->Action(TQSOForm::cmAddOffline)->trigger();
+        Settle();
+        ASSERT_EQ(qso->EntryMode(), emOffline);
+    }
+    Type(fTime, "1234");
+    ASSERT_EQ(qso->Field(fTime)->GetAsString().substr(0, 5), "12:34");
+    Type(fCall, "W2BBC");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), edit ? 1 : 2) << ::testing::PrintToString(boxes.texts());
+    const TQsoRecord* q = Find(*log, "W2BBC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Time, 12 * 3600 + 34 * 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineAndEdit, TypedTime, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Edit" : "Offline"; });
+
+// ---- choice boxes and pick lists
+
+// A QSO without QSL route (0, as every imported QSO without one): its route box shows nothing,
+// and Update QSO (Ctrl+U) after a change of another field saves the route as it was. A QSO
+// with a route keeps its own.
+TEST_F(QsoWindowKeys, UpdateKeepsAQslRouteOfNone)
+{
+    TQsoRecord none = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+    none.QslRoute = 0;
+    TQsoRecord direct = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    direct.QslRoute = 2;
+    direct.Time = 7200;
+    Start({none, direct});
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Home, Qt::ControlModifier);  // the first QSO
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
+    EXPECT_EQ(qso->Wheel(fQslRoute)->GetText().find_first_not_of(' '), std::string::npos)
+        << qso->Wheel(fQslRoute)->GetText();
+    for (const char* call : {"DL1ABC", "W2BBB"}) {
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), call);
+        Type(fNote, "edited");
+        Key(Qt::Key_U, Qt::ControlModifier);  // saves and shows the next QSO
+    }
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 2);
+    EXPECT_EQ(NoteText(Find(*log, "DL1ABC")->Note), "edited");
+    EXPECT_EQ(Find(*log, "DL1ABC")->QslRoute, 0);
+    EXPECT_EQ(NoteText(Find(*log, "W2BBB")->Note), "edited");
+    EXPECT_EQ(Find(*log, "W2BBB")->QslRoute, 2);
+}
+
+// A state the list does not know, typed into a US QSO: the "States" pick list answers it, and
+// Escape there leaves the field as typed, to be mended by the operator; the QSO is not changed.
+TEST_F(QsoWindowKeys, CancellingTheStatesListKeepsTheStateAsTyped)
+{
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    w2.State = StateNumber("NY");
+    ASSERT_GT(w2.State, 0);
+    Start({w2});
+    RealMessageBoxes boxes(mrNo);
+    Type(fState, "ZZ");
+    int lists = 0;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        test::WithModal<TPicklist>([&] { Key(Qt::Key_Tab); },
+                                   [&](TPicklist& list) {
+                                       ++lists;
+                                       EXPECT_EQ(list.windowTitle(), QStringLiteral("States"));
+                                       QTest::keyClick(&list, Qt::Key_Escape);
+                                   });
+        Settle();
+        EXPECT_EQ(lists, attempt) << "refused again on the next attempt to leave";
+        EXPECT_EQ(qso->Field(fState)->GetEditString(), "ZZ");
+        EXPECT_EQ(qso->focusWidget(), qso->Control(fState)) << "the refused state is to be mended";
+    }
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->At(0)->State, StateNumber("NY"));
+}
+
+// ---- the fields' right-click menus
+
+// The state, county, IOTA, group and custom-award fields have their menus; other fields keep the
+// edit menu of their own.
+TEST_F(QsoWindowKeys, FieldsOfferTheirPickListsOnTheRightClick)
+{
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    RealMessageBoxes boxes;
+    const struct {
+        int field;
+        QStringList items;
+    } menus[] = {
+        {fState, {"Show States"}},
+        {fCnty, {"Show Counties", "Check other QSOs"}},
+        {fIota, {"Show IOTA Listing"}},
+        {fGroup, {"Show group names"}},
+        {fAwdType, {"Check other QSOs"}},
+    };
+    for (const auto& m : menus)
+        EXPECT_EQ(RightClick(m.field), m.items) << TQSOForm::FieldCaption(m.field);
+    EXPECT_FALSE(RightClick(fCall).contains(QStringLiteral("Check other QSOs")));
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+}
+
+// "Show States" chooses the state from its list, which is saved with the QSO; "Check other
+// QSOs" of the county names the best-placed QSO of that county.
+TEST_F(QsoWindowKeys, ShowStatesAndCheckOtherQsosFromTheRightClick)
+{
+    const std::uint8_t ny = StateNumber("NY");
+    ASSERT_GT(ny, 0);
+    const std::string county = CountyName(ny, 1);
+    ASSERT_FALSE(county.empty());
+    TQsoRecord confirmed = Qso("K2AAA", CountryNumberOfPrefix("K"), 5, mdSSB);
+    confirmed.State = ny;
+    confirmed.County = 1;
+    confirmed.Flags |= qfQslReceived;
+    TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB);
+    w2.Time = 7200;
+    Start({confirmed, w2});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "W2BBB");
+
+    RealMessageBoxes boxes(mrYes);
+    int lists = 0;
+    test::WithModal<TPicklist>([&] { RightClick(fState, QStringLiteral("Show States")); },
+                               [&](TPicklist& list) {
+                                   ++lists;
+                                   EXPECT_EQ(list.windowTitle(), QStringLiteral("States"));
+                                   QTest::keyClicks(list.focusWidget(), "New York");
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Return);
+                               });
+    ASSERT_EQ(lists, 1);
+    EXPECT_EQ(qso->Field(fState)->GetAsString(), "NY");
+    Type(fCnty, county.c_str());
+    RightClick(fCnty, QStringLiteral("Check other QSOs"));
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0].substr(0, 6), "K2AAA\r");
+    EXPECT_NE(boxes.texts()[0].find("Confirmed"), std::string::npos) << boxes.texts()[0];
+
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Return);  // "Save the changes to this QSO?" Yes
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "W2BBB");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->State, ny);
+    EXPECT_EQ(q->County, 1);
+}
+
+// A custom award with a value list: "Select Award value" of the value's right-click menu chooses
+// another value from the list "Award Value", and the QSO is saved with its key.
+TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
+{
+    // A custom award of German stations whose values are a list of names by key.
+    test::WriteAll(home.file("SAVE/KORVAL.AWD"), "[DLDOK]\r\nawdname=German DOKs\r\nprefix=DL\r\nmodes=YYY\r\n"
+                                                 "bands=YYYYYYYYYYYYYYY\r\nab=Alpha Bravo\r\ncd=Charlie Delta\r\n");
+    TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW);
+    dl.CustAwdId.assign("DLDO");
+    dl.CustAwdVal.assign("AB");
+    Start({dl});
+    ASSERT_TRUE(qso->Control(fAwdSel)->isVisibleTo(qso)) << "the award's value list is shown";
+    EXPECT_EQ(qso->Field(fAwdSel)->GetAsString(), "Alpha Bravo");
+
+    RealMessageBoxes boxes(mrYes);
+    int lists = 0;
+    QStringList items;
+    test::WithModal<TPicklist>([&] { items = RightClick(fAwdSel, QStringLiteral("Select Award value")); },
+                               [&](TPicklist& list) {
+                                   ++lists;
+                                   EXPECT_EQ(list.windowTitle(), QStringLiteral("Award Value"));
+                                   QTest::keyClicks(list.focusWidget(), "Charlie");
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Return);
+                               });
+    ASSERT_EQ(lists, 1);
+    EXPECT_EQ(items, QStringList({"Select Award value", "Check other QSOs"}));
+    EXPECT_EQ(qso->Field(fAwdSel)->GetAsString(), "Charlie Delta");
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Return);  // "Save the changes to this QSO?" Yes
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save the changes to this QSO?"});
+
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->At(0)->CustAwdId.str(), "DLDO");
+    EXPECT_EQ(log->At(0)->CustAwdVal.str(), "CD");
+}
