@@ -31,9 +31,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -355,7 +357,27 @@ TEST_F(MainFormMessages, TheFirstGroupOfThePickListCanBeChosen)
     const TQsoRecord* shown = qso->Entry().ViewAt(qso->Entry().CurrentIndex());
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->Group, 0);
-    WithModal<TPicklist>([&] { qso->RunOnEntry([](TQsoEntry& e) { e.ShowGroupNames(); }); },
+    // The Group field's right-click menu, "Show group names", as the operator opens the list.
+    QWidget* group = qso->Control(fGroup);
+    for (int i = 0; i < TQSOForm::kWindowSizeCount && !group->isEnabled(); ++i)
+        qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+    auto showGroupNames = [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Show group names"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        });
+        poll.start(5);
+        const QPoint at = group->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, group->mapToGlobal(at));
+        QApplication::sendEvent(group, &e);
+    };
+    WithModal<TPicklist>(showGroupNames,
                          [](TPicklist& list) {
                              QTest::keyClick(list.ListBox1, Qt::Key_Home);
                              QTest::keyClick(list.ListBox1, Qt::Key_Return);
