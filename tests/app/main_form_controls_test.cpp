@@ -1,0 +1,195 @@
+// The table, choice-box and spinner controls as the operator meets them in the program's own
+// dialogs: each dialog opened from the main window as the program opens it, then typed into and
+// clicked with the keyboard and mouse.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_simple_field.h"
+#include "grids/windows/ovc_table.h"
+#include "grids/windows/popup_box.h"
+#include "logbook/config_record.h"
+#include "logbook/country_db.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/form_placement.h"
+#include "platform/message_dlg.h"
+#include "reference/windows/work_copy_editors.h"
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ControlsInDialogs : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    ScopedMessageRecorder unexpected;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetUserLevel(2);
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+};
+
+void AddManagers(std::initializer_list<const char*> calls)
+{
+    CountryDb.QslManagers = std::make_unique<TQSLMgrIndex>();
+    for (const char* call : calls) {
+        TQslManagerRecord r;
+        r.Call = call;
+        r.Manager = "G3ABC";
+        CountryDb.QslManagers->InsertRecord(r.ToBytes().data());
+    }
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Type(const QString& text)
+{
+    for (QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
+QPoint CellCentre(TOvcTable* t, int row, int col) { return t->CellRectOf(row, col).center(); }
+
+// Table > Insert as the menu gives it.
+void InsertFromMenu(QDialog& d)
+{
+    for (QAction* a : d.findChild<QMenuBar*>()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Table"))
+            for (QAction* item : a->menu()->actions())
+                if (item->text() == QStringLiteral("Insert"))
+                    item->trigger();
+    Settle();
+}
+
+std::vector<std::string> Stations(const TEditQSLMgrDialog& d)
+{
+    std::vector<std::string> out;
+    for (const TQslMgrRow& r : d.Rows())
+        out.push_back(r.Station);
+    return out;
+}
+
+std::string ActiveStation(const TEditQSLMgrDialog& d)
+{
+    const int r = d.Table->ActiveRow();
+    return r >= 1 && r <= static_cast<int>(d.Rows().size()) ? d.Rows()[r - 1].Station : "row " + std::to_string(r);
+}
+
+void Wheel(QWidget* w, QPoint at, int delta)
+{
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlaceholders)
+{
+    AddManagers({"3B8AA", "VP8XX"});
+    test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch); // the search field is first
+        Type("VP");
+        InsertFromMenu(d);
+        Type("6T7I");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        Settle();
+        EXPECT_EQ(d.F_CallSearch->GetAsString(), "VP");
+        EXPECT_EQ(Stations(d), (std::vector<std::string>{"3B8AA", "6T7I", "VP8XX"}));
+        // Opened by a click or a double click, a placeholder cell is typed over all the same.
+        InsertFromMenu(d);
+        const int row = d.Table->ActiveRow();
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, row, 1));
+        Settle();
+        ASSERT_TRUE(d.Table->InEditingState());
+        Type("K1AB");
+        // A double click: the first press moves to the cell, the second opens it.
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, row, 3));
+        QTest::mouseDClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, row, 3));
+        Settle();
+        Type("W1XY");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        EXPECT_EQ(Stations(d), (std::vector<std::string>{"3B8AA", "6T7I", "K1AB", "VP8XX"}));
+        EXPECT_EQ(d.Rows()[2].Manager, "W1XY");
+        d.reject();
+    });
+}
+
+// Each move after an edit: the station the cursor must be on once the edited row has gone to
+// its place.
+struct MoveAfterEdit {
+    const char* name;
+    std::function<void(TEditQSLMgrDialog&)> move;
+    const char* expected;
+};
+
+TEST_F(ControlsInDialogs, AfterTheResortTheCursorFollowsTheOperatorsMove)
+{
+    const MoveAfterEdit moves[] = {
+        {"Down", [](TEditQSLMgrDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, "VP8XX"},
+        {"Up", [](TEditQSLMgrDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }, "3B8AA"},
+        {"click", [](TEditQSLMgrDialog& d) {
+             QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+         }, "3B8AA"},
+        {"wheel over another cell", [](TEditQSLMgrDialog& d) {
+             Wheel(d.Table->viewport(), CellCentre(d.Table, 4, 3), -120);
+         }, "VP8XX"},
+        {"F2, then Down", [](TEditQSLMgrDialog&) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+             Settle();
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+         }, "ZS1A"},
+    };
+    for (const MoveAfterEdit& m : moves) {
+        AddManagers({"3B8AA", "5X1A", "VP8XX", "ZS1A"});
+        test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 2, 1));
+            Settle();
+            Type("ZZ9Z");
+            ASSERT_TRUE(d.Table->InEditingState());
+            m.move(d);
+            Settle();
+            EXPECT_EQ(Stations(d), (std::vector<std::string>{"3B8AA", "VP8XX", "ZS1A", "ZZ9Z"})) << m.name;
+            EXPECT_EQ(ActiveStation(d), m.expected) << m.name;
+            // The next move goes on from there.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            Settle();
+            EXPECT_FALSE(d.Table->InEditingState());
+            d.reject();
+        });
+    }
+}
