@@ -193,3 +193,26 @@ TEST_F(ControlsInDialogs, AfterTheResortTheCursorFollowsTheOperatorsMove)
         });
     }
 }
+
+TEST_F(ControlsInDialogs, TheWheelOverTheCellBeingEditedScrollsAsOverAnyOther)
+{
+    AddManagers({"3B8AA", "5X1A", "VP8XX", "ZS1A"});
+    test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+        Settle();
+        Type("G4XYZ");
+        ASSERT_TRUE(d.Table->InEditingState());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, d.Table);
+        Wheel(editor, editor->rect().center(), -120);
+        Settle();
+        EXPECT_FALSE(d.Table->InEditingState());
+        EXPECT_EQ(ActiveStation(d), "5X1A");
+        EXPECT_EQ(d.Rows()[0].Manager, "G4XYZ"); // what was typed is kept
+        Wheel(d.Table->viewport(), CellCentre(d.Table, 2, 2), 120);
+        Settle();
+        EXPECT_EQ(ActiveStation(d), "3B8AA");
+        d.reject();
+    });
+}
