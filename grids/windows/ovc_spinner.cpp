@@ -36,6 +36,8 @@ TOvcSpinner::TOvcSpinner(QWidget* parent, TOvcTickSource* clock, TOvcTimerDriver
     // Not a tab stop: the spinner takes the focus only to pass it on to its field.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A layout keeps its width and may stretch it to the height of its field.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     resize(16, 25);
     regions_.Build(stNormalVertical, width(), height());
 }

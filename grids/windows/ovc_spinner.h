@@ -58,6 +58,8 @@ public:
     // The state under a point of the control.
     TOvcSpinState StateAt(QPoint p) const { return regions_.StateAt(p.x(), p.y()); }
     QSize sizeHint() const override { return {16, 25}; }
+    // Never squeezed out of sight by its layout: its own width always, 13 pixels of height at least.
+    QSize minimumSizeHint() const override { return {16, 13}; }
 
 protected:
     // The colours the parts are painted in.

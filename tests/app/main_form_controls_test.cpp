@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -14,13 +15,21 @@
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_numeric_field.h"
+#include "entry/windows/ovc_picture_field.h"
 #include "entry/windows/ovc_simple_field.h"
+#include "exchange/windows/contest_dialog.h"
+#include "exchange/windows/mark_qsl_dialog.h"
+#include "globe/windows/world_map.h"
+#include "grids/windows/ovc_spinner.h"
 #include "grids/windows/ovc_table.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
+#include "logbook/windows/qso_commands.h"
+#include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "reference/windows/work_copy_editors.h"
 #include "test_support.h"
@@ -215,4 +224,94 @@ TEST_F(ControlsInDialogs, TheWheelOverTheCellBeingEditedScrollsAsOverAnyOther)
         EXPECT_EQ(ActiveStation(d), "3B8AA");
         d.reject();
     });
+}
+
+namespace {
+
+// Selects a field's whole text with a double click, as the operator would before typing over it.
+void TypeOver(TOvcBaseEntryField* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() / 2));
+    Settle();
+    Type(text);
+}
+
+void ClickSpinner(TOvcSpinner* s, bool up)
+{
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() / 2, up ? s->height() / 4 : s->height() * 3 / 4));
+    Settle();
+}
+
+// Every spinner of a window is laid out at a size it can be seen and clicked at, even with the
+// window made as small as it goes.
+void ExpectSpinnersShown(QWidget* w, const char* name)
+{
+    const auto spinners = w->findChildren<TOvcSpinner*>();
+    ASSERT_FALSE(spinners.isEmpty()) << name;
+    const QSize size = w->size();
+    w->resize(1, 1);
+    Settle();
+    for (TOvcSpinner* s : spinners) {
+        EXPECT_TRUE(s->isVisible()) << name;
+        EXPECT_GE(s->width(), 13) << name;
+        EXPECT_GE(s->height(), 13) << name;
+    }
+    w->resize(size);
+    Settle();
+}
+
+} // namespace
+
+TEST_F(ControlsInDialogs, TheContestDialogsSequenceNumberSpinnerShowsAndSteps)
+{
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    test::WithModal<TContestDialog>([&] { qso->RunCommand(cmContestMode); }, [&](TContestDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ExpectSpinnersShown(&d, "contest dialog");
+        TypeOver(d.F_seqnr, "41");
+        ClickSpinner(d.SeqSpinner, true);
+        ClickSpinner(d.SeqSpinner, true);
+        ClickSpinner(d.SeqSpinner, false);
+        EXPECT_EQ(d.F_seqnr->GetAsInteger(), 42);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(Config.ContestSerial(), 42);
+}
+
+TEST_F(ControlsInDialogs, TheMarkForQslDialogShowsItsSpinners)
+{
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    test::WithModal<TMarkQSLDialog>([&] { OpenMarkForQsl(qso); }, [&](TMarkQSLDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ExpectSpinnersShown(&d, "mark for QSL");
+        d.reject();
+    });
+}
+
+// A step past either end of the range stops at that end; only a step from the end itself wraps.
+TEST_F(ControlsInDialogs, TheWorldMapsMinutesSpinnerClampsAtItsRange)
+{
+    form->Worldmap1->trigger();
+    TWorldMap* map = form->WorldMapWindow();
+    ASSERT_NE(map, nullptr);
+    map->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(map));
+    map->Propagation1->trigger(); // its panel holds the minutes
+    Settle();
+    ExpectSpinnersShown(map, "world map");
+    struct Step {
+        const char* typed;
+        bool up;
+        int expected;
+    };
+    for (const Step& s : {Step{"1438", true, 1440}, Step{"1440", true, 5}, Step{"7", false, 5}, Step{"5", false, 1440},
+                          Step{"600", true, 605}}) {
+        TypeOver(map->F_Mins, QString::fromLatin1(s.typed));
+        ClickSpinner(map->OvcSpinner1, s.up);
+        EXPECT_EQ(map->F_Mins->GetAsInteger(), s.expected) << s.typed << (s.up ? " up" : " down");
+    }
+    map->close();
 }
