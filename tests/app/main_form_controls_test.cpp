@@ -228,12 +228,17 @@ TEST_F(ControlsInDialogs, TheWheelOverTheCellBeingEditedScrollsAsOverAnyOther)
 
 namespace {
 
-// Selects a field's whole text with a double click, as the operator would before typing over it.
+// Tabs into a field, which selects its whole text, and types over it.
 void TypeOver(TOvcBaseEntryField* field, const QString& text)
 {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() / 2));
+    QWidget* before = field->previousInFocusChain();
+    while (before && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    ASSERT_NE(before, nullptr);
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
     Settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
     Type(text);
 }
 
