@@ -19,6 +19,8 @@
 #include "entry/windows/ovc_picture_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "exchange/windows/contest_dialog.h"
+#include "exchange/windows/import_dialogs.h"
+#include "exchange/windows/set_flags.h"
 #include "exchange/windows/mark_qsl_dialog.h"
 #include "globe/windows/world_map.h"
 #include "grids/windows/ovc_spinner.h"
@@ -319,4 +321,80 @@ TEST_F(ControlsInDialogs, TheWorldMapsMinutesSpinnerClampsAtItsRange)
         EXPECT_EQ(map->F_Mins->GetAsInteger(), s.expected) << s.typed << (s.up ? " up" : " down");
     }
     map->close();
+}
+
+namespace {
+
+// Opens a choice box's list with the mouse: a first click focuses the box, the next drops it.
+TPopupBoxLB* DropList(TCustomPopupBox* box)
+{
+    if (!box->hasFocus())
+        QTest::mouseClick(box, Qt::LeftButton);
+    if (!box->Dropped())
+        QTest::mouseClick(box, Qt::LeftButton);
+    Settle();
+    return box->Dropped() ? box->ListWindow() : nullptr;
+}
+
+void ClickLine(TPopupBoxLB* lb, int index)
+{
+    const int line = index - lb->TopIndex();
+    QTest::mouseClick(lb, Qt::LeftButton, {}, QPoint(10, 1 + line * lb->ItemHeight() + lb->ItemHeight() / 2));
+    Settle();
+}
+
+} // namespace
+
+// The list of a box near the bottom of a small dialog reaches beyond the dialog and shows every
+// line, so the last choice can be seen and clicked.
+TEST_F(ControlsInDialogs, TheDuplicateOptionsListShowsEveryChoiceBeyondItsDialog)
+{
+    int policy = -1;
+    test::WithModal<TAskDupesImport>([&] { EXPECT_TRUE(TDialogImportQuestions(form.get()).AskDupesImportPolicy(policy)); },
+                                     [&](TAskDupesImport& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        TPopupBoxLB* lb = DropList(d.RG);
+        ASSERT_NE(lb, nullptr);
+        EXPECT_TRUE(lb->isVisible());
+        EXPECT_EQ(lb->TopIndex(), 0);
+        EXPECT_GE(lb->VisibleLines(), 3);
+        ClickLine(lb, 2);
+        EXPECT_EQ(d.RG->GetText(), "Imported QSO is ignored");
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(policy, 2);
+}
+
+// A list longer than its window opens with the current choice among its neighbours and a scroll
+// bar that reaches the lines out of sight.
+TEST_F(ControlsInDialogs, TheAwardListShowsTheChoiceAmongItsNeighboursAndScrolls)
+{
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    test::WithModal<TSetFlags>([&] { qso->RunCommand(cmChangeAwardFlags); }, [&](TSetFlags& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const int count = d.F_award->GetItems().Count();
+        ASSERT_GE(count, 12);
+        if (!d.F_award->hasFocus())
+            QTest::mouseClick(d.F_award, Qt::LeftButton);
+        ASSERT_FALSE(d.F_award->Dropped());
+        for (int i = 1; i < 8; ++i)
+            QTest::keyClick(d.F_award, Qt::Key_Down);
+        ASSERT_EQ(d.F_award->GetSelection(), 8);
+        TPopupBoxLB* lb = DropList(d.F_award);
+        ASSERT_NE(lb, nullptr);
+        ASSERT_LT(lb->VisibleLines(), count);
+        EXPECT_LT(lb->TopIndex(), 7) << "the choice before the current one shows";
+        EXPECT_GT(lb->TopIndex() + lb->VisibleLines() - 1, 7) << "the choice after the current one shows";
+        auto* bar = lb->findChild<QScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        // Clicks below the thumb page down to the last line, which a click then takes.
+        for (int i = 0; i < count && lb->TopIndex() + lb->VisibleLines() < count; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+        ASSERT_EQ(lb->TopIndex() + lb->VisibleLines(), count);
+        ClickLine(lb, count - 1);
+        EXPECT_EQ(d.F_award->GetSelection(), count);
+        d.reject();
+    });
 }
