@@ -410,6 +410,7 @@ void TCustomPopupBox::Popup()
         return;
     model_->Dropped = true;
     DoPopup();
+    window()->installEventFilter(this);
     list_->show();
     list_->raise();
     LayoutButton();
@@ -422,6 +423,7 @@ void TCustomPopupBox::Shutup()
     if (!Dropped())
         return;
     model_->Dropped = false;
+    window()->removeEventFilter(this);
     list_->hide();
     LayoutButton();
     if (OnShutup)
@@ -465,6 +467,13 @@ void TCustomPopupBox::resizeEvent(QResizeEvent*)
 void TCustomPopupBox::hideEvent(QHideEvent*)
 {
     Shutup();
+}
+
+bool TCustomPopupBox::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == window() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        Shutup();
+    return QWidget::eventFilter(watched, e);
 }
 
 void TCustomPopupBox::paintEvent(QPaintEvent*)

@@ -176,6 +176,8 @@ protected:
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
     void hideEvent(QHideEvent*) override;
+    // The open list closes when its form moves or changes size: it would be left behind.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class TPopupBoxLB;

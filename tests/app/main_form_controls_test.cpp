@@ -360,6 +360,12 @@ TEST_F(ControlsInDialogs, TheDuplicateOptionsListShowsEveryChoiceBeyondItsDialog
         EXPECT_GE(lb->VisibleLines(), 3);
         ClickLine(lb, 2);
         EXPECT_EQ(d.RG->GetText(), "Imported QSO is ignored");
+        // Moving the dialog closes an open list rather than leave it behind.
+        ASSERT_NE(DropList(d.RG), nullptr);
+        d.move(d.pos() + QPoint(40, 30));
+        Settle();
+        EXPECT_FALSE(d.RG->Dropped());
+        EXPECT_FALSE(lb->isVisible());
         QTest::mouseClick(d.Button1, Qt::LeftButton);
     });
     EXPECT_EQ(policy, 2);
