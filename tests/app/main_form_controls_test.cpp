@@ -159,6 +159,29 @@ TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlacehold
     });
 }
 
+TEST_F(ControlsInDialogs, TheIotaEditorsNewRowIsTypedOverToo)
+{
+    test::WithModal<TEditIOTADialog>([&] { form->IOTA1->trigger(); }, [&](TEditIOTADialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const std::size_t before = d.Work().size();
+        InsertFromMenu(d);
+        Type("ZZ999");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        const int row = d.Table->ActiveRow();
+        ASSERT_EQ(d.Work().size(), before + 1);
+        ASSERT_EQ(d.Work()[static_cast<std::size_t>(row - 1)].Reference, "ZZ999");
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, row, 2));
+        QTest::mouseDClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, row, 2));
+        Settle();
+        Type("Nowhere");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        EXPECT_EQ(d.Work()[static_cast<std::size_t>(d.Table->ActiveRow() - 1)].Name, "Nowhere");
+        d.reject();
+    });
+}
+
 // Each move after an edit: the station the cursor must be on once the edited row has gone to
 // its place.
 struct MoveAfterEdit {
