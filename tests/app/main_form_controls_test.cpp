@@ -33,6 +33,8 @@
 #include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "grids/windows/ovc_notebook.h"
+#include "reference/windows/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
@@ -425,5 +427,30 @@ TEST_F(ControlsInDialogs, TheAwardListShowsTheChoiceAmongItsNeighboursAndScrolls
         ClickLine(lb, count - 1);
         EXPECT_EQ(d.F_award->GetSelection(), count);
         d.reject();
+    });
+}
+
+// A Preferences list of eight ports with the third chosen: the first two show above it.
+TEST_F(ControlsInDialogs, ThePortListOfPreferencesShowsThePortsBeforeTheChosenOne)
+{
+    test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* port = qobject_cast<TWheelx*>(d.Control("Hardware_RadioCOMPort"));
+        ASSERT_NE(port, nullptr);
+        d.SetupNoteBook->SetPageIndex(d.PageOf(port));
+        Settle();
+        QTest::mouseClick(port, Qt::LeftButton);
+        ASSERT_TRUE(port->hasFocus());
+        QTest::keyClick(port, Qt::Key_Home);
+        QTest::keyClick(port, Qt::Key_Down);
+        QTest::keyClick(port, Qt::Key_Down);
+        ASSERT_EQ(port->GetText(), "COM3");
+        TPopupBoxLB* lb = DropList(port);
+        ASSERT_NE(lb, nullptr);
+        EXPECT_EQ(lb->TopIndex(), 0) << "COM1 and COM2 show";
+        const auto* bar = lb->findChild<QScrollBar*>();
+        EXPECT_TRUE(lb->VisibleLines() >= port->GetItems().Count() || (bar && bar->isVisible()));
+        QTest::keyClick(port, Qt::Key_Escape);
+        d.Cancelchangesandexit2Click();
     });
 }
