@@ -57,9 +57,8 @@ public:
     int LineAt(int y) const;
     // Keeps the selected line on the page.
     void ShowSelection();
-    // Shown while the list holds more lines than it shows.
-    QScrollBar* ScrollBar() const { return scrollBar_; }
-    // The scroll bar follows the count, the page and the top line.
+    // The scroll bar, shown while the list holds more lines than it shows, follows the count, the
+    // page and the top line.
     void UpdateScrollBar();
 
 protected:
