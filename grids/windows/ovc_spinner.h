@@ -102,6 +102,9 @@ private:
     QPointer<QWidget> focusedControl_;
     bool showArrows_ = true;
     bool tracking_ = false;
+    // A press waiting for the focus to pass to the field, and whether its button came up meanwhile.
+    bool awaitingRelease_ = false;
+    bool releasedEarly_ = false;
 };
 
 } // namespace korval

@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -275,6 +278,26 @@ void ClickSpinner(TOvcSpinner* s, bool up)
     Settle();
 }
 
+// A click whose button-up is already queued when the press comes, as a quick click on a
+// busy desktop is.
+void QuickClickSpinner(TOvcSpinner* s, bool up)
+{
+    const QPointF at(s->width() / 2, up ? s->height() / 4 : s->height() * 3 / 4);
+    QCoreApplication::postEvent(s, new QMouseEvent(QEvent::MouseButtonRelease, at, s->mapToGlobal(at),
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QMouseEvent press(QEvent::MouseButtonPress, at, s->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(s, &press);
+    Settle();
+}
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Every spinner of a window is laid out at a size it can be seen and clicked at, even with the
 // window made as small as it goes.
 void ExpectSpinnersShown(QWidget* w, const char* name)
@@ -302,6 +325,13 @@ TEST_F(ControlsInDialogs, TheContestDialogsSequenceNumberSpinnerShowsAndSteps)
     test::WithModal<TContestDialog>([&] { qso->RunCommand(cmContestMode); }, [&](TContestDialog& d) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         ExpectSpinnersShown(&d, "contest dialog");
+        // A quick click while another control has the focus: the button is up again before the
+        // field has taken the focus over, and the click is one step, not a held button.
+        d.F_enabled->setFocus();
+        const int start = d.F_seqnr->GetAsInteger();
+        QuickClickSpinner(d.SeqSpinner, true);
+        Wait(800); // past the first repeat of a held button
+        EXPECT_EQ(d.F_seqnr->GetAsInteger(), start + 1);
         TypeOver(d.F_seqnr, "41");
         ClickSpinner(d.SeqSpinner, true);
         ClickSpinner(d.SeqSpinner, true);
