@@ -3,6 +3,7 @@
 // it converts their case, the data types of the fields with their value sizes and default ranges,
 // and the conversion of range texts. Plain C++: the fields' windows fill TOvcFieldIntl from the
 // international settings; the engines and their tests use it directly.
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -66,6 +67,22 @@ long double SlotToFloat(int dataType, const TOvcRangeSlot& slot);
 int64_t SlotToInt(int dataType, const TOvcRangeSlot& slot);
 void FloatToSlot(int dataType, long double value, TOvcRangeSlot& slot);
 void IntToSlot(int dataType, int64_t value, TOvcRangeSlot& slot);
+
+// A number stepped by delta within lo..hi. A step from the end it heads for does nothing, or with
+// wrap goes to the other end; any other step stops at the end it would pass.
+template <typename T> bool StepInRange(T& v, T delta, T lo, T hi, bool wrap)
+{
+    if (lo > hi)
+        return false;
+    if (delta > 0 ? v >= hi : v <= lo) {
+        if (!wrap)
+            return false;
+        v = delta > 0 ? lo : hi;
+        return true;
+    }
+    v = std::clamp(v + delta, lo, hi);
+    return true;
+}
 
 // The type's own limits (the default range).
 void DefaultRange(int dataType, TOvcRangeSlot& lo, TOvcRangeSlot& hi);

@@ -1073,14 +1073,9 @@ void TOvcPictureFieldEngine::efIncDecValue(bool wrap, double delta)
             efTransfer(data, 1);
             TOvcRangeSlot s{};
             std::memcpy(s.data(), data, DataTypeSize(t, 0));
-            const long double lo = SlotToFloat(t, rangeLo_), hi = SlotToFloat(t, rangeHi_);
-            long double v = SlotToFloat(t, s) + delta;
-            if (v > hi || v < lo) {
-                if (!wrap)
-                    return;
-                v = delta > 0 ? lo : hi;
-            }
-            v = std::clamp(v, lo, hi);
+            long double v = SlotToFloat(t, s);
+            if (!StepInRange<long double>(v, delta, SlotToFloat(t, rangeLo_), SlotToFloat(t, rangeHi_), wrap))
+                return;
             FloatToSlot(t, v, s);
             efTransfer(s.data(), 2);
         }

@@ -453,25 +453,6 @@ uint16_t TOvcSimpleFieldEngine::efValidateField()
     return RunUserValidation(code);
 }
 
-namespace {
-
-// The next value of a number stepped by delta within lo..hi: nothing at a range end, or with
-// wrap the other end.
-template <typename T> bool StepInRange(T& v, T delta, T lo, T hi, bool wrap)
-{
-    const T next = v + delta;
-    if (next > hi || next < lo) {
-        if (!wrap)
-            return false;
-        v = delta > 0 ? lo : hi;
-        return true;
-    }
-    v = std::clamp(next, lo, hi);
-    return true;
-}
-
-} // namespace
-
 void TOvcSimpleFieldEngine::efIncDecValue(bool wrap, double delta)
 {
     const int t = DataType();

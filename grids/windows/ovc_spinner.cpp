@@ -36,6 +36,8 @@ TOvcSpinner::TOvcSpinner(QWidget* parent, TOvcTickSource* clock, TOvcTimerDriver
     // Not a tab stop: the spinner takes the focus only to pass it on to its field.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A layout keeps its width and may stretch it to the height of its field.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     resize(16, 25);
     regions_.Build(stNormalVertical, width(), height());
 }
@@ -150,12 +152,20 @@ void TOvcSpinner::mousePressEvent(QMouseEvent* e)
     e->accept();
     QPointer<TOvcSpinner> self(this);
     QWidget* target = focusedControl_;
+    bool releasedMeanwhile = false;
     if (target && !target->hasFocus()) {
         // Taking the focus first lets the field that has it validate; a field that refuses to
-        // let go takes it back while the pending events run, and then the press is void.
+        // let go takes it back while the pending events run, and then the press is void. The
+        // button may come up among those events (a quick click): the press is then one step.
         setFocus(Qt::MouseFocusReason);
+        awaitingRelease_ = true;
+        releasedEarly_ = false;
         QCoreApplication::processEvents();
-        if (!self || !hasFocus())
+        if (!self)
+            return;
+        awaitingRelease_ = false;
+        releasedMeanwhile = releasedEarly_;
+        if (!hasFocus())
             return;
         target = focusedControl_;
         if (target && !target->hasFocus() && target->isEnabled() && target->isVisible()
@@ -164,6 +174,8 @@ void TOvcSpinner::mousePressEvent(QMouseEvent* e)
     }
     tracking_ = true;
     MouseDown(e->position().toPoint());
+    if (self && releasedMeanwhile)
+        endHold();
 }
 
 void TOvcSpinner::mouseMoveEvent(QMouseEvent* e)
@@ -176,7 +188,11 @@ void TOvcSpinner::mouseMoveEvent(QMouseEvent* e)
 void TOvcSpinner::mouseReleaseEvent(QMouseEvent* e)
 {
     QWidget::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton)
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (awaitingRelease_)
+        releasedEarly_ = true;
+    else
         endHold();
 }
 

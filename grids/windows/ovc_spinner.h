@@ -58,6 +58,8 @@ public:
     // The state under a point of the control.
     TOvcSpinState StateAt(QPoint p) const { return regions_.StateAt(p.x(), p.y()); }
     QSize sizeHint() const override { return {16, 25}; }
+    // Never squeezed out of sight by its layout: its own width always, 13 pixels of height at least.
+    QSize minimumSizeHint() const override { return {16, 13}; }
 
 protected:
     // The colours the parts are painted in.
@@ -100,6 +102,9 @@ private:
     QPointer<QWidget> focusedControl_;
     bool showArrows_ = true;
     bool tracking_ = false;
+    // A press waiting for the focus to pass to the field, and whether its button came up meanwhile.
+    bool awaitingRelease_ = false;
+    bool releasedEarly_ = false;
 };
 
 } // namespace korval

@@ -1,5 +1,6 @@
 #include "grids/windows/ovc_tc_entry_fields.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -188,6 +189,18 @@ bool TOvcTCBaseEntryField::EditorKey(TOvcBaseEntryField& editor, QKeyEvent* e)
         return true;
     }
     return false;
+}
+
+void TOvcTCBaseEntryField::EditorWheel(TOvcBaseEntryField& editor, QWheelEvent* e)
+{
+    TOvcTable* t = OwnerTable();
+    TOvcController* c = editor.Controller();
+    if (!t || (c && c->ErrorPending) || !editor.IsValid())
+        return;
+    const QPointF at = editor.mapTo(t->viewport(), e->position().toPoint());
+    QWheelEvent copy(at, e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(), e->modifiers(),
+                     e->phase(), e->inverted(), e->source());
+    QApplication::sendEvent(t->viewport(), &copy);
 }
 
 void TOvcTCBaseEntryField::EditorAdvance(bool forward) const

@@ -3,6 +3,7 @@
 // second, hidden field of the same kind formats values for painting. The window's value is a
 // typed reference (string, integer, float, date or time) that the field takes and gives back.
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ public:
 
     // The editor's key filter: true when the key went to the table.
     bool EditorKey(TOvcBaseEntryField& editor, QKeyEvent* e);
+    // The wheel over the editor scrolls the table as over any other cell, once the value is good.
+    void EditorWheel(TOvcBaseEntryField& editor, QWheelEvent* e);
     // The field asks to advance (auto-advance): the table moves right or left.
     void EditorAdvance(bool forward) const;
 
@@ -75,6 +78,11 @@ protected:
         if (!cell_->EditorKey(*this, e))
             TField::keyPressEvent(e);
         e->accept();  // never on to the table a second time
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        cell_->EditorWheel(*this, e);
+        e->accept();
     }
     void AdvanceFocus(bool forward) override { cell_->EditorAdvance(forward); }
 

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "logbook/base/string_utils.h"
@@ -90,6 +92,10 @@ TPopupBoxLB::TPopupBoxLB(TCustomPopupBox* box) : QWidget(nullptr), box_(box)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    scrollBar_->hide();
+    QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) { SetTopIndex(value); });
     autoScroll_.setInterval(20);
     QObject::connect(&autoScroll_, &QTimer::timeout, this, [this] {
         // Above or below the window the selection walks one line per tick.
@@ -114,6 +120,27 @@ int TPopupBoxLB::VisibleLines() const
     return std::max(1, (height() - border) / ItemHeight());
 }
 
+void TPopupBoxLB::UpdateScrollBar()
+{
+    const int border = box_->List.Border ? 1 : 0;
+    const int count = box_->Model().Items.Count();
+    const int page = VisibleLines();
+    const bool needed = count > page;
+    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    scrollBar_->setGeometry(width() - border - w, border, w, std::max(0, height() - 2 * border));
+    const QSignalBlocker quiet(scrollBar_);
+    scrollBar_->setRange(0, std::max(0, count - page));
+    scrollBar_->setPageStep(page);
+    scrollBar_->setSingleStep(1);
+    scrollBar_->setValue(topIndex_);
+    scrollBar_->setVisible(needed);
+}
+
+void TPopupBoxLB::resizeEvent(QResizeEvent*)
+{
+    UpdateScrollBar();
+}
+
 int TPopupBoxLB::LineAt(int y) const
 {
     const int border = box_->List.Border ? 1 : 0;
@@ -129,6 +156,10 @@ void TPopupBoxLB::SetTopIndex(int index)
     if (index != topIndex_) {
         topIndex_ = index;
         update();
+    }
+    if (scrollBar_->value() != topIndex_) {
+        const QSignalBlocker quiet(scrollBar_);
+        scrollBar_->setValue(topIndex_);
     }
 }
 
@@ -152,8 +183,9 @@ void TPopupBoxLB::paintEvent(QPaintEvent*)
     const int border = v.Border ? 1 : 0;
     const int ih = ItemHeight();
     p.setFont(font());
+    const int lineWidth = width() - 2 * border - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
     for (int i = topIndex_, y = border; i < m.Items.Count() && y < height() - border; ++i, y += ih) {
-        const QRect r(border, y, width() - 2 * border, ih);
+        const QRect r(border, y, lineWidth, ih);
         const bool selected = i == m.ItemIndex();
         if (box_->OnDrawListItem) {
             box_->OnDrawListItem(box_, p, i, r, selected);
@@ -331,9 +363,12 @@ void TCustomPopupBox::DoPopup()
 
 void TCustomPopupBox::PlaceList()
 {
+    // A pop-up window of its own over the form (which owns it), so that it is not cut off at the
+    // form's edges; it never takes the focus from the box.
     QWidget* form = window();
     if (list_->parentWidget() != form) {
-        list_->setParent(form);
+        list_->setParent(form, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        list_->setAttribute(Qt::WA_ShowWithoutActivating);
         list_->setFocusPolicy(Qt::NoFocus);
     }
     list_->setFont(font());
@@ -346,9 +381,12 @@ void TCustomPopupBox::PlaceList()
         // Short lists shrink to their items; an empty list keeps one line.
         const int needed = std::max(1, count) * ih + border;
         h = std::min(h, needed);
-        const QPoint topLeft = mapTo(form, QPoint(0, 0));
-        const int roomBelow = form->height() - (topLeft.y() + height()) - 2;
-        const int roomAbove = topLeft.y();
+        // The room is the screen's, above and below the box.
+        const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+        const QScreen* scr = screen();
+        const QRect avail = scr ? scr->availableGeometry() : QRect(topLeft - QPoint(0, 10000), QSize(w, 20000 + height()));
+        const int roomBelow = avail.bottom() + 1 - (topLeft.y() + height()) - 2;
+        const int roomAbove = topLeft.y() - avail.top();
         h = std::min(h, std::max(roomBelow, roomAbove));
         TPopupBoxAt at = List.PopupAt;
         if (at == pbaBelow && roomBelow < h)
@@ -357,12 +395,13 @@ void TCustomPopupBox::PlaceList()
             at = pbaBelow;
         if (List.IntegralHeight && h > border + ih)
             h = (h - border) / ih * ih + border;
-        const int x = topLeft.x();
+        const int x = std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - w));
         const int y = at == pbaBelow ? topLeft.y() + height() : topLeft.y() - h;
         list_->setGeometry(x, y, w, std::max(h, 1));
     } else {
-        list_->setGeometry(List.Left, List.Top, w, h);
+        list_->setGeometry(QRect(form->mapToGlobal(QPoint(List.Left, List.Top)), QSize(w, h)));
     }
+    list_->UpdateScrollBar();
 }
 
 void TCustomPopupBox::Popup()
@@ -371,6 +410,7 @@ void TCustomPopupBox::Popup()
         return;
     model_->Dropped = true;
     DoPopup();
+    window()->installEventFilter(this);
     list_->show();
     list_->raise();
     LayoutButton();
@@ -383,6 +423,7 @@ void TCustomPopupBox::Shutup()
     if (!Dropped())
         return;
     model_->Dropped = false;
+    window()->removeEventFilter(this);
     list_->hide();
     LayoutButton();
     if (OnShutup)
@@ -426,6 +467,13 @@ void TCustomPopupBox::resizeEvent(QResizeEvent*)
 void TCustomPopupBox::hideEvent(QHideEvent*)
 {
     Shutup();
+}
+
+bool TCustomPopupBox::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == window() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        Shutup();
+    return QWidget::eventFilter(watched, e);
 }
 
 void TCustomPopupBox::paintEvent(QPaintEvent*)
@@ -734,12 +782,13 @@ void TWheelx::showEvent(QShowEvent* e)
 
 void TWheelx::DoPopup()
 {
-    // The list takes the box's width and font and opens with the current line at its top.
+    // The list takes the box's width and font and opens with the current line among its
+    // neighbours, in the middle of the page where the list allows.
     List.Width = width();
     ListWindow()->setFont(font());
     TCustomPopupBox::DoPopup();
     if (GetItemIndex() >= 0)
-        ListWindow()->SetTopIndex(GetItemIndex());
+        ListWindow()->SetTopIndex(GetItemIndex() - (ListWindow()->VisibleLines() - 1) / 2);
 }
 
 void SetWheelxAllowDefault(QObject* owner, bool value)

@@ -13,6 +13,7 @@
 #include "grids/choice_list.h"
 
 class QPainter;
+class QScrollBar;
 
 namespace korval {
 
@@ -43,7 +44,8 @@ private:
     bool down_ = false;
 };
 
-// The drop-down list window: owner-drawn lines, the line under the mouse follows it.
+// The drop-down list window: a pop-up window of its own, so it may reach beyond its form; owner-
+// drawn lines, the line under the mouse follows it, and a scroll bar when not every line fits.
 class TPopupBoxLB : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +57,9 @@ public:
     int LineAt(int y) const;
     // Keeps the selected line on the page.
     void ShowSelection();
+    // The scroll bar, shown while the list holds more lines than it shows, follows the count, the
+    // page and the top line.
+    void UpdateScrollBar();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -62,10 +67,12 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void TrackTo(int y);
     TCustomPopupBox* box_;
+    QScrollBar* scrollBar_;
     int topIndex_ = 0;
     bool pressed_ = false;
     int lastY_ = 0;
@@ -168,6 +175,8 @@ protected:
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
     void hideEvent(QHideEvent*) override;
+    // The open list closes when its form moves or changes size: it would be left behind.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class TPopupBoxLB;

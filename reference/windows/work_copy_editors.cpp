@@ -132,20 +132,70 @@ TOvcSimpleField* SearchField(QWidget* parent, const char* name, int maxLen, std:
     return f;
 }
 
-// Takes the edited row out and puts it back in key order once the table is done with the edit;
-// the moved row stays the active one.
-template <class Row, class Less>
-void ResortRows(TOvcTable* t, std::vector<Row>& rows, int row, Less less)
+// A cell still holding its placeholder text is typed over however its editor was opened: a
+// click that opens the editor leaves the whole text selected instead of placing the caret.
+class TPlaceholderGuard : public QObject {
+public:
+    TPlaceholderGuard(TOvcBaseEntryField* field, std::string placeholder)
+        : QObject(field), field_(field), placeholder_(std::move(placeholder))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const auto t = e->type();
+        if ((t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseMove) ||
+            TrimSpaces(field_->GetAsString()) != placeholder_)
+            return false;
+        field_->SelectAll();
+        return true;
+    }
+
+private:
+    TOvcBaseEntryField* field_;
+    std::string placeholder_;
+};
+
+void GuardPlaceholder(TOvcTCBaseEntryField* cell, const std::string& placeholder)
 {
-    if (row < 1 || row > static_cast<int>(rows.size()))
+    new TPlaceholderGuard(cell->EditField(), placeholder);
+}
+
+// A new row is for typing into: the table takes the keyboard with the row's first cell active.
+void ActivateNewRow(TOvcTable* t, int row, int col)
+{
+    t->SetActiveCell(row, col);
+    t->setFocus(Qt::OtherFocusReason);
+}
+
+// Puts edited rows back in key order once the table is done with the edit. The active cell
+// stays on the entry the operator went to meanwhile (the edited one when the edit ended without
+// a move), wherever the sort put it. While a cell is being edited again nothing moves under its
+// editor: the end of that edit sorts once more.
+template <class Row, class Key>
+void ResortRows(TOvcTable* t, std::vector<Row>& rows, Key key)
+{
+    if (t->InEditingState())
         return;
-    Row moved = rows[static_cast<std::size_t>(row - 1)];
-    rows.erase(rows.begin() + (row - 1));
-    const auto at = std::upper_bound(rows.begin(), rows.end(), moved, less);
-    const int now = static_cast<int>(at - rows.begin()) + 1;
-    rows.insert(at, std::move(moved));
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(rows[a]) < key(rows[b]); });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    int active = t->ActiveRow();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows[order[i]]));
+        if (static_cast<int>(order[i]) + 1 == t->ActiveRow())
+            active = static_cast<int>(i) + 1;
+    }
+    rows = std::move(sorted);
     t->InvalidateTable();
-    t->SetActiveCell(now, t->ActiveCol());
+    if (active != t->ActiveRow())
+        t->SetActiveCell(active, t->ActiveCol());
 }
 
 std::int32_t CellDate(TDayNumber d) { return d == NoDate ? -1 : DayNumberToStDate(d); }
@@ -156,6 +206,8 @@ TDayNumber StoredDate(std::int32_t cell) { return cell < 0 ? NoDate : StDateToDa
 // ---- QSL managers ----
 
 enum { colStation = 1, colDate, colMgr };
+const char* const NewStation = "??CALL??";
+const char* const NewManager = "??MANAGER??";
 
 TEditQSLMgrDialog::TEditQSLMgrDialog(QWidget* parent)
     : TWorkCopyDialog(parent, "EditQSLMgrDialog", "QSL Manager dabase")
@@ -166,10 +218,12 @@ TEditQSLMgrDialog::TEditQSLMgrDialog(QWidget* parent)
     F_CallSearch = SearchField(this, "F_CallSearch", static_cast<int>(CallCap), [this](const std::string& t) { Locate(t); });
     auto* dateCell = DateCell(this, "Col_Date");
     dateCell->SetPictureMask("mm/dd/yyyy");
+    auto* stationCell = TextCell(this, "Col_Station", static_cast<int>(CallCap), '!');
+    auto* mgrCell = TextCell(this, "Col_Mgr", static_cast<int>(CallCap), '!');
+    GuardPlaceholder(stationCell, NewStation);
+    GuardPlaceholder(mgrCell, NewManager);
     Table = NewEditTable(this, "Table", Controller, {"", "Station", "Date", "Manager"},
-                         {{TextCell(this, "Col_Station", static_cast<int>(CallCap), '!'), 120},
-                          {dateCell, 100},
-                          {TextCell(this, "Col_Mgr", static_cast<int>(CallCap), '!'), 120}});
+                         {{stationCell, 120}, {dateCell, 100}, {mgrCell, 120}});
     Table->OnGetCellData = [this](int r, int c, TOvcCellData& data, TOvcCellDataPurpose) {
         if (r < 1 || r > static_cast<int>(rows_.size()))
             return;
@@ -181,7 +235,7 @@ TEditQSLMgrDialog::TEditQSLMgrDialog(QWidget* parent)
         else if (c == colMgr)
             data = TOvcCellData::String(row.Manager);
     };
-    Table->OnDoneEdit = [this](int r, int) { QTimer::singleShot(0, this, [this, r] { Resort(r); }); };
+    Table->OnDoneEdit = [this](int, int) { QTimer::singleShot(0, this, [this] { Resort(); }); };
     AddSearchAndTable(this, "Callsign search", F_CallSearch, Table);
     if (CountryDb.Loaded())
         SetWork(QslManagerWorkCopy(CountryDb));
@@ -221,9 +275,9 @@ std::string TEditQSLMgrDialog::ExportedMessage() const { return std::to_string(r
 void TEditQSLMgrDialog::InsertRow()
 {
     EndEdit(Table);
-    rows_.push_back({"??CALL??", -1, "??MANAGER??"});
+    rows_.push_back({NewStation, -1, NewManager});
     SizeTable(Table, rows_.size());
-    Table->SetActiveCell(static_cast<int>(rows_.size()), colStation);
+    ActivateNewRow(Table, static_cast<int>(rows_.size()), colStation);
 }
 
 void TEditQSLMgrDialog::DeleteRow()
@@ -244,9 +298,9 @@ void TEditQSLMgrDialog::Locate(const std::string& text)
                                  static_cast<int>(rows_.size())));
 }
 
-void TEditQSLMgrDialog::Resort(int row)
+void TEditQSLMgrDialog::Resort()
 {
-    ResortRows(Table, rows_, row, [](const TQslMgrRow& a, const TQslMgrRow& b) { return a.Station < b.Station; });
+    ResortRows(Table, rows_, [](const TQslMgrRow& r) -> const std::string& { return r.Station; });
 }
 
 void TEditQSLMgrDialog::SaveClick()
@@ -260,6 +314,8 @@ void TEditQSLMgrDialog::SaveClick()
 // ---- IOTA ----
 
 enum { colAbbr = 1, colName, colLong, colLat };
+const char* const NewReference = "?????";
+const char* const NewIslandName = "??Name??";
 
 TEditIOTADialog::TEditIOTADialog(QWidget* parent) : TWorkCopyDialog(parent, "EditIOTADialog", "IOTA database")
 {
@@ -270,9 +326,11 @@ TEditIOTADialog::TEditIOTADialog(QWidget* parent) : TWorkCopyDialog(parent, "Edi
     auto* abbr = new TOvcTCPictureField(this);
     abbr->setObjectName(QStringLiteral("Col_abbr"));
     abbr->SetPictureMask("!!999");
+    GuardPlaceholder(abbr, NewReference);
     auto* name = new TOvcTCSimpleField(this);
     name->setObjectName(QStringLiteral("Col_Name"));
     name->ForBoth([](TOvcBaseEntryField& f) { f.SetMaxLength(51); });
+    GuardPlaceholder(name, NewIslandName);
     auto coord = [this](const char* n, const char* mask, const char* limit) {
         auto* c = new TOvcTCNumericField(this);
         c->setObjectName(QString::fromLatin1(n));
@@ -300,7 +358,7 @@ TEditIOTADialog::TEditIOTADialog(QWidget* parent) : TWorkCopyDialog(parent, "Edi
         else if (c == colLat)
             data = TOvcCellData::Float(e.Latitude);
     };
-    Table->OnDoneEdit = [this](int r, int) { QTimer::singleShot(0, this, [this, r] { Resort(r); }); };
+    Table->OnDoneEdit = [this](int, int) { QTimer::singleShot(0, this, [this] { Resort(); }); };
     AddSearchAndTable(this, "Enter a few characters to locate IOTA", F_IOTASearch, Table);
     if (CountryDb.Loaded())
         work_ = IotaWorkCopy(CountryDb);
@@ -321,9 +379,9 @@ std::string TEditIOTADialog::ExportedMessage() const { return std::to_string(wor
 void TEditIOTADialog::InsertRow()
 {
     EndEdit(Table);
-    work_.push_back({"?????", "??Name??", 0, 0});
+    work_.push_back({NewReference, NewIslandName, 0, 0});
     Refresh();
-    Table->SetActiveCell(static_cast<int>(work_.size()), colAbbr);
+    ActivateNewRow(Table, static_cast<int>(work_.size()), colAbbr);
 }
 
 void TEditIOTADialog::DeleteRow()
@@ -344,9 +402,9 @@ void TEditIOTADialog::Locate(const std::string& text)
                                  static_cast<int>(work_.size())));
 }
 
-void TEditIOTADialog::Resort(int row)
+void TEditIOTADialog::Resort()
 {
-    ResortRows(Table, work_, row, [](const TIotaEntry& a, const TIotaEntry& b) { return a.Reference < b.Reference; });
+    ResortRows(Table, work_, [](const TIotaEntry& e) -> const std::string& { return e.Reference; });
 }
 
 void TEditIOTADialog::SaveClick()

@@ -75,7 +75,7 @@ protected:
 
 private:
     void SetWork(const std::vector<TQslMgrEntry>& work);
-    void Resort(int row);
+    void Resort();
     std::vector<TQslMgrRow> rows_;
 };
 
@@ -101,7 +101,7 @@ protected:
     void Refresh() override;
 
 private:
-    void Resort(int row);
+    void Resort();
     std::vector<TIotaEntry> work_;
 };
 
