@@ -10,7 +10,9 @@
 #include "logbook/country_db.h"
 #include "logbook/base/day_number.h"
 #include "logbook/base/decimal_text.h"
+#include "logbook/entry_mode.h"
 #include "logbook/progress.h"
+#include "logbook/qso_entry.h"
 #include "logbook/qso_data.h"
 #include "logbook/base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -559,14 +561,37 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
 
 void SetExportViewProvider(TExportViewProvider provider) { viewProvider = std::move(provider); }
 
+bool QsoViewForExport(TQsoEntry& entry, std::vector<const TQsoRecord*>& qsos)
+{
+    const int mode = entry.EntryMode();
+    bool onlyFound = false;
+    if (mode == emSearch || mode == emBrowse) {
+        const int answer = MessageDlg("Export only the QSOs matching the search?\r(No exports every QSO of the selection)",
+                                      TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+        if (answer != mrYes && answer != mrNo)
+            return false;
+        onlyFound = answer == mrYes;
+        // The search being specified is the one the operator means: it is compiled as typed.
+        if (onlyFound && mode == emSearch)
+            entry.CompileFilter();
+    }
+    const TQsoData& log = *entry.Log();
+    for (int i = 0; i < entry.ViewCount(); ++i) {
+        const TQsoRecord* q = entry.ViewAt(i);
+        if (q && log.InSelection(*q) && (!onlyFound || entry.MatchesSearch(*q)))
+            qsos.push_back(q);
+    }
+    return true;
+}
+
 bool ExportFile(const std::string& fileName, const TFilterRecord& filter, bool isAdif)
 {
     TQsoData* log = CurrentLog();
     if (!log)
         return false;
     std::vector<const TQsoRecord*> qsos;
-    if (viewProvider) {
-        if (!viewProvider(*log, qsos))
+    if (TQsoEntry* view = viewProvider ? viewProvider() : nullptr; view && view->Log() == log) {
+        if (!QsoViewForExport(*view, qsos))
             return false;
     } else {
         for (const TQsoRecord* q : log->Qsos())

@@ -260,8 +260,14 @@ int readBand(const TFixedLine& line, TImportContext& ctx, std::string& text)
         if (fmt == bfFreqMHz)
             v *= 1000.0;
         int b = BandFromFrequency(v);
-        if (b == 0)
-            b = BandFromFrequency(v / 1000.0);
+        // The Sat band takes every frequency from 1.4 GHz up, so a column of kHz read as MHz
+        // (14025 as 14 GHz) lands there: the reading as kHz is tried too, and a band below the
+        // Sat band that it finds wins.
+        if (b == 0 || b == SatBand) {
+            const int asKHz = BandFromFrequency(v / 1000.0);
+            if (b == 0 || (asKHz != 0 && asKHz != SatBand))
+                b = asKHz;
+        }
         return b;
     }
     }

@@ -236,6 +236,27 @@ TEST_F(FixedFieldTest, TimeCodingsAndFrequencyTexts)
     q.Note = nullptr;
 }
 
+// A "Freq MHz" column that holds kHz, as many loggers write it: the HF values read on their
+// bands, not as microwaves on the Sat band; MHz values and real microwave ones stay as they are.
+TEST_F(FixedFieldTest, FreqMhzColumnTakesKilohertzToo)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiBand) = {33, bfFreqMHz, 8};
+    struct C { const char* text; int band; };
+    const C cases[] = {{"1825", 1},     {"3510", 2},      {"7025", 3},    {"14025", 5},  {"21025", 7},
+                       {"28025.5", 9},  {"14.025", 5},    {"144.300", 11}, {"1296.1", 14}, {"2400", SatBand},
+                       {"5760.1", SatBand}, {"SAT", SatBand}};
+    for (const C& c : cases) {
+        std::string band = c.text;
+        band.insert(0, 8 - band.size(), ' ');
+        std::string line = "K1AB         20240105    120000 " + band + " CW  599  599";
+        TQsoData log;
+        TImportResult r = Import(log, line + "\r\n", f);
+        ASSERT_EQ(log.Count(), 1) << c.text;
+        EXPECT_EQ(log.At(0)->Band, c.band) << c.text << " " << r.Summary;
+    }
+}
+
 TEST_F(FixedFieldTest, BlankLinesAddNoQsoAndBlankFieldsGetDefaultsWithItems)
 {
     TFilterRecord f = fixedFilter();
