@@ -240,3 +240,52 @@ TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLa
     EXPECT_GT(redPixels, 50) << "the call prints red";
     EXPECT_GT(blackPixels, redPixels) << "the dates, bands and reports print black";
 }
+
+// The DXCC listing of all bands has more columns than a Letter page holds at the report font: the
+// printer fits them to the page (a smaller font), so every column, Sat the last, stands inside the
+// right margin on every row. Positions as pdftotext -bbox reads them from the printed file.
+TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
+{
+    std::vector<TQsoRecord> qsos;
+    const char* calls[] = {"DL1ABC", "JA1ABC", "VK2ABC", "PY2ABC", "ZS6ABC", "W1ABC"};
+    for (int i = 0; i < 6; ++i) {
+        TQsoRecord q = Qso(calls[i], EncodeDayNumber(2020, 1, 1 + i));
+        q.Band = static_cast<std::uint8_t>(1 + i * 2 + (i == 5 ? 2 : 0));  // up to the Sat band
+        qsos.push_back(q);
+    }
+    WriteLog(qsos);
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    test::ScopedPdfPrinter pdfPrinter;
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    TReportForm* report = OpenReportOf(*qso, "TCountryListing", 0);
+    ASSERT_NE(report, nullptr);
+    const std::string pdf = home.file("dxcc.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    report->Print1->trigger();
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string html = test::PdfText(pdf, "-bbox");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\"")));
+    const double pageWidth = std::stod(m[1]);
+    const double rightMargin = pageWidth - 0.5 * 72;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    std::set<std::string> words;
+    int checked = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const double xMax = std::stod((*it)[2]);
+        words.insert((*it)[3]);
+        EXPECT_LE(xMax, rightMargin + 1) << (*it)[3] << " passes the right margin";
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    for (const char* heading : {"6", "2", "1.2", "70", "23", "Sat"})
+        EXPECT_TRUE(words.count(heading)) << heading << " is printed";
+}
