@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -288,4 +289,117 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
     EXPECT_GT(checked, 20);
     for (const char* heading : {"6", "2", "1.2", "70", "23", "Sat"})
         EXPECT_TRUE(words.count(heading)) << heading << " is printed";
+}
+
+// The label editor's body font picked red: the dates, bands and reports print red, the call in
+// its own (black) font.
+TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
+{
+    TQsoRecord card = Qso("K1XYZ", EncodeDayNumber(2020, 1, 1));
+    card.Flags |= qfLabelToPrint;
+    card.QslRoute = 1;
+    WriteLog({card});
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder no(mrNo);  // the run's follow-up question
+    auto form = Start();
+    const TColor red = RGB(255, 0, 0);
+    test::WithModal<TLabelEditor>([&] { form->Labeldefinitions1->trigger(); }, [&](TLabelEditor& editor) {
+        editor.AskFont = [&](QFont& font, TColor& colour) {
+            font.setPointSize(10);
+            colour = red;
+            return true;
+        };
+        QTest::mouseDClick(static_cast<QWidget*>(editor.F_LabBodyFontName), Qt::LeftButton);
+        editor.BtnOK->click();
+    });
+    ASSERT_EQ(TLabelSettings::FromConfig(Config).BodyFont.Color, red);
+    const std::string pdf = home.file("labels.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    ASSERT_NE(form->QsoForm(), nullptr);
+    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
+                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
+    ASSERT_FALSE(page.isNull());
+    int redPixels = 0, blackPixels = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            redPixels += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            blackPixels += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    EXPECT_GT(redPixels, 100) << "the body prints red";
+    EXPECT_GT(blackPixels, 50) << "the call prints black";
+}
+
+// On a Letter sheet (Avery 5160 of the shipped layouts) the call's letters stand clear of the
+// "Date" heading below it, with the default fonts and with a call font whose J reaches below the
+// line (DejaVu Sans): under the J of JA1ABC, rendered at 300 dpi, a blank row of pixels parts the J
+// from the D. The words' boxes are pdftotext -bbox's.
+TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.LAB"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.LAB"));
+    TQsoRecord card = Qso("JA1ABC", EncodeDayNumber(2020, 1, 1));
+    card.Flags |= qfLabelToPrint;
+    card.QslRoute = 1;
+    WriteLog({card});
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder no(mrNo);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    for (const char* callFont : {"", "DejaVu Sans"}) {
+        SCOPED_TRACE(callFont);
+        TLabelSettings settings = TLabelSettings::FromConfig(Config);
+        if (*callFont)
+            settings.CallFont.Name = callFont;
+        settings.ToConfig(Config);
+        const std::string pdf = home.file("letter.pdf");
+        fs::remove(pdf);
+        const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+            c.Destination = rdFile;
+            c.FileName = pdf;
+            return true;
+        });
+        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
+                                            [](TPrintLabelsDialog& d) {
+                                                const int sheet = d.F_CurrentLabel->findText(QStringLiteral("Avery 5160"));
+                                                ASSERT_GE(sheet, 0);
+                                                d.F_CurrentLabel->setCurrentIndex(sheet);
+                                                d.BtnPrint->click();
+                                            });
+        SetReportSetupAnswer(previous);
+        ASSERT_TRUE(fs::exists(pdf));
+        const std::string html = test::PdfText(pdf, "-bbox");
+        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+        double call[4] = {-1, -1, -1, -1}, date[4] = {-1, -1, -1, -1};
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+            double* box = (*it)[5] == "JA1ABC" ? call : (*it)[5] == "Date" ? date : nullptr;
+            for (int i = 0; box && i < 4; ++i)
+                box[i] = std::stod((*it)[i + 1]);
+        }
+        ASSERT_GE(call[0], 0) << "the call is printed";
+        ASSERT_GE(date[0], 0) << "the headings are printed";
+        const int dpi = 300;
+        const QImage page = test::RenderPdfPage(pdf, home.path(), 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const auto px = [&](double points) { return static_cast<int>(points * dpi / 72); };
+        // The columns of the J (the first sixth of the call) from the call's top to the heading's bottom.
+        const int x0 = px(call[0]), x1 = px(call[0] + (call[2] - call[0]) / 6);
+        bool inInk = false;
+        int runs = 0;
+        for (int y = px(call[1]); y <= px(date[3]); ++y) {
+            bool ink = false;
+            for (int x = x0; x <= x1 && !ink; ++x)
+                ink = qGray(page.pixel(x, y)) < 128;
+            if (ink && !inInk)
+                ++runs;
+            inInk = ink;
+        }
+        EXPECT_GE(runs, 2) << "the J of the call runs into the D of \"Date\"";
+    }
 }
