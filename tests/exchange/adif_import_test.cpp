@@ -526,3 +526,26 @@ TEST(ReadReal, PlainDecimalsReadAsStrtodOfTheCLocaleDoesInEveryDesktopLocale)
             EXPECT_FALSE(ReadReal(bad, v)) << bad;
     }
 }
+
+// alaska-counties.adi (the shared round-trip file): "AK,Pribilof Islands" of the ADIF county
+// enumeration is a county of the shipped database like "AK,Fairbanks North Star": read without an
+// error item, and written back by its own name.
+TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    TQsoData log;
+    const TImportResult r = Import(log, ReadAll(std::string(KORVAL_TEST_DATA) + "/alaska-counties.adi"));
+    ASSERT_EQ(log.Count(), 2) << r.Summary;
+    for (const TQsoRecord* q : log.Qsos()) {
+        EXPECT_EQ(q->State, StateNumber("AK")) << q->Time;
+        EXPECT_NE(q->County, 0) << q->Time;
+        EXPECT_EQ(Note(q).find("Error:"), std::string::npos) << Note(q);
+    }
+    std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
+    ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log.Notes).Written);
+    const std::string out = ReadAll(dir.file("out.adi"));
+    EXPECT_NE(out.find(">AK,Pribilof Islands"), std::string::npos) << out;
+    EXPECT_NE(out.find(">AK,Fairbanks North Star"), std::string::npos) << out;
+    FreeCountryData(false);
+}
