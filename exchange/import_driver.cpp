@@ -183,12 +183,9 @@ public:
                     ctx_.CountZoneException(q.Zone);
                 q.Country = static_cast<std::uint16_t>(ctx_.ImpCountry);
                 q.Zone = ctx_.ImpZone;
-                if (CountryDb.ExceptionCalls && !q.Call.empty()) {
-                    TExceptionCallRecord e{q.Call.str(), q.Country, q.Zone, q.Date};
-                    CountryDb.ExceptionCalls->InsertRecord(e.ToBytes().data());
-                    SetCountryDataModified();
+                // The file speaks for this QSO only: the call's other QSOs keep their lookup.
+                if (AddDayException(q.Call.view(), q.Country, q.Zone, q.Date))
                     ++ctx_.Count.ExceptionRecords;
-                }
             }
         }
         if (q.Country == 0) {

@@ -10,7 +10,10 @@
 #include "exchange/import_context.h"
 #include "logbook/bands_modes.h"
 #include "logbook/configured_formats.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -547,5 +550,56 @@ TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
     const std::string out = ReadAll(dir.file("out.adi"));
     EXPECT_NE(out.find(">AK,Pribilof Islands"), std::string::npos) << out;
     EXPECT_NE(out.find(">AK,Fairbanks North Star"), std::string::npos) << out;
+    FreeCountryData(false);
+}
+
+// A QSO whose file names another country than the lookup, imported with "Accept imported values":
+// the log saved and loaded again gives it the file's country and zone, and the same call's other
+// QSOs, later and earlier, keep their own lookup. An exception of the call that the country file
+// already had holds again after the imported QSO's day.
+TEST_F(ExchangeTest, AnImportedCountryHoldsForItsQsoAloneAfterTheLogIsLoadedAgain)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    Config.SetImportConflictAction(2);
+    const std::uint16_t usa = CountryOfCall("W1ABC", Day(2023, 6, 1)), canada = CountryOfCall("VE3ABC", Day(2023, 6, 1));
+    ASSERT_NE(usa, canada);
+    // K2XYZ has an exception of its own from 2020 in the country file: Canada, zone 2.
+    CountryDb.ExceptionCalls->InsertRecord(TExceptionCallRecord{"K2XYZ", canada, 2, Day(2020, 1, 1)}.ToBytes().data());
+    // The files name the country by its prefix, as a file without a translation table does.
+    const auto dxcc = [](std::uint16_t country) {
+        const std::string prefix = CountryPrefix(country);
+        return "<dxcc:" + std::to_string(prefix.size()) + ">" + prefix;
+    };
+    const std::string file =
+        "<eoh>"
+        "<call:5>W1ABC<qso_date:8>20221201<time_on:4>1200<band:3>20m<mode:2>CW<eor>"
+        "<call:5>W1ABC<qso_date:8>20230101<time_on:4>1200<band:3>20m<mode:2>CW" + dxcc(canada) + "<cqz:1>4<eor>"
+        "<call:5>W1ABC<qso_date:8>20230601<time_on:4>1200<band:3>20m<mode:2>CW<eor>"
+        "<call:5>K2XYZ<qso_date:8>20230101<time_on:4>1200<band:3>20m<mode:2>CW" + dxcc(usa) + "<cqz:1>5<eor>"
+        "<call:5>K2XYZ<qso_date:8>20230601<time_on:4>1200<band:3>20m<mode:2>CW<eor>";
+    TQsoData log(dir.file("LOG.KVL"));
+    const TImportResult r = Import(log, file);
+    ASSERT_EQ(log.Count(), 5) << r.Summary;
+    ASSERT_TRUE(WriteLogFile(log, true));
+    TQsoLookup* before = SetQsoLookup(nullptr);
+    InstallCountryLookup();  // the load looks every QSO up again, as the program's does
+    TQsoData back(dir.file("LOG.KVL"));
+    const bool loaded = LoadLogFileInto(back, dir.file("LOG.KVL"), true, 3);
+    SetQsoLookup(before);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> got;
+    for (const TQsoRecord* q : back.Qsos())
+        got.push_back(q->Call.str() + " " + std::to_string(q->Date) + " " +
+                      (q->Country == usa ? "USA" : q->Country == canada ? "Canada" : std::to_string(q->Country)) + " " +
+                      std::to_string(q->Zone));
+    const std::vector<std::string> want = {
+        "W1ABC " + std::to_string(Day(2022, 12, 1)) + " USA 5", "W1ABC " + std::to_string(Day(2023, 1, 1)) + " Canada 4",
+        "K2XYZ " + std::to_string(Day(2023, 1, 1)) + " USA 5", "W1ABC " + std::to_string(Day(2023, 6, 1)) + " USA 5",
+        "K2XYZ " + std::to_string(Day(2023, 6, 1)) + " Canada 2"};
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(got, sorted);
     FreeCountryData(false);
 }
