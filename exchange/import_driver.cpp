@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 namespace korval {
 
@@ -164,9 +165,18 @@ public:
         bool zoneDiffers = ctx_.ImpZone != q.Zone;
         if (countryDiffers || zoneDiffers) {
             int answer = ctx_.Settings.ConflictAction;
-            if (answer != 1 && answer != 2)
+            // The file's country and zone accepted for a call hold for its later QSOs in the
+            // file that give the same: each gets its own day's exception without a question.
+            const std::string acceptedKey =
+                q.Call.str() + '\0' + std::to_string(ctx_.ImpCountry) + '\0' + std::to_string(ctx_.ImpZone);
+            if (answer != 1 && answer != 2 && acceptedInFile_.count(acceptedKey))
+                answer = 2;
+            if (answer != 1 && answer != 2) {
                 answer = ImportQuestions().ConfirmPrefixZoneChange(q, static_cast<std::uint16_t>(ctx_.ImpCountry),
                                                                    ctx_.ImpZone);
+                if (answer == 2)
+                    acceptedInFile_.insert(acceptedKey);
+            }
             if (answer == 0)
                 return false;
             if (answer == 1) {
@@ -390,6 +400,7 @@ private:
     TImportContext& ctx_;
     TCallNoteCache notes_;
     TNoteBlocks noteBlocks_;
+    std::unordered_set<std::string> acceptedInFile_;  // call, file's country and zone
 };
 
 } // namespace

@@ -152,11 +152,12 @@ TEST_F(ExchangeTest, AcceptedZoneConflictAddsExceptionCallSoLaterQsosAgree)
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.At(0)->Zone, 15);
     EXPECT_EQ(log.At(1)->Zone, 15);
-    EXPECT_EQ(r.Count.ExceptionRecords, 1);
-    EXPECT_EQ(r.Count.ZoneExceptions, 1);
+    // Each QSO has its own day's exception; the call's other days keep the lookup's zone.
+    EXPECT_EQ(r.Count.ExceptionRecords, 2);
+    EXPECT_EQ(r.Count.ZoneExceptions, 2);
     EXPECT_EQ(Note(log.At(0)), "Error:OtherZone=14");
-    EXPECT_EQ(Note(log.At(1)), "");
-    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 15);
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 3, 1)), 15);
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 14);
 }
 
 TEST_F(ExchangeTest, KeptConflictNotesTheFilesPrefixAndCancelStops)
