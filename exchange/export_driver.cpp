@@ -414,8 +414,14 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
     o.Put(fiRecvd, q.Exchange.view());
     if (o.Present(fiConfrm))
         o.PutChar(fiConfrm, yesNo(o.Fmt(fiConfrm), q.HasFlag(qfQslReceived)));
-    if (o.Fmt(fiNote1) == nfWithQso && q.Note)
-        o.Put(fiNote1, NoteText(q.Note));
+    // The QSO's note goes to the first note field the import reads into the QSO's note: a column
+    // stored with the QSO, or a line that follows it.
+    int qsoNoteField = -1;
+    for (int n = fiNote1; n <= fiNote3 && qsoNoteField < 0; ++n)
+        if ((o.Fmt(n) == nfWithQso && o.Present(n)) || o.Fmt(n) == nfFollows)
+            qsoNoteField = n;
+    if (qsoNoteField >= 0 && o.Fmt(qsoNoteField) == nfWithQso && q.Note)
+        o.Put(qsoNoteField, NoteText(q.Note));
     if (q.State > 0) {
         o.Put(fiState, stateAbbrev(q.State));
         if (q.County > 0)
@@ -473,10 +479,18 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
         o.Put(fiAwdGroup, q.CustAwdId.view());
         o.Put(fiAwdValue, q.CustAwdVal.view());
     }
+    // The 10-10 number, which the import reads from this column as the award "1010".
+    if (q.CustAwdId.view() == "1010")
+        o.Put(fiTenTen, q.CustAwdVal.view());
     out += o.Line();
     out += "\r\n";
-    if (filter.Field(fiNote1).Fmt == nfFollows) {
-        out.append(NoteText(q.Note));
+    // Every note that follows the QSO has its line, as the import reads one for each: the QSO's
+    // note on its line, the others empty.
+    for (int n = fiNote1; n <= fiNote3; ++n) {
+        if (filter.Field(n).Fmt != nfFollows)
+            continue;
+        if (n == qsoNoteField)
+            out.append(NoteText(q.Note));
         out += "\r\n";
     }
 }

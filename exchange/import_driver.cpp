@@ -382,7 +382,9 @@ private:
             StripKHzFreq(s);
         if (ctx_.Filter.FilterImport)
             StripImportFrom(s);
-        RemoveDoubleBlanks(s);
+        // A fixed-field note comes back as it was written: its blanks are the operator's.
+        if (ctx_.IsAdif)
+            RemoveDoubleBlanks(s);
     }
 
     // The file's STATE and CNTY where the QSO has no state or county to give back (a province
