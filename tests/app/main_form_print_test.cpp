@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -82,7 +83,49 @@ struct ReportPrintTest : ::testing::Test {
         q.Flags = qfValidForAwards | qfQslReceived;
         return q;
     }
+    // A log of one QSO whose label is to be printed.
+    void WriteLabelLog(const std::string& call)
+    {
+        TQsoRecord card = Qso(call, EncodeDayNumber(2020, 1, 1));
+        card.Flags |= qfLabelToPrint;
+        card.QslRoute = 1;
+        WriteLog({card});
+    }
+    // Runs print with the report setup answered by a PDF file of the home; the file's name.
+    std::string PrintToPdf(const std::string& name, const std::function<void()>& print)
+    {
+        const std::string pdf = home.file(name);
+        fs::remove(pdf);
+        const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+            c.Destination = rdFile;
+            c.FileName = pdf;
+            return true;
+        });
+        print();
+        SetReportSetupAnswer(previous);
+        return pdf;
+    }
+    // The QSO window's Labels menu: the print dialog, worked by run.
+    std::string PrintLabels(TMainForm& form, const std::string& name,
+                            const std::function<void(TPrintLabelsDialog&)>& run = [](TPrintLabelsDialog& d) { d.BtnPrintClick(); })
+    {
+        return PrintToPdf(name, [&] {
+            test::WithModal<TPrintLabelsDialog>([&] { form.QsoForm()->Action(cmPrintQslLabels)->trigger(); }, run);
+        });
+    }
 };
+
+// Red and black pixels of a rendered page.
+void CountInk(const QImage& page, int& red, int& black)
+{
+    red = black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            black += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+}
 
 TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
 {
@@ -187,10 +230,7 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
 
 TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
 {
-    TQsoRecord card = Qso("K1XYZ", EncodeDayNumber(2020, 1, 1));
-    card.Flags |= qfLabelToPrint;
-    card.QslRoute = 1;
-    WriteLog({card});
+    WriteLabelLog("K1XYZ");
     test::ScopedPdfPrinter pdfPrinter;
     ScopedMessageRecorder no(mrNo);  // the run's follow-up question
     auto form = Start();
@@ -218,26 +258,13 @@ TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLa
     EXPECT_NE(s.BodyFont.Color, red) << "the body font keeps its colour";
 
     // The label that the QSO window's Labels menu prints shows the call in red, the rest in black.
-    const std::string pdf = home.file("labels.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
     ASSERT_NE(form->QsoForm(), nullptr);
-    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
-                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
-    SetReportSetupAnswer(previous);
+    const std::string pdf = PrintLabels(*form, "labels.pdf");
     ASSERT_TRUE(fs::exists(pdf));
     const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
     ASSERT_FALSE(page.isNull());
     int redPixels = 0, blackPixels = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            redPixels += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
-            blackPixels += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
-        }
+    CountInk(page, redPixels, blackPixels);
     EXPECT_GT(redPixels, 50) << "the call prints red";
     EXPECT_GT(blackPixels, redPixels) << "the dates, bands and reports print black";
 }
@@ -263,14 +290,7 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
     ASSERT_NE(qso, nullptr);
     TReportForm* report = OpenReportOf(*qso, "TCountryListing", 0);
     ASSERT_NE(report, nullptr);
-    const std::string pdf = home.file("dxcc.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
-    report->Print1->trigger();
-    SetReportSetupAnswer(previous);
+    const std::string pdf = PrintToPdf("dxcc.pdf", [&] { report->Print1->trigger(); });
     ASSERT_TRUE(fs::exists(pdf));
     const std::string html = test::PdfText(pdf, "-bbox");
     std::smatch m;
@@ -295,10 +315,7 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
 // its own (black) font.
 TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
 {
-    TQsoRecord card = Qso("K1XYZ", EncodeDayNumber(2020, 1, 1));
-    card.Flags |= qfLabelToPrint;
-    card.QslRoute = 1;
-    WriteLog({card});
+    WriteLabelLog("K1XYZ");
     test::ScopedPdfPrinter pdfPrinter;
     ScopedMessageRecorder no(mrNo);  // the run's follow-up question
     auto form = Start();
@@ -313,26 +330,13 @@ TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels
         editor.BtnOK->click();
     });
     ASSERT_EQ(TLabelSettings::FromConfig(Config).BodyFont.Color, red);
-    const std::string pdf = home.file("labels.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
     ASSERT_NE(form->QsoForm(), nullptr);
-    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
-                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
-    SetReportSetupAnswer(previous);
+    const std::string pdf = PrintLabels(*form, "labels.pdf");
     ASSERT_TRUE(fs::exists(pdf));
     const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
     ASSERT_FALSE(page.isNull());
     int redPixels = 0, blackPixels = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            redPixels += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
-            blackPixels += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
-        }
+    CountInk(page, redPixels, blackPixels);
     EXPECT_GT(redPixels, 100) << "the body prints red";
     EXPECT_GT(blackPixels, 50) << "the call prints black";
 }
@@ -344,10 +348,7 @@ TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels
 TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
 {
     test::WriteAll(home.file("SAVE/KORVAL.LAB"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.LAB"));
-    TQsoRecord card = Qso("JA1ABC", EncodeDayNumber(2020, 1, 1));
-    card.Flags |= qfLabelToPrint;
-    card.QslRoute = 1;
-    WriteLog({card});
+    WriteLabelLog("JA1ABC");
     test::ScopedPdfPrinter pdfPrinter;
     ScopedMessageRecorder no(mrNo);
     auto form = Start();
@@ -358,21 +359,12 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
         if (*callFont)
             settings.CallFont.Name = callFont;
         settings.ToConfig(Config);
-        const std::string pdf = home.file("letter.pdf");
-        fs::remove(pdf);
-        const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-            c.Destination = rdFile;
-            c.FileName = pdf;
-            return true;
+        const std::string pdf = PrintLabels(*form, "letter.pdf", [](TPrintLabelsDialog& d) {
+            const int sheet = d.F_CurrentLabel->findText(QStringLiteral("Avery 5160"));
+            ASSERT_GE(sheet, 0);
+            d.F_CurrentLabel->setCurrentIndex(sheet);
+            d.BtnPrint->click();
         });
-        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
-                                            [](TPrintLabelsDialog& d) {
-                                                const int sheet = d.F_CurrentLabel->findText(QStringLiteral("Avery 5160"));
-                                                ASSERT_GE(sheet, 0);
-                                                d.F_CurrentLabel->setCurrentIndex(sheet);
-                                                d.BtnPrint->click();
-                                            });
-        SetReportSetupAnswer(previous);
         ASSERT_TRUE(fs::exists(pdf));
         const std::string html = test::PdfText(pdf, "-bbox");
         const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
