@@ -115,9 +115,13 @@ struct ReportPrintTest : ::testing::Test {
     }
 };
 
-// Red and black pixels of a rendered page.
-void CountInk(const QImage& page, int& red, int& black)
+// Red and black pixels of the first page of the labels printed from the QSO window.
+void LabelInk(ReportPrintTest& test, TMainForm& form, int& red, int& black)
 {
+    const std::string pdf = test.PrintLabels(form, "labels.pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage page = test::RenderPdfPage(pdf, test.home.path(), 1);
+    ASSERT_FALSE(page.isNull());
     red = black = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
@@ -259,12 +263,8 @@ TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLa
 
     // The label that the QSO window's Labels menu prints shows the call in red, the rest in black.
     ASSERT_NE(form->QsoForm(), nullptr);
-    const std::string pdf = PrintLabels(*form, "labels.pdf");
-    ASSERT_TRUE(fs::exists(pdf));
-    const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
-    ASSERT_FALSE(page.isNull());
     int redPixels = 0, blackPixels = 0;
-    CountInk(page, redPixels, blackPixels);
+    LabelInk(*this, *form, redPixels, blackPixels);
     EXPECT_GT(redPixels, 50) << "the call prints red";
     EXPECT_GT(blackPixels, redPixels) << "the dates, bands and reports print black";
 }
@@ -331,12 +331,8 @@ TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels
     });
     ASSERT_EQ(TLabelSettings::FromConfig(Config).BodyFont.Color, red);
     ASSERT_NE(form->QsoForm(), nullptr);
-    const std::string pdf = PrintLabels(*form, "labels.pdf");
-    ASSERT_TRUE(fs::exists(pdf));
-    const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
-    ASSERT_FALSE(page.isNull());
     int redPixels = 0, blackPixels = 0;
-    CountInk(page, redPixels, blackPixels);
+    LabelInk(*this, *form, redPixels, blackPixels);
     EXPECT_GT(redPixels, 100) << "the body prints red";
     EXPECT_GT(blackPixels, 50) << "the call prints black";
 }
