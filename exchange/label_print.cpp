@@ -326,7 +326,10 @@ void TMyLabPr::print(TBaseReport& r)
 
     r.SetFont(settings_.CallFont.Name, settings_.CallFont.Size);
     r.SetBold(settings_.CallFont.Bold);
-    callLine_ = round4(0.8 * r.GetLineHeight()) + layout_.VertShift;
+    // Four fifths of the line leave the call's descent (the J of a call) on the headings' line,
+    // where a screen's or printer's rounding makes it touch "Date": the call's line holds its
+    // ascent and descent at least.
+    callLine_ = round4(std::max(0.8 * r.GetLineHeight(), r.AscentPart() + r.DescentPart())) + layout_.VertShift;
     double fixed = callLine_;
     if (settings_.Commercial) {
         r.SetFont("Arial", 5);

@@ -339,8 +339,9 @@ TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels
 
 // On a Letter sheet (Avery 5160 of the shipped layouts) the call's letters stand clear of the
 // "Date" heading below it, with the default fonts and with a call font whose J reaches below the
-// line (DejaVu Sans): under the J of JA1ABC, rendered at 300 dpi, a blank row of pixels parts the J
-// from the D. The words' boxes are pdftotext -bbox's.
+// line (DejaVu Sans): under the J of JA1ABC, rendered at 300 dpi, a blank of 1.5 points at least
+// parts the J from the D (half a point closes up in the preview). The words' boxes are
+// pdftotext -bbox's.
 TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
 {
     test::WriteAll(home.file("SAVE/KORVAL.LAB"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.LAB"));
@@ -378,16 +379,21 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
         const auto px = [&](double points) { return static_cast<int>(points * dpi / 72); };
         // The columns of the J (the first sixth of the call) from the call's top to the heading's bottom.
         const int x0 = px(call[0]), x1 = px(call[0] + (call[2] - call[0]) / 6);
-        bool inInk = false;
-        int runs = 0;
-        for (int y = px(call[1]); y <= px(date[3]); ++y) {
+        // The blank rows between the call's ink and the heading's.
+        int runs = 0, gap = 0, blank = 0;
+        for (int y = px(call[1]); y <= px(date[3]) && runs < 2; ++y) {
             bool ink = false;
             for (int x = x0; x <= x1 && !ink; ++x)
                 ink = qGray(page.pixel(x, y)) < 128;
-            if (ink && !inInk)
+            if (ink && (runs == 0 || blank > 0)) {
                 ++runs;
-            inInk = ink;
+                gap = blank;
+            }
+            blank = ink ? 0 : blank + 1;
         }
-        EXPECT_GE(runs, 2) << "the J of the call runs into the D of \"Date\"";
+        EXPECT_EQ(runs, 2) << "the J of the call runs into the D of \"Date\"";
+        // A blank of at least 1.5 points: two rows of pixels where the preview shows the label
+        // on a 96-dpi screen, where less closes up.
+        EXPECT_GE(gap * 72.0 / dpi, 1.5) << "the call stands on the \"Date\" heading";
     }
 }
