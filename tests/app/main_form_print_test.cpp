@@ -164,14 +164,7 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
     TReportForm* report = OpenReportOf(*qso, "TWPXSubmission", 0);
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->Report().RowCount(), 450);
-    const std::string pdf = home.file("wpx.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
-    report->Print1->trigger();
-    SetReportSetupAnswer(previous);
+    const std::string pdf = PrintToPdf("wpx.pdf", [&] { report->Print1->trigger(); });
     ASSERT_TRUE(fs::exists(pdf));
     if (getenv("KEEP_PDF")) fs::copy_file(pdf, getenv("KEEP_PDF"), fs::copy_options::overwrite_existing);
     const std::string text = test::PdfText(pdf);
