@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "entry/ovc_timer_pool.h"
+#include "exchange/export_driver.h"
 #include "exchange/windows/ask_group_nr.h"
 #include "exchange/windows/change_qsl.h"
 #include "exchange/windows/contest_dialog.h"
@@ -328,6 +329,8 @@ void TMainForm::FormCreate()
     LoadCustAwards();
     TMorseKb::SetQsoWindowProvider([this] { return QsoForm(); });
     TPSK31Window::SetQsoWindowProvider([this] { return QsoForm(); });
+    // An export writes what the QSO window shows: its search (when asked) and its order.
+    SetExportViewProvider([this]() -> TQsoEntry* { return QsoForm() ? &QsoForm()->Entry() : nullptr; });
     SetRadioNotifier([](int code) { PostToMainForm(code); });
     RotatorControl().BandSource = [this] { return QsoForm() ? QsoForm()->Entry().GetBand() : 0; };
     move(0, 0);
@@ -408,6 +411,7 @@ void TMainForm::FormDestroy()
     TMorseKb::CloseWindow();
     TMorseKb::SetQsoWindowProvider({});
     TPSK31Window::SetQsoWindowProvider({});
+    SetExportViewProvider({});
     PskKeyPort().Close();
     station_.reset();
     PortIo().CloseDriver();

@@ -10,7 +10,9 @@
 #include "logbook/country_db.h"
 #include "logbook/base/day_number.h"
 #include "logbook/base/decimal_text.h"
+#include "logbook/entry_mode.h"
 #include "logbook/progress.h"
+#include "logbook/qso_entry.h"
 #include "logbook/qso_data.h"
 #include "logbook/base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -412,8 +414,14 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
     o.Put(fiRecvd, q.Exchange.view());
     if (o.Present(fiConfrm))
         o.PutChar(fiConfrm, yesNo(o.Fmt(fiConfrm), q.HasFlag(qfQslReceived)));
-    if (o.Fmt(fiNote1) == nfWithQso && q.Note)
-        o.Put(fiNote1, NoteText(q.Note));
+    // The QSO's note goes to the first note field the import reads into the QSO's note: a column
+    // stored with the QSO, or a line that follows it.
+    int qsoNoteField = -1;
+    for (int n = fiNote1; n <= fiNote3 && qsoNoteField < 0; ++n)
+        if ((o.Fmt(n) == nfWithQso && o.Present(n)) || o.Fmt(n) == nfFollows)
+            qsoNoteField = n;
+    if (qsoNoteField >= 0 && o.Fmt(qsoNoteField) == nfWithQso && q.Note)
+        o.Put(qsoNoteField, NoteText(q.Note));
     if (q.State > 0) {
         o.Put(fiState, stateAbbrev(q.State));
         if (q.County > 0)
@@ -471,10 +479,18 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
         o.Put(fiAwdGroup, q.CustAwdId.view());
         o.Put(fiAwdValue, q.CustAwdVal.view());
     }
+    // The 10-10 number, which the import reads from this column as the award "1010".
+    if (q.CustAwdId.view() == "1010")
+        o.Put(fiTenTen, q.CustAwdVal.view());
     out += o.Line();
     out += "\r\n";
-    if (filter.Field(fiNote1).Fmt == nfFollows) {
-        out.append(NoteText(q.Note));
+    // Every note that follows the QSO has its line, as the import reads one for each: the QSO's
+    // note on its line, the others empty.
+    for (int n = fiNote1; n <= fiNote3; ++n) {
+        if (filter.Field(n).Fmt != nfFollows)
+            continue;
+        if (n == qsoNoteField)
+            out.append(NoteText(q.Note));
         out += "\r\n";
     }
 }
@@ -559,14 +575,37 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
 
 void SetExportViewProvider(TExportViewProvider provider) { viewProvider = std::move(provider); }
 
+bool QsoViewForExport(TQsoEntry& entry, std::vector<const TQsoRecord*>& qsos)
+{
+    const int mode = entry.EntryMode();
+    bool onlyFound = false;
+    if (mode == emSearch || mode == emBrowse) {
+        const int answer = MessageDlg("Export only the QSOs matching the search?\r(No exports every QSO of the selection)",
+                                      TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+        if (answer != mrYes && answer != mrNo)
+            return false;
+        onlyFound = answer == mrYes;
+        // The search being specified is the one the operator means: it is compiled as typed.
+        if (onlyFound && mode == emSearch)
+            entry.CompileFilter();
+    }
+    const TQsoData& log = *entry.Log();
+    for (int i = 0; i < entry.ViewCount(); ++i) {
+        const TQsoRecord* q = entry.ViewAt(i);
+        if (q && log.InSelection(*q) && (!onlyFound || entry.MatchesSearch(*q)))
+            qsos.push_back(q);
+    }
+    return true;
+}
+
 bool ExportFile(const std::string& fileName, const TFilterRecord& filter, bool isAdif)
 {
     TQsoData* log = CurrentLog();
     if (!log)
         return false;
     std::vector<const TQsoRecord*> qsos;
-    if (viewProvider) {
-        if (!viewProvider(*log, qsos))
+    if (TQsoEntry* view = viewProvider ? viewProvider() : nullptr; view && view->Log() == log) {
+        if (!QsoViewForExport(*view, qsos))
             return false;
     } else {
         for (const TQsoRecord* q : log->Qsos())

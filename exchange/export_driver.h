@@ -37,10 +37,17 @@ struct TExportResult {
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
                          const std::vector<const TQsoRecord*>& qsos, TNotes& notes);
 
-// Which QSOs an export writes: the QSO window installs a provider that asks about its search and
-// lists what it shows in its view order; false cancels. Without one, the QSOs of the current
-// log's selection in date order.
-using TExportViewProvider = std::function<bool(TQsoData& log, std::vector<const TQsoRecord*>& qsos)>;
+class TQsoEntry;
+
+// The QSOs of the QSO window's view an export writes, in the view's order: while the window
+// searches or browses a search, the operator is asked whether only the QSOs the search finds go
+// out (Yes), every QSO of the selection (No), or none (Cancel: false).
+bool QsoViewForExport(TQsoEntry& entry, std::vector<const TQsoRecord*>& qsos);
+
+// The program gives the export the QSO window's engine (none while the window is closed). An
+// export of the window's log writes its view (QsoViewForExport); otherwise the QSOs of the log's
+// selection in date order.
+using TExportViewProvider = std::function<TQsoEntry*()>;
 void SetExportViewProvider(TExportViewProvider provider);
 
 // The whole export of the current log with its messages; false when cancelled or failed.

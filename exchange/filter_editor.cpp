@@ -101,7 +101,7 @@ std::string FilterSaveError(const TFilterRecord& r, const TFilterList& list, int
     if (r.Id.empty())
         return "The filter needs an ID";
     if (!IsValidFilterId(r.Id))
-        return "A filter ID may hold only the letters A to Z, digits, \"_\", \"-\" and \"&\"";
+        return "A filter ID names files in IMPORT: it may not hold \"/\", \"\\\" or control characters, nor be \".\" or \"..\"";
     int other = list.IndexOf(r.Id);
     if (other >= 0 && other != index)
         return "A filter with the ID " + r.Id + " exists already";

@@ -193,11 +193,13 @@ TFilterRecord TFilterRecord::FromBytes(const std::uint8_t* b)
 
 bool IsValidFilterId(std::string_view id)
 {
-    if (id.size() > 8)
+    if (id.size() > 8 || id == "." || id == "..")
         return false;
-    for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '&'))
+    for (char c : id) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\')
             return false;
+    }
     return true;
 }
 
@@ -213,18 +215,12 @@ std::vector<TFilterRecord> LoadFilterFile(const std::string& path, bool* damaged
             *damaged = status != TFileStatus::Missing;
         return out;
     }
-    bool bad = bytes.size() % FilterRecordSize != 0;
-    for (std::size_t o = 0; o + FilterRecordSize <= bytes.size(); o += FilterRecordSize) {
-        TFilterRecord r = TFilterRecord::FromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + o);
-        // The ID names the filter's files in IMPORT: one that is no such name is left out.
-        if (!IsValidFilterId(upperId(r.Id))) {
-            bad = true;
-            continue;
-        }
-        out.push_back(std::move(r));
-    }
+    // Every whole record is kept, whatever its ID holds: an ID that would make no safe file
+    // name is refused where a file is named after it (translation table, conversion script).
+    for (std::size_t o = 0; o + FilterRecordSize <= bytes.size(); o += FilterRecordSize)
+        out.push_back(TFilterRecord::FromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + o));
     if (damaged)
-        *damaged = bad;
+        *damaged = bytes.size() % FilterRecordSize != 0;
     return out;
 }
 

@@ -101,13 +101,15 @@ inline constexpr std::size_t Ext = 0, RecLen = 4, Id = 5, Usage = 14, Descriptio
                              NoteExt = 51, FilterFreq = 55, FilterImport = 56, FilterDupes = 57, Fields = 58;
 }
 
-// IDs name files (translation tables, conversion scripts): upper case letters, digits, '_', '-'
-// and '&', at most 8. An empty ID is allowed only for a filter not yet named.
+// IDs name files in IMPORT (translation tables, conversion scripts): at most 8 characters that
+// make a file name there and nowhere else (no "/", "\\" or control character, not "." or "..").
+// Blanks, points and plus signs are names like any other. An empty ID is allowed only for a
+// filter not yet named.
 bool IsValidFilterId(std::string_view id);
 
-// The filters of a file in stored order. A missing file gives none; a file whose size is not a
-// multiple of 193 bytes keeps its whole records and reports the damage in *damaged; so does a
-// record whose ID (in upper case) is no valid ID, which is left out.
+// The filters of a file in stored order, every whole record whatever its ID. A missing file gives
+// none; a file whose size is not a multiple of 193 bytes keeps its whole records and reports the
+// damage in *damaged.
 std::vector<TFilterRecord> LoadFilterFile(const std::string& path, bool* damaged = nullptr);
 // Writes the filters (sorted by ID) atomically with the keep-backup setting. An empty list
 // writes an empty file, so that deleting every filter is kept. Throws EFileWriteError.

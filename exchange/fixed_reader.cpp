@@ -128,7 +128,7 @@ std::uint16_t ParseFixedDate(const TFixedLine& line, int field, TImportContext& 
     return d;
 }
 
-std::uint16_t ParseFixedRst(const TFixedLine& line, int field, TImportContext& ctx)
+std::uint16_t ParseFixedRst(const TFixedLine& line, int field, TImportContext& ctx, bool modeGiven)
 {
     std::uint16_t def = ModeReportKind(ctx.Qso.Mode) == 1 ? 599 : 59;
     if (!line.Present(field))
@@ -141,7 +141,11 @@ std::uint16_t ParseFixedRst(const TFixedLine& line, int field, TImportContext& c
     if (text.empty())
         return def;
     int r = 0;
-    if (!StrToRst(text, r) || !IsValidRst(ctx.Qso.Mode, r)) {
+    // A file without the mode leaves the report as it gives it (599 of a CW QSO), as long as it
+    // is a report of some mode; the default mode does not judge it.
+    const bool valid = StrToRst(text, r) &&
+                       (IsValidRst(ctx.Qso.Mode, r) || (!modeGiven && (IsValidRst(mdCW, r) || IsValidRst(mdSSB, r))));
+    if (!valid) {
         ctx.ReportSimpleError(field, text);
         return def;
     }
@@ -157,7 +161,10 @@ void ImportYesFlag(const TFixedLine& line, int field, std::uint8_t mask, TImport
 void SetImportedAwardFlag(std::uint32_t mask, TImportContext& ctx)
 {
     ctx.Qso.AwardFlags |= mask;
-    ctx.Qso.Flags |= qfQslReceived;
+    // An award credited or submitted was confirmed, unless the file's own confirmation column
+    // says whether it was: that column decides.
+    if (ctx.Filter.Field(fiConfrm).Pos == 0)
+        ctx.Qso.Flags |= qfQslReceived;
 }
 
 void ImportAwardFlag(const TFixedLine& line, int field, std::uint32_t mask, TImportContext& ctx)
@@ -260,8 +267,14 @@ int readBand(const TFixedLine& line, TImportContext& ctx, std::string& text)
         if (fmt == bfFreqMHz)
             v *= 1000.0;
         int b = BandFromFrequency(v);
-        if (b == 0)
-            b = BandFromFrequency(v / 1000.0);
+        // The Sat band takes every frequency from 1.4 GHz up, so a column of kHz read as MHz
+        // (14025 as 14 GHz) lands there: the reading as kHz is tried too, and a band below the
+        // Sat band that it finds wins.
+        if (b == 0 || b == SatBand) {
+            const int asKHz = BandFromFrequency(v / 1000.0);
+            if (b == 0 || (asKHz != 0 && asKHz != SatBand))
+                b = asKHz;
+        }
         return b;
     }
     }
@@ -348,17 +361,21 @@ bool ImportFixedRecord(TImportContext& ctx)
         }
         q.Band = static_cast<std::uint8_t>(band);
     }
+    // A filter without a Mode column gives no mode: the QSO takes the default mode, which is no
+    // error of the file.
+    const bool modeGiven = line.Present(fiMode);
     {
         std::string text;
-        int mode = readMode(line, ctx, text);
+        int mode = modeGiven ? readMode(line, ctx, text) : 0;
         if (mode == 0) {
-            ctx.ReportImportError(fiMode, text);
+            if (modeGiven)
+                ctx.ReportImportError(fiMode, text);
             mode = ctx.Settings.DefaultMode;
         }
         q.Mode = static_cast<std::uint8_t>(mode);
     }
-    q.RstRcvd = ParseFixedRst(line, fiRstR, ctx);
-    q.RstSent = ParseFixedRst(line, fiRstS, ctx);
+    q.RstRcvd = ParseFixedRst(line, fiRstR, ctx, modeGiven);
+    q.RstSent = ParseFixedRst(line, fiRstS, ctx, modeGiven);
     if (line.Present(fiRecvd)) {
         std::string v(TrimRight(line.Value(fiRecvd)));
         for (char& c : v)

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 
 namespace korval {
 
@@ -165,9 +166,18 @@ public:
         bool zoneDiffers = ctx_.ImpZone != q.Zone;
         if (countryDiffers || zoneDiffers) {
             int answer = ctx_.Settings.ConflictAction;
-            if (answer != 1 && answer != 2)
+            // The file's country and zone accepted for a call hold for its later QSOs in the
+            // file that give the same: each gets its own day's exception without a question.
+            const std::string acceptedKey =
+                q.Call.str() + '\0' + std::to_string(ctx_.ImpCountry) + '\0' + std::to_string(ctx_.ImpZone);
+            if (answer != 1 && answer != 2 && acceptedInFile_.count(acceptedKey))
+                answer = 2;
+            if (answer != 1 && answer != 2) {
                 answer = ImportQuestions().ConfirmPrefixZoneChange(q, static_cast<std::uint16_t>(ctx_.ImpCountry),
                                                                    ctx_.ImpZone);
+                if (answer == 2)
+                    acceptedInFile_.insert(acceptedKey);
+            }
             if (answer == 0)
                 return false;
             if (answer == 1) {
@@ -184,12 +194,9 @@ public:
                     ctx_.CountZoneException(q.Zone);
                 q.Country = static_cast<std::uint16_t>(ctx_.ImpCountry);
                 q.Zone = ctx_.ImpZone;
-                if (CountryDb.ExceptionCalls && !q.Call.empty()) {
-                    TExceptionCallRecord e{q.Call.str(), q.Country, q.Zone, q.Date};
-                    CountryDb.ExceptionCalls->InsertRecord(e.ToBytes().data());
-                    SetCountryDataModified();
+                // The file speaks for this QSO only: the call's other QSOs keep their lookup.
+                if (AddDayException(q.Call.view(), q.Country, q.Zone, q.Date))
                     ++ctx_.Count.ExceptionRecords;
-                }
             }
         }
         if (q.Country == 0) {
@@ -398,7 +405,9 @@ private:
             StripKHzFreq(s);
         if (ctx_.Filter.FilterImport)
             StripImportFrom(s);
-        RemoveDoubleBlanks(s);
+        // A fixed-field note comes back as it was written: its blanks are the operator's.
+        if (ctx_.IsAdif)
+            RemoveDoubleBlanks(s);
     }
 
     // The file's STATE and CNTY where the QSO has no state or county to give back (a province
@@ -424,6 +433,7 @@ private:
     std::vector<TQsoRecord*> added_;                            // in file order; null: replaced
     std::map<TQsoRecord*, std::size_t, TByDate> checked_;      // added_ by date, time, call, band, mode
     std::vector<TQsoRecord*> removed_;
+    std::unordered_set<std::string> acceptedInFile_;  // call, file's country and zone
 };
 
 } // namespace

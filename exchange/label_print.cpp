@@ -326,10 +326,14 @@ void TMyLabPr::print(TBaseReport& r)
 
     r.SetFont(settings_.CallFont.Name, settings_.CallFont.Size);
     r.SetBold(settings_.CallFont.Bold);
-    callLine_ = round4(0.8 * r.GetLineHeight()) + layout_.VertShift;
+    // Four fifths of the line leave the call's descent (the J of a call) on the headings' line,
+    // where a screen's or printer's rounding makes it touch "Date": the call's line holds its
+    // ascent and descent at least.
+    callLine_ = round4(std::max(0.8 * r.GetLineHeight(), r.AscentPart() + r.DescentPart())) + layout_.VertShift;
     double fixed = callLine_;
     if (settings_.Commercial) {
         r.SetFont("Arial", 5);
+        r.SetFontColor(clBlack);
         r.SetBold(false);
         fixed += round4(0.8 * r.GetLineHeight());
     }
@@ -484,6 +488,7 @@ void TMyLabPr::headings()
     r.SetFont(settings_.BodyFont.Name, settings_.BodyFont.Size);
     r.SetBold(settings_.BodyFont.Bold);
     r.SetItalic(settings_.BodyFont.Italic);
+    r.SetFontColor(settings_.BodyFont.Color);
     setBodyTabs();
     const double y = r.GetSectionTop() + callLine_;
     r.SetCursorY(y);
@@ -559,6 +564,8 @@ void TMyLabPr::addressLabel(const std::vector<std::string>& lines)
     r.ClearTabs();
     r.SetFont("Arial", 10);
     r.SetBold(true);
+    r.SetItalic(false);
+    r.SetFontColor(clBlack);
     TPlacedLabel placed;
     placed.Position = pos_;
     const double height = r.GetLineHeight();
@@ -587,7 +594,9 @@ void TMyLabPr::closeLabel()
     open_ = false;
     TBaseReport& r = *r_;
     r.ClearTabs();
+    // The greetings are body text, in the body font's colour.
     r.SetFont(settings_.BodyFont.Name, settings_.BodyFont.Size);
+    r.SetFontColor(settings_.BodyFont.Color);
     double y = r.GetSectionTop() + callLine_ + bodyLine_ * (1 + fits_);
     for (int i : kind_ == lkSwl ? std::vector<int>{2} : std::vector<int>{0, 1}) {
         std::string g = settings_.Greeting[i];
@@ -605,6 +614,7 @@ void TMyLabPr::closeLabel()
     }
     if (settings_.Commercial) {
         r.SetFont("Arial", 5);
+        r.SetFontColor(clBlack);
         r.SetCursorY(y);
         r.SetCursorY(y + r.AscentPart());
         r.PrintLeft("QSL label printed with Korval", r.GetSectionLeft());

@@ -62,12 +62,31 @@ void TFPrintDialog::setTabs(TBaseReport& r, double left)
     r.ClearTabs();
     double x = left;
     for (const TFprintColumn& c : fprint_.Columns) {
-        const double w = c.Width * charWidth_ + kCellGap;
+        const double w = c.Width * charWidth_ + cellGap_;
         const TTextJustify j = c.Align == faRight ? pjRight : c.Align == faCenter ? pjCenter : pjLeft;
         r.SetTab(x, j, w, 5, BOXLINENONE, 0);  // 0.05 inch inside each side
         x += w;
     }
     listingWidth_ = x - left;
+}
+
+void TFPrintDialog::FitToPage(TBaseReport& r, double left, double width)
+{
+    // Column widths count characters of the body font. A listing wider than the page is printed
+    // in a smaller font, its gaps narrowed with it, until it fits: no column is left off the paper.
+    double size = options_.FontSize;
+    cellGap_ = kCellGap;
+    for (int attempt = 0;; ++attempt) {
+        r.SetFont(options_.FontName, size);
+        charWidth_ = r.TextWidth("0000000000") / 10;
+        setTabs(r, left);
+        if (listingWidth_ <= width || attempt == 20 || listingWidth_ <= 0)
+            break;
+        // Text widths do not shrink quite in step with the size: a little more each time.
+        const double scale = width / listingWidth_ * 0.98;
+        size *= scale;
+        cellGap_ *= scale;
+    }
 }
 
 void TFPrintDialog::PrintHeader(TBaseReport& r)
@@ -85,10 +104,7 @@ void TFPrintDialog::PrintHeader(TBaseReport& r)
     r.PrintRight("Page " + std::to_string(r.CurrentPage()), right);
     r.NewLine();
     r.SetBold(false);
-    r.SetFont(options_.FontName, options_.FontSize);
-    // Column widths count characters of the body font.
-    charWidth_ = r.TextWidth("0000000000") / 10;
-    setTabs(r, left);
+    FitToPage(r, left, right - left);
     int across = 1;
     if (options_.MultiColumn && listingWidth_ > 0)
         across = std::max(1, int(std::floor((right - left + kColumnGap) / (listingWidth_ + kColumnGap))));

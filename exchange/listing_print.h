@@ -45,12 +45,15 @@ public:
 
 private:
     void setTabs(TBaseReport& r, double left);
+    // Sets the body font and the tab stops so that the listing fits the width.
+    void FitToPage(TBaseReport& r, double left, double width);
 
     const TFprint& fprint_;
     TListingOptions options_;
     int rowsPrinted_ = 0;
     double listingWidth_ = 0;
     double charWidth_ = 0;
+    double cellGap_ = 0.1;  // inches added to each tab stop
 };
 
 } // namespace korval

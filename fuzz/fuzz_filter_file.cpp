@@ -4,6 +4,7 @@
 
 #include "exchange/filter_editor.h"
 #include "exchange/filter_record.h"
+#include "exchange/translation_table.h"
 #include "logbook/base/string_utils.h"
 
 #include <cstdlib>
@@ -22,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::WriteHomeFile("SAVE/KORVAL.IEP", std::string_view(reinterpret_cast<const char*>(data), size));
     bool damaged = false;
     std::vector<TFilterRecord> filters = LoadFilterFile(path, &damaged);
+    // Every whole record is kept; one whose ID names no safe file gets no translation table.
+    if (filters.size() != size / FilterRecordSize || damaged != (size % FilterRecordSize != 0))
+        std::abort();
     for (const TFilterRecord& r : filters)
-        if (!IsValidFilterId(UpperAscii(r.Id)))
+        if (!IsValidFilterId(r.Id) && LoadTwoColumnFile(r.Id) != nullptr)
             std::abort();
     TFilterList list;
     list.Assign(filters);

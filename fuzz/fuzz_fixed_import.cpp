@@ -1,5 +1,5 @@
 // The fixed-field reader: a filter record (the first 193 bytes) and the text it lays out (the
-// rest), imported, exported through the same filter and imported again.
+// rest), imported, exported through the same filter, imported and exported again.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/import_questions.h"
 
@@ -7,6 +7,8 @@
 #include "exchange/filter_record.h"
 #include "exchange/import_driver.h"
 #include "logbook/qso_data.h"
+
+#include <cstdlib>
 
 using namespace korval;
 
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + FilterRecordSize, size - FilterRecordSize);
     const TImportSettings settings;
     TQsoData log;
-    ImportData(log, text, fuzz::Home() + "/in.txt", filter, false, settings);
+    const TImportResult first = ImportData(log, text, fuzz::Home() + "/in.txt", filter, false, settings);
     if (log.Count() == 0)
         return 0;
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
@@ -40,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string written = fuzz::ReadWholeFile(out);
     TQsoData back;
-    ImportData(back, written, "out.txt", filter, false, settings);
+    const TImportResult second = ImportData(back, written, "out.txt", filter, false, settings);
+    // Read back with its filter, the export gives the fields the filter carries: where neither
+    // reading found a fault (a field too short for its value is the layout's), the QSOs come
+    // back whole and a second export equals the first byte for byte.
+    if (first.Count.ErrorItems != 0 || second.Count.ErrorItems != 0)
+        return 0;
+    if (back.Count() != log.Count())
+        std::abort();
+    std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
+    const std::string out2 = fuzz::Home() + "/out2.txt";
+    if (!ExportQsos(out2, filter, false, again, back.Notes).Written || fuzz::ReadWholeFile(out2) != written)
+        std::abort();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The log file in every version (B to H), loaded as a new log, merged into itself with each
-// duplicate policy, written and loaded back.
+// duplicate policy, written, loaded back and written again to the same bytes.
 #include "fuzz/fuzz_support.h"
 
 #include "logbook/log_file.h"
@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadLogFileInto(log, path, false, policy);
     if (!WriteLogFile(log, true))
         return 0;
-    // What this program wrote must load again, with every QSO.
-    TQsoData back;
+    // What this program wrote must load again, with every QSO, and written once more give the
+    // same file: a log saved and loaded holds the same QSOs (their countries and zones too).
+    TQsoData back(fuzz::Home() + "/SAVE/AGAIN.KVL");
     if (!LoadLogFileInto(back, log.FileName, true, dpAbort) || back.Count() != log.Count())
+        std::abort();
+    if (!WriteLogFile(back, true) || fuzz::ReadWholeFile(back.FileName) != fuzz::ReadWholeFile(log.FileName))
         std::abort();
     return 0;
 }

@@ -307,7 +307,8 @@ void LookupCall(std::string_view call, TDayNumber date, std::uint8_t& state, std
         if (i >= 0) {
             const std::uint8_t* e = ex.Record(i);
             const std::uint16_t c = GetU16(e, 13);
-            if (KeyEquals(e, w) && date >= GetU16(e, 16) && c < countryCount &&
+            // A record of country 0 ends the call's exceptions from its date: its prefixes hold.
+            if (KeyEquals(e, w) && date >= GetU16(e, 16) && c != 0 && c < countryCount &&
                 date <= GetU16(CountryDb.Countries->Record(c), cty_off::EndDate)) {
                 country = c;
                 zone = GetU8(e, 15);
@@ -605,6 +606,35 @@ void SetQslManager(std::string_view call, TDayNumber date, std::string_view mana
     if (insert)
         CountryDb.QslManagers->InsertRecord(bytes.data());
     SetCountryDataModified();
+}
+
+bool AddDayException(std::string_view call, std::uint16_t country, std::uint8_t zone, TDayNumber date)
+{
+    if (!CountryDb.ExceptionCalls || call.empty() || call.size() > CallCap || date == 0xFFFF)
+        return false;
+    TDefcallIndex& ex = *CountryDb.ExceptionCalls;
+    const auto next = static_cast<TDayNumber>(date + 1);
+    // What holds for the call from the next day on, before this day's record is set: the record
+    // starting that day stays; else the call's latest earlier record is repeated from then on,
+    // or, with none, a record of country 0 hands the call back to its prefixes.
+    std::int32_t i = LowerBound(ex, call, next, 16);
+    const bool nextStarts = i < ex.Count() && KeyEquals(ex.Record(i), call) && GetU16(ex.Record(i), 16) == next;
+    TExceptionCallRecord after{std::string(call), 0, 0, next};
+    if (!nextStarts && i > 0 && KeyEquals(ex.Record(i - 1), call)) {
+        after.Country = GetU16(ex.Record(i - 1), 13);
+        after.CqZone = GetU8(ex.Record(i - 1), 15);
+    }
+    i = LowerBound(ex, call, date, 16);
+    if (i < ex.Count() && KeyEquals(ex.Record(i), call) && GetU16(ex.Record(i), 16) == date) {
+        PutU16(ex.Record(i), 13, country);
+        PutU8(ex.Record(i), 15, zone);
+    } else {
+        ex.InsertRecord(TExceptionCallRecord{std::string(call), country, zone, date}.ToBytes().data());
+    }
+    if (!nextStarts)
+        ex.InsertRecord(after.ToBytes().data());
+    SetCountryDataModified();
+    return true;
 }
 
 int QslRouteClass(std::string_view call, TDayNumber date, std::uint8_t qslRoute, std::uint16_t country,

@@ -56,6 +56,11 @@ std::string GetQslManager(std::string_view call, TDayNumber date);
 // Records a manager for the call from that date on; marks the country data modified.
 void SetQslManager(std::string_view call, TDayNumber date, std::string_view manager);
 
+// An exception for the call on one day only (an imported QSO whose file gave another country or
+// zone than the lookup): from the next day on the call is looked up as before. False when there
+// is no exception table or the call cannot be kept in one. Marks the country data modified.
+bool AddDayException(std::string_view call, std::uint16_t country, std::uint8_t zone, TDayNumber date);
+
 // Label-sorting class 0..3 of a QSO (its call, date, QSL route and country number).
 int QslRouteClass(std::string_view call, TDayNumber date, std::uint8_t qslRoute, std::uint16_t country,
                   bool useManager);

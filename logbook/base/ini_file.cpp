@@ -36,7 +36,8 @@ bool ParseInt(std::string_view s, std::int32_t& out)
         base = 16;
         s.remove_prefix(2);
     }
-    if (s.empty())
+    // One sign only: from_chars takes a minus of its own, which would make "--5" a number.
+    if (s.empty() || s.front() == '-' || s.front() == '+')
         return false;
     std::int64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
@@ -196,6 +197,8 @@ double TIniFile::ReadFloat(std::string_view section, std::string_view key, doubl
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
+    if (s.empty() || s.front() == '-' || s.front() == '+')
+        return def;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size())
@@ -229,6 +232,11 @@ void TIniFile::WriteFloat(std::string_view section, std::string_view key, double
 }
 
 bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    return FindKey(section, key) != nullptr;
+}
 
 std::vector<std::string> TIniFile::SectionNames() const
 {

@@ -48,6 +48,7 @@ public:
     // Written in scientific notation, e.g. " 1.50000000000000E+0000".
     void WriteFloat(std::string_view section, std::string_view key, double value);
     bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
 
     // Writes the file now when modified (atomically: a temporary next to it, renamed over it);
     // raises EFileWriteError on failure, the old file then left as it was and Modified kept.

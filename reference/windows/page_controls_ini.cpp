@@ -6,7 +6,10 @@
 #include <charconv>
 #include <string_view>
 
+#include "entry/ovc_char_rules.h"
+#include "entry/ovc_exceptions.h"
 #include "entry/windows/ovc_numeric_field.h"
+#include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_check_list.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/base/ini_file.h"
@@ -47,6 +50,34 @@ bool ParseReal(std::string_view text, double& v)
         return false;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+TOvcNumberBase BaseOfPicture(char mask)
+{
+    switch (mask) {
+    case 'K': return TOvcNumberBase::Hex;
+    case 'O': return TOvcNumberBase::Octal;
+    case 'b': return TOvcNumberBase::Binary;
+    default: return TOvcNumberBase::Decimal;
+    }
+}
+
+// An entry field takes back the text it wrote: a whole number in the base its picture shows
+// (the radio's address "94" is hex), any other text as the field reads it. A text the field
+// cannot take, or a missing key, leaves the field as it is.
+void ReadEntryField(TOvcBaseEntryField& field, const std::string& text)
+{
+    const int type = field.Engine().DataType();
+    if (auto* simple = qobject_cast<TOvcSimpleField*>(&field); simple && IsIntegerType(type)) {
+        std::int64_t value = 0;
+        if (!Trim(text, kBlanksAndTabs).empty() && TextToIntegerBase(text, type, BaseOfPicture(simple->PictureMask()), value))
+            field.SetAsInteger(static_cast<std::int32_t>(value));
+        return;
+    }
+    try {
+        field.SetAsString(text);
+    } catch (const EEntryFieldError&) {
+    }
 }
 
 // The page's controls in their order, through group boxes.
@@ -102,7 +133,8 @@ void ReadPageControls(const TIniFile& ini, const std::string& section, QWidget* 
             if (ParseReal(ini.ReadString(section, key, ""), v))
                 number->SetAsFloat(v);
         } else if (auto* field = qobject_cast<TOvcBaseEntryField*>(w)) {
-            field->SetAsString(ini.ReadString(section, key, field->GetAsString()));
+            if (ini.ValueExists(section, key))
+                ReadEntryField(*field, ini.ReadString(section, key, ""));
         } else if (auto* choice = qobject_cast<TCustomPopupBox*>(w)) {
             const std::string text = ini.ReadString(section, key, "");
             const int index = text.empty() ? -1 : choice->GetItems().IndexOf(text);

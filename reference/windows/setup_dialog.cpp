@@ -1057,6 +1057,16 @@ void TSetupDialog::SetupNoteBookDrawTab(int index, const std::string& title, con
 
 // ---- pages ----
 
+void TSetupDialog::NoteLoadedChoice(TWheelx* box) { loadedChoices_[box] = box->GetItemIndex(); }
+
+bool TSetupDialog::ChoiceAsLoaded(TWheelx* box) const
+{
+    // A value the list has no line for (0 for a length, a number past the list) shows as the
+    // nearest line: left there, the record keeps its own value.
+    const auto it = loadedChoices_.find(box);
+    return it != loadedChoices_.end() && it->second == box->GetItemIndex();
+}
+
 void TSetupDialog::LoadPage(int page)
 {
     if (page < 0 || page >= PageCount)
@@ -1073,12 +1083,14 @@ void TSetupDialog::LoadPage(int page)
             break;
         case bkSel:
             static_cast<TWheelx*>(w)->SetSelection(b[bind.offset]);
+            NoteLoadedChoice(static_cast<TWheelx*>(w));
             break;
         case bkIndex8:
         case bkIndex32: {
             auto* box = static_cast<TWheelx*>(w);
             const int v = bind.kind == bkIndex8 ? b[bind.offset] : GetI32(b, bind.offset);
             box->SetItemIndex(std::clamp(v, 0, std::max(0, box->GetItems().Count() - 1)));
+            NoteLoadedChoice(box);
             break;
         }
         case bkFlag:
@@ -1124,13 +1136,16 @@ void TSetupDialog::StorePage(int page)
             break;
         }
         case bkSel:
-            b[bind.offset] = static_cast<std::uint8_t>(std::max(0, static_cast<TWheelx*>(w)->GetSelection()));
+            if (!ChoiceAsLoaded(static_cast<TWheelx*>(w)))
+                b[bind.offset] = static_cast<std::uint8_t>(std::max(0, static_cast<TWheelx*>(w)->GetSelection()));
             break;
         case bkIndex8:
-            b[bind.offset] = static_cast<std::uint8_t>(std::max(0, static_cast<TWheelx*>(w)->GetItemIndex()));
+            if (!ChoiceAsLoaded(static_cast<TWheelx*>(w)))
+                b[bind.offset] = static_cast<std::uint8_t>(std::max(0, static_cast<TWheelx*>(w)->GetItemIndex()));
             break;
         case bkIndex32:
-            PutI32(b, bind.offset, std::max(0, static_cast<TWheelx*>(w)->GetItemIndex()));
+            if (!ChoiceAsLoaded(static_cast<TWheelx*>(w)))
+                PutI32(b, bind.offset, std::max(0, static_cast<TWheelx*>(w)->GetItemIndex()));
             break;
         case bkFlag:
             b[bind.offset] = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
@@ -1168,6 +1183,7 @@ void TSetupDialog::LoadSpecial(int page)
         break;
     case pgStation:
         F_GridSelection->SetSelection(Copy.GridSquareLength() / 2);
+        NoteLoadedChoice(F_GridSelection);
         break;
     case pgQso:
         Personal_band->SetSelection(CutoffBand);
@@ -1216,7 +1232,8 @@ void TSetupDialog::StoreSpecial(int page)
         break;
     }
     case pgStation:
-        Copy.SetGridSquareLength(static_cast<std::uint8_t>((std::max(0, F_GridSelection->GetItemIndex()) + 1) * 2));
+        if (!ChoiceAsLoaded(F_GridSelection))
+            Copy.SetGridSquareLength(static_cast<std::uint8_t>((std::max(0, F_GridSelection->GetItemIndex()) + 1) * 2));
         break;
     case pgQso:
         StoreCutoff();

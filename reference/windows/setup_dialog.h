@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "logbook/config_record.h"
@@ -179,6 +180,10 @@ private:
     // stored value exactly rather than its rounded picture.
     double shownLongitude_ = 0, shownLatitude_ = 0, shownCutoff_ = 0;
     bool loading_ = false;
+    // The line each choice showed when its page was loaded.
+    std::unordered_map<const TWheelx*, int> loadedChoices_;
+    void NoteLoadedChoice(TWheelx* box);
+    bool ChoiceAsLoaded(TWheelx* box) const;
     bool shown_ = false;
 };
 

@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -81,7 +83,53 @@ struct ReportPrintTest : ::testing::Test {
         q.Flags = qfValidForAwards | qfQslReceived;
         return q;
     }
+    // A log of one QSO whose label is to be printed.
+    void WriteLabelLog(const std::string& call)
+    {
+        TQsoRecord card = Qso(call, EncodeDayNumber(2020, 1, 1));
+        card.Flags |= qfLabelToPrint;
+        card.QslRoute = 1;
+        WriteLog({card});
+    }
+    // Runs print with the report setup answered by a PDF file of the home; the file's name.
+    std::string PrintToPdf(const std::string& name, const std::function<void()>& print)
+    {
+        const std::string pdf = home.file(name);
+        fs::remove(pdf);
+        const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+            c.Destination = rdFile;
+            c.FileName = pdf;
+            return true;
+        });
+        print();
+        SetReportSetupAnswer(previous);
+        return pdf;
+    }
+    // The QSO window's Labels menu: the print dialog, worked by run.
+    std::string PrintLabels(TMainForm& form, const std::string& name,
+                            const std::function<void(TPrintLabelsDialog&)>& run = [](TPrintLabelsDialog& d) { d.BtnPrintClick(); })
+    {
+        return PrintToPdf(name, [&] {
+            test::WithModal<TPrintLabelsDialog>([&] { form.QsoForm()->Action(cmPrintQslLabels)->trigger(); }, run);
+        });
+    }
 };
+
+// Red and black pixels of the first page of the labels printed from the QSO window.
+void LabelInk(ReportPrintTest& test, TMainForm& form, int& red, int& black)
+{
+    const std::string pdf = test.PrintLabels(form, "labels.pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage page = test::RenderPdfPage(pdf, test.home.path(), 1);
+    ASSERT_FALSE(page.isNull());
+    red = black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            black += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+}
 
 TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
 {
@@ -116,14 +164,7 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
     TReportForm* report = OpenReportOf(*qso, "TWPXSubmission", 0);
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->Report().RowCount(), 450);
-    const std::string pdf = home.file("wpx.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
-    report->Print1->trigger();
-    SetReportSetupAnswer(previous);
+    const std::string pdf = PrintToPdf("wpx.pdf", [&] { report->Print1->trigger(); });
     ASSERT_TRUE(fs::exists(pdf));
     if (getenv("KEEP_PDF")) fs::copy_file(pdf, getenv("KEEP_PDF"), fs::copy_options::overwrite_existing);
     const std::string text = test::PdfText(pdf);
@@ -186,10 +227,7 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
 
 TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
 {
-    TQsoRecord card = Qso("K1XYZ", EncodeDayNumber(2020, 1, 1));
-    card.Flags |= qfLabelToPrint;
-    card.QslRoute = 1;
-    WriteLog({card});
+    WriteLabelLog("K1XYZ");
     test::ScopedPdfPrinter pdfPrinter;
     ScopedMessageRecorder no(mrNo);  // the run's follow-up question
     auto form = Start();
@@ -217,26 +255,138 @@ TEST_F(ReportPrintTest, TheCallsignFontPickedRedInTheLabelEditorPrintsRedOnTheLa
     EXPECT_NE(s.BodyFont.Color, red) << "the body font keeps its colour";
 
     // The label that the QSO window's Labels menu prints shows the call in red, the rest in black.
-    const std::string pdf = home.file("labels.pdf");
-    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
-        c.Destination = rdFile;
-        c.FileName = pdf;
-        return true;
-    });
     ASSERT_NE(form->QsoForm(), nullptr);
-    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
-                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
-    SetReportSetupAnswer(previous);
-    ASSERT_TRUE(fs::exists(pdf));
-    const QImage page = test::RenderPdfPage(pdf, home.path(), 1);
-    ASSERT_FALSE(page.isNull());
     int redPixels = 0, blackPixels = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            redPixels += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
-            blackPixels += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
-        }
+    LabelInk(*this, *form, redPixels, blackPixels);
     EXPECT_GT(redPixels, 50) << "the call prints red";
     EXPECT_GT(blackPixels, redPixels) << "the dates, bands and reports print black";
+}
+
+// The DXCC listing of all bands has more columns than a Letter page holds at the report font: the
+// printer fits them to the page (a smaller font), so every column, Sat the last, stands inside the
+// right margin on every row. Positions as pdftotext -bbox reads them from the printed file.
+TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
+{
+    std::vector<TQsoRecord> qsos;
+    const char* calls[] = {"DL1ABC", "JA1ABC", "VK2ABC", "PY2ABC", "ZS6ABC", "W1ABC"};
+    for (int i = 0; i < 6; ++i) {
+        TQsoRecord q = Qso(calls[i], EncodeDayNumber(2020, 1, 1 + i));
+        q.Band = static_cast<std::uint8_t>(1 + i * 2 + (i == 5 ? 2 : 0));  // up to the Sat band
+        qsos.push_back(q);
+    }
+    WriteLog(qsos);
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    test::ScopedPdfPrinter pdfPrinter;
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    TReportForm* report = OpenReportOf(*qso, "TCountryListing", 0);
+    ASSERT_NE(report, nullptr);
+    const std::string pdf = PrintToPdf("dxcc.pdf", [&] { report->Print1->trigger(); });
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string html = test::PdfText(pdf, "-bbox");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\"")));
+    const double pageWidth = std::stod(m[1]);
+    const double rightMargin = pageWidth - 0.5 * 72;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    std::set<std::string> words;
+    int checked = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const double xMax = std::stod((*it)[2]);
+        words.insert((*it)[3]);
+        EXPECT_LE(xMax, rightMargin + 1) << (*it)[3] << " passes the right margin";
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    for (const char* heading : {"6", "2", "1.2", "70", "23", "Sat"})
+        EXPECT_TRUE(words.count(heading)) << heading << " is printed";
+}
+
+// The label editor's body font picked red: the dates, bands and reports print red, the call in
+// its own (black) font.
+TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder no(mrNo);  // the run's follow-up question
+    auto form = Start();
+    const TColor red = RGB(255, 0, 0);
+    test::WithModal<TLabelEditor>([&] { form->Labeldefinitions1->trigger(); }, [&](TLabelEditor& editor) {
+        editor.AskFont = [&](QFont& font, TColor& colour) {
+            font.setPointSize(10);
+            colour = red;
+            return true;
+        };
+        QTest::mouseDClick(static_cast<QWidget*>(editor.F_LabBodyFontName), Qt::LeftButton);
+        editor.BtnOK->click();
+    });
+    ASSERT_EQ(TLabelSettings::FromConfig(Config).BodyFont.Color, red);
+    ASSERT_NE(form->QsoForm(), nullptr);
+    int redPixels = 0, blackPixels = 0;
+    LabelInk(*this, *form, redPixels, blackPixels);
+    EXPECT_GT(redPixels, 100) << "the body prints red";
+    EXPECT_GT(blackPixels, 50) << "the call prints black";
+}
+
+// On a Letter sheet (Avery 5160 of the shipped layouts) the call's letters stand clear of the
+// "Date" heading below it, with the default fonts and with a call font whose J reaches below the
+// line (DejaVu Sans): under the J of JA1ABC, rendered at 300 dpi, a blank of 1.5 points at least
+// parts the J from the D (half a point closes up in the preview). The words' boxes are
+// pdftotext -bbox's.
+TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.LAB"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.LAB"));
+    WriteLabelLog("JA1ABC");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder no(mrNo);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    for (const char* callFont : {"", "DejaVu Sans"}) {
+        SCOPED_TRACE(callFont);
+        TLabelSettings settings = TLabelSettings::FromConfig(Config);
+        if (*callFont)
+            settings.CallFont.Name = callFont;
+        settings.ToConfig(Config);
+        const std::string pdf = PrintLabels(*form, "letter.pdf", [](TPrintLabelsDialog& d) {
+            const int sheet = d.F_CurrentLabel->findText(QStringLiteral("Avery 5160"));
+            ASSERT_GE(sheet, 0);
+            d.F_CurrentLabel->setCurrentIndex(sheet);
+            d.BtnPrint->click();
+        });
+        ASSERT_TRUE(fs::exists(pdf));
+        const std::string html = test::PdfText(pdf, "-bbox");
+        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+        double call[4] = {-1, -1, -1, -1}, date[4] = {-1, -1, -1, -1};
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+            double* box = (*it)[5] == "JA1ABC" ? call : (*it)[5] == "Date" ? date : nullptr;
+            for (int i = 0; box && i < 4; ++i)
+                box[i] = std::stod((*it)[i + 1]);
+        }
+        ASSERT_GE(call[0], 0) << "the call is printed";
+        ASSERT_GE(date[0], 0) << "the headings are printed";
+        const int dpi = 300;
+        const QImage page = test::RenderPdfPage(pdf, home.path(), 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const auto px = [&](double points) { return static_cast<int>(points * dpi / 72); };
+        // The columns of the J (the first sixth of the call) from the call's top to the heading's bottom.
+        const int x0 = px(call[0]), x1 = px(call[0] + (call[2] - call[0]) / 6);
+        // The blank rows between the call's ink and the heading's.
+        int runs = 0, gap = 0, blank = 0;
+        for (int y = px(call[1]); y <= px(date[3]) && runs < 2; ++y) {
+            bool ink = false;
+            for (int x = x0; x <= x1 && !ink; ++x)
+                ink = qGray(page.pixel(x, y)) < 128;
+            if (ink && (runs == 0 || blank > 0)) {
+                ++runs;
+                gap = blank;
+            }
+            blank = ink ? 0 : blank + 1;
+        }
+        EXPECT_EQ(runs, 2) << "the J of the call runs into the D of \"Date\"";
+        // A blank of at least 1.5 points: two rows of pixels where the preview shows the label
+        // on a 96-dpi screen, where less closes up.
+        EXPECT_GE(gap * 72.0 / dpi, 1.5) << "the call stands on the \"Date\" heading";
+    }
 }

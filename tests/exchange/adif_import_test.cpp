@@ -10,7 +10,10 @@
 #include "exchange/import_context.h"
 #include "logbook/bands_modes.h"
 #include "logbook/configured_formats.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -199,11 +202,12 @@ TEST_F(ExchangeTest, AcceptedZoneConflictAddsExceptionCallSoLaterQsosAgree)
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.At(0)->Zone, 15);
     EXPECT_EQ(log.At(1)->Zone, 15);
-    EXPECT_EQ(r.Count.ExceptionRecords, 1);
-    EXPECT_EQ(r.Count.ZoneExceptions, 1);
+    // Each QSO has its own day's exception; the call's other days keep the lookup's zone.
+    EXPECT_EQ(r.Count.ExceptionRecords, 2);
+    EXPECT_EQ(r.Count.ZoneExceptions, 2);
     EXPECT_EQ(Note(log.At(0)), "Error:OtherZone=14");
-    EXPECT_EQ(Note(log.At(1)), "");
-    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 15);
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 3, 1)), 15);
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 14);
 }
 
 TEST_F(ExchangeTest, KeptConflictNotesTheFilesPrefixAndCancelStops)
@@ -575,4 +579,78 @@ TEST(ReadReal, PlainDecimalsReadAsStrtodOfTheCLocaleDoesInEveryDesktopLocale)
         for (const char* bad : {"", ".", "1.2.3", "14,025", "14.0 MHz", "   "})
             EXPECT_FALSE(ReadReal(bad, v)) << bad;
     }
+}
+
+// alaska-counties.adi (the shared round-trip file): "AK,Pribilof Islands" of the ADIF county
+// enumeration is a county of the shipped database like "AK,Fairbanks North Star": read without an
+// error item, and written back by its own name.
+TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    TQsoData log;
+    const TImportResult r = Import(log, ReadAll(std::string(KORVAL_TEST_DATA) + "/alaska-counties.adi"));
+    ASSERT_EQ(log.Count(), 2) << r.Summary;
+    for (const TQsoRecord* q : log.Qsos()) {
+        EXPECT_EQ(q->State, StateNumber("AK")) << q->Time;
+        EXPECT_NE(q->County, 0) << q->Time;
+        EXPECT_EQ(Note(q).find("Error:"), std::string::npos) << Note(q);
+    }
+    std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
+    ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log.Notes).Written);
+    const std::string out = ReadAll(dir.file("out.adi"));
+    EXPECT_NE(out.find(">AK,Pribilof Islands"), std::string::npos) << out;
+    EXPECT_NE(out.find(">AK,Fairbanks North Star"), std::string::npos) << out;
+    FreeCountryData(false);
+}
+
+// A QSO whose file names another country than the lookup, imported with "Accept imported values":
+// the log saved and loaded again gives it the file's country and zone, and the same call's other
+// QSOs, later and earlier, keep their own lookup. An exception of the call that the country file
+// already had holds again after the imported QSO's day.
+TEST_F(ExchangeTest, AnImportedCountryHoldsForItsQsoAloneAfterTheLogIsLoadedAgain)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    Config.SetImportConflictAction(2);
+    const std::uint16_t usa = CountryOfCall("W1ABC", Day(2023, 6, 1)), canada = CountryOfCall("VE3ABC", Day(2023, 6, 1));
+    ASSERT_NE(usa, canada);
+    // K2XYZ has an exception of its own from 2020 in the country file: Canada, zone 2.
+    CountryDb.ExceptionCalls->InsertRecord(TExceptionCallRecord{"K2XYZ", canada, 2, Day(2020, 1, 1)}.ToBytes().data());
+    // The files name the country by its prefix, as a file without a translation table does.
+    const auto dxcc = [](std::uint16_t country) {
+        const std::string prefix = CountryPrefix(country);
+        return "<dxcc:" + std::to_string(prefix.size()) + ">" + prefix;
+    };
+    const std::string file =
+        "<eoh>"
+        "<call:5>W1ABC<qso_date:8>20221201<time_on:4>1200<band:3>20m<mode:2>CW<eor>"
+        "<call:5>W1ABC<qso_date:8>20230101<time_on:4>1200<band:3>20m<mode:2>CW" + dxcc(canada) + "<cqz:1>4<eor>"
+        "<call:5>W1ABC<qso_date:8>20230601<time_on:4>1200<band:3>20m<mode:2>CW<eor>"
+        "<call:5>K2XYZ<qso_date:8>20230101<time_on:4>1200<band:3>20m<mode:2>CW" + dxcc(usa) + "<cqz:1>5<eor>"
+        "<call:5>K2XYZ<qso_date:8>20230601<time_on:4>1200<band:3>20m<mode:2>CW<eor>";
+    TQsoData log(dir.file("LOG.KVL"));
+    const TImportResult r = Import(log, file);
+    ASSERT_EQ(log.Count(), 5) << r.Summary;
+    ASSERT_TRUE(WriteLogFile(log, true));
+    TQsoLookup* before = SetQsoLookup(nullptr);
+    InstallCountryLookup();  // the load looks every QSO up again, as the program's does
+    TQsoData back(dir.file("LOG.KVL"));
+    const bool loaded = LoadLogFileInto(back, dir.file("LOG.KVL"), true, 3);
+    SetQsoLookup(before);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> got;
+    for (const TQsoRecord* q : back.Qsos())
+        got.push_back(q->Call.str() + " " + std::to_string(q->Date) + " " +
+                      (q->Country == usa ? "USA" : q->Country == canada ? "Canada" : std::to_string(q->Country)) + " " +
+                      std::to_string(q->Zone));
+    const std::vector<std::string> want = {
+        "W1ABC " + std::to_string(Day(2022, 12, 1)) + " USA 5", "W1ABC " + std::to_string(Day(2023, 1, 1)) + " Canada 4",
+        "K2XYZ " + std::to_string(Day(2023, 1, 1)) + " USA 5", "W1ABC " + std::to_string(Day(2023, 6, 1)) + " USA 5",
+        "K2XYZ " + std::to_string(Day(2023, 6, 1)) + " Canada 2"};
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(got, sorted);
+    FreeCountryData(false);
 }

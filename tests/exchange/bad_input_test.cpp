@@ -3,6 +3,7 @@
 #include "exchange_fixture.h"
 
 #include "exchange/export_driver.h"
+#include "exchange/import_driver.h"
 #include "exchange/label_layout.h"
 #include "exchange/translation_table.h"
 #include "logbook/log_file.h"
@@ -62,19 +63,31 @@ TEST_F(ExchangeTest, AQsoOfAnUnknownBandIsExportedWithoutItsBand)
     EXPECT_EQ(r.Qsos, 1);
 }
 
-TEST_F(ExchangeTest, FilterIdsThatAreNoFileNamesAreRefusedOnLoad)
+// Every record of the filter file is kept, whatever its ID; an ID that names no file in IMPORT
+// gets neither translation table nor conversion script.
+TEST_F(ExchangeTest, FilterRecordsAreKeptAndUnsafeIdsNameNoFile)
 {
     std::filesystem::create_directories(dir.file("SAVE"));
     const std::string path = dir.file("SAVE/KORVAL.IEP");
-    WriteAll(path, FilterBytes("GOOD") + FilterBytes(std::string("AD\0IF", 5)) + FilterBytes("../X") +
-                       FilterBytes("adif") + FilterBytes(""));
-    bool damaged = false;
+    const std::string nul("AD\0IF", 5);
+    WriteAll(path, FilterBytes("GOOD") + FilterBytes(nul) + FilterBytes("../X") + FilterBytes("adif") + FilterBytes(""));
+    bool damaged = true;
     std::vector<TFilterRecord> loaded = LoadFilterFile(path, &damaged);
-    EXPECT_TRUE(damaged);
+    EXPECT_FALSE(damaged);
     std::vector<std::string> ids;
     for (const TFilterRecord& r : loaded)
         ids.push_back(r.Id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"GOOD", "adif", ""})) << "lower case is made upper case by the list";
+    EXPECT_EQ(ids, (std::vector<std::string>{"GOOD", nul, "../X", "adif", ""}));
+    WriteAll(dir.file("X.PMP"), "DL,230\r\n");
+    EXPECT_EQ(LoadTwoColumnFile("../X"), nullptr);
+    TFilterRecord script;
+    script.Id = "../X";
+    script.Usage = fuBinaryImp;
+    EXPECT_FALSE(ImportThroughScript(script, dir.file("any.txt"), 1000));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error executing ../X"});
+    WriteAll(path, FilterBytes("GOOD") + "cut");
+    EXPECT_EQ(LoadFilterFile(path, &damaged).size(), 1u);
+    EXPECT_TRUE(damaged);
 }
 
 // Folders where the filter file, the label layouts, a translation table or the file to import

@@ -95,10 +95,11 @@ TEST(FilterList, IdsAreUniqueAndCopiesKeepTheirKind)
 
 TEST(FilterList, IdCharacters)
 {
-    for (const char* good : {"ADIF", "A_B-1", "&DXBASE", "", "12345678"})
+    for (const char* good : {"ADIF", "A_B-1", "&DXBASE", "", "12345678", "MY LOG", "LOG.V2", "CT+", "X.BAT", "..X"})
         EXPECT_TRUE(IsValidFilterId(good)) << good;
-    for (const char* bad : {"../X", "A B", "a", "X.BAT", "123456789", "A/B"})
+    for (const char* bad : {"../X", "123456789", "A/B", "A\\B", ".", "..", "A\tB"})
         EXPECT_FALSE(IsValidFilterId(bad)) << bad;
+    EXPECT_FALSE(IsValidFilterId(std::string("AD\0IF", 5)));
 }
 
 TEST(FilterFields, LengthRules)

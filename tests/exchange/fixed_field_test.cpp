@@ -236,6 +236,83 @@ TEST_F(FixedFieldTest, TimeCodingsAndFrequencyTexts)
     q.Note = nullptr;
 }
 
+// A "Freq MHz" column that holds kHz, as many loggers write it: the HF values read on their
+// bands, not as microwaves on the Sat band; MHz values and real microwave ones stay as they are.
+TEST_F(FixedFieldTest, FreqMhzColumnTakesKilohertzToo)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiBand) = {33, bfFreqMHz, 8};
+    struct C { const char* text; int band; };
+    const C cases[] = {{"1825", 1},     {"3510", 2},      {"7025", 3},    {"14025", 5},  {"21025", 7},
+                       {"28025.5", 9},  {"14.025", 5},    {"144.300", 11}, {"1296.1", 14}, {"2400", SatBand},
+                       {"5760.1", SatBand}, {"SAT", SatBand}};
+    for (const C& c : cases) {
+        std::string band = c.text;
+        band.insert(0, 8 - band.size(), ' ');
+        std::string line = "K1AB         20240105    120000 " + band + " CW  599  599";
+        TQsoData log;
+        TImportResult r = Import(log, line + "\r\n", f);
+        ASSERT_EQ(log.Count(), 1) << c.text;
+        EXPECT_EQ(log.At(0)->Band, c.band) << c.text << " " << r.Summary;
+    }
+}
+
+// Exported and read back with the same filter, each field the filter carries comes back: the
+// confirmation column decides "QSL received" beside a credited award, the QSO's note in Note2
+// (stored with the QSO) keeps its double blank, the 10-10 number has its column, and without a
+// Mode column the reports stay as written (599, not the default phone mode's 59).
+TEST_F(FixedFieldTest, WhatTheFilterCarriesComesBackUnchanged)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiMode) = {0, 0, 0};
+    f.Field(fiNote1) = {0, 0, 0};
+    f.Field(fiNote2) = {128, nfWithQso, 60};
+    f.Field(fiTenTen) = {190, 2, 8};
+    TQsoData log;
+    TQsoRecord* a = qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW);
+    a->AwardFlags = afDxccMixed * 2;  // credited, QSL not received
+    a->CustAwdId = "1010";
+    a->CustAwdVal = "12345";
+    SetQsoNote(*a, "first  second");
+    log.InsertQso(a);
+    auto back = RoundTrip(log, f);
+    ASSERT_EQ(back->Count(), 1);
+    const TQsoRecord& b = *back->At(0);
+    EXPECT_FALSE(b.HasFlag(qfQslReceived));
+    EXPECT_EQ(b.AwardFlags, a->AwardFlags);
+    EXPECT_EQ(b.RstSent, 599);
+    EXPECT_EQ(b.RstRcvd, 589);
+    EXPECT_EQ(NoteText(b.Note), "first  second");
+    EXPECT_EQ(b.CustAwdId.str(), "1010");
+    EXPECT_EQ(b.CustAwdVal.str(), "12345");
+
+    // Without a confirmation column a credited award is a confirmation, as before.
+    f.Field(fiConfrm) = {0, 0, 0};
+    EXPECT_TRUE(RoundTrip(log, f)->At(0)->HasFlag(qfQslReceived));
+}
+
+// A note that follows the QSO in Note2: each QSO has its note line, with or without a note,
+// so every QSO comes back with its own note.
+TEST_F(FixedFieldTest, NotesFollowingTheQsoInAnyNoteFieldKeepEveryQso)
+{
+    for (int n : {fiNote1, fiNote2, fiNote3}) {
+        TFilterRecord f = fixedFilter();
+        f.Field(fiNote1) = {0, 0, 0};
+        f.Field(n) = {0, nfFollows, 0};
+        TQsoData log;
+        log.InsertQso(qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW));
+        TQsoRecord* b = qso("W1AW", Day(2024, 1, 6), 3600, 5, mdCW);
+        SetQsoNote(*b, "second note");
+        log.InsertQso(b);
+        log.InsertQso(qso("DL1XYZ", Day(2024, 1, 7), 3600, 5, mdCW));
+        auto back = RoundTrip(log, f);
+        ASSERT_EQ(back->Count(), 3) << "Note" << n - fiNote1 + 1;
+        EXPECT_EQ(NoteText(back->At(0)->Note), "");
+        EXPECT_EQ(NoteText(back->At(1)->Note), "second note");
+        EXPECT_EQ(NoteText(back->At(2)->Note), "");
+    }
+}
+
 TEST_F(FixedFieldTest, BlankLinesAddNoQsoAndBlankFieldsGetDefaultsWithItems)
 {
     TFilterRecord f = fixedFilter();

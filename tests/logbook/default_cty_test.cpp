@@ -45,7 +45,7 @@ TEST(DefaultCtyFile, ConvertingCtyDatAgainGivesTheShippedBytes)
     // what the format cannot hold is reported, not dropped silently
     EXPECT_EQ(report.dropped.size(), 103u);
     EXPECT_EQ(report.waeEntitiesMerged, 6);
-    EXPECT_EQ(report.counties, 3141);
+    EXPECT_EQ(report.counties, 3145);
 }
 
 // The counties of the shipped database, as other programs write them in CNTY ("OH,WAYNE").
@@ -60,6 +60,29 @@ TEST_F(DefaultCty, UsCountiesResolveByNameInAnyCaseAndBackByNumber)
     std::int32_t code = 0;
     ASSERT_TRUE(CountryDb.StateCodes->Search(ca.data(), code));
     EXPECT_EQ(CountyName(TStateCodeRecord::FromBytes(CountryDb.StateCodes->Record(code)).State, 37), "Los Angeles");
+}
+
+// Every current Alaskan name of the ADIF county enumeration (secondary administrative
+// subdivisions of DXCC entity 6, ADIF 3.1.6, deleted entries left out) is a county of the shipped
+// database, and its number gives the name back.
+TEST_F(DefaultCty, EveryAlaskanCountyOfTheAdifEnumerationIsKnown)
+{
+    const char* adif[] = {"Aleutians East", "Aleutians West", "Anchorage", "Bethel", "Bristol Bay", "Denali",
+                          "Dillingham", "Fairbanks", "Fairbanks North Star", "Haines", "Hoonah-Angoon", "Juneau",
+                          "Kenai Peninsula", "Ketchikan Gateway", "Kodiak Island", "Kusilvak", "Lake and Peninsula",
+                          "Matanuska-Susitna", "Nome", "North Slope", "Northwest Arctic", "Petersburg",
+                          "Pribilof Islands", "Prince of Wales-Hyder", "Saint Matthew Island", "Sitka", "Skagway",
+                          "Southeast Fairbanks", "Valdez-Cordova", "Wales-Hyder", "Wrangell", "Yakutat",
+                          "Yukon-Koyukuk"};
+    TShortStrKey ak = MakeShortStrKey("AK");
+    std::int32_t code = 0;
+    ASSERT_TRUE(CountryDb.StateCodes->Search(ak.data(), code));
+    const int state = TStateCodeRecord::FromBytes(CountryDb.StateCodes->Record(code)).State;
+    for (const char* name : adif) {
+        const std::uint16_t number = CountyNumber("AK", name);
+        EXPECT_NE(number, 0) << name;
+        EXPECT_EQ(CountyName(state, number), name);
+    }
 }
 
 struct CallCase {

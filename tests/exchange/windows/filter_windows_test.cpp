@@ -58,6 +58,40 @@ TEST_F(FilterWindowTest, ListsFiltersAndDeletingAllIsSaved)
     EXPECT_TRUE(LoadFilterFile(FilterFileName()).empty());
 }
 
+// IDs with a blank, a point or a plus are names like any other: listed without a word of damage,
+// and still in the file after a change in the window.
+TEST_F(FilterWindowTest, IdsWithBlankPointOrPlusAreListedAndKept)
+{
+    std::vector<TFilterRecord> filters = LoadFilterFile(FilterFileName());
+    for (const char* id : {"MY LOG", "LOG.V2", "CT+"}) {
+        TFilterRecord r;
+        r.Id = id;
+        r.Usage = fuImpExp;
+        r.Description = std::string("kept ") + id;
+        filters.push_back(r);
+    }
+    SaveFilterFile(FilterFileName(), filters);
+    {
+        TPickIEFilter w;
+        ASSERT_EQ(w.Filters().Count(), 5);
+        std::vector<std::string> ids;
+        for (int row = 1; row <= w.Filters().Count(); ++row) {
+            std::string cell;
+            w.DG->OnGetCell(w.DG, 0, row, cell);
+            ids.push_back(cell);
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"ADIF", "CT+", "DXB", "LOG.V2", "MY LOG"}));
+        w.SetCurrentIndex(w.Filters().IndexOf("DXB"));
+        w.DeleteFilter();
+        w.accept();
+    }
+    EXPECT_TRUE(messages.texts().empty());
+    std::vector<std::string> kept;
+    for (const TFilterRecord& r : LoadFilterFile(FilterFileName()))
+        kept.push_back(r.Id + "|" + r.Description);
+    EXPECT_EQ(kept, (std::vector<std::string>{"ADIF|ADIF", "CT+|kept CT+", "LOG.V2|kept LOG.V2", "MY LOG|kept MY LOG"}));
+}
+
 TEST_F(FilterWindowTest, MenuStateFollowsLogUserLevelAndUsage)
 {
     auto log = std::make_unique<TQsoData>();

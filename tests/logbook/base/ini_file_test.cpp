@@ -131,6 +131,25 @@ TEST(IniFile, NumbersFallBackToTheDefault)
     EXPECT_DOUBLE_EQ(ini.ReadFloat("W", "y", 0), -0.001);
 }
 
+// ini-double-sign.ini (the shared bad-input file): a value with a second sign is not a number,
+// whatever the base; one sign still reads.
+TEST(IniFile, AValueWithTwoSignsIsNotANumber)
+{
+    const TIniFile ini(std::string(KORVAL_TEST_DATA) + "/ini-double-sign.ini");
+    for (const char* key : {"y", "z", "w"})
+        EXPECT_EQ(ini.ReadInteger("A", key, 77), 77) << key;
+    TempDir dir;
+    const std::string path = dir.file("SIGN.INI");
+    WriteAll(path, "[S]\na=-$10\nb=+-5\nc=-+5\nd=--2.5\ne=+-2.5\nf=-0x10\n");
+    TIniFile signs(path);
+    EXPECT_EQ(signs.ReadInteger("S", "a", 77), -16);
+    EXPECT_EQ(signs.ReadInteger("S", "b", 77), 77);
+    EXPECT_EQ(signs.ReadInteger("S", "c", 77), 77);
+    EXPECT_EQ(signs.ReadInteger("S", "f", 77), -16);
+    EXPECT_DOUBLE_EQ(signs.ReadFloat("S", "d", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(signs.ReadFloat("S", "e", 9.0), 9.0);
+}
+
 TEST(IniFile, AFailedSaveIsReportedNotSwallowed)
 {
     TempDir dir;

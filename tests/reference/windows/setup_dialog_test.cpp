@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_numeric_field.h"
@@ -224,6 +225,64 @@ TEST_F(SetupDialogTest, ExportThenMergeGivesTheSameCopy)
         ASSERT_EQ(dlg.Copy.Bytes()[i], exported.Bytes()[i]) << "byte " << i;
     EXPECT_EQ(dlg.Copy.ReportHeading(), "Log of DL1ABC, Berlin, 2026");
     std::filesystem::remove(file);
+}
+
+// The radio's address is shown in hex ("94" for an IC-7300's 0x94): the settings file has it as
+// shown, and a merge reads it the same way. A text with hex letters merges without an exception;
+// a file without the key or with a text that is no address leaves the address alone.
+TEST_F(SetupDialogTest, TheRadioAddressIsMergedAsTheHexItWasWrittenIn)
+{
+    const std::string file = (std::filesystem::path(::testing::TempDir()) / "korval-civ.ini").string();
+    ScopedMessageRecorder messages;
+    Config.SetRadioAddress(0x94);
+    TSetupDialog dlg(services);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.WriteIniFile(file);
+    const TConfigRecord exported = dlg.Copy;
+    dlg.SetupNoteBook->SetPageIndex(TSetupDialog::pgRadio);
+    dynamic_cast<TOvcBaseEntryField*>(dlg.Control("Hardware_RadioID"))->SetAsInteger(0xA4);
+    dlg.StorePage(dlg.SetupNoteBook->PageIndex());
+    ASSERT_EQ(dlg.Copy.RadioAddress(), 0xA4);
+    ASSERT_TRUE(dlg.MergeIniFile(file));
+    dlg.StorePage(dlg.SetupNoteBook->PageIndex());
+    for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+        ASSERT_EQ(dlg.Copy.Bytes()[i], exported.Bytes()[i]) << "byte " << i;
+
+    struct Case { const char* line; int address; };
+    for (const Case& c : {Case{"Hardware_RadioID=5E\n", 0x5E}, Case{"Hardware_RadioID=A4\n", 0xA4},
+                          Case{"Hardware_RadioID=0a\n", 0x0A}, Case{"", 0x94},
+                          Case{"Hardware_RadioID=G1\n", 0x94}, Case{"Hardware_RadioID=\n", 0x94}}) {
+        dlg.Copy.SetRadioAddress(0x94);
+        dlg.LoadPage(dlg.SetupNoteBook->PageIndex());
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << "[Radio]\n" << c.line;
+        }
+        ASSERT_TRUE(dlg.MergeIniFile(file)) << c.line;
+        dlg.StorePage(dlg.SetupNoteBook->PageIndex());
+        EXPECT_EQ(dlg.Copy.RadioAddress(), c.address) << c.line;
+    }
+    EXPECT_TRUE(messages.texts().empty());
+    std::filesystem::remove(file);
+}
+
+// Saving without touching anything gives the live record back as it was, byte for byte: a grid
+// length the choice has no line for (none set) is not made "2 chars" by opening its page.
+TEST_F(SetupDialogTest, SavingWithoutTouchingAnythingChangesNothing)
+{
+    Config.SetGridSquareLength(0);
+    Config.SetRadioAddress(0x94);
+    TSetupDialog dlg(services);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const TConfigRecord before = dlg.Copy;
+    for (int page = 0; page < TSetupDialog::PageCount; ++page)
+        dlg.SetupNoteBook->SetPageIndex(page);  // every page looked at, nothing changed
+    dlg.SetupNoteBook->SetPageIndex(0);
+    dlg.Savechangesandexit1Click();
+    for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+        ASSERT_EQ(Config.Bytes()[i], before.Bytes()[i]) << "byte " << i;
 }
 
 // A folder chosen as the settings file to merge is refused with a message; nothing is merged.
