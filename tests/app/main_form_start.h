@@ -13,9 +13,15 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "entry/ovc_intl.h"
 #include "exchange/windows/report_form.h"
 #include "logbook/config_record.h"
 #include "logbook/windows/form_placement.h"
+
+namespace korval {
+// From entry/windows/ovc_base_field.h, whose event type names clash with the report engine's.
+void SyncFieldIntl();
+} // namespace korval
 
 namespace korval::test {
 
@@ -30,6 +36,17 @@ inline std::unique_ptr<TMainForm> StartMainForm(TMainFormEnv env)
         idle.wait(5000);
     return form;
 }
+
+// The program's international settings (which the start-up takes from the desktop) as they were
+// before the test, put back when it ends.
+struct ScopedIntlSettings {
+    TOvcIntlSettings saved = OvcIntlSup().Settings();
+    ~ScopedIntlSettings()
+    {
+        OvcIntlSup().Apply(saved);
+        SyncFieldIntl();
+    }
+};
 
 // Every report asks for all bands and modes; there is no custom award to choose.
 struct AllBandsAndModes : TReportQuestions {
