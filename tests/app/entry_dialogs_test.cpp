@@ -76,11 +76,10 @@ struct EntryDialogsTest : ::testing::Test {
     void WithPreferences(TMainForm& form, const std::function<void(TSetupDialog&)>& work)
     {
         WithModal<TSetupDialog>([&] { form.Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+            test::CloseIfOpen close{dlg};
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
             Settle();
             work(dlg);
-            if (dlg.isVisible())
-                dlg.Cancelchangesandexit2Click();
         });
     }
     // The setup notebook's tab of a page, clicked as the operator clicks it.
@@ -123,6 +122,7 @@ TEST_F(EntryDialogsTest, CtrlASelectsTheWholeFieldInPreferencesAndTheContestDial
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
+        test::CloseIfOpen close{dlg};
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         TypeOver(dlg.FContest_Text, "WPX ##1 CW");
         // Ctrl with another letter is no text either.
@@ -200,6 +200,7 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
                           Case{"300", "Value in range 0 to 253 expected"}}) {
         ScopedMessageRecorder rec;
         WithModal<TAskGroupNr>([&] { qso->Action(cmSetGroupNumber)->trigger(); }, [&](TAskGroupNr& dlg) {
+            test::CloseIfOpen close{dlg};
             ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
             TypeOver(dlg.F_NR, c.typed);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -214,6 +215,7 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
     EXPECT_TRUE(std::any_of(qsos.begin(), qsos.end(), [](const TQsoRecord* q) { return q->Group == 12; }));
 
     WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
+        test::CloseIfOpen close{dlg};
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         ScopedMessageRecorder rec;
         TypeOver(dlg.F_seqnr, "70000");

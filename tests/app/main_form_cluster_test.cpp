@@ -339,6 +339,7 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
         bool stayed = false;
         test::WithModal<TAnnounceDXDialog>([&] { qso->Action(TQSOForm::cmAnnounceDx)->trigger(); },
                                            [&](TAnnounceDXDialog& d) {
+            test::CloseIfOpen close{d};
             ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), d.F_call);
@@ -354,8 +355,6 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
             QTest::mouseClick(d.BtnOK, Qt::LeftButton);
             QCoreApplication::processEvents();
             stayed = QApplication::activeModalWidget() == &d;
-            if (stayed)
-                d.reject();
         });
         if (c.sent) {
             EXPECT_FALSE(stayed);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -45,6 +46,17 @@ struct ScopedIntlSettings {
     {
         OvcIntlSup().Apply(saved);
         SyncFieldIntl();
+    }
+};
+
+// A modal dialog a test works in is closed when the test's work ends, however it ends, so that a
+// failed check does not leave the test waiting in the dialog.
+struct CloseIfOpen {
+    QDialog& dialog;
+    ~CloseIfOpen()
+    {
+        if (dialog.isVisible())
+            dialog.reject();
     }
 };
 

@@ -453,8 +453,9 @@ TEST(NumberFields, ASeparatorOtherThanTheDecimalCharacterIsRefusedWithAMessage)
             host.posted.clear();
             f->FocusGained(false);
             Type(*f, c.typed);
-            if (c.messages == 0)
+            if (c.messages == 0) {
                 EXPECT_DOUBLE_EQ(f->GetAsFloat(), 14023.5) << c.typed << " with " << c.decimal;
+            }
             EXPECT_EQ(host.posted, std::vector<uint16_t>(c.messages, oeInvalidNumber)) << c.typed << " with " << c.decimal;
         }
     }
