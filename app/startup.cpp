@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QLocale>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +11,8 @@
 #include "logbook/progress.h"
 #include "logbook/windows/progress_bar.h"
 #include "app/splash_screen.h"
+#include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_intl_locale.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
 #include "platform/shipped_defaults.h"
@@ -57,6 +61,11 @@ int RunKorval(const TStartupOptions& options)
     } catch (const std::exception& e) {
         MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
     }
+
+    // What the operator types and reads in the entry fields follows the desktop's settings
+    // (its decimal character above all); files and the wire keep their own fixed formats.
+    OvcIntlSup().Apply(IntlSettingsFromLocale(QLocale().name().toStdString()));
+    SyncFieldIntl();
 
     if (options.showSplash)
         ShowStartupSplash();

@@ -299,6 +299,35 @@ bool TextToInteger(const std::string& text, int t, int64_t& value)
     return true;
 }
 
+bool IsDecimalNumberText(const std::string& text, bool fraction)
+{
+    const std::string s = TrimSpaces(text);
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    std::size_t n = digits();
+    if (fraction && i < s.size() && s[i] == '.') {
+        ++i;
+        n += digits();
+    }
+    if (n == 0)
+        return false;
+    if (fraction && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
 bool TextToReal(const std::string& text, int t, long double& value)
 {
     const std::string s = TrimSpaces(text);

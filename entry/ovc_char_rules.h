@@ -102,6 +102,11 @@ bool TextToInteger(const std::string& text, int dataType, int64_t& value);
 // Decimal real text (blanks trimmed; empty reads as 0) within the type's limits.
 bool TextToReal(const std::string& text, int dataType, long double& value);
 
+// True when the text (blanks trimmed) is a well-formed decimal number: an optional sign, digits,
+// and, when `fraction`, a decimal point and an exponent; such a text that the conversions above
+// refuse lies beyond its type's limits.
+bool IsDecimalNumberText(const std::string& text, bool fraction);
+
 // Integers shown through "K", "O" and "b" masks: hexadecimal, octal or binary digits cut to the
 // width of the data type; base 10 otherwise.
 enum class TOvcNumberBase { Decimal, Hex, Octal, Binary };

@@ -646,6 +646,11 @@ bool TOvcFieldEngine::InRangeInt(int64_t v) const
     return v >= SlotToInt(t, rangeLo_) && v <= SlotToInt(t, rangeHi_);
 }
 
+uint16_t TOvcFieldEngine::NumberTextError(const std::string& text, bool decimal, bool fraction)
+{
+    return decimal && IsDecimalNumberText(text, fraction) ? oeRangeError : oeInvalidNumber;
+}
+
 uint16_t TOvcFieldEngine::RunUserValidation(uint16_t code)
 {
     if (state_ & sefNoUpdates)
@@ -683,6 +688,15 @@ void TOvcFieldEngine::ExecuteCommand(uint16_t cmd, const TOvcEditMsg& msg)
     }
     if (cmd == ccCut) {
         CutToClipboard();
+        return;
+    }
+    // A number typed with the other separator than the desktop's decimal character would
+    // silently lose it and become a number a thousand times larger: it is refused with the
+    // field's message instead.
+    if (cmd == ccChar && IsRealType(DataType()) && msg.Ch != Intl().DecimalChar &&
+        (msg.Ch == '.' || msg.Ch == ',' || (msg.Ch != 0 && msg.Ch == Intl().ThousandsChar))) {
+        if (host_)
+            host_->PostErrorReport(oeInvalidNumber);
         return;
     }
     efEdit(cmd, msg);
@@ -729,6 +743,10 @@ void TOvcFieldEngine::DecreaseValue(bool wrap, double delta)
 
 void TOvcFieldEngine::Restore()
 {
+    // A picture buffer always holds its whole mask; a copy of another length was never taken
+    // from it, and putting it back would leave the editor writing past the text.
+    if (FieldClass() != fcSimple && saved_.size() != buf_.size())
+        return;
     buf_ = saved_;
     efCaretToStart();
     selStart_ = 0;

@@ -251,6 +251,9 @@ protected:
     // Up or Down that should step the value instead (arrow inc/dec on an editable field).
     bool ArrowMovesFocus(uint16_t cmd);
     uint16_t RunUserValidation(uint16_t code);
+    // The error of a number text its type refused: a well-formed decimal number beyond the
+    // type's width is out of range like any other, anything else is no number.
+    static uint16_t NumberTextError(const std::string& text, bool decimal, bool fraction);
     // The Char, Boolean and YesNo types hold one character, edited in place.
     bool IsOneCharType() const;
     // The editor of the one-character types: a typed or pasted character replaces the one at

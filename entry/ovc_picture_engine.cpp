@@ -483,8 +483,9 @@ uint16_t TOvcPictureFieldEngine::efValidateField()
     default:
         if (IsIntegerType(t)) {
             int64_t v = 0;
-            if (!TextToIntegerBase(GetStrippedText(), t, pm_.Base(), v))
-                code = oeInvalidNumber;
+            const std::string text = GetStrippedText();
+            if (!TextToIntegerBase(text, t, pm_.Base(), v))
+                code = NumberTextError(text, pm_.Base() == TOvcNumberBase::Decimal, false);
             else if (!InRangeInt(v))
                 code = oeRangeError;
             else {
@@ -497,7 +498,7 @@ uint16_t TOvcPictureFieldEngine::efValidateField()
             std::replace(txt.begin(), txt.end(), Intl().DecimalChar, '.');
             long double v = 0;
             if (!TextToReal(txt, t, v))
-                code = oeInvalidNumber;
+                code = NumberTextError(txt, true, true);
             else if (!InRange(v))
                 code = oeRangeError;
             else {
@@ -565,7 +566,9 @@ void TOvcPictureFieldEngine::DeleteSelection()
 
 bool TOvcPictureFieldEngine::InsertAt(int pos, char ch, bool quiet)
 {
-    const int ge = GroupEnd(pos);
+    if (pos < 0 || pos >= static_cast<int>(buf_.size()))
+        return false;
+    const int ge = std::min(GroupEnd(pos), static_cast<int>(buf_.size()) - 1);
     if (pos == ge) {  // a position followed by a literal is overwritten
         buf_[pos] = ch;
         return true;

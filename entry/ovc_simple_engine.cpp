@@ -438,7 +438,7 @@ uint16_t TOvcSimpleFieldEngine::efValidateField()
     } else if (IsIntegerType(t)) {
         int64_t v = 0;
         if (!TextToIntegerBase(buf_, t, BaseOfMask(mask_), v))
-            code = oeInvalidNumber;
+            code = NumberTextError(buf_, BaseOfMask(mask_) == TOvcNumberBase::Decimal, false);
         else if (!InRangeInt(v))
             code = oeRangeError;
     } else if (IsRealType(t)) {
@@ -446,7 +446,7 @@ uint16_t TOvcSimpleFieldEngine::efValidateField()
         std::replace(txt.begin(), txt.end(), Intl().DecimalChar, '.');
         long double v = 0;
         if (!TextToReal(txt, t, v))
-            code = oeInvalidNumber;
+            code = NumberTextError(txt, true, true);
         else if (!InRange(v))
             code = oeRangeError;
     }

@@ -424,6 +424,21 @@ void TOvcCustomControlEx::keyPressEvent(QKeyEvent* e)
     msg.Key = k.Key;
     msg.Shift = k.Shift;
     msg.Text = ToWin1252(e->text());
+    // A key held with Ctrl types no letter: it is the control character of that letter (typed
+    // only after ccCtrlChar), as a desktop's keyboard gives it, and no other character at all.
+    // Ctrl with Alt is left alone: some keyboards type their third-level characters with it.
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+        std::string typed;
+        for (char ch : msg.Text) {
+            const char up = (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+            if (up >= '@' && up <= '_')
+                typed += char(up - '@');
+            else if (static_cast<unsigned char>(ch) < 32)
+                typed += ch;
+        }
+        msg.Text = typed;
+    }
     msg.AutoRepeat = e->isAutoRepeat();
     OvcKeyDown(msg);
     bool used = msg.Handled;

@@ -227,6 +227,11 @@ void TOvcBaseEntryField::RequestRefocus()
 
 void TOvcBaseEntryField::PostErrorReport(uint16_t code)
 {
+    // The exit validation and the dialog's own check on OK find the same fault in one click:
+    // the operator is told once.
+    if (reportPosted_)
+        return;
+    reportPosted_ = true;
     PostOvcMessage(this, {om_ReportError, code, this, nullptr});
 }
 
@@ -280,6 +285,7 @@ void TOvcBaseEntryField::FieldRepaint()
 void TOvcBaseEntryField::OvcMessage(const TOvcMessage& msg)
 {
     if (msg.Msg == om_ReportError) {
+        reportPosted_ = false;
         ReportError(static_cast<uint16_t>(msg.WParam));
         return;
     }
@@ -315,6 +321,11 @@ void TOvcBaseEntryField::RunCommand(uint16_t cmd, const TOvcEditMsg& msg)
     update();
 }
 
+bool TOvcBaseEntryField::IsSelectAllKey(uint16_t cmd, uint8_t key, uint8_t shift) const
+{
+    return cmd == ccNotCommand && key == 'A' && shift == ss_Ctrl && !engine_->CtrlCharArmed();
+}
+
 void TOvcBaseEntryField::OvcKeyDown(TOvcKeyMessage& msg)
 {
     if (msg.Key == 0 || msg.Key == VK_SHIFT)
@@ -327,6 +338,15 @@ void TOvcBaseEntryField::OvcKeyDown(TOvcKeyMessage& msg)
         msg.Handled = true;
         return;
     }
+    // Ctrl+A selects the whole text, as in every text box of the desktop, unless the
+    // controller's table gives the key a command of its own or a control character is due.
+    if (IsSelectAllKey(cmd, msg.Key, msg.Shift)) {
+        engine_->SelectAll();
+        PlaceCaret();
+        update();
+        msg.Handled = true;
+        return;
+    }
     if (cmd == ccNotCommand || cmd == ccNone || !FieldCommand(cmd))
         return;
     RunCommand(cmd);
@@ -336,6 +356,8 @@ void TOvcBaseEntryField::OvcKeyDown(TOvcKeyMessage& msg)
 uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
 {
     const uint16_t cmd = TOvcCustomControlEx::PeekCommand(key, shift);
+    if (IsSelectAllKey(cmd, key, shift))
+        return ccDblClk; // selects the whole text, as a double click does
     if (cmd == ccPartial || cmd == ccNoPartial || cmd == ccNotCommand)
         return cmd;
     return FieldCommand(cmd) ? cmd : uint16_t(ccNotCommand);
@@ -358,8 +380,12 @@ bool TOvcBaseEntryField::OvcKeyChar(char ch)
 void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
 {
     TOvcCustomControlEx::focusInEvent(e);
-    // Coming back from another window (a message box, a menu) is no new entry into the field.
-    const bool reactivated = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    // Coming back from another window (a message box, a menu) is no new entry into the field,
+    // but only for the field that had the focus when that window came up: the first field of a
+    // window that opens gets the same reason and is entered afresh.
+    const bool fromOtherWindow = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    const bool reactivated = fromOtherWindow && lostToOtherWindow_;
+    lostToOtherWindow_ = false;
     const bool keptError = (engine_->State() & sefRetainPos) || reactivated;
     engine_->SetStateBits(sefRetainPos, false);
     engine_->FocusGained(keptError);
@@ -378,6 +404,7 @@ void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
 void TOvcBaseEntryField::focusOutEvent(QFocusEvent* e)
 {
     TOvcCustomControlEx::focusOutEvent(e);
+    lostToOtherWindow_ = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
     QWidget* target = QApplication::focusWidget();
     const bool sameForm = target && target != this && target->window() == window() &&
                           e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;

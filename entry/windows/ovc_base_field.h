@@ -183,11 +183,17 @@ private:
     TextLayout Layout() const;
     int TextLeft(int textWidth) const;
     void RunCommand(uint16_t cmd, const TOvcEditMsg& msg = {});
+    // Ctrl+A where the command table leaves it free and no control character is due.
+    bool IsSelectAllKey(uint16_t cmd, uint8_t key, uint8_t shift) const;
     void PlaceCaret();
 
     std::unique_ptr<TOvcCaretPair> caret_;
     int textMargin_ = 2;
     bool autoSize_ = true;
+    // The focus went to another window (a message box, a menu) and may come back from it.
+    bool lostToOtherWindow_ = false;
+    // An error report is on its way to the operator.
+    bool reportPosted_ = false;
 };
 
 } // namespace korval

@@ -11,6 +11,7 @@
 
 #include "entry/ovc_command_processor.h"
 #include "entry/ovc_exceptions.h"
+#include "entry/windows/ovc_base_field.h"
 #include "grids/windows/grid_keys.h"
 #include "platform/windows/win1252.h"
 
@@ -454,6 +455,9 @@ bool TOvcNotebook::DialogChar(char ch)
         setFocus(Qt::ShortcutFocusReason);
         return true;
     }
+    setFocus(Qt::ShortcutFocusReason);
+    if (FieldKeepsFocus())
+        return true;
     SetPageIndex(page);
     if (PageIndex() == page) {
         FocusFirstControl(page);
@@ -483,6 +487,16 @@ void TOvcNotebook::FocusFirstControl(int index)
         setFocus(Qt::OtherFocusReason);
 }
 
+bool TOvcNotebook::FieldKeepsFocus() const
+{
+    // A field left with a value it refuses asks for the focus back; until it has it and its
+    // value validates, no page may hide it.
+    for (const TOvcBaseEntryField* f : window()->findChildren<TOvcBaseEntryField*>())
+        if (f->Engine().State() & sefRetainPos)
+            return true;
+    return false;
+}
+
 void TOvcNotebook::ClickTab(int index)
 {
     if (index == PageIndex()) {
@@ -496,6 +510,8 @@ void TOvcNotebook::ClickTab(int index)
             OnTabClick(this, index);
         return;
     }
+    if (FieldKeepsFocus())
+        return;
     SetPageIndex(index);
     if (PageIndex() != index)
         return; // refused

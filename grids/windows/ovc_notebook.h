@@ -152,6 +152,8 @@ private:
     void PageGone(TOvcTabPage* page);
     void SyncPagerStates();
     void ClickTab(int index);
+    // A field of the window is taking the focus back to have its value mended.
+    bool FieldKeepsFocus() const;
     void FocusFirstControl(int index);
     void CheckTabFonts(TOvcTabOrientation orientation);
     void PaintTab(QPainter& p, int index, bool active);

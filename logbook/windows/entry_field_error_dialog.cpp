@@ -1,20 +1,20 @@
 #include "logbook/windows/entry_field_error_dialog.h"
 
 #include <QObject>
-#include <QVariant>
 
+#include "entry/windows/ovc_base_field.h"
 #include "logbook/entry_field_errors.h"
 #include "platform/message_dlg.h"
-#include "platform/windows/win1252.h"
 
 namespace korval {
 
 void ShowEntryFieldError(QObject* sender, int errorCode, const std::string& message)
 {
     std::string lo, hi;
-    if (sender) {
-        lo = ToWin1252(sender->property("RangeLo").toString());
-        hi = ToWin1252(sender->property("RangeHi").toString());
+    // The limits the field itself holds: every dialog's range message names them.
+    if (auto* field = qobject_cast<TOvcBaseEntryField*>(sender)) {
+        lo = field->GetRangeLo();
+        hi = field->GetRangeHi();
     }
     MessageDlg(EntryFieldErrorText(errorCode, message, lo, hi), TMsgDlgType::mtError, mbOK);
 }

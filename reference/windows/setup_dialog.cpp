@@ -123,9 +123,6 @@ TOvcNumericField* NumberField(QWidget* parent, const char* name, const char* mas
     auto text = [real](double v) { return real ? FormatFixed(v, 6) : std::to_string(static_cast<long long>(v)); };
     f->SetRangeLo(text(lo));
     f->SetRangeHi(text(hi));
-    // The range message names the limits as the operator knows them.
-    f->setProperty("RangeLo", QString::number(lo));
-    f->setProperty("RangeHi", QString::number(hi));
     f->setProperty("Chars", static_cast<int>(std::string(mask).size()) + 1);
     return f;
 }
@@ -392,6 +389,8 @@ QWidget* TSetupDialog::BuildPersonal(QWidget* page)
     Personal_longsign = Choice(page, "Personal_longsign", {"East", "West"});
     Personal_Latitude = NumberField(page, "Personal_Latitude", "##.###", 0, 90, true);
     Personal_latsign = Choice(page, "Personal_latsign", {"North", "South"});
+    Personal_Longitude->installEventFilter(this);
+    Personal_Latitude->installEventFilter(this);
     rows.Add(page, "Longitude", Personal_Longitude, Personal_longsign);
     rows.Add(page, "Latitude", Personal_Latitude, Personal_latsign);
     auto* dates = Choice(page, "Personal_DateFormat", {"mm/dd/yyyy", "dd/mm/yyyy", "yyyy-mm-dd"});
@@ -1408,6 +1407,17 @@ bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
                 ColourLabelClick(c);
                 return true;
             }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == Personal_Longitude || watched == Personal_Latitude)) {
+        // A position typed with its hemisphere letter ("72.727W") takes that hemisphere.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool longitude = watched == Personal_Longitude;
+        const QString letters = QLatin1String(longitude ? "EW" : "NS");
+        const int side = key->text().size() == 1 ? letters.indexOf(key->text().toUpper()) : -1;
+        if (side >= 0 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            (longitude ? Personal_longsign : Personal_latsign)->SetSelection(side + 1);
+            return true;
+        }
     }
     if (watched == Packet_OkPrefixes && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -1,7 +1,6 @@
 #include "station/windows/announce_dx_dialog.h"
 
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
+#include "logbook/bands_modes.h"
 #include "logbook/base/string_utils.h"
 #include "platform/message_dlg.h"
 
@@ -44,9 +44,6 @@ TAnnounceDXDialog::TAnnounceDXDialog(const TAnnouncement& prefill, QWidget* pare
     F_Remarks->setObjectName(QStringLiteral("F_Remarks"));
     F_Remarks->SetMaxLength(30);
     F_Remarks->SetAsString(prefill.remarks);
-    // Ctrl+A selects a field's whole text, so that what is typed next replaces it.
-    for (QWidget* f : std::initializer_list<QWidget*>{F_call, F_AVFO, F_BVFO, F_Remarks})
-        f->installEventFilter(this);
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setDefault(true);
     BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -72,19 +69,6 @@ TAnnouncement TAnnounceDXDialog::Result()
             TrimSpaces(F_Remarks->GetAsString())};
 }
 
-bool TAnnounceDXDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_A && k->modifiers() == Qt::ControlModifier)
-            if (auto* field = dynamic_cast<TOvcBaseEntryField*>(watched)) {
-                field->SelectAll();
-                return true;
-            }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TAnnounceDXDialog::accept()
 {
     const TAnnouncement a = Result();
@@ -98,6 +82,17 @@ void TAnnounceDXDialog::accept()
                    TMsgDlgType::mtWarning, mbOK);
         F_AVFO->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    // A frequency in no band is a typing slip (a lost decimal point, MHz for kHz); the cluster
+    // would pass it on to everyone.
+    for (const auto& [kHz, field] : {std::pair{a.kHz, F_AVFO}, std::pair{a.qsxKHz, F_BVFO}}) {
+        if (kHz != 0 && BandFromFrequency(kHz) == 0) {
+            MessageDlg("This frequency lies in no band of the band table: a spot needs the frequency in kHz "
+                       "(14023.5 for 14.0235 MHz)",
+                       TMsgDlgType::mtWarning, mbOK);
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     QDialog::accept();
 }

@@ -39,6 +39,8 @@
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_intl_locale.h"
+#include "tests/app/main_form_start.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/putout_window.h"
 #include "station/windows/select_ip_addr.h"
@@ -70,6 +72,41 @@ bool WaitInLoop(const std::function<bool()>& done, int ms)
 struct TDone {
     std::atomic<bool>& flag;
     ~TDone() { flag = true; }
+};
+
+// A cluster served by the test that greets and keeps what the program sends it.
+struct TRecordingCluster {
+    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::string received;
+    test::TLoopServer server{1, [this](int fd, int) {
+        test::TLoopServer::Send(fd, "K1ABC de GB7DXC >");
+        while (!done) {
+            char buf[256];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) {
+                std::lock_guard<std::mutex> g(lock);
+                received.append(buf, static_cast<std::size_t>(n));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }};
+    ~TRecordingCluster() { done = true; }
+
+    std::string Received()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return received;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        received.clear();
+    }
+    bool Got(const std::string& text, int ms)
+    {
+        return QTest::qWaitFor([&] { return Received().find(text) != std::string::npos; }, ms);
+    }
 };
 
 const char* const kSpot = "DX de W3LPL:     14025.0  VP8LP        CW up 2                        1140Z";
@@ -107,6 +144,27 @@ struct ClusterAppTest : ::testing::Test {
         form->show();
         if (idle.isEmpty())
             idle.wait(5000);
+        return form;
+    }
+    // The program started with the cluster as its packet terminal's internet connection, and
+    // connected to it through the terminal's menu.
+    std::unique_ptr<TMainForm> StartConnected(TRecordingCluster& cluster)
+    {
+        test::WriteAll(home.file("SAVE/KORVAL.TCP"), "Loopback cluster,127.0.0.1:" + cluster.server.Port() + "\r\n");
+        auto form = Start();
+        TPacketW* packet = form->Terminals()->PacketWindow();
+        if (!packet) {
+            ADD_FAILURE() << "no packet terminal";
+            return form;
+        }
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<TSelectIPAddr*>(QApplication::activeModalWidget())) {
+                d->LB->setCurrentRow(0);
+                d->BtnOK->click();
+            }
+        });
+        packet->MenuItem(QStringLiteral("Internet connection"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !packet->Lines().Lines().empty(); }, 8000));
         return form;
     }
     static std::string Cell(TPutoutW& w, int col, int row)
@@ -199,34 +257,8 @@ TEST_F(ClusterAppTest, MenusConnectToTheClusterAndItsSpotsShowAndFollowTheLog)
 // frequency is refused with a message and nothing is sent.
 TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
 {
-    std::atomic<bool> done{false};
-    std::mutex lock;
-    std::string received;
-    test::TLoopServer server(1, [&](int fd, int) {
-        test::TLoopServer::Send(fd, "K1ABC de GB7DXC >");
-        while (!done) {
-            char buf[256];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) {
-                std::lock_guard<std::mutex> g(lock);
-                received.append(buf, static_cast<std::size_t>(n));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    TDone finish{done};
-    test::WriteAll(home.file("SAVE/KORVAL.TCP"), "Loopback cluster,127.0.0.1:" + server.Port() + "\r\n");
-    auto form = Start();
-    TPacketW* packet = form->Terminals()->PacketWindow();
-    ASSERT_NE(packet, nullptr);
-    QTimer::singleShot(0, [] {
-        if (auto* d = qobject_cast<TSelectIPAddr*>(QApplication::activeModalWidget())) {
-            d->LB->setCurrentRow(0);
-            d->BtnOK->click();
-        }
-    });
-    packet->MenuItem(QStringLiteral("Internet connection"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !packet->Lines().Lines().empty(); }, 8000));
+    TRecordingCluster cluster;
+    auto form = StartConnected(cluster);
 
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
@@ -236,10 +268,7 @@ TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
     struct Case { const char* keys; bool selectAllFirst; const char* sent; };
     for (const Case& c : {Case{"14023.5", true, "DX 14023.50 3Y0J loud in CT"},
                           Case{"7001.25", false, "DX 7001.25 3Y0J loud in CT"}}) {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            received.clear();
-        }
+        cluster.Clear();
         bool shown = false;
         QTimer::singleShot(50, [&] {
             auto* d = qobject_cast<TAnnounceDXDialog*>(QApplication::activeModalWidget());
@@ -259,17 +288,11 @@ TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
         });
         qso->Action(TQSOForm::cmAnnounceDx)->trigger();
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            std::lock_guard<std::mutex> g(lock);
-            return received.find(c.sent) != std::string::npos;
-        }, 5000)) << c.keys << ": the cluster got \"" << received << "\"";
+        EXPECT_TRUE(cluster.Got(c.sent, 5000)) << c.keys << ": the cluster got \"" << cluster.Received() << "\"";
     }
 
     // No frequency: the dialog says so and stays; cancelled, nothing goes to the cluster.
-    {
-        std::lock_guard<std::mutex> g(lock);
-        received.clear();
-    }
+    cluster.Clear();
     ScopedMessageRecorder refusal;
     bool stayed = false;
     QTimer::singleShot(50, [&] {
@@ -286,8 +309,65 @@ TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
     ASSERT_EQ(refusal.texts().size(), 1u);
     EXPECT_NE(refusal.texts()[0].find("frequency"), std::string::npos) << refusal.texts()[0];
     QTest::qWait(100);
-    std::lock_guard<std::mutex> g(lock);
-    EXPECT_EQ(received.find("DX "), std::string::npos) << received;
+    EXPECT_EQ(cluster.Received().find("DX "), std::string::npos) << cluster.Received();
+}
+
+// Announce DX opens in its call field with the QSO's call selected: what the operator types
+// replaces it and Ctrl+Z brings it back. The frequency is typed with the desktop's decimal
+// character (a German desktop's comma, as the start-up takes it from the locale); the other
+// separator and a frequency in no band are refused with a message, and nothing goes out.
+TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter)
+{
+    test::ScopedIntlSettings intl;
+    TRecordingCluster cluster;
+    auto form = StartConnected(cluster);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    qso->Addoffline1Click();
+    qso->Field(fCall)->SetAsString("VP8ORK");
+    ASSERT_TRUE(qso->Action(TQSOForm::cmAnnounceDx)->isEnabled());
+    struct Case { const char* desktop; const char* kHz; const char* sent; const char* refusal; };
+    for (const Case& c : {Case{"de_DE", "14023,5", "DX 14023.50 K1ABC", nullptr},
+                          Case{"en_US", "14023.5", "DX 14023.50 K1ABC", nullptr},
+                          Case{"en_US", "14023,5", nullptr, "Value is not valid for this field type"},
+                          Case{"de_DE", "140235", nullptr, "This frequency lies in no band of the band table"}}) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.kHz);
+        OvcIntlSup().Apply(IntlSettingsFromLocale(c.desktop));
+        SyncFieldIntl();
+        cluster.Clear();
+        ScopedMessageRecorder messages;
+        bool stayed = false;
+        test::WithModal<TAnnounceDXDialog>([&] { qso->Action(TQSOForm::cmAnnounceDx)->trigger(); },
+                                           [&](TAnnounceDXDialog& d) {
+            test::CloseIfOpen close{d};
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), d.F_call);
+            QTest::keyClicks(d.F_call, "K1");
+            EXPECT_EQ(d.F_call->GetAsString(), "K1");
+            QTest::keyClick(d.F_call, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(d.F_call->GetAsString(), "VP8ORK");
+            QTest::keyClicks(d.F_call, "K1ABC");
+            QTest::keyClick(d.F_call, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), d.F_AVFO);
+            QTest::keyClicks(d.F_AVFO, c.kHz);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            stayed = QApplication::activeModalWidget() == &d;
+        });
+        if (c.sent) {
+            EXPECT_FALSE(stayed);
+            EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+            EXPECT_TRUE(cluster.Got(c.sent, 5000)) << "the cluster got \"" << cluster.Received() << "\"";
+        } else {
+            EXPECT_TRUE(stayed);
+            ASSERT_FALSE(messages.texts().empty());
+            EXPECT_EQ(messages.texts()[0].rfind(c.refusal, 0), 0u) << messages.texts()[0];
+            QTest::qWait(100);
+            EXPECT_EQ(cluster.Received().find("DX "), std::string::npos) << cluster.Received();
+        }
+    }
 }
 
 TEST_F(ClusterAppTest, SwitchesHandTheSpotFileToTheSpotWindowAndTheFakeFlagToThePacketTerminal)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -13,9 +14,15 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "entry/ovc_intl.h"
 #include "exchange/windows/report_form.h"
 #include "logbook/config_record.h"
 #include "logbook/windows/form_placement.h"
+
+namespace korval {
+// From entry/windows/ovc_base_field.h, whose event type names clash with the report engine's.
+void SyncFieldIntl();
+} // namespace korval
 
 namespace korval::test {
 
@@ -30,6 +37,28 @@ inline std::unique_ptr<TMainForm> StartMainForm(TMainFormEnv env)
         idle.wait(5000);
     return form;
 }
+
+// The program's international settings (which the start-up takes from the desktop) as they were
+// before the test, put back when it ends.
+struct ScopedIntlSettings {
+    TOvcIntlSettings saved = OvcIntlSup().Settings();
+    ~ScopedIntlSettings()
+    {
+        OvcIntlSup().Apply(saved);
+        SyncFieldIntl();
+    }
+};
+
+// A modal dialog a test works in is closed when the test's work ends, however it ends, so that a
+// failed check does not leave the test waiting in the dialog.
+struct CloseIfOpen {
+    QDialog& dialog;
+    ~CloseIfOpen()
+    {
+        if (dialog.isVisible())
+            dialog.reject();
+    }
+};
 
 // Every report asks for all bands and modes; there is no custom award to choose.
 struct AllBandsAndModes : TReportQuestions {

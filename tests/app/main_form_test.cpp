@@ -54,6 +54,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocale>
 #include <QDialog>
 #include <QEventLoop>
 #include <QTest>
@@ -1219,6 +1220,7 @@ TEST_F(MainFormFixture, CalendarOpensFromTheMenuAndAtStartWhenAnEventIsToday)
 // ---- The whole start-up order ----
 
 struct StartupFixture : MainFormFixture {
+    test::ScopedIntlSettings intl; // the start-up takes the desktop's settings
     test::TempDir shipped;
     TStartupOptions Options(std::vector<std::string> params = {})
     {
@@ -1248,6 +1250,21 @@ TEST_F(StartupFixture, NormalEndDeletesTheBackupsAndWritesTheConfiguration)
     EXPECT_FALSE(fs::exists(home.file("KORVAL.KVB")));
     EXPECT_FALSE(fs::exists(home.file("KORVAL.CTB")));
     EXPECT_EQ(fs::file_size(home.file("SAVE/KORVAL.CFG")), TConfigRecord::Size);
+}
+
+// The entry fields take the desktop's decimal character from the start: a German desktop's comma.
+TEST_F(StartupFixture, TheFieldsFollowTheDesktopsDecimalCharacter)
+{
+    const QLocale desktop;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    char decimal = 0;
+    QTimer::singleShot(0, [&] {
+        decimal = FieldIntl().DecimalChar;
+        MainForm()->close();
+    });
+    EXPECT_EQ(RunKorval(Options()), 0);
+    QLocale::setDefault(desktop);
+    EXPECT_EQ(decimal, ',');
 }
 
 TEST_F(StartupFixture, DamagedCountryFileEndsTheStartWithItsMessage)

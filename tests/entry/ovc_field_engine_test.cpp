@@ -270,8 +270,8 @@ TEST(SimpleField, ExitValidationReportsOnceWhileAnErrorIsPending)
     b.FocusGained(false);
     Type(b, "888");
     EXPECT_FALSE(b.efCanClose(true));
-    // 999 does not even read as a Byte.
-    EXPECT_EQ(host.posted, std::vector<uint16_t>{oeInvalidNumber});
+    // 999 is a number beyond what a Byte holds: out of range like 254.
+    EXPECT_EQ(host.posted, std::vector<uint16_t>{oeRangeError});
     EXPECT_EQ(host.refocus, 2);
     // Soft validation lets the focus go and marks the field invalid.
     b.SetOptions({efoSoftValidation});
@@ -414,6 +414,52 @@ TEST(PictureField, TypingSkipsLiterals)
     EXPECT_EQ(f.GetEditString(), "(555) 123-45  ");
     Type(f, "x");  // not a digit
     EXPECT_EQ(host.beeps, 1);
+}
+
+// A field handed the focus back (after an error, from another window) before it was ever entered
+// has no copy to restore: Restore must leave the whole mask in place for the typing that follows.
+TEST(PictureField, RestoreWithoutACopyKeepsTheMask)
+{
+    FakeHost host;
+    TOvcPictureFieldEngine f(&host);
+    f.SetPictureMask(std::string(25, 'X'));
+    f.SetAsString("VP8ORK");
+    f.FocusGained(true);
+    f.ExecuteCommand(ccUndo);
+    ASSERT_EQ(f.GetEditString().size(), 25u);
+    f.ExecuteCommand(ccHome);
+    Type(f, std::string(30, 'K'));
+    EXPECT_EQ(f.GetEditString().size(), 25u);
+}
+
+// A number typed with a separator that is not the operator's decimal character is refused with
+// the field's message; the decimal character itself is the decimal point.
+TEST(NumberFields, ASeparatorOtherThanTheDecimalCharacterIsRefusedWithAMessage)
+{
+    TOvcFieldIntl& intl = FieldIntl();
+    const TOvcFieldIntl saved = intl;
+    struct Case { char decimal, thousands; const char* typed; size_t messages; };
+    for (const Case& c : {Case{',', '.', "14023,5", 0}, Case{',', '.', "14023.5", 1},
+                          Case{'.', ',', "14023,5", 1}, Case{'.', ',', "14023.5", 0}}) {
+        intl.DecimalChar = c.decimal;
+        intl.ThousandsChar = c.thousands;
+        FakeHost host;
+        TOvcNumericFieldEngine numeric(&host);
+        numeric.SetNumericDataType(nftDouble);
+        numeric.SetNumericPictureMask("#######.##");
+        TOvcSimpleFieldEngine simple(&host);
+        simple.SetDataType(sftDouble);
+        for (TOvcFieldEngine* f : std::initializer_list<TOvcFieldEngine*>{&numeric, &simple}) {
+            host.posted.clear();
+            f->FocusGained(false);
+            Type(*f, c.typed);
+            if (c.messages == 0) {
+                EXPECT_DOUBLE_EQ(f->GetAsFloat(), 14023.5) << c.typed << " with " << c.decimal;
+            }
+            EXPECT_EQ(host.posted, std::vector<uint16_t>(c.messages, oeInvalidNumber)) << c.typed << " with " << c.decimal;
+        }
+    }
+    intl = saved;
 }
 
 TEST(PictureField, FullLengthValueIsCopiedOnlyWhenItsLiteralsMatch)

@@ -13,6 +13,7 @@
 #include "entry/windows/ovc_picture_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "entry/ovc_vkeys.h"
+#include "logbook/base/string_utils.h"
 #include "platform/message_dlg.h"
 
 namespace korval {
@@ -233,6 +234,31 @@ TEST_F(FieldForm, ReturnAndEscapeAreLeftToTheDialog)
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClick(text, Qt::Key_Escape);
     EXPECT_EQ(text->GetEditString(), "");
+}
+
+// The focus a window gives its field when it opens is a new entry into the field, though it comes
+// with the same reason as a return from another window: the text is selected, typing replaces it
+// and Ctrl+Z gives it back.
+TEST(FieldWindow, TheFieldAWindowOpensInIsEnteredAfresh)
+{
+    QWidget form;
+    new TOvcController(&form);
+    auto* call = new TOvcPictureField(&form);
+    call->SetPictureMask(std::string(25, '!'));
+    call->SetAsString("VP8ORK");
+    auto* other = new TOvcSimpleField(&form);
+    other->move(0, 40);
+    call->setFocus();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(call->hasFocus());
+    QTest::keyClicks(call, "K1");
+    EXPECT_EQ(TrimSpaces(call->GetAsString()), "K1");
+    QTest::keyClick(call, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TrimSpaces(call->GetAsString()), "VP8ORK");
+    QTest::keyClicks(call, "K1ABC");
+    EXPECT_EQ(TrimSpaces(call->GetAsString()), "K1ABC");
 }
 
 } // namespace

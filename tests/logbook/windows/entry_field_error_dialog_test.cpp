@@ -1,17 +1,17 @@
 #include "logbook/windows/entry_field_error_dialog.h"
 #include "platform/message_dlg.h"
 
-#include <QObject>
-#include <QVariant>
+#include "entry/windows/ovc_numeric_field.h"
 #include <gtest/gtest.h>
 
 using namespace korval;
 
 TEST(EntryFieldErrorDialog, RangeErrorsShowTheFieldsLimits)
 {
-    QObject field;
-    field.setProperty("RangeLo", "0");
-    field.setProperty("RangeHi", "40");
+    TOvcNumericField field;
+    field.SetDataType(nftByte);
+    field.SetRangeLo("0");
+    field.SetRangeHi("40");
     ScopedMessageRecorder rec;
     ShowEntryFieldError(&field, 256, "ignored");
     ShowEntryFieldError(&field, 3, "Invalid date");

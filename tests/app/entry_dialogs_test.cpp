@@ -1,0 +1,229 @@
+// The entry fields of the program's dialogs as the operator types into them: each dialog opened
+// from the main window's menus as the program opens it, its fields clicked into and typed over
+// with keys, and what the dialog stores read back from the live settings or the log.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_numeric_field.h"
+#include "entry/windows/ovc_simple_field.h"
+#include "entry/ovc_timer_pool.h"
+#include "exchange/windows/ask_group_nr.h"
+#include "exchange/windows/contest_dialog.h"
+#include "grids/windows/ovc_notebook.h"
+#include "logbook/base/day_number.h"
+#include "logbook/config_record.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/qso_commands.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "reference/windows/setup_dialog.h"
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+using test::WithModal;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A click into a field, then Ctrl+A and the text over what it held.
+void TypeOver(QWidget* field, const char* text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    Settle();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+struct EntryDialogsTest : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    ScopedMessageRecorder unexpected;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+        Config.SetUserLevel(3);
+    }
+    void TearDown() override
+    {
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
+
+    // Preferences as the main window's menu opens it, the window active.
+    void WithPreferences(TMainForm& form, const std::function<void(TSetupDialog&)>& work)
+    {
+        WithModal<TSetupDialog>([&] { form.Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+            test::CloseIfOpen close{dlg};
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            Settle();
+            work(dlg);
+        });
+    }
+    // The setup notebook's tab of a page, clicked as the operator clicks it.
+    static void ClickTab(TSetupDialog& dlg, const char* caption)
+    {
+        TOvcNotebook* nb = dlg.SetupNoteBook;
+        for (int i = 0; i < nb->GetPageCount(); ++i)
+            if (nb->GetPageAt(i)->GetCaption() == caption) {
+                const TTabRect t = nb->GetPageAt(i)->TabRect();
+                QTest::mouseClick(nb, Qt::LeftButton, {}, QPoint(t.left + t.Width() / 2, t.top + t.Height() / 2));
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no page " << caption;
+    }
+    static std::string Caption(TSetupDialog& dlg)
+    {
+        return dlg.SetupNoteBook->GetPageAt(dlg.SetupNoteBook->PageIndex())->GetCaption();
+    }
+};
+
+} // namespace
+
+// Ctrl+A selects a field's whole text, so that the number typed next replaces it; no control key
+// types its letter.
+TEST_F(EntryDialogsTest, CtrlASelectsTheWholeFieldInPreferencesAndTheContestDialog)
+{
+    Config.SetRadioPollInterval(5000);
+    Config.SetContestExchange("CQWW ##1 CW");
+    auto form = Start();
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        ClickTab(dlg, "Radio");
+        ASSERT_EQ(Caption(dlg), "Radio");
+        QWidget* poll = dlg.Control("Hardware_RadioPollRate");
+        TypeOver(poll, "1000");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_EQ(Config.RadioPollInterval(), 1000);
+
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
+        test::CloseIfOpen close{dlg};
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        TypeOver(dlg.FContest_Text, "WPX ##1 CW");
+        // Ctrl with another letter is no text either.
+        QTest::keyClick(dlg.FContest_Text, Qt::Key_K, Qt::ControlModifier);
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(Config.ContestExchange(), "WPX ##1 CW");
+}
+
+// A click on another page's tab while the field left holds a value out of its range changes
+// nothing: the field keeps the focus, the operator is told once with the field's limits, and the
+// mended value is the one saved.
+TEST_F(EntryDialogsTest, APageChangeWaitsForTheFieldInError)
+{
+    Config.SetOwnLongitude(12.5);
+    auto form = Start();
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        ASSERT_EQ(Caption(dlg), "Personal");
+        QWidget* longitude = dlg.Control("Personal_Longitude");
+        ScopedMessageRecorder rec;
+        TypeOver(longitude, "200");
+        ClickTab(dlg, "Station");
+        EXPECT_EQ(Caption(dlg), "Personal");
+        EXPECT_TRUE(longitude->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), longitude);
+        EXPECT_EQ(rec.texts(), std::vector<std::string>{"Value in range 0 to 180 expected"});
+
+        TypeOver(longitude, "20");
+        ClickTab(dlg, "Station");
+        EXPECT_EQ(Caption(dlg), "Station");
+        EXPECT_EQ(rec.texts().size(), 1u);
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_DOUBLE_EQ(Config.OwnLongitude(), 20);
+}
+
+// A position typed with its hemisphere letter takes that hemisphere.
+TEST_F(EntryDialogsTest, APositionTypedWithItsHemisphereLetterTakesThatHemisphere)
+{
+    Config.SetOwnLongitude(12.5);
+    Config.SetOwnLatitude(41.0);
+    auto form = Start();
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        TypeOver(dlg.Control("Personal_Longitude"), "72.727W");
+        TypeOver(dlg.Control("Personal_Latitude"), "41.714s");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_NEAR(Config.OwnLongitude(), -72.727, 1e-9);
+    EXPECT_NEAR(Config.OwnLatitude(), -41.714, 1e-9);
+}
+
+// A number beyond what its field's type holds is out of range like any other, and the operator is
+// told once, with the field's own limits, when OK is clicked; the mended value is taken.
+TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLimits)
+{
+    {
+        TQsoData log(home.file("SAVE/GROUPS.KVL"));
+        for (const char* call : {"K1XYZ", "DL1ABC"}) {
+            auto* q = new TQsoRecord;
+            q->Call.assign(call);
+            q->Date = EncodeDayNumber(2020, 1, 1);
+            q->Band = 5;
+            q->Mode = 1;
+            log.InsertQso(q);
+        }
+        ASSERT_TRUE(WriteLogFile(log, true));
+    }
+    Config.SetLastLogFile(home.file("SAVE/GROUPS.KVL"));
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    struct Case { const char* typed; const char* message; };
+    for (const Case& c : {Case{"254", "Value in range 0 to 253 expected"},
+                          Case{"300", "Value in range 0 to 253 expected"}}) {
+        ScopedMessageRecorder rec;
+        WithModal<TAskGroupNr>([&] { qso->Action(cmSetGroupNumber)->trigger(); }, [&](TAskGroupNr& dlg) {
+            test::CloseIfOpen close{dlg};
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            TypeOver(dlg.F_NR, c.typed);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            Settle();
+            EXPECT_EQ(rec.texts(), std::vector<std::string>{c.message}) << c.typed;
+            EXPECT_EQ(QApplication::activeModalWidget(), &dlg);
+            TypeOver(dlg.F_NR, "12");
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        });
+    }
+    const auto& qsos = CurrentLog()->Qsos();
+    EXPECT_TRUE(std::any_of(qsos.begin(), qsos.end(), [](const TQsoRecord* q) { return q->Group == 12; }));
+
+    WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
+        test::CloseIfOpen close{dlg};
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ScopedMessageRecorder rec;
+        TypeOver(dlg.F_seqnr, "70000");
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        Settle();
+        EXPECT_EQ(rec.texts(), std::vector<std::string>{"Value in range 0 to 65535 expected"});
+        TypeOver(dlg.F_seqnr, "17");
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(Config.ContestSerial(), 17);
+}
