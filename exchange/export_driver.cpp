@@ -585,9 +585,10 @@ bool QsoViewForExport(TQsoEntry& entry, std::vector<const TQsoRecord*>& qsos)
         if (answer != mrYes && answer != mrNo)
             return false;
         onlyFound = answer == mrYes;
-        // The search being specified is the one the operator means: it is compiled as typed.
+        // The search being specified is the one the operator means: it is run as typed, and the
+        // window browses what it found, the QSOs that go out.
         if (onlyFound && mode == emSearch)
-            entry.CompileFilter();
+            entry.SearchFor({}, 0);
     }
     const TQsoData& log = *entry.Log();
     for (int i = 0; i < entry.ViewCount(); ++i) {

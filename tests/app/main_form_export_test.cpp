@@ -15,6 +15,7 @@
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
+#include "entry/windows/ovc_base_field.h"
 #include "logbook/qso_fields.h"
 #include "logbook/sort_orders.h"
 #include "logbook/windows/qso_form.h"
@@ -116,10 +117,13 @@ TEST_F(ExportViewTest, TheExportAsksAboutTheSearchAndKeepsTheWindowsOrder)
               (std::vector<std::string>{"DL1ABC", "DL1ABC", "DL1ABC"}));
     ASSERT_FALSE(answers.texts().empty());
     EXPECT_EQ(answers.texts().front(), "Export only the QSOs matching the search?\r(No exports every QSO of the selection)");
+    EXPECT_EQ(qso->Entry().EntryMode(), emBrowse) << "the window browses what went out";
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC");
 
     answers.answer(mrNo);
     EXPECT_EQ(ExportThroughTheFilterWindow(*form, home.file("all.adi")),
               (std::vector<std::string>{"DL1ABC", "DL1ABC", "DL1ABC", "K1XYZ", "K1XYZ", "K1XYZ"}));
+    EXPECT_EQ(qso->Entry().EntryMode(), emBrowse) << "still browsing after the whole selection went out";
 
     answers.answer(mrCancel);
     EXPECT_TRUE(ExportThroughTheFilterWindow(*form, home.file("none.adi")).empty());
