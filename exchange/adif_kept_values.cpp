@@ -2,6 +2,7 @@
 
 #include "exchange/adif_modes.h"
 #include "logbook/bands_modes.h"
+#include "logbook/qso_data.h"
 #include "logbook/qso_record.h"
 #include "logbook/report_cells.h"
 #include "logbook/report_definitions.h"
@@ -45,12 +46,20 @@ bool isAdifFrequency(std::string_view text)
 
 bool TAdifKeptValues::Empty() const
 {
-    if (NoQslSDate || !CallNote.empty())
+    if (NoQslSDate || !CallNote.empty() || !Other.empty())
         return false;
     for (const auto& f : fields)
         if (!(this->*f.Value).empty())
             return false;
     return true;
+}
+
+const std::string* TAdifKeptValues::OtherValue(std::string_view tag) const
+{
+    for (const TField& f : Other)
+        if (f.Tag == tag)
+            return &f.Value;
+    return nullptr;
 }
 
 const char* TAdifKeptValues::CallNoteTag(std::string_view tag)
@@ -93,6 +102,8 @@ std::string TAdifKeptValues::NoteItem() const
     }
     for (const TCallNotePiece& p : CallNote)
         add(p.Tag, p.Value);
+    for (const TField& f : Other)
+        add(f.Tag, f.Value);
     return s;
 }
 
@@ -113,7 +124,7 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
         std::string_view tag = line.substr(p + 1, colon - p - 1);
         std::size_t len = 0;
         for (std::size_t i = colon + 1; i < close; ++i) {
-            if (line[i] < '0' || line[i] > '9' || len > 255)
+            if (line[i] < '0' || line[i] > '9' || len > line.size())
                 return false;
             len = len * 10 + static_cast<std::size_t>(line[i] - '0');
         }
@@ -128,9 +139,12 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
             for (const auto& f : fields)
                 if (tag == f.Tag)
                     target = &(k.*f.Value);
-            if (!target || len == 0)
+            if (len == 0 || tag.empty() || tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != tag.npos)
                 return false;
-            target->assign(line.substr(close + 1, len));
+            if (target)
+                target->assign(line.substr(close + 1, len));
+            else
+                k.Other.push_back({std::string(tag), std::string(line.substr(close + 1, len))});
         }
         any = true;
         p = close + 1 + len;
@@ -182,6 +196,25 @@ TAdifNoteParts SplitAdifNote(std::string_view note)
         append(parts.CommentWithoutFreq, line, firstWithout);
     }
     return parts;
+}
+
+TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields)
+{
+    TAdifNoteParts parts = SplitAdifNote(note);
+    if (!keptFields.empty())
+        TAdifKeptValues::FromNoteItem(keptFields, parts.Kept);
+    return parts;
+}
+
+TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log)
+{
+    const std::string_view fields = log ? log->Fields.Get(&q) : std::string_view();
+    TAdifKeptValues kept;
+    if (!fields.empty())
+        TAdifKeptValues::FromNoteItem(fields, kept);
+    else if (NoteText(q.Note).find("ADIF<") != std::string_view::npos)
+        kept = SplitAdifNote(NoteText(q.Note)).Kept;
+    return kept;
 }
 
 namespace {
@@ -330,22 +363,19 @@ bool DayOfAdifDate(std::string_view value, std::uint16_t& day)
     return ok;
 }
 
-std::string QsoModeText(const TQsoRecord& q)
+std::string QsoModeText(const TQsoRecord& q, const TQsoData* log)
 {
-    if (q.Note) {
-        const std::string_view note = NoteText(q.Note);
-        if (note.find("ADIF<") != std::string_view::npos) {
-            const TAdifKeptValues& kept = SplitAdifNote(note).Kept;
-            if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
-                const std::string& own = kept.Submode.empty() ? kept.Mode : kept.Submode;
-                // Another name of the table mode itself (USB for SSB) is shown as the table does.
-                if (ModeFromName(own) != q.Mode)
-                    return own;
-            }
-        }
+    const TAdifKeptValues kept = KeptValuesOf(q, log);
+    if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
+        const std::string& own = kept.Submode.empty() ? kept.Mode : kept.Submode;
+        // Another name of the table mode itself (USB for SSB) is shown as the table does.
+        if (ModeFromName(own) != q.Mode)
+            return own;
     }
     return ModeName(q.Mode);
 }
+
+std::string QsoModeText(const TQsoRecord& q) { return QsoModeText(q, CurrentLog()); }
 
 std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool sent)
 {
@@ -356,18 +386,15 @@ std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool
 
 std::string QsoReportText(const TQsoRecord& q, bool sent)
 {
-    const std::string_view note = NoteText(q.Note);
-    if (note.find("ADIF<") == std::string_view::npos)
-        return RstToStr(sent ? q.RstSent : q.RstRcvd);
-    return QsoReportText(q, SplitAdifNote(note).Kept, sent);
+    return QsoReportText(q, KeptValuesOf(q, CurrentLog()), sent);
 }
 
 std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidth, const TQsoData& log)
 {
     switch (field) {
-    case rpfMode: return QsoModeText(q);
-    case rpfRstR: return QsoReportText(q, false);
-    case rpfRstS: return QsoReportText(q, true);
+    case rpfMode: return QsoModeText(q, &log);
+    case rpfRstR: return QsoReportText(q, KeptValuesOf(q, &log), false);
+    case rpfRstS: return QsoReportText(q, KeptValuesOf(q, &log), true);
     default: return ReportCellText(field, q, row, noteWidth, log);
     }
 }

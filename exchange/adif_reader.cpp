@@ -274,29 +274,36 @@ std::string shiftedDecimal(std::string_view text, int places)
 }
 
 // FREQ is in MHz, but some programs write Hz (Cloudlog: 14070000) or kHz (14200). A value that
-// lies in Hz or kHz on the record's BAND, where in MHz it does not (or lies on no band at all
-// when the record has no BAND), is that frequency, and mhz becomes it; 472000 Hz of 630 m is not
+// lies in Hz or kHz on a band (the record's BAND first), where in MHz it does not, is that
+// frequency, and mhz becomes it (otherBand: it lies on another band than BAND, which then
+// stands); 472000 Hz of 630 m is not
 // a frequency of ADIF's submillimetre band. Any other value stays as it is. adif and adifBand
 // become the ADIF band of the frequency taken and its band number.
-std::string frequencyInMHz(const std::string& text, double& mhz, const char* band, const char*& adif, int& adifBand)
+std::string frequencyInMHz(const std::string& text, double& mhz, const char* band, const char*& adif, int& adifBand,
+                           bool& otherBand)
 {
+    otherBand = false;
     adif = AdifBandOfFrequency(mhz, &adifBand);
     if (band[0] ? std::strcmp(adif, band) == 0 : adif[0] || BandFromFrequency(mhz * 1000.0) != 0)
         return text;
-    for (int places : {6, 3}) {
-        std::string t = shiftedDecimal(text, places);
-        double v = 0;
-        if (t.empty() || !ReadReal(t, v))
-            continue;
-        int onBand = 0;
-        const char* on = AdifBandOfFrequency(v, &onBand);
-        if (on[0] && (!band[0] || std::strcmp(on, band) == 0)) {
-            mhz = v;
-            adif = on;
-            adifBand = onBand;
-            return t;
+    // On the record's BAND first; else on any band, as a satellite's downlink lies on another
+    // band than its uplink's BAND.
+    for (bool anyBand : {false, true})
+        for (int places : {6, 3}) {
+            std::string t = shiftedDecimal(text, places);
+            double v = 0;
+            if (t.empty() || !ReadReal(t, v))
+                continue;
+            int onBand = 0;
+            const char* on = AdifBandOfFrequency(v, &onBand);
+            if (on[0] && (anyBand || !band[0] || std::strcmp(on, band) == 0)) {
+                otherBand = anyBand && band[0];
+                mhz = v;
+                adif = on;
+                adifBand = onBand;
+                return t;
+            }
         }
-    }
     return text;
 }
 
@@ -342,12 +349,30 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
     return w ^ (lower >> 2);
 }
 
+// The fields whose values the QSO record, its notes and its kept values give back as the file
+// had them; the reader keeps every other field whole beside the record. Some of these are kept
+// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R).
+bool recordGivesBack(std::string_view name)
+{
+    static const std::string_view names[] = {
+        "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
+        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE", "NAME", "QTH",
+        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "EOR", "EOH"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
+{
+    ctx.Kept.Other.push_back({std::string(name), std::string(value)});
+}
+
 } // namespace
 
 void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
 {
     tag.name = {};
     tag.value = {};
+    tag.whole = {};
     const char* d = ctx.Data.data();
     const std::size_t n = ctx.Data.size();
     std::size_t p = ctx.Pos;
@@ -467,18 +492,19 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
             plain = take;
         if (plain == take) {
             // The common case: the value as it stands in the file.
-            tag.value = std::string_view(v, take < kMaxValue ? take : kMaxValue);
+            tag.whole = std::string_view(v, take);
         } else {
             std::string& text = tag.text;
             text.clear();
-            for (std::size_t i = 0; i < take && text.size() < kMaxValue; ++i) {
+            for (std::size_t i = 0; i < take; ++i) {
                 char ch = v[i];
                 if (ch == '\r')
                     continue;
                 text += ch == '\n' ? '|' : ch;
             }
-            tag.value = text;
+            tag.whole = text;
         }
+        tag.value = tag.whole.substr(0, kMaxValue);
         p = end;
     }
     ctx.Pos = p;
@@ -521,6 +547,8 @@ bool ImportADIFRecord(TImportContext& ctx)
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
+        if (!recordGivesBack(name))
+            keepField(ctx, name, tag.whole);
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
@@ -558,6 +586,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 NormalizeImportCall(value, ctx);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
+                ctx.FileZone = tag.whole;
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, value);
                     z = 0;
@@ -589,11 +618,17 @@ bool ImportADIFRecord(TImportContext& ctx)
                     q.Grid = g;
                 else
                     ctx.ReportSimpleError(fiGrid, value);
+                // The whole locator, where the record holds only its start or none of it.
+                if (value.size() > 6 || !IsValidGrid(g))
+                    keepField(ctx, name, tag.whole);
             }
             break;
         case 'I':
-            if (isName(name, "IOTA"))
+            if (isName(name, "IOTA")) {
                 NormalizeImportIota(value, q.Iota, ctx);
+                if (q.Iota.empty())
+                    keepField(ctx, name, tag.whole);
+            }
             break;
         case 'M':
             if (isName(name, "MODE") && !value.empty()) {
@@ -612,6 +647,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "PROP_MODE")) {
                 std::string_view t = Trim(value);
                 bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
+                if (value != "SAT")
+                    keepField(ctx, name, tag.whole);
             }
             break;
         case 'Q':
@@ -620,9 +657,14 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "QSL_RCVD")) {
                 if (!value.empty() && (value[0] == 'Y' || value[0] == 'y'))
                     q.Flags |= qfQslReceived;
+                // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
+                if (value != "Y" && value != "N")
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "QSL_SENT")) {
                 // "R" is a card requested, not one sent: only "Y" says the card went out.
                 bm.qslSent = value[0] == 'Y' || value[0] == 'y';
+                if (value != "Y")
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
             } else if (isName(name, "QSLRDATE")) {
@@ -648,13 +690,12 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'S':
             if (isName(name, "SRX")) {
                 q.Exchange = localText("SRX", value, converted, ctx);
+                if (tag.whole.size() > 4)  // the record holds four characters
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "STATE")) {
                 bm.state = Trim(value);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
-            } else if (isName(name, "STX")) {
-                if (!ctx.Filter.FilterFreq && !value.empty())
-                    appendNote(ctx.Note[1], "SerNr=" + std::string(value));
             }
             break;
         case 'T':
@@ -693,8 +734,14 @@ bool ImportADIFRecord(TImportContext& ctx)
         // The frequency in MHz, as ADIF has it: a FREQ in Hz or kHz becomes its MHz text.
         const char* adif = "";
         int adifBand = 0;
-        std::string freq = readable ? frequencyInMHz(bm.freq, mhz, bm.bandName, adif, adifBand) : bm.freq;
-        if (!ctx.Filter.FilterFreq) {
+        bool otherBand = false;
+        std::string freq = readable ? frequencyInMHz(bm.freq, mhz, bm.bandName, adif, adifBand, otherBand) : bm.freq;
+        const bool onSomeBand = readable && (adif[0] || BandFromFrequency(mhz * 1000.0) != 0);
+        // A value that is no frequency of any band (a negative one) is kept as the file has it;
+        // one in Hz or kHz on another band than BAND (a satellite's downlink) as MHz.
+        if (!onSomeBand || otherBand)
+            keepField(ctx, "FREQ", onSomeBand ? freq : bm.freq);
+        if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {
                 line += '|';
@@ -704,7 +751,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             }
         }
         bm.freq.swap(freq);
-        if (readable) {
+        if (readable && !otherBand) {
             freqBand = adifBand;
             if (!adif[0])
                 freqBand = BandFromFrequency(mhz * 1000.0);
@@ -712,16 +759,16 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (freqBand == 0 && adif[0])
                 freqAdifBand = adif;
         }
-        badFreq = !freqKnown;
+        badFreq = !freqKnown && !otherBand;
     }
     // Band: the satellite propagation mode, else a readable FREQ, else BAND.
     int band = 0;
     const char* keptBand = "";
     if (bm.satellite) {
         band = SatBand;
-        // A satellite QSO is on the satellite band; its ADIF band goes with it.
-        if (!freqKnown)
-            kept.Band = bm.bandName;
+        // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
+        // may be the downlink's, on another band).
+        kept.Band = bm.bandName;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;

@@ -12,6 +12,7 @@ namespace korval {
 // both views hold until the next tag is read into the same TADIFTag.
 struct TADIFTag {
     std::string_view name, value;
+    std::string_view whole;  // the value without the 255-character limit of value
     char nameText[64];  // no tag name is longer
     std::string text;
 };

@@ -39,6 +39,7 @@ void TImportContext::ResetRecord()
     Kept = TAdifKeptValues();
     FileState.clear();
     FileCounty.clear();
+    FileZone.clear();
 }
 
 void TImportContext::AddToNote(std::string_view item)

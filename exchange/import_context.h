@@ -75,6 +75,8 @@ public:
     TAdifKeptValues Kept;
     // STATE and CNTY as the file has them: kept when the QSO's state and county cannot give them back.
     std::string FileState, FileCounty;
+    // CQZ as the file has it: kept when the QSO's zone is another.
+    std::string FileZone;
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;

@@ -250,8 +250,11 @@ public:
         // The texts kept of the callsign note as the note holds them.
         for (TCallNotePiece& piece : ctx_.Kept.CallNote)
             cleanNoteText(piece.Value);
-        qsoNote = ImportedQsoNote(errors, ctx_.Kept, qsoNote);
-        if (!ctx_.Kept.Empty())
+        // What the record has no place for stays beside it, in the log's kept fields.
+        TAdifKeptValues none;
+        qsoNote = ImportedQsoNote(errors, none, qsoNote);
+        std::string kept = ctx_.Kept.NoteItem();
+        if (!kept.empty())
             ++ctx_.Count.Kept;
         q.Note = noteBlocks_.New(qsoNote);
         if (!q.Call.empty() && callNote != remembered)
@@ -261,6 +264,7 @@ public:
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
+        log_.Fields.Set(rec, std::move(kept));
         if (ctx_.Policy == ipNoCheck)
             log_.BulkAdd(rec);
         else
@@ -387,6 +391,8 @@ private:
             ctx_.Kept.State = ctx_.FileState;
         if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
             ctx_.Kept.County = ctx_.FileCounty;
+        if (!ctx_.FileZone.empty() && ctx_.FileZone != std::to_string(q.Zone))
+            ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
     }
 
     TQsoData& log_;
@@ -426,7 +432,7 @@ std::string ImportSummaryText(const TImportContext& ctx)
     s += CountText(c.Duplicates, "Duplicate QSO") + " processed" + "\r";
     s += CountText(c.ExceptionRecords, "Exception record") + " added" + "\r";
     if (c.Kept > 0)
-        s += CountText(c.Kept, "QSO") + "with ADIF values kept in the note" + "\r";
+        s += CountText(c.Kept, "QSO") + "with ADIF fields kept beside the record" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

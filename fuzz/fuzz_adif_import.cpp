@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
     const std::string out = fuzz::Home() + "/out.adi";
-    TExportResult w = ExportQsos(out, filter, true, qsos, log.Notes);
+    TExportResult w = ExportQsos(out, filter, true, qsos, log);
     if (!w.Written)
         return 0;
     TQsoData back;
