@@ -210,9 +210,12 @@ std::string_view localText(const char* where, std::string_view value, std::strin
         plain = plain && static_cast<unsigned char>(c) < 0x80;
     if (plain)
         return value;
+    // Correct UTF-8 is no error, also where the 8-bit set lacks characters and the text keeps
+    // its UTF-8 bytes.
+    (void)ctx;
+    (void)where;
     std::string converted;
-    if (Utf8LinesToWin1252(value, converted))
-        ctx.AddToNote(std::string(where) + " kept in UTF-8");
+    Utf8LinesToWin1252(value, converted);
     scratch.swap(converted);
     return scratch;
 }
@@ -354,16 +357,25 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
 // too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R).
 bool recordGivesBack(std::string_view name)
 {
+    // Fields of a header, in a file whose records start at once: not the QSO's.
+    if (name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
+        name.substr(0, 7) == "USERDEF")
+        return true;
     static const std::string_view names[] = {
         "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
         "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE", "NAME", "QTH",
-        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "EOR", "EOH"};
+        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS",
+        "EOR", "EOH"};
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// Kept in this program's character set where it has the characters (as the record's text is),
+// so that a file of 8 bits and its export in UTF-8 keep the same values.
 void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
 {
-    ctx.Kept.Other.push_back({std::string(name), std::string(value)});
+    std::string local;
+    Utf8LinesToWin1252(value, local);
+    ctx.Kept.Other.push_back({std::string(name), std::move(local)});
 }
 
 } // namespace
@@ -555,9 +567,11 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (bm.section == 0)
                     bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
-                callNoteText("ADDRESS", value, converted, ctx);
+                callNoteText("ADDRESS", tag.whole, converted, ctx);
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
+            } else if (isName(name, "APP_KORVAL_ERRORS")) {
+                Utf8LinesToWin1252(value, ctx.FileErrors);
             }
             break;
         case 'B':
@@ -584,6 +598,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'C':
             if (isName(name, "CALL")) {
                 NormalizeImportCall(value, ctx);
+                // The record holds 12 characters: a longer call is kept whole.
+                if (Trim(value).size() > 12)
+                    keepField(ctx, name, value);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
                 ctx.FileZone = tag.whole;
@@ -593,9 +610,9 @@ bool ImportADIFRecord(TImportContext& ctx)
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                appendNote(ctx.Note[1], localText(kQsoNote, value, converted, ctx));
+                appendNote(ctx.Note[1], localText(kQsoNote, tag.whole, converted, ctx));
             } else if (isName(name, "CNTY")) {
-                bm.cnty = localText("CNTY", value, converted, ctx);
+                Utf8LinesToWin1252(value, bm.cnty);
             }
             break;
         case 'D':
@@ -638,9 +655,9 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'N':
             if (isName(name, "NAME")) {
-                callNoteText("NAME", value, converted, ctx);
+                callNoteText("NAME", tag.whole, converted, ctx);
             } else if (isName(name, "NOTES")) {
-                callNoteText("NOTES", value, converted, ctx, {}, false);
+                callNoteText("NOTES", tag.whole, converted, ctx, {}, false);
             }
             break;
         case 'P':
@@ -673,9 +690,9 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (DayOfAdifDate(value, day))
                     ctx.Kept.QslRDate = value;
             } else if (isName(name, "QTH")) {
-                callNoteText("QTH", value, converted, ctx);
+                callNoteText("QTH", tag.whole, converted, ctx);
             } else if (isName(name, "QSL_VIA")) {
-                callNoteText("QSL_VIA", value, converted, ctx, "QSLVIA ");
+                callNoteText("QSL_VIA", tag.whole, converted, ctx, "QSLVIA ");
             }
             break;
         case 'R':
@@ -693,7 +710,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (tag.whole.size() > 4)  // the record holds four characters
                     keepField(ctx, name, tag.whole);
             } else if (isName(name, "STATE")) {
-                bm.state = Trim(value);
+                Utf8LinesToWin1252(Trim(value), bm.state);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
             }

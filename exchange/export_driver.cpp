@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <cctype>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,7 +152,6 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     TAdifLine line(out);
     line.Date("qso_date", q.Date);
     line.String("time_on", hhmmss(q.Time));
-    line.String("call", q.Call.view());
     TAdifNoteParts note;
     if (q.Note || !keptFields.empty())
         note = SplitAdifNote(NoteText(q.Note), keptFields);
@@ -167,6 +167,15 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
             }
         return nullptr;
     };
+    // A call longer than the record's 12 characters, while the record holds its start.
+    const std::string* call = other("CALL");
+    std::string longCall = call ? std::string(Trim(*call)) : std::string();
+    for (char& c : longCall)
+        c = c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (call && std::string_view(longCall).substr(0, 12) == q.Call.view())
+        line.Text("call", *call);
+    else
+        line.String("call", q.Call.view());
     if (const std::string* dxcc = other("DXCC")) {
         line.Text("dxcc", *dxcc);
     } else if (table && q.Country > 0) {
@@ -279,7 +288,13 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         if (!written[i])
             line.Text(LowerTag(kept.Other[i].Tag.c_str()), kept.Other[i].Value);
     // The frequency written as FREQ is not written again in the comment.
-    const std::string& comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    std::string_view comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    // The import's error items are no words of the operator: they go in a field of their own.
+    if (comment.substr(0, 6) == "Error:") {
+        const std::size_t bar = comment.find('|');
+        line.Text("app_korval_errors", comment.substr(6, bar == std::string_view::npos ? bar : bar - 6));
+        comment = bar == std::string_view::npos ? std::string_view() : comment.substr(bar + 1);
+    }
     if (!comment.empty())
         line.Text("comment", comment);
     // The callsign note: the name, QTH, address, QSL route and notes an import put there go back

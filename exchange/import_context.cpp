@@ -1,6 +1,8 @@
 // The import page settings and the import context's record reset and error items.
 #include "exchange/import_context.h"
 
+#include <algorithm>
+
 #include "logbook/config_record.h"
 
 namespace korval {
@@ -40,10 +42,14 @@ void TImportContext::ResetRecord()
     FileState.clear();
     FileCounty.clear();
     FileZone.clear();
+    FileErrors.clear();
 }
 
-void TImportContext::AddToNote(std::string_view item)
+void TImportContext::AddToNote(std::string_view text)
 {
+    // An item is one line of the note, whatever the value it names holds.
+    std::string item(text);
+    std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;
     while (start < Errors.size()) {

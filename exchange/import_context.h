@@ -77,6 +77,8 @@ public:
     std::string FileState, FileCounty;
     // CQZ as the file has it: kept when the QSO's zone is another.
     std::string FileZone;
+    // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
+    std::string FileErrors;
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;

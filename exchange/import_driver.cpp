@@ -216,13 +216,22 @@ public:
     {
         TQsoRecord& q = ctx_.Qso;
         keepStateAndCounty();
-        std::string errors;
-        if (!ctx_.Errors.empty()) {
-            std::string_view list = ctx_.Errors;
-            if (list.size() >= 2 && list.substr(list.size() - 2) == ", ")
-                list.remove_suffix(2);
-            errors = "Error:" + std::string(list);
+        // The items an export of this program carried first, as they were, then this import's
+        // others: the note's error line stays the same at every import.
+        std::string list = ctx_.FileErrors;
+        for (std::size_t start = 0; start < ctx_.Errors.size();) {
+            std::size_t end = ctx_.Errors.find(", ", start);
+            if (end == std::string::npos)
+                end = ctx_.Errors.size();
+            const std::string item = ctx_.Errors.substr(start, end - start);
+            start = end + 2;
+            if (item.empty() || ("|" + list + "|").find(", " + item + ", ") != std::string::npos ||
+                list == item || list.rfind(item + ", ", 0) == 0 ||
+                (list.size() > item.size() && list.compare(list.size() - item.size() - 2, std::string::npos, ", " + item) == 0))
+                continue;
+            list += list.empty() ? item : ", " + item;
         }
+        const std::string errors = list.empty() ? std::string() : "Error:" + list;
         std::string qsoNote;
         // The callsign note is read only when something may go into it.
         bool anyForCall = false;

@@ -1,11 +1,16 @@
 // The ADIF reader and the whole import into a log, then the export of what was imported and
-// the import of that export.
+// the import of that export, which must give the same QSOs, notes and kept fields, and an export
+// equal to the first byte for byte; and the log saved and loaded, which must give the same QSOs.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/import_questions.h"
 
 #include "exchange/export_driver.h"
 #include "exchange/import_driver.h"
+#include "logbook/log_file.h"
 #include "logbook/qso_data.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace korval;
 
@@ -18,6 +23,37 @@ TFilterRecord AdifFilter()
     f.Ext = "ADI";
     f.Usage = fuImpExp;
     return f;
+}
+
+// Everything the log holds of its QSOs, in its order: records, notes, kept fields; and the
+// callsign notes.
+std::string Contents(const TQsoData& log)
+{
+    std::string s;
+    for (const TQsoRecord* q : log.Qsos()) {
+        std::uint8_t b[kQsoStoredSize];
+        PutQsoStored(b, *q);
+        s.append(reinterpret_cast<const char*>(b), sizeof b);
+        s += NoteText(q->Note);
+        s += '\n';
+        s += log.Fields.Get(q);
+        s += '\n';
+    }
+    for (int i = 0; i < log.Notes.Count(); ++i) {
+        s += log.Notes.CallAt(i);
+        s += '=';
+        s += log.Notes.TextAt(i);
+        s += '\n';
+    }
+    return s;
+}
+
+void Expect(bool same, const char* what)
+{
+    if (!same) {
+        std::fprintf(stderr, "round trip: %s differ\n", what);
+        std::abort();
+    }
 }
 
 } // namespace
@@ -43,7 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TExportResult w = ExportQsos(out, filter, true, qsos, log);
     if (!w.Written)
         return 0;
+    const std::string first = fuzz::ReadWholeFile(out);
     TQsoData back;
-    ImportData(back, fuzz::ReadWholeFile(out), "out.adi", filter, true, settings);
+    ImportData(back, first, "out.adi", filter, true, settings);
+    Expect(Contents(back) == Contents(log), "the imports of the file and of its export");
+    std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
+    if (ExportQsos(out, filter, true, again, back).Written)
+        Expect(fuzz::ReadWholeFile(out) == first, "the first and the second export");
+
+    log.FileName = fuzz::Home() + "/FUZZ.KVL";
+    if (WriteLogFile(log, true)) {
+        TQsoData loaded;
+        if (LoadLogFileInto(loaded, log.FileName, true, dpAbort))
+            Expect(Contents(loaded) == Contents(log), "the log saved and the log loaded");
+    }
     return 0;
 }

@@ -230,3 +230,51 @@ TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
     for (const char* item : {"<mode:3>FT8", "<rst_sent:3>-10", "<freq:6>14.074", "<comment:4>nice"})
         EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
 }
+
+// Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
+// imported again it gives the same QSOs, notes and kept fields, and the second export equals
+// the first byte for byte; the log saved and loaded gives the same QSOs.
+class RoundTripFiles : public RoundTrip, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoundTripFiles, ExportImportsToTheSameLogAndExportsTheSameBytes)
+{
+    const std::string text = ReadAll(std::string(KORVAL_TEST_DATA) + "/" + GetParam());
+    TQsoData first;
+    Import(first, text);
+    ASSERT_GT(first.Count(), 0);
+    const std::string out1 = Export(first, "first.adi");
+    TQsoData second;
+    Import(second, out1);
+    EXPECT_EQ(Wholes(second), Wholes(first));
+    for (int i = 0; i < first.Notes.Count(); ++i)
+        EXPECT_EQ(second.GetCallNote(first.Notes.CallAt(i)), first.Notes.TextAt(i)) << first.Notes.CallAt(i);
+    EXPECT_EQ(second.Notes.Count(), first.Notes.Count());
+    EXPECT_EQ(Export(second, "second.adi"), out1);
+
+    first.FileName = dir.file("SAVED.KVL");
+    ASSERT_TRUE(WriteLogFile(first, true));
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, first.FileName, true, dpAbort));
+    EXPECT_EQ(Wholes(loaded), Wholes(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFiles, RoundTripFiles,
+    ::testing::Values("adif/cloudlog-0.1-backup.adi", "adif/csn-sat-5.668.adi", "adif/fle-sota.adi",
+                      "adif/log4om-2.22.adi", "adif/minos-2.2.1-vhf-contest.adi", "adif/n3fjp-aclog-7.0.adi",
+                      "adif/qlog-0.34-lu7hf.adi", "adif/qlog-all-fields.adi", "adif/skcclogger-3.00.adi",
+                      "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi", "roundtrip/call-mm-13.adi",
+                      "roundtrip/call-note-file-order.adi", "roundtrip/call-note-five-qsos.adi",
+                      "roundtrip/call-note-two-qsos.adi", "roundtrip/callnote-over-255.adi",
+                      "roundtrip/county-without-state.adi", "roundtrip/error-item-bar.adi",
+                      "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
+                      "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",
+                      "roundtrip/note-8bit-240.adi", "roundtrip/note-8bit-cut-sequence.adi",
+                      "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        std::string name = info.param;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
