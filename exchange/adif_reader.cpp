@@ -753,6 +753,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         int adifBand = 0;
         bool otherBand = false;
         std::string freq = readable ? frequencyInMHz(bm.freq, mhz, bm.bandName, adif, adifBand, otherBand) : bm.freq;
+        // A satellite's frequency in MHz on another band than its BAND: the downlink, kept so.
+        if (readable && bm.satellite && bm.bandName[0] && adif[0] && std::strcmp(adif, bm.bandName) != 0)
+            otherBand = true;
         const bool onSomeBand = readable && (adif[0] || BandFromFrequency(mhz * 1000.0) != 0);
         // A value that is no frequency of any band (a negative one) is kept as the file has it;
         // one in Hz or kHz on another band than BAND (a satellite's downlink) as MHz.

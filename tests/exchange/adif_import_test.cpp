@@ -199,7 +199,8 @@ TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesStayBesideIt)
     const std::string out = dir.file("notes.adi");
     ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
     const std::string text = ReadAll(out);
-    EXPECT_NE(text.find("<comment:24>Error:OtherZone=15|hello"), std::string::npos) << text;
+    // The error items go in a field of their own, never into the comment.
+    EXPECT_NE(text.find("<app_korval_errors:12>OtherZone=15 <comment:5>hello"), std::string::npos) << text;
     TQsoData back;
     Import(back, text);
     ASSERT_EQ(back.Count(), 2);

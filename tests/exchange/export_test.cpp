@@ -292,7 +292,10 @@ TEST(Utf8Text, EveryByteRoundTripsAndKeptUtf8PassesThrough)
         EXPECT_EQ(back, byte) << b;
     }
     EXPECT_EQ(Win1252ToUtf8("\x80 \xE9t\xE9"), "\xE2\x82\xAC \xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(Win1252ToUtf8("M\xFCller \xD0\x9C\xD0\xB8\xD1\x80"), "M\xC3\xBCller \xD0\x9C\xD0\xB8\xD1\x80");
+    // A line the import kept in UTF-8 (the 8-bit set lacks its letters) passes; every other line
+    // is 8-bit text, also where its bytes would read as UTF-8 ("JosÃ©" stays five letters).
+    EXPECT_EQ(Win1252ToUtf8("M\xFCller|\xD0\x9C\xD0\xB8\xD1\x80"), "M\xC3\xBCller|\xD0\x9C\xD0\xB8\xD1\x80");
+    EXPECT_EQ(Win1252ToUtf8("Jos\xC3\xA9"), "Jos\xC3\x83\xC2\xA9");
     EXPECT_EQ(Win1252ToUtf8("plain"), "plain");
     std::string lines;
     EXPECT_TRUE(Utf8LinesToWin1252("M\xC3\xBCller|\xD0\x9C\xD0\xB8\xD1\x80|caf\xE9", lines));
