@@ -757,10 +757,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (readable && bm.satellite && bm.bandName[0] && adif[0] && std::strcmp(adif, bm.bandName) != 0)
             otherBand = true;
         const bool onSomeBand = readable && (adif[0] || BandFromFrequency(mhz * 1000.0) != 0);
-        // A value that is no frequency of any band (a negative one) is kept as the file has it;
-        // one in Hz or kHz on another band than BAND (a satellite's downlink) as MHz.
+        // A value that is no frequency of any band (a negative one), or one on another band than
+        // BAND (a satellite's downlink), is kept as the file has it: read again it gives the same.
         if (!onSomeBand || otherBand)
-            keepField(ctx, "FREQ", onSomeBand ? freq : bm.freq);
+            keepField(ctx, "FREQ", bm.freq);
         if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {

@@ -197,14 +197,17 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         if (mode.NeedsOwnName)
             line.String("app_korval_mode", ModeName(q.Mode));
     }
-    // The frequency the QSO keeps, while it lies on the QSO's band.
+    // The frequency the QSO keeps, while it lies on the QSO's band; a FREQ that is no frequency
+    // of a band (a negative one) goes back as the file had it.
     std::string freq = !note.Freq.empty() ? note.Freq : kept.Freq;
-    std::string freqBand;
+    std::string freqBand, otherFreq;
     if (!freq.empty()) {
         double mhz = 0;
         freqBand = ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : "";
         int table = BandOfAdifBand(freqBand);
         if (freqBand.empty() || (q.Band != SatBand && table != q.Band)) {
+            if (note.Freq.empty() && (freqBand.empty() || q.Band != 0))
+                otherFreq = freq;
             freq.clear();
             freqBand.clear();
         }
@@ -224,6 +227,8 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.String("band", freqBand);
     if (!freq.empty())
         line.String("freq", freq);
+    else if (!otherFreq.empty())
+        line.Text("freq", otherFreq);
     line.String("rst_sent", QsoReportText(q, kept, true));
     line.String("rst_rcvd", QsoReportText(q, kept, false));
     // A longer exchange than the record holds, while the record holds its start.

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
+#include <tuple>
 
 namespace korval {
 
@@ -233,14 +235,7 @@ public:
         }
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         std::string qsoNote;
-        // The callsign note is read only when something may go into it.
-        bool anyForCall = false;
-        for (int n = 0; n < 3; ++n)
-            anyForCall = anyForCall || (!ctx_.Note[n].empty() &&
-                                        (ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall));
-        std::string callNote = q.Call.empty() || !anyForCall ? std::string() : notes_.Get(q.Call.view());
-        const std::string remembered = callNote;
-        std::vector<std::string> qsoPieces, callPieces;
+        std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
             std::string s = ctx_.Note[n];
             if (s.empty())
@@ -251,9 +246,10 @@ public:
             if (s.empty())
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
-            if (toCall)
-                MergeNote(callNote, 255, s, true, &callPieces);
-            else
+            if (toCall) {
+                if (!q.Call.empty())
+                    callTexts_[q.Call.str()].push_back({q.Date, q.Time, q.Band, q.Mode, callTextCount_++, std::move(s)});
+            } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
         // The texts kept of the callsign note as the note holds them.
@@ -266,8 +262,6 @@ public:
         if (!kept.empty())
             ++ctx_.Count.Kept;
         q.Note = noteBlocks_.New(qsoNote);
-        if (!q.Call.empty() && callNote != remembered)
-            notes_.Set(q.Call.view(), callNote);
         CalcWPXPrefix(q.Call.view(), q.WpxPrefix);
         // From the log's record blocks: a heap block per QSO was a tenth of a large import.
         TQsoRecord* rec = log_.NewQsoRecord();
@@ -368,6 +362,7 @@ public:
             }
         }
         progress.Finish();
+        mergeCallTexts();
         notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
@@ -404,8 +399,36 @@ private:
             ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
     }
 
+    // The texts for the callsign notes go in once the file is read, in the log's order of their
+    // QSOs (date, time, band, mode), so that the note does not depend on the order of the file's
+    // records: an export, written in the log's order, then imports to the same note.
+    struct TCallText {
+        std::uint16_t Date;
+        std::int32_t Time;
+        std::uint8_t Band, Mode;
+        long Seq;  // the file's order, among texts of one QSO
+        std::string Text;
+    };
+    void mergeCallTexts()
+    {
+        for (auto& [call, texts] : callTexts_) {
+            std::sort(texts.begin(), texts.end(), [](const TCallText& a, const TCallText& b) {
+                return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
+            });
+            const std::string before = notes_.Get(call);
+            std::string note = before;
+            for (const TCallText& t : texts)
+                MergeNote(note, 255, t.Text, true);
+            if (note != before)
+                notes_.Set(call, std::move(note));
+        }
+        callTexts_.clear();
+    }
+
     TQsoData& log_;
     TImportContext& ctx_;
+    std::unordered_map<std::string, std::vector<TCallText>> callTexts_;
+    long callTextCount_ = 0;
     TCallNoteCache notes_;
     TNoteBlocks noteBlocks_;
 };

@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<freq:8>14070000<mode:2>CW", "band", "5"},              // no BAND: Hz before kHz
         TagCase{"<band:3>20M<freq:5>14200<mode:2>CW", "note", "Freq=14.200"},
         TagCase{"<band:4>630m<freq:6>472500<mode:2>CW", "note+kept", "Freq=0.472500 & ADIF<BAND:4>630m"},
-        TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "note+kept", " & ADIF<FREQ:9>14.070000"},  // Hz gives 20 m
+        TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "note+kept", " & ADIF<FREQ:8>14070000"},  // Hz gives 20 m
         TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "band", "3"},
         TagCase{"<band:3>20m<freq:10>-556636544<mode:2>CW", "note+kept", " & ADIF<FREQ:10>-556636544"},
         TagCase{"<band:3>20m<prop_mode:3>SAT<mode:2>CW", "band", "15"},

@@ -99,6 +99,13 @@ protected:
             s += "|" + o;
         return s;
     }
+    // QSO by QSO, so that a failure names the QSOs that differ.
+    static void expectSameQsos(const TQsoData& is, const TQsoData& was)
+    {
+        ASSERT_EQ(is.Count(), was.Count());
+        for (int i = 0; i < is.Count(); ++i)
+            EXPECT_EQ(Whole(is, *is.At(i)), Whole(was, *was.At(i))) << was.At(i)->Call.str();
+    }
     static std::vector<std::string> Wholes(const TQsoData& log)
     {
         std::vector<std::string> all;
@@ -127,10 +134,8 @@ TEST_F(RoundTrip, FieldsTheRecordHasNoPlaceForComeBackEachInItsOwnField)
         auto it = std::find_if(out.begin(), out.end(), [&](const TFields& o) { return valueOf(o, "CALL") == call; });
         ASSERT_NE(it, out.end());
         for (const auto& [tag, value] : rec) {
-            // The record's own forms: time with seconds, a frequency in Hz as MHz.
-            if (tag == "FREQ" && value.find('.') == std::string::npos)  // Hz, as MHz
-                EXPECT_EQ(valueOf(*it, tag), value.substr(0, value.size() - 6) + "." + value.substr(value.size() - 6));
-            else if (tag == "QSO_DATE" || tag == "TIME_ON")
+            // The record's own form: time with seconds.
+            if (tag == "TIME_ON")
                 EXPECT_EQ(valueOf(*it, tag).substr(0, value.size()), value) << tag;
             else
                 EXPECT_EQ(valueOf(*it, tag), value) << tag;
@@ -253,7 +258,7 @@ TEST_P(RoundTripFiles, ExportImportsToTheSameLogAndExportsTheSameBytes)
     const std::string out1 = Export(first, "first.adi");
     TQsoData second;
     Import(second, out1);
-    EXPECT_EQ(Wholes(second), Wholes(first));
+    expectSameQsos(second, first);
     for (int i = 0; i < first.Notes.Count(); ++i)
         EXPECT_EQ(second.GetCallNote(first.Notes.CallAt(i)), first.Notes.TextAt(i)) << first.Notes.CallAt(i);
     EXPECT_EQ(second.Notes.Count(), first.Notes.Count());
@@ -263,28 +268,20 @@ TEST_P(RoundTripFiles, ExportImportsToTheSameLogAndExportsTheSameBytes)
     ASSERT_TRUE(WriteLogFile(first, true));
     TQsoData loaded;
     ASSERT_TRUE(LoadLogFileInto(loaded, first.FileName, true, dpAbort));
-    EXPECT_EQ(Wholes(loaded), Wholes(first));
+    expectSameQsos(loaded, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SharedFiles, RoundTripFiles,
-    ::testing::Values("adif/csn-sat-5.668.adi", "adif/fle-sota.adi", "adif/minos-2.2.1-vhf-contest.adi",
-                      "adif/n3fjp-aclog-7.0.adi", "adif/qlog-0.34-lu7hf.adi", "adif/qlog-all-fields.adi",
-                      "adif/skcclogger-3.00.adi", "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi",
-                      "roundtrip/call-mm-13.adi", "roundtrip/callnote-over-255.adi",
+    ::testing::Values("adif/cloudlog-0.1-backup.adi", "adif/csn-sat-5.668.adi", "adif/fle-sota.adi",
+                      "adif/log4om-2.22.adi", "adif/minos-2.2.1-vhf-contest.adi", "adif/n3fjp-aclog-7.0.adi",
+                      "adif/qlog-0.34-lu7hf.adi", "adif/qlog-all-fields.adi", "adif/skcclogger-3.00.adi",
+                      "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi", "roundtrip/call-mm-13.adi",
+                      "roundtrip/call-note-file-order.adi", "roundtrip/call-note-five-qsos.adi",
+                      "roundtrip/call-note-two-qsos.adi", "roundtrip/callnote-over-255.adi",
                       "roundtrip/county-without-state.adi", "roundtrip/error-item-bar.adi",
                       "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
-                      "roundtrip/name-utf8-pass.adi", "roundtrip/note-8bit-240.adi",
-                      "roundtrip/note-8bit-cut-sequence.adi", "roundtrip/state-8bit.adi",
-                      "roundtrip/unmapped-fields.adi"),
-    fileTestName);
-
-// Still open: the callsign note that several QSOs of a call fill (merged in the log's order, cut
-// at 255 characters) does not yet give back each QSO's texts in the same order at every round
-// trip, nor a NOTES of more than 255 characters beside a QTH.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_CallNotesOfSeveralQsos, RoundTripFiles,
-    ::testing::Values("adif/cloudlog-0.1-backup.adi", "adif/log4om-2.22.adi", "roundtrip/call-note-file-order.adi",
-                      "roundtrip/call-note-five-qsos.adi", "roundtrip/call-note-two-qsos.adi",
-                      "roundtrip/long-notes-beside-qth.adi"),
+                      "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",
+                      "roundtrip/note-8bit-240.adi", "roundtrip/note-8bit-cut-sequence.adi",
+                      "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi"),
     fileTestName);
