@@ -371,6 +371,25 @@ bool recordGivesBack(std::string_view name)
 
 // Kept in this program's character set where it has the characters (as the record's text is),
 // so that a file of 8 bits and its export in UTF-8 keep the same values.
+// A field the record holds once, given again with another value in the same record: the later
+// value stands and the earlier one is kept nowhere, which the summary names. The texts that join
+// the notes and the end of the record are no such fields.
+void noteRepeated(std::string_view name, std::string_view value, std::vector<std::pair<std::string, std::string>>& seen,
+                  TImportContext& ctx)
+{
+    if (TAdifKeptValues::CallNoteTag(name) || name == "COMMENT" || name == "EOR" || name == "EOH" ||
+        name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
+        name.substr(0, 7) == "USERDEF")
+        return;
+    for (const auto& [tag, v] : seen)
+        if (tag == name) {
+            if (v != value)
+                ++ctx.Count.NotKept[tag];
+            return;
+        }
+    seen.emplace_back(name, value);
+}
+
 void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
 {
     std::string local;
@@ -543,6 +562,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     q.Mode = 0;
     TRecordTags bm;
     TADIFTag tag;
+    std::vector<std::pair<std::string, std::string>> seen;  // record fields read, for repeats
     std::string converted;  // a value in this program's character set
     bool sawEor = false;
     bool sawAnything = false;
@@ -561,6 +581,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             continue;
         if (!recordGivesBack(name))
             keepField(ctx, name, tag.whole);
+        else
+            noteRepeated(name, tag.whole, seen, ctx);
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
@@ -610,7 +632,9 @@ bool ImportADIFRecord(TImportContext& ctx)
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                appendNote(ctx.Note[1], localText(kQsoNote, tag.whole, converted, ctx));
+                const std::string_view text = localText(kQsoNote, tag.whole, converted, ctx);
+                ctx.FileComment += ctx.FileComment.empty() ? std::string(text) : "|" + std::string(text);
+                appendNote(ctx.Note[1], text);
             } else if (isName(name, "CNTY")) {
                 Utf8LinesToWin1252(value, bm.cnty);
             }
@@ -808,9 +832,10 @@ bool ImportADIFRecord(TImportContext& ctx)
     if (keptBand[0]) {
         // Never filed on a band it was not on: no band, and ADIF's band for the export.
         kept.Band = keptBand;
-        if (ctx.Filter.FilterFreq)
-            kept.Freq = bm.freq;
     }
+    // The note filter Frequency keeps the frequency out of the note, not out of the log.
+    if (ctx.Filter.FilterFreq && freqKnown)
+        kept.Freq = bm.freq;
     // Mode: MODE with SUBMODE, or this program's own mode where ADIF has none of its own. A mode
     // the table cannot tell (FT8, PSK63, USB) is filed under its group's table mode and kept.
     const int direct = bm.haveMode && bm.submode.empty() && bm.ownMode.empty() ? DirectAdifMode(bm.mode) : 0;

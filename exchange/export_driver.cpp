@@ -246,10 +246,10 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     else
     line.String("cqz", std::to_string(q.Zone));
     // The state and county the QSO holds, else those of the file the record could not hold.
-    if (q.State > 0)
-        line.String("state", stateAbbrev(q.State));
-    else if (!kept.State.empty())
+    if (!kept.State.empty() && (q.State == 0 || StateNumber(kept.State) == 0))
         line.Text("state", kept.State);
+    else if (q.State > 0)
+        line.String("state", stateAbbrev(q.State));
     if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
     else if (!kept.County.empty())
@@ -300,6 +300,10 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.Text("app_korval_errors", comment.substr(6, bar == std::string_view::npos ? bar : bar - 6));
         comment = bar == std::string_view::npos ? std::string_view() : comment.substr(bar + 1);
     }
+    // The whole comment where the note holds only its start.
+    const std::string* whole = other("COMMENT");
+    if (whole && whole->compare(0, comment.size(), comment) == 0)
+        comment = *whole;
     if (!comment.empty())
         line.Text("comment", comment);
     // The callsign note: the name, QTH, address, QSL route and notes an import put there go back

@@ -43,6 +43,7 @@ void TImportContext::ResetRecord()
     FileCounty.clear();
     FileZone.clear();
     FileErrors.clear();
+    FileComment.clear();
 }
 
 void TImportContext::AddToNote(std::string_view text)

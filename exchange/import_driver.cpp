@@ -242,7 +242,9 @@ public:
                 continue;
             if (s.back() == '|')
                 s.pop_back();
-            cleanNoteText(s);
+            // The comment keeps its blanks as the file wrote them: the callsign note's texts, which
+            // merges compare, have them squeezed.
+            cleanNoteText(s, !(ctx_.IsAdif && n == 1));
             if (s.empty())
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
@@ -258,6 +260,9 @@ public:
         // What the record has no place for stays beside it, in the log's kept fields.
         TAdifKeptValues none;
         qsoNote = ImportedQsoNote(errors, none, qsoNote);
+        // A comment longer than the QSO's note can hold is kept whole beside it.
+        if (ctx_.IsAdif && !ctx_.FileComment.empty() && qsoNote.find(ctx_.FileComment) == std::string::npos)
+            ctx_.Kept.Other.push_back({"COMMENT", ctx_.FileComment});
         std::string kept = ctx_.Kept.NoteItem();
         if (!kept.empty())
             ++ctx_.Count.Kept;
@@ -377,13 +382,14 @@ public:
 
 private:
     // The note clean-up of the filter's note options.
-    void cleanNoteText(std::string& s) const
+    void cleanNoteText(std::string& s, bool squeeze = true) const
     {
         if (ctx_.Filter.FilterFreq)
             StripKHzFreq(s);
         if (ctx_.Filter.FilterImport)
             StripImportFrom(s);
-        RemoveDoubleBlanks(s);
+        if (squeeze)
+            RemoveDoubleBlanks(s);
     }
 
     // The file's STATE and CNTY where the QSO has no state or county to give back (a province
@@ -391,7 +397,9 @@ private:
     void keepStateAndCounty()
     {
         const TQsoRecord& q = ctx_.Qso;
-        if (!ctx_.FileState.empty() && q.State == 0)
+        // A STATE the QSO's state does not give back ("Connecticut", a province, a state the
+        // lookup put otherwise).
+        if (!ctx_.FileState.empty() && (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), ctx_.FileState)))
             ctx_.Kept.State = ctx_.FileState;
         if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
             ctx_.Kept.County = ctx_.FileCounty;
@@ -465,6 +473,8 @@ std::string ImportSummaryText(const TImportContext& ctx)
     s += CountText(c.ExceptionRecords, "Exception record") + " added" + "\r";
     if (c.Kept > 0)
         s += CountText(c.Kept, "QSO") + "with ADIF fields kept beside the record" + "\r";
+    for (const auto& [tag, n] : c.NotKept)
+        s += tag + ": " + CountText(n, "field") + "kept nowhere (given twice in a record)" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

@@ -285,3 +285,63 @@ INSTANTIATE_TEST_SUITE_P(
                       "roundtrip/note-8bit-240.adi", "roundtrip/note-8bit-cut-sequence.adi",
                       "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi"),
     fileTestName);
+
+// One record per row, imported and exported: the items the export must hold, as the file wrote
+// them.
+struct TBackCase {
+    std::string tags;
+    std::vector<std::string> items;
+};
+class FieldComesBack : public RoundTrip, public ::testing::WithParamInterface<TBackCase> {};
+
+TEST_P(FieldComesBack, AsTheFileWroteIt)
+{
+    TQsoData log;
+    Import(log, std::string("<eoh><call:4>W1AW<qso_date:8>20240102<time_on:4>1200<mode:2>CW") + GetParam().tags + "<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    const std::string out = Export(log);
+    for (const std::string& item : GetParam().items)
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    // The import's own error items never go out as the operator's comment.
+    EXPECT_EQ(out.find(">Error:"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FieldComesBack,
+    ::testing::Values(
+        // a comment's blanks as written
+        TBackCase{"<band:3>20m<comment:12>599  tnx  73", {"<comment:12>599  tnx  73"}},
+        // a comment longer than the QSO's note, whole
+        TBackCase{"<band:3>20m<comment:300>" + std::string(300, 'c'), {"<comment:300>" + std::string(300, 'c')}},
+        // a state written out, which names no state of the record
+        TBackCase{"<band:3>20m<state:11>Connecticut", {"<state:11>Connecticut"}},
+        // the serial number sent in its own field, not in the comment
+        TBackCase{"<band:3>40m<stx:3>007<srx:6>114 EA", {"<stx:3>007", "<SRX:6>114 EA"}},
+        // a card requested, a grid of 8 characters
+        TBackCase{"<band:3>20m<qsl_rcvd:1>R<qsl_sent:1>N<gridsquare:8>FN31pr45", {"<qsl_rcvd:1>R", "<qsl_sent:1>N", "<gridsquare:8>FN31pr45"}},
+        // FREQ in Hz of a satellite's downlink on another band, and a negative one
+        TBackCase{"<band:2>2m<prop_mode:3>SAT<freq:9>436804070", {"<band:2>2m", "<freq:9>436804070"}},
+        TBackCase{"<band:3>20m<freq:10>-556636544", {"<band:3>20m", "<freq:10>-556636544"}}));
+
+// A field the record holds once, given twice in one record with different values: the later one
+// stands and the summary names the earlier one as kept nowhere.
+TEST_F(RoundTrip, FieldKeptNowhereIsNamedInTheSummary)
+{
+    TQsoData log;
+    TImportResult r = Import(log, "<eoh><call:4>W1AW<qso_date:8>20240102<band:3>20m<mode:2>CW<call:4>W1AX<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.At(0)->Call.view(), "W1AX");
+    EXPECT_NE(r.Summary.find("CALL: One field kept nowhere"), std::string::npos) << r.Summary;
+}
+
+// With the note filter Frequency the frequency stays out of the note, but not out of the log.
+TEST_F(RoundTrip, NoteFilterFrequencyStillKeepsTheFrequency)
+{
+    TFilterRecord f = AdifFilter();
+    f.FilterFreq = true;
+    TQsoData log;
+    Import(log, "<eoh><call:4>W1AW<qso_date:8>20240102<band:3>20m<mode:2>CW<freq:6>14.025<eor>", f);
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(Note(log.At(0)), "");
+    EXPECT_NE(Export(log).find("<freq:6>14.025"), std::string::npos);
+}
