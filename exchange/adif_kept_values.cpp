@@ -397,6 +397,17 @@ std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidt
     case rpfMode: return QsoModeText(q, &log);
     case rpfRstR: return QsoReportText(q, KeptValuesOf(q, &log), false);
     case rpfRstS: return QsoReportText(q, KeptValuesOf(q, &log), true);
+    case rpfQSONotes:
+        // A log of an older version keeps the ADIF values in an "ADIF<" line of the note: not
+        // the operator's words, so not listed.
+        if (NoteText(q.Note).find("ADIF<") != std::string_view::npos) {
+            TQsoRecord shown = q;
+            shown.Note = NewNote(SplitAdifNote(NoteText(q.Note)).Comment);
+            std::string text = ReportCellText(field, shown, row, noteWidth, log);
+            FreeNote(shown.Note);
+            return text;
+        }
+        return ReportCellText(field, q, row, noteWidth, log);
     default: return ReportCellText(field, q, row, noteWidth, log);
     }
 }
