@@ -139,7 +139,7 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
             for (const auto& f : fields)
                 if (tag == f.Tag)
                     target = &(k.*f.Value);
-            if (len == 0 || tag.empty() || tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != tag.npos)
+            if (len == 0 || tag.empty())
                 return false;
             if (target)
                 target->assign(line.substr(close + 1, len));
@@ -251,14 +251,13 @@ bool CallNoteMadeOf(std::string_view note, std::vector<std::string> texts)
         for (std::size_t p = findWhole(rest, t, true); p != std::string::npos; p = findWhole(rest, t, true, p + 1))
             rest.replace(p, t.size(), 1, '|');
     }
-    // A note of 255 characters was cut: its last text may be the start of a kept one (which may
-    // hold blanks: the longest such tail).
-    for (std::size_t i = 0; note.size() >= 255 && i < rest.size(); ++i) {
+    // A note cut at 255 characters (and its blanks squeezed after): its last text may be the
+    // start of a kept one (which may hold blanks: the longest such tail).
+    for (std::size_t i = 0; note.size() >= 200 && i < rest.size(); ++i) {
         if (i > 0 && rest[i - 1] != '|' && rest[i - 1] != ' ')
             continue;
         const std::string_view tail = std::string_view(rest).substr(i);
-        if (tail.find('|') == std::string_view::npos &&
-            std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.compare(0, tail.size(), tail) == 0; })) {
+        if (std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.compare(0, tail.size(), tail) == 0; })) {
             rest.resize(i);
             break;
         }

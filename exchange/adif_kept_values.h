@@ -38,7 +38,8 @@ struct TAdifKeptValues {
     std::string CallNoteMap;
     // Every other field of the record that the QSO record has no place for (TIME_OFF, OPERATOR,
     // LOTW_QSL_RCVD, an 8-character GRIDSQUARE, ...), tag in upper case and value as the file
-    // has them, in the file's order: the export writes each back.
+    // has them (in this program's character set where it has the characters), in the order of
+    // their tags: the export writes each back.
     struct TField {
         std::string Tag, Value;
     };

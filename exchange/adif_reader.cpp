@@ -124,7 +124,9 @@ std::string countyKey(std::string_view name, bool dropKind)
     return k;
 }
 
-std::uint16_t findCounty(std::string_view state, std::string_view name)
+} // namespace
+
+std::uint16_t FindImportCounty(std::string_view state, std::string_view name)
 {
     std::uint16_t n = CountyNumber(state, name);
     if (n != 0 || !CountryDb.Counties || state.size() != 2)
@@ -140,6 +142,8 @@ std::uint16_t findCounty(std::string_view state, std::string_view name)
     }
     return 0;
 }
+
+namespace {
 
 // STATE, CNTY and ARRL_SECT, settled once the record is read whatever their order: the state of
 // STATE, else that of CNTY ("SS,COUNTY"), else that of the ARRL section; the county is looked
@@ -160,11 +164,13 @@ void resolveStateAndCounty(std::string_view state, std::string_view cnty, std::u
         return;
     ctx.FileCounty = cnty;
     if (ctx.ImpState == 0) {
-        ctx.ReportSimpleError(fiCounty, cnty);
+        // A county without a state: looked up in the state the QSO's call gives, once the
+        // driver knows it (an export then writes that state, and reads back to the same county).
+        ctx.CountyWithoutState = true;
         return;
     }
     const std::string_view name = !qualified ? cnty : cnty.size() > 3 ? cnty.substr(3) : std::string_view();
-    ctx.Qso.County = findCounty(stateAbbrev(ctx.ImpState), name);
+    ctx.Qso.County = FindImportCounty(stateAbbrev(ctx.ImpState), name);
     if (qualified && fromCounty != ctx.ImpState)
         ctx.ReportSimpleError(fiCounty, std::string(cnty) + "(" + stateAbbrev(ctx.ImpState) + ")");
     else if (ctx.Qso.County == 0)
@@ -619,9 +625,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'C':
             if (isName(name, "CALL")) {
-                NormalizeImportCall(value, ctx);
+                // In this program's character set, as the export's UTF-8 reads back.
+                const std::string_view call = localText(kCallNote, value, converted, ctx);
+                NormalizeImportCall(call, ctx);
                 // The record holds 12 characters: a longer call is kept whole.
-                if (Trim(value).size() > 12)
+                if (Trim(call).size() > 12)
                     keepField(ctx, name, value);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
@@ -875,10 +883,6 @@ bool ImportADIFRecord(TImportContext& ctx)
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
     kept.RstSent = bm.rstSent;
     kept.RstRcvd = bm.rstRcvd;
-    // NOTES alone are the callsign note as it stands: nothing to tell apart for the export.
-    if (std::all_of(kept.CallNote.begin(), kept.CallNote.end(),
-                    [](const TCallNotePiece& p) { return std::string_view(p.Tag) == "NOTES"; }))
-        kept.CallNote.clear();
     // A card sent without a date is dated as the QSO, as a QSL date set for QSOs without one is;
     // the note says that the file gave no date, so that the export does not write one.
     if (bm.qslSent && q.QslSentDate == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 // The ADIF record reader of the import: tags, the header, one record into the import context.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,8 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag);
 bool SkipADIFHeader(TImportContext& ctx);
 // True when there is no record (the file ended before "EOR").
 bool ImportADIFRecord(TImportContext& ctx);
+// The number of a county of a state as other programs spell it ("PRINCE GEORGES", "SAINT CLAIR",
+// "VIRGINIA BEACH CITY"); 0 when the state has no such county.
+std::uint16_t FindImportCounty(std::string_view state, std::string_view name);
 
 } // namespace korval

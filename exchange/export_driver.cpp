@@ -118,7 +118,7 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-std::string LowerTag(const char* tag)
+std::string LowerTag(std::string_view tag)
 {
     std::string t(tag);
     for (char& ch : t)
@@ -175,7 +175,7 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     if (call && std::string_view(longCall).substr(0, 12) == q.Call.view())
         line.Text("call", *call);
     else
-        line.String("call", q.Call.view());
+        line.Text("call", q.Call.view());
     if (const std::string* dxcc = other("DXCC")) {
         line.Text("dxcc", *dxcc);
     } else if (table && q.Country > 0) {
@@ -289,9 +289,6 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     }
     if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty())
         line.String("ten_ten", q.CustAwdVal.view());
-    for (std::size_t i = 0; i < kept.Other.size(); ++i)
-        if (!written[i])
-            line.Text(LowerTag(kept.Other[i].Tag.c_str()), kept.Other[i].Value);
     // The frequency written as FREQ is not written again in the comment.
     std::string_view comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
     // The import's error items are no words of the operator: they go in a field of their own.
@@ -317,6 +314,9 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
             line.Text("notes", callNote);
         }
     }
+    for (std::size_t i = 0; i < kept.Other.size(); ++i)
+        if (!written[i])
+            line.Text(LowerTag(kept.Other[i].Tag), kept.Other[i].Value);
     line.End();
 }
 

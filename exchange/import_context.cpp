@@ -42,6 +42,7 @@ void TImportContext::ResetRecord()
     FileState.clear();
     FileCounty.clear();
     FileZone.clear();
+    CountyWithoutState = false;
     FileErrors.clear();
     FileComment.clear();
 }

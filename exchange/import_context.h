@@ -80,6 +80,8 @@ public:
     std::string FileState, FileCounty;
     // CQZ as the file has it: kept when the QSO's zone is another.
     std::string FileZone;
+    // A CNTY without a state to look it up in (no STATE, no "SS," before it).
+    bool CountyWithoutState = false;
     // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
     std::string FileErrors;
     // The COMMENT as read (in this program's character set), kept when the note cannot hold it.

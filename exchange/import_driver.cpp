@@ -193,6 +193,12 @@ public:
                 }
             }
         }
+        if (ctx_.CountyWithoutState) {
+            if (q.Country != 0 && q.State != 0)
+                q.County = FindImportCounty(stateAbbrev(q.State), ctx_.FileCounty);
+            if (q.County == 0)
+                ctx_.ReportSimpleError(fiCounty, ctx_.FileCounty);
+        }
         if (q.Country == 0) {
             q.State = 0;
             q.County = 0;
@@ -220,19 +226,20 @@ public:
         keepStateAndCounty();
         // The items an export of this program carried first, as they were, then this import's
         // others: the note's error line stays the same at every import.
-        std::string list = ctx_.FileErrors;
-        for (std::size_t start = 0; start < ctx_.Errors.size();) {
-            std::size_t end = ctx_.Errors.find(", ", start);
-            if (end == std::string::npos)
-                end = ctx_.Errors.size();
-            const std::string item = ctx_.Errors.substr(start, end - start);
-            start = end + 2;
-            if (item.empty() || ("|" + list + "|").find(", " + item + ", ") != std::string::npos ||
-                list == item || list.rfind(item + ", ", 0) == 0 ||
-                (list.size() > item.size() && list.compare(list.size() - item.size() - 2, std::string::npos, ", " + item) == 0))
-                continue;
+        std::vector<std::string> items;
+        for (const std::string* from : {&ctx_.FileErrors, &ctx_.Errors})
+            for (std::size_t start = 0; start < from->size();) {
+                std::size_t end = from->find(", ", start);
+                if (end == std::string::npos)
+                    end = from->size();
+                std::string item = from->substr(start, end - start);
+                start = end + 2;
+                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+                    items.push_back(std::move(item));
+            }
+        std::string list;
+        for (const std::string& item : items)
             list += list.empty() ? item : ", " + item;
-        }
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
@@ -263,6 +270,10 @@ public:
         // A comment longer than the QSO's note can hold is kept whole beside it.
         if (ctx_.IsAdif && !ctx_.FileComment.empty() && qsoNote.find(ctx_.FileComment) == std::string::npos)
             ctx_.Kept.Other.push_back({"COMMENT", ctx_.FileComment});
+        // In the order of their tags: the export writes some among the record's own fields, and
+        // the next import then keeps the same text.
+        std::stable_sort(ctx_.Kept.Other.begin(), ctx_.Kept.Other.end(),
+                         [](const TAdifKeptValues::TField& a, const TAdifKeptValues::TField& b) { return a.Tag < b.Tag; });
         std::string kept = ctx_.Kept.NoteItem();
         if (!kept.empty())
             ++ctx_.Count.Kept;

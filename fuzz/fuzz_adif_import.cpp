@@ -1,8 +1,7 @@
 // The ADIF reader and the whole import into a log, then the export of what was imported and
-// the import of that export, which must give the same QSO records and QSO notes; and the log saved
-// and loaded, which must give the same QSOs, notes, kept fields and callsign notes. (The callsign
-// note that several QSOs of a call fill does not yet come back in the same order every time, so
-// the kept texts and a second export are not compared yet.)
+// the import of that export, which must give the same QSOs, notes, kept fields and callsign notes,
+// and an export equal to the first byte for byte; and the log saved and loaded, which must give
+// the same log.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/import_questions.h"
 
@@ -29,7 +28,7 @@ TFilterRecord AdifFilter()
 
 // Everything the log holds of its QSOs, in its order: records, notes, kept fields; and the
 // callsign notes.
-std::string Contents(const TQsoData& log, bool whole = true)
+std::string Contents(const TQsoData& log)
 {
     std::string s;
     for (const TQsoRecord* q : log.Qsos()) {
@@ -38,11 +37,10 @@ std::string Contents(const TQsoData& log, bool whole = true)
         s.append(reinterpret_cast<const char*>(b), sizeof b);
         s += NoteText(q->Note);
         s += '\n';
-        if (whole)
-            s += log.Fields.Get(q);
+        s += log.Fields.Get(q);
         s += '\n';
     }
-    for (int i = 0; whole && i < log.Notes.Count(); ++i) {
+    for (int i = 0; i < log.Notes.Count(); ++i) {
         s += log.Notes.CallAt(i);
         s += '=';
         s += log.Notes.TextAt(i);
@@ -51,12 +49,18 @@ std::string Contents(const TQsoData& log, bool whole = true)
     return s;
 }
 
-void Expect(bool same, const char* what)
+// Stops with the first line where a and b part.
+void ExpectSame(const std::string& a, const std::string& b, const char* what)
 {
-    if (!same) {
-        std::fprintf(stderr, "round trip: %s differ\n", what);
-        std::abort();
-    }
+    if (a == b)
+        return;
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const std::size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    std::fprintf(stderr, "round trip: %s differ at\n%s\n%s\n", what, a.substr(from, at - from + 80).c_str(),
+                 b.substr(from, at - from + 80).c_str());
+    std::abort();
 }
 
 } // namespace
@@ -85,13 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first = fuzz::ReadWholeFile(out);
     TQsoData back;
     ImportData(back, first, "out.adi", filter, true, settings);
-    Expect(Contents(back, false) == Contents(log, false), "the imports of the file and of its export");
+    ExpectSame(Contents(back), Contents(log), "the imports of the file and of its export");
+    std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
+    if (ExportQsos(out, filter, true, again, back).Written)
+        ExpectSame(fuzz::ReadWholeFile(out), first, "the first and the second export");
 
     log.FileName = fuzz::Home() + "/FUZZ.KVL";
     if (WriteLogFile(log, true)) {
         TQsoData loaded;
         if (LoadLogFileInto(loaded, log.FileName, true, dpAbort))
-            Expect(Contents(loaded) == Contents(log), "the log saved and the log loaded");
+            ExpectSame(Contents(loaded), Contents(log), "the log saved and the log loaded");
     }
     return 0;
 }

@@ -48,7 +48,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
     const Want want[] = {
         {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2", "ADIF<NAME:4>John"},
         {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "", "ADIF<FREQ:4>99.9"},
-        {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, "", ""},
+        {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, "", nullptr},  // the whole note, which the callsign note cuts
         {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "", "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
         {"F5ABC", 13 * 3600, 5, mdCW, 599, 599, "Error:Date=20230229, Date=Empty", ""},
     };
@@ -63,7 +63,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         EXPECT_EQ(q->RstSent, want[i].rstS);
         EXPECT_EQ(q->RstRcvd, want[i].rstR);
         EXPECT_EQ(Note(q), want[i].note);
-        EXPECT_EQ(log.Fields.Get(q), want[i].kept);
+        EXPECT_EQ(log.Fields.Get(q), want[i].kept ? want[i].kept : "ADIF<NOTES:300>" + std::string(300, 'x'));
     }
     EXPECT_EQ(log.GetCallNote("K1AB"), "John");
     EXPECT_EQ(log.GetCallNote("W1AW"), std::string(255, 'x'));  // cut, and the next tags still read
@@ -76,7 +76,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
                          "No Country exception processed\r"
                          "No Duplicate QSO  processed\r"
                          "No Exception record  added\r"
-                         "3 QSOs with ADIF fields kept beside the record\r\r"
+                         "4 QSOs with ADIF fields kept beside the record\r\r"
                          "2 errors found\rLook for Error in Notefield");
 }
 
