@@ -46,7 +46,7 @@ bool isAdifFrequency(std::string_view text)
 
 bool TAdifKeptValues::Empty() const
 {
-    if (NoQslSDate || !CallNote.empty() || !Other.empty())
+    if (NoQslSDate || NoState || !CallNote.empty() || !Other.empty())
         return false;
     for (const auto& f : fields)
         if (!(this->*f.Value).empty())
@@ -99,6 +99,8 @@ std::string TAdifKeptValues::NoteItem() const
             add(f.Tag, v);
         if (f.Value == &TAdifKeptValues::QslRDate && NoQslSDate)
             add(kNoQslSDate, {});
+        if (f.Value == &TAdifKeptValues::State && NoState)
+            add("STATE", {});
     }
     for (const TCallNotePiece& p : CallNote)
         add(p.Tag, p.Value);
@@ -107,7 +109,22 @@ std::string TAdifKeptValues::NoteItem() const
     return s;
 }
 
+namespace {
+bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields);
+} // namespace
+
 bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used)
+{
+    return fromItem(line, kept, used, false);
+}
+
+bool TAdifKeptValues::FromKeptFields(std::string_view text, TAdifKeptValues& kept)
+{
+    return fromItem(text, kept, nullptr, true);
+}
+
+namespace {
+bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields)
 {
     if (line.substr(0, kPrefix.size()) != kPrefix)
         return false;
@@ -132,12 +149,14 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
             return false;
         if (tag == kNoQslSDate && len == 0) {
             k.NoQslSDate = true;
-        } else if (const char* piece = CallNoteTag(tag); piece && len > 0) {
+        } else if (tag == "STATE" && len == 0) {
+            k.NoState = true;
+        } else if (const char* piece = TAdifKeptValues::CallNoteTag(tag); piece && len > 0) {
             k.CallNote.push_back({piece, std::string(line.substr(close + 1, len))});
         } else {
             std::string* target = nullptr;
             for (const auto& f : fields)
-                if (tag == f.Tag)
+                if (tag == f.Tag && !(keptFields && f.Value == &TAdifKeptValues::CallNoteMap))
                     target = &(k.*f.Value);
             if (len == 0 || tag.empty())
                 return false;
@@ -156,6 +175,7 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
         *used = p;
     return true;
 }
+} // namespace
 
 TAdifNoteParts SplitAdifNote(std::string_view note)
 {
@@ -202,7 +222,7 @@ TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields)
 {
     TAdifNoteParts parts = SplitAdifNote(note);
     if (!keptFields.empty())
-        TAdifKeptValues::FromNoteItem(keptFields, parts.Kept);
+        TAdifKeptValues::FromKeptFields(keptFields, parts.Kept);
     return parts;
 }
 
@@ -211,7 +231,7 @@ TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log)
     const std::string_view fields = log ? log->Fields.Get(&q) : std::string_view();
     TAdifKeptValues kept;
     if (!fields.empty())
-        TAdifKeptValues::FromNoteItem(fields, kept);
+        TAdifKeptValues::FromKeptFields(fields, kept);
     else if (NoteText(q.Note).find("ADIF<") != std::string_view::npos)
         kept = SplitAdifNote(NoteText(q.Note)).Kept;
     return kept;

@@ -30,6 +30,9 @@ struct TAdifKeptValues {
     std::string Mode, Submode, RstSent, RstRcvd, Band, Freq;
     std::string State, County, QslRDate;
     bool NoQslSDate = false;  // QSL_SENT Y without QSLSDATE: the QSL-sent date is the QSO's date
+    // CNTY without STATE: the QSO's state came from the county or the call, and the export
+    // writes none (the county carries it), so that the next import reads the same.
+    bool NoState = false;
     // What went into the callsign note, in the file's order (after the import's note clean-up;
     // a QSL_VIA without the "QSLVIA " mark the note puts before it).
     std::vector<TCallNotePiece> CallNote;
@@ -57,6 +60,9 @@ struct TAdifKeptValues {
     // Reads a note line written by NoteItem from the start of text; false for any other text.
     // used, when given, gets the line's length (the line ends at a bar or at the text's end).
     static bool FromNoteItem(std::string_view text, TAdifKeptValues& kept, std::size_t* used = nullptr);
+    // Reads the text the log keeps beside a QSO (TQsoData::Fields, a NoteItem text); a CALLNOTE
+    // there is a field of the file, not the map of an older note.
+    static bool FromKeptFields(std::string_view text, TAdifKeptValues& kept);
 };
 
 // A QSO note taken apart for the ADIF export: the kept values, the frequency of a "Freq=" line

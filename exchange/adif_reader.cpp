@@ -25,12 +25,12 @@ namespace {
 
 constexpr std::size_t kMaxValue = 255;
 
+// The note buffers are cut at 255 characters when they go into the notes, after the clean-up
+// (squeezed blanks): cut before it, the same texts would give another note when read again.
 void appendNote(std::string& note, std::string_view text)
 {
     note.append(text);
     note += '|';
-    if (note.size() > kMaxValue)
-        note.resize(kMaxValue);
 }
 
 // True on failure (the day is then 0 and the error item given).
@@ -387,10 +387,14 @@ void noteRepeated(std::string_view name, std::string_view value, std::vector<std
         name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
         name.substr(0, 7) == "USERDEF")
         return;
-    for (const auto& [tag, v] : seen)
+    for (auto& [tag, v] : seen)
         if (tag == name) {
-            if (v != value)
+            if (v != value) {
                 ++ctx.Count.NotKept[tag];
+                // What was kept of the earlier value goes with it.
+                std::erase_if(ctx.Kept.Other, [&](const TAdifKeptValues::TField& f) { return f.Tag == name; });
+                v = value;
+            }
             return;
         }
     seen.emplace_back(name, value);
@@ -626,11 +630,13 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'C':
             if (isName(name, "CALL")) {
                 // In this program's character set, as the export's UTF-8 reads back.
-                const std::string_view call = localText(kCallNote, value, converted, ctx);
+                const std::string_view call = localText(kCallNote, tag.whole, converted, ctx);
+                // A call given again in the record decides anew whether the QSO counts.
+                q.Flags |= qfValidForAwards;
                 NormalizeImportCall(call, ctx);
                 // The record holds 12 characters: a longer call is kept whole.
                 if (Trim(call).size() > 12)
-                    keepField(ctx, name, value);
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
                 ctx.FileZone = tag.whole;
@@ -696,7 +702,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "PROP_MODE")) {
                 std::string_view t = Trim(value);
                 bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
-                if (value != "SAT")
+                if (!bm.satellite)  // SAT in any case is the satellite band's own
                     keepField(ctx, name, tag.whole);
             }
             break;
@@ -777,6 +783,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     int freqBand = 0;
     bool freqKnown = false, badFreq = false;
     const char* freqAdifBand = "";
+    const char* freqAdif = "";  // the ADIF band of a FREQ the QSO keeps
     if (!bm.freq.empty()) {
         double mhz = 0;
         const bool readable = ReadReal(bm.freq, mhz);
@@ -798,12 +805,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (!hasLine(ctx.Note[1], line)) {
                 line += '|';
                 ctx.Note[1].insert(0, line);
-                if (ctx.Note[1].size() > kMaxValue)
-                    ctx.Note[1].resize(kMaxValue);
             }
         }
         bm.freq.swap(freq);
         if (readable && !otherBand) {
+            freqAdif = adif;
             freqBand = adifBand;
             if (!adif[0])
                 freqBand = BandFromFrequency(mhz * 1000.0);
@@ -819,8 +825,8 @@ bool ImportADIFRecord(TImportContext& ctx)
     if (bm.satellite) {
         band = SatBand;
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
-        // may be the downlink's, on another band).
-        kept.Band = bm.bandName;
+        // may be the downlink's, on another band), or that of its frequency.
+        kept.Band = bm.bandName[0] ? bm.bandName : freqAdif;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;

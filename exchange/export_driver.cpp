@@ -159,21 +159,31 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     // The fields the record has no place for go back as the file had them; a few stand for a
     // record field while that field is still what the import made of them.
     std::vector<bool> written(kept.Other.size(), false);
-    auto other = [&](std::string_view tag) -> const std::string* {
-        for (std::size_t i = 0; i < kept.Other.size(); ++i)
-            if (!written[i] && kept.Other[i].Tag == tag) {
-                written[i] = true;
-                return &kept.Other[i].Value;
-            }
+    // peek finds a kept field not yet written; use marks it written. What stays unwritten goes out
+    // at the end as the file had it.
+    auto peek = [&](std::string_view tag) -> const std::string* {
+        for (const TAdifKeptValues::TField& f : kept.Other)
+            if (!written[static_cast<std::size_t>(&f - kept.Other.data())] && f.Tag == tag)
+                return &f.Value;
         return nullptr;
     };
+    auto use = [&](const std::string* value) {
+        for (const TAdifKeptValues::TField& f : kept.Other)
+            if (&f.Value == value)
+                written[static_cast<std::size_t>(&f - kept.Other.data())] = true;
+        return value;
+    };
+    auto other = [&](std::string_view tag) -> const std::string* {
+        const std::string* value = peek(tag);
+        return value ? use(value) : nullptr;
+    };
     // A call longer than the record's 12 characters, while the record holds its start.
-    const std::string* call = other("CALL");
+    const std::string* call = peek("CALL");
     std::string longCall = call ? std::string(Trim(*call)) : std::string();
     for (char& c : longCall)
         c = c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (call && std::string_view(longCall).substr(0, 12) == q.Call.view())
-        line.Text("call", *call);
+        line.Text("call", *use(call));
     else
         line.Text("call", q.Call.view());
     if (const std::string* dxcc = other("DXCC")) {
@@ -215,8 +225,8 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     // Never an empty or made-up band: a QSO without one of the table's bands gives the ADIF band
     // it keeps or that of its frequency, or no band at all.
     const char* band = AdifBandName(q.Band);
-    if (const std::string* prop = other("PROP_MODE"); prop && q.Band != SatBand)
-        line.Text("prop_mode", *prop);
+    if (const std::string* prop = peek("PROP_MODE"); prop && q.Band != SatBand)
+        line.Text("prop_mode", *use(prop));
     else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
     if (band[0])
@@ -232,12 +242,12 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     line.String("rst_sent", QsoReportText(q, kept, true));
     line.String("rst_rcvd", QsoReportText(q, kept, false));
     // A longer exchange than the record holds, while the record holds its start.
-    const std::string* srx = other("SRX");
+    const std::string* srx = peek("SRX");
     std::string srxHere;
     if (srx)
         Utf8LinesToWin1252(*srx, srxHere);
     if (srx && !q.Exchange.empty() && srxHere.compare(0, q.Exchange.view().size(), q.Exchange.view()) == 0)
-        line.Text("SRX", *srx);
+        line.Text("SRX", *use(srx));
     else if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());
     // The file's zone where the lookup gave another.
@@ -245,10 +255,11 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.Text("cqz", *cqz);
     else
     line.String("cqz", std::to_string(q.Zone));
-    // The state and county the QSO holds, else those of the file the record could not hold.
-    if (!kept.State.empty() && (q.State == 0 || StateNumber(kept.State) == 0))
+    // The file's STATE where the QSO's state does not give it back, else the QSO's state; the
+    // county the QSO holds, else that of the file.
+    if (!kept.State.empty())
         line.Text("state", kept.State);
-    else if (q.State > 0)
+    else if (q.State > 0 && !kept.NoState)
         line.String("state", stateAbbrev(q.State));
     if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
@@ -256,31 +267,31 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.Text("cnty", kept.County);
     // The whole locator of 8 or 10 characters while the record holds its start, and a value the
     // record could not take while it has none.
-    const std::string* grid = other("GRIDSQUARE");
+    const std::string* grid = peek("GRIDSQUARE");
     if (grid && (q.Grid.empty() ? !IsValidGrid(FormatGridLocator(std::string_view(*grid).substr(0, 6)))
                                 : FormatGridLocator(std::string_view(*grid).substr(0, 6)) == q.Grid.view()))
-        line.Text("gridsquare", *grid);
+        line.Text("gridsquare", *use(grid));
     else if (!q.Grid.empty())
         line.String("gridsquare", q.Grid.view());
-    const std::string* iota = other("IOTA");
+    const std::string* iota = peek("IOTA");
     if (!q.Iota.empty()) {
         std::string_view r = q.Iota.view();
         line.String("iota", std::string(r.substr(0, 2)) + "-" + std::string(r.substr(2)));
     } else if (iota) {
-        line.Text("iota", *iota);
+        line.Text("iota", *use(iota));
     }
     // A card requested, ignored, ... while the QSO still has none.
-    const std::string* rcvd = other("QSL_RCVD");
+    const std::string* rcvd = peek("QSL_RCVD");
     if (rcvd && !q.HasFlag(qfQslReceived))
-        line.Text("qsl_rcvd", *rcvd);
+        line.Text("qsl_rcvd", *use(rcvd));
     else
         line.Flag("qsl_rcvd", q.HasFlag(qfQslReceived));
     std::uint16_t received = 0;
     if (!kept.QslRDate.empty() && DayOfAdifDate(kept.QslRDate, received))
         line.Date("qslrdate", received);
-    const std::string* sent = other("QSL_SENT");
+    const std::string* sent = peek("QSL_SENT");
     if (sent && q.QslSentDate == 0)
-        line.Text("qsl_sent", *sent);
+        line.Text("qsl_sent", *use(sent));
     if (q.QslSentDate != 0) {
         line.Flag("qsl_sent", true);
         // A card the file said was sent, without a date, got the QSO's date on import.
@@ -298,9 +309,9 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         comment = bar == std::string_view::npos ? std::string_view() : comment.substr(bar + 1);
     }
     // The whole comment where the note holds only its start.
-    const std::string* whole = other("COMMENT");
+    const std::string* whole = peek("COMMENT");
     if (whole && whole->compare(0, comment.size(), comment) == 0)
-        comment = *whole;
+        comment = *use(whole);
     if (!comment.empty())
         line.Text("comment", comment);
     // The callsign note: the name, QTH, address, QSL route and notes an import put there go back

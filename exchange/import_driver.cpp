@@ -414,6 +414,8 @@ private:
             ctx_.Kept.State = ctx_.FileState;
         if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
             ctx_.Kept.County = ctx_.FileCounty;
+        if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
+            ctx_.Kept.NoState = true;
         if (!ctx_.FileZone.empty() && ctx_.FileZone != std::to_string(q.Zone))
             ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
     }

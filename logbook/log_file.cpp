@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <unordered_map>
 #include <cstring>
 #include <filesystem>
@@ -107,8 +106,9 @@ public:
 
 // ---- the companion file of kept fields ----
 // "KVFIELDS", the version byte 1, the number of entries (u32), then per QSO that keeps fields,
-// in the log's order: its key (date u16, time i32, band, mode, call as string[12]) and its text
-// (u32 length and the bytes).
+// in the log's order: its position among the log file's QSOs (u32), its key (date u16, time i32,
+// band, mode, call as string[12]) and its text (u32 length and the bytes). A QSO gets the text
+// of its position only while the key agrees, so QSOs of the same key keep their own.
 
 constexpr std::string_view kKeptMagic = "KVFIELDS\x01";
 constexpr std::size_t kKeptKeyBytes = 2 + 4 + 1 + 1 + 13;
@@ -134,21 +134,27 @@ std::string keptFieldsBytes(const TQsoData& log)
 {
     std::string out(kKeptMagic);
     putU32(out, static_cast<std::uint32_t>(log.Fields.Count()));
+    std::uint32_t position = 0;
     for (const TQsoRecord* q : log.Qsos()) {
         const std::string_view text = log.Fields.Get(q);
-        if (text.empty())
-            continue;
-        out += keptKey(*q);
-        putU32(out, static_cast<std::uint32_t>(text.size()));
-        out.append(text);
+        if (!text.empty()) {
+            putU32(out, position);
+            out += keptKey(*q);
+            putU32(out, static_cast<std::uint32_t>(text.size()));
+            out.append(text);
+        }
+        ++position;
     }
     return out;
 }
 
-// The kept fields by QSO key, in the file's order for QSOs of the same key; false when the file
-// is damaged.
-using TKeptByKey = std::unordered_map<std::string, std::deque<std::string>>;
-bool readKeptFields(std::string_view bytes, TKeptByKey& kept)
+// The kept fields by the position of their QSO in the log file, with its key; false when the
+// file is damaged.
+struct TKeptEntry {
+    std::string Key, Text;
+};
+using TKeptByPosition = std::unordered_map<std::uint32_t, TKeptEntry>;
+bool readKeptFields(std::string_view bytes, TKeptByPosition& kept)
 {
     if (bytes.substr(0, kKeptMagic.size()) != kKeptMagic || bytes.size() < kKeptMagic.size() + 4)
         return false;
@@ -162,31 +168,31 @@ bool readKeptFields(std::string_view bytes, TKeptByKey& kept)
     };
     const std::uint32_t count = u32();
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (bytes.size() - p < kKeptKeyBytes + 4)
+        if (bytes.size() - p < 4 + kKeptKeyBytes + 4)
             return false;
+        const std::uint32_t position = u32();
         std::string key(bytes.substr(p, kKeptKeyBytes));
         p += kKeptKeyBytes;
         const std::uint32_t len = u32();
-        if (bytes.size() - p < len || key[8] > 12)
+        if (bytes.size() - p < len || static_cast<unsigned char>(key[8]) > 12 || kept.count(position))
             return false;
-        kept[std::move(key)].emplace_back(bytes.substr(p, len));
+        kept[position] = {std::move(key), std::string(bytes.substr(p, len))};
         p += len;
     }
     return p == bytes.size();
 }
 
-// Gives a QSO just added to the log the fields the companion file keeps for it.
-void attachKeptFields(TQsoData& log, TKeptByKey& kept, const TQsoRecord* q)
+// Gives the QSO at position of the log file, just added to the log, the fields the companion
+// file keeps for it.
+void attachKeptFields(TQsoData& log, TKeptByPosition& kept, std::size_t position, const TQsoRecord* q)
 {
     if (kept.empty())
         return;
-    auto it = kept.find(keptKey(*q));
-    if (it == kept.end())
+    auto it = kept.find(static_cast<std::uint32_t>(position));
+    if (it == kept.end() || it->second.Key != keptKey(*q))
         return;
-    log.Fields.Set(q, std::move(it->second.front()));
-    it->second.pop_front();
-    if (it->second.empty())
-        kept.erase(it);
+    log.Fields.Set(q, std::move(it->second.Text));
+    kept.erase(it);
 }
 
 } // namespace
@@ -451,7 +457,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     }
 
     // The fields the QSOs keep beyond their records, from the companion file when there is one.
-    TKeptByKey kept;
+    TKeptByPosition kept;
     {
         std::string bytes;
         const std::string keptName = KeptFieldsFileName(fileName);
@@ -542,12 +548,12 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
             }
             lookup.LookupCall(r);
             if (intoNewLog) {
-                attachKeptFields(log, kept, rec);
+                attachKeptFields(log, kept, i, rec);
                 log.BulkAdd(owned.release());
             } else {
                 int at = 0;
                 if (!log.Find(r, at)) {
-                    attachKeptFields(log, kept, rec);
+                    attachKeptFields(log, kept, i, rec);
                     log.InsertQso(owned.release());
                 } else if (policy == dpAbort) {
                     const TQsoRecord& dup = *log.At(at);
@@ -557,7 +563,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                     aborted = true;
                 } else if (policy == dpReplace) {
                     log.DeleteQso(log.At(at));
-                    attachKeptFields(log, kept, rec);
+                    attachKeptFields(log, kept, i, rec);
                     log.InsertQso(owned.release());
                 }
             }

@@ -88,7 +88,7 @@ protected:
         s += "|note=" + std::string(NoteText(q.Note));
         // The kept fields as a set: an export writes some of them among the record's own.
         TAdifKeptValues kept;
-        TAdifKeptValues::FromNoteItem(log.Fields.Get(&q), kept);
+        TAdifKeptValues::FromKeptFields(log.Fields.Get(&q), kept);
         std::vector<std::string> other;
         for (const auto& f : kept.Other)
             other.push_back(f.Tag + "=" + f.Value);
