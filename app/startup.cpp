@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/main_form.h"
+#include "logbook/log_file.h"
 #include "logbook/paths.h"
 #include "logbook/progress.h"
 #include "logbook/windows/progress_bar.h"
@@ -95,6 +96,7 @@ int RunKorval(const TStartupOptions& options)
 
     // A normal end: the crash backups are not needed any more.
     RemoveQuietly(GetProgramDirFileName(pfLogBackup));
+    RemoveQuietly(KeptFieldsFileName(GetProgramDirFileName(pfLogBackup)));
     RemoveQuietly(GetProgramDirFileName(pfCountryBackup));
     return rc;
 }

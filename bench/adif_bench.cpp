@@ -226,7 +226,7 @@ void BM_AdifExport(benchmark::State& state)
     const std::string out = (std::filesystem::temp_directory_path() / "korval-adif-bench/export.adi").string();
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        TExportResult r = ExportQsos(out, adifFilter(), true, all, log->Notes);
+        TExportResult r = ExportQsos(out, adifFilter(), true, all, *log);
         if (!r.Written)
             state.SkipWithError(r.Error.c_str());
         bytes += static_cast<std::int64_t>(std::filesystem::file_size(out));

@@ -2,6 +2,7 @@
 
 #include "exchange/adif_modes.h"
 #include "logbook/bands_modes.h"
+#include "logbook/qso_data.h"
 #include "logbook/qso_record.h"
 #include "logbook/report_cells.h"
 #include "logbook/report_definitions.h"
@@ -45,12 +46,20 @@ bool isAdifFrequency(std::string_view text)
 
 bool TAdifKeptValues::Empty() const
 {
-    if (NoQslSDate || !CallNote.empty())
+    if (NoQslSDate || NoState || !CallNote.empty() || !Other.empty())
         return false;
     for (const auto& f : fields)
         if (!(this->*f.Value).empty())
             return false;
     return true;
+}
+
+const std::string* TAdifKeptValues::OtherValue(std::string_view tag) const
+{
+    for (const TField& f : Other)
+        if (f.Tag == tag)
+            return &f.Value;
+    return nullptr;
 }
 
 const char* TAdifKeptValues::CallNoteTag(std::string_view tag)
@@ -90,13 +99,32 @@ std::string TAdifKeptValues::NoteItem() const
             add(f.Tag, v);
         if (f.Value == &TAdifKeptValues::QslRDate && NoQslSDate)
             add(kNoQslSDate, {});
+        if (f.Value == &TAdifKeptValues::State && NoState)
+            add("STATE", {});
     }
     for (const TCallNotePiece& p : CallNote)
         add(p.Tag, p.Value);
+    for (const TField& f : Other)
+        add(f.Tag, f.Value);
     return s;
 }
 
+namespace {
+bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields);
+} // namespace
+
 bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used)
+{
+    return fromItem(line, kept, used, false);
+}
+
+bool TAdifKeptValues::FromKeptFields(std::string_view text, TAdifKeptValues& kept)
+{
+    return fromItem(text, kept, nullptr, true);
+}
+
+namespace {
+bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields)
 {
     if (line.substr(0, kPrefix.size()) != kPrefix)
         return false;
@@ -113,7 +141,7 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
         std::string_view tag = line.substr(p + 1, colon - p - 1);
         std::size_t len = 0;
         for (std::size_t i = colon + 1; i < close; ++i) {
-            if (line[i] < '0' || line[i] > '9' || len > 255)
+            if (line[i] < '0' || line[i] > '9' || len > line.size())
                 return false;
             len = len * 10 + static_cast<std::size_t>(line[i] - '0');
         }
@@ -121,16 +149,21 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
             return false;
         if (tag == kNoQslSDate && len == 0) {
             k.NoQslSDate = true;
-        } else if (const char* piece = CallNoteTag(tag); piece && len > 0) {
+        } else if (tag == "STATE" && len == 0) {
+            k.NoState = true;
+        } else if (const char* piece = TAdifKeptValues::CallNoteTag(tag); piece && len > 0) {
             k.CallNote.push_back({piece, std::string(line.substr(close + 1, len))});
         } else {
             std::string* target = nullptr;
             for (const auto& f : fields)
-                if (tag == f.Tag)
+                if (tag == f.Tag && !(keptFields && f.Value == &TAdifKeptValues::CallNoteMap))
                     target = &(k.*f.Value);
-            if (!target || len == 0)
+            if (len == 0 || tag.empty())
                 return false;
-            target->assign(line.substr(close + 1, len));
+            if (target)
+                target->assign(line.substr(close + 1, len));
+            else
+                k.Other.push_back({std::string(tag), std::string(line.substr(close + 1, len))});
         }
         any = true;
         p = close + 1 + len;
@@ -142,6 +175,7 @@ bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept,
         *used = p;
     return true;
 }
+} // namespace
 
 TAdifNoteParts SplitAdifNote(std::string_view note)
 {
@@ -184,6 +218,25 @@ TAdifNoteParts SplitAdifNote(std::string_view note)
     return parts;
 }
 
+TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields)
+{
+    TAdifNoteParts parts = SplitAdifNote(note);
+    if (!keptFields.empty())
+        TAdifKeptValues::FromKeptFields(keptFields, parts.Kept);
+    return parts;
+}
+
+TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log)
+{
+    const std::string_view fields = log ? log->Fields.Get(&q) : std::string_view();
+    TAdifKeptValues kept;
+    if (!fields.empty())
+        TAdifKeptValues::FromKeptFields(fields, kept);
+    else if (NoteText(q.Note).find("ADIF<") != std::string_view::npos)
+        kept = SplitAdifNote(NoteText(q.Note)).Kept;
+    return kept;
+}
+
 namespace {
 
 // The first place from `from` where text stands between separators (the note's ends, bars, or
@@ -218,13 +271,14 @@ bool CallNoteMadeOf(std::string_view note, std::vector<std::string> texts)
         for (std::size_t p = findWhole(rest, t, true); p != std::string::npos; p = findWhole(rest, t, true, p + 1))
             rest.replace(p, t.size(), 1, '|');
     }
-    // A note of 255 characters was cut: its last text may be the start of a kept one.
-    for (std::size_t i = rest.size(); note.size() >= 255 && i-- > 0;) {
-        if (rest[i] != '|' && rest[i] != ' ')
+    // A note cut at 255 characters (and its blanks squeezed after): its last text may be the
+    // start of a kept one (which may hold blanks: the longest such tail).
+    for (std::size_t i = 0; note.size() >= 200 && i < rest.size(); ++i) {
+        if (i > 0 && rest[i - 1] != '|' && rest[i - 1] != ' ')
             continue;
-        const std::string_view tail = std::string_view(rest).substr(i + 1);
+        const std::string_view tail = std::string_view(rest).substr(i);
         if (std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.compare(0, tail.size(), tail) == 0; })) {
-            rest.resize(i + 1);
+            rest.resize(i);
             break;
         }
     }
@@ -330,22 +384,19 @@ bool DayOfAdifDate(std::string_view value, std::uint16_t& day)
     return ok;
 }
 
-std::string QsoModeText(const TQsoRecord& q)
+std::string QsoModeText(const TQsoRecord& q, const TQsoData* log)
 {
-    if (q.Note) {
-        const std::string_view note = NoteText(q.Note);
-        if (note.find("ADIF<") != std::string_view::npos) {
-            const TAdifKeptValues& kept = SplitAdifNote(note).Kept;
-            if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
-                const std::string& own = kept.Submode.empty() ? kept.Mode : kept.Submode;
-                // Another name of the table mode itself (USB for SSB) is shown as the table does.
-                if (ModeFromName(own) != q.Mode)
-                    return own;
-            }
-        }
+    const TAdifKeptValues kept = KeptValuesOf(q, log);
+    if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
+        const std::string& own = kept.Submode.empty() ? kept.Mode : kept.Submode;
+        // Another name of the table mode itself (USB for SSB) is shown as the table does.
+        if (ModeFromName(own) != q.Mode)
+            return own;
     }
     return ModeName(q.Mode);
 }
+
+std::string QsoModeText(const TQsoRecord& q) { return QsoModeText(q, CurrentLog()); }
 
 std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool sent)
 {
@@ -356,18 +407,26 @@ std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool
 
 std::string QsoReportText(const TQsoRecord& q, bool sent)
 {
-    const std::string_view note = NoteText(q.Note);
-    if (note.find("ADIF<") == std::string_view::npos)
-        return RstToStr(sent ? q.RstSent : q.RstRcvd);
-    return QsoReportText(q, SplitAdifNote(note).Kept, sent);
+    return QsoReportText(q, KeptValuesOf(q, CurrentLog()), sent);
 }
 
 std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidth, const TQsoData& log)
 {
     switch (field) {
-    case rpfMode: return QsoModeText(q);
-    case rpfRstR: return QsoReportText(q, false);
-    case rpfRstS: return QsoReportText(q, true);
+    case rpfMode: return QsoModeText(q, &log);
+    case rpfRstR: return QsoReportText(q, KeptValuesOf(q, &log), false);
+    case rpfRstS: return QsoReportText(q, KeptValuesOf(q, &log), true);
+    case rpfQSONotes:
+        // A log of an older version keeps the ADIF values in an "ADIF<" line of the note: not
+        // the operator's words, so not listed.
+        if (NoteText(q.Note).find("ADIF<") != std::string_view::npos) {
+            TQsoRecord shown = q;
+            shown.Note = NewNote(SplitAdifNote(NoteText(q.Note)).Comment);
+            std::string text = ReportCellText(field, shown, row, noteWidth, log);
+            FreeNote(shown.Note);
+            return text;
+        }
+        return ReportCellText(field, q, row, noteWidth, log);
     default: return ReportCellText(field, q, row, noteWidth, log);
     }
 }

@@ -30,12 +30,25 @@ struct TAdifKeptValues {
     std::string Mode, Submode, RstSent, RstRcvd, Band, Freq;
     std::string State, County, QslRDate;
     bool NoQslSDate = false;  // QSL_SENT Y without QSLSDATE: the QSL-sent date is the QSO's date
+    // CNTY without STATE: the QSO's state came from the county or the call, and the export
+    // writes none (the county carries it), so that the next import reads the same.
+    bool NoState = false;
     // What went into the callsign note, in the file's order (after the import's note clean-up;
     // a QSL_VIA without the "QSLVIA " mark the note puts before it).
     std::vector<TCallNotePiece> CallNote;
     // Where the texts do not fit into the QSO's note: only their tags and lengths ("N10Q9"), by
     // which the export finds them in a callsign note that holds this QSO's texts alone.
     std::string CallNoteMap;
+    // Every other field of the record that the QSO record has no place for (TIME_OFF, OPERATOR,
+    // LOTW_QSL_RCVD, an 8-character GRIDSQUARE, ...), tag in upper case and value as the file
+    // has them (in this program's character set where it has the characters), in the order of
+    // their tags: the export writes each back.
+    struct TField {
+        std::string Tag, Value;
+    };
+    std::vector<TField> Other;
+    // The value of an other field; null when the record had none.
+    const std::string* OtherValue(std::string_view tag) const;
 
     bool Empty() const;
     // The tag of a callsign-note field (its static name), or null.
@@ -47,6 +60,9 @@ struct TAdifKeptValues {
     // Reads a note line written by NoteItem from the start of text; false for any other text.
     // used, when given, gets the line's length (the line ends at a bar or at the text's end).
     static bool FromNoteItem(std::string_view text, TAdifKeptValues& kept, std::size_t* used = nullptr);
+    // Reads the text the log keeps beside a QSO (TQsoData::Fields, a NoteItem text); a CALLNOTE
+    // there is a field of the file, not the map of an older note.
+    static bool FromKeptFields(std::string_view text, TAdifKeptValues& kept);
 };
 
 // A QSO note taken apart for the ADIF export: the kept values, the frequency of a "Freq=" line
@@ -61,6 +77,9 @@ struct TAdifNoteParts {
     std::string CommentWithoutFreq;
 };
 TAdifNoteParts SplitAdifNote(std::string_view note);
+// The same for a QSO whose kept values the log keeps beside it (keptFields, a NoteItem text);
+// a QSO of an older log keeps them in its note.
+TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields);
 
 // The callsign note of a QSO as ADIF fields. madeOfKeptTexts: the note holds nothing but kept
 // texts of the call's QSOs (what imports merged there), and the QSO's own pieces are the fields,
@@ -77,10 +96,14 @@ bool CallNoteMadeOf(std::string_view note, std::vector<std::string> texts);
 // An ADIF date (YYYYMMDD) of a day this program can hold (1900 to 2079), as a day number.
 bool DayOfAdifDate(std::string_view value, std::uint16_t& day);
 
+// The kept values of a QSO of the log (in the log's kept fields, or in its note).
+TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log);
+
 // The mode a QSO is listed and printed with: the ADIF mode its note keeps (the submode when
 // there is one: FT8, FT4, PSK63) while the QSO is still in the table mode the import filed it
 // under, else the table mode's name.
-std::string QsoModeText(const TQsoRecord& q);
+std::string QsoModeText(const TQsoRecord& q);  // of a QSO of the current log
+std::string QsoModeText(const TQsoRecord& q, const TQsoData* log);
 // A report of a QSO as listed, printed and exported: the report the file gave where the record
 // could not hold it ("-10" of FT8) while the QSO still has the default it got for it, else the
 // record's report.

@@ -25,12 +25,12 @@ namespace {
 
 constexpr std::size_t kMaxValue = 255;
 
+// The note buffers are cut at 255 characters when they go into the notes, after the clean-up
+// (squeezed blanks): cut before it, the same texts would give another note when read again.
 void appendNote(std::string& note, std::string_view text)
 {
     note.append(text);
     note += '|';
-    if (note.size() > kMaxValue)
-        note.resize(kMaxValue);
 }
 
 // True on failure (the day is then 0 and the error item given).
@@ -124,7 +124,9 @@ std::string countyKey(std::string_view name, bool dropKind)
     return k;
 }
 
-std::uint16_t findCounty(std::string_view state, std::string_view name)
+} // namespace
+
+std::uint16_t FindImportCounty(std::string_view state, std::string_view name)
 {
     std::uint16_t n = CountyNumber(state, name);
     if (n != 0 || !CountryDb.Counties || state.size() != 2)
@@ -140,6 +142,8 @@ std::uint16_t findCounty(std::string_view state, std::string_view name)
     }
     return 0;
 }
+
+namespace {
 
 // STATE, CNTY and ARRL_SECT, settled once the record is read whatever their order: the state of
 // STATE, else that of CNTY ("SS,COUNTY"), else that of the ARRL section; the county is looked
@@ -160,11 +164,13 @@ void resolveStateAndCounty(std::string_view state, std::string_view cnty, std::u
         return;
     ctx.FileCounty = cnty;
     if (ctx.ImpState == 0) {
-        ctx.ReportSimpleError(fiCounty, cnty);
+        // A county without a state: looked up in the state the QSO's call gives, once the
+        // driver knows it (an export then writes that state, and reads back to the same county).
+        ctx.CountyWithoutState = true;
         return;
     }
     const std::string_view name = !qualified ? cnty : cnty.size() > 3 ? cnty.substr(3) : std::string_view();
-    ctx.Qso.County = findCounty(stateAbbrev(ctx.ImpState), name);
+    ctx.Qso.County = FindImportCounty(stateAbbrev(ctx.ImpState), name);
     if (qualified && fromCounty != ctx.ImpState)
         ctx.ReportSimpleError(fiCounty, std::string(cnty) + "(" + stateAbbrev(ctx.ImpState) + ")");
     else if (ctx.Qso.County == 0)
@@ -210,9 +216,12 @@ std::string_view localText(const char* where, std::string_view value, std::strin
         plain = plain && static_cast<unsigned char>(c) < 0x80;
     if (plain)
         return value;
+    // Correct UTF-8 is no error, also where the 8-bit set lacks characters and the text keeps
+    // its UTF-8 bytes.
+    (void)ctx;
+    (void)where;
     std::string converted;
-    if (Utf8LinesToWin1252(value, converted))
-        ctx.AddToNote(std::string(where) + " kept in UTF-8");
+    Utf8LinesToWin1252(value, converted);
     scratch.swap(converted);
     return scratch;
 }
@@ -274,29 +283,36 @@ std::string shiftedDecimal(std::string_view text, int places)
 }
 
 // FREQ is in MHz, but some programs write Hz (Cloudlog: 14070000) or kHz (14200). A value that
-// lies in Hz or kHz on the record's BAND, where in MHz it does not (or lies on no band at all
-// when the record has no BAND), is that frequency, and mhz becomes it; 472000 Hz of 630 m is not
+// lies in Hz or kHz on a band (the record's BAND first), where in MHz it does not, is that
+// frequency, and mhz becomes it (otherBand: it lies on another band than BAND, which then
+// stands); 472000 Hz of 630 m is not
 // a frequency of ADIF's submillimetre band. Any other value stays as it is. adif and adifBand
 // become the ADIF band of the frequency taken and its band number.
-std::string frequencyInMHz(const std::string& text, double& mhz, const char* band, const char*& adif, int& adifBand)
+std::string frequencyInMHz(const std::string& text, double& mhz, const char* band, const char*& adif, int& adifBand,
+                           bool& otherBand)
 {
+    otherBand = false;
     adif = AdifBandOfFrequency(mhz, &adifBand);
     if (band[0] ? std::strcmp(adif, band) == 0 : adif[0] || BandFromFrequency(mhz * 1000.0) != 0)
         return text;
-    for (int places : {6, 3}) {
-        std::string t = shiftedDecimal(text, places);
-        double v = 0;
-        if (t.empty() || !ReadReal(t, v))
-            continue;
-        int onBand = 0;
-        const char* on = AdifBandOfFrequency(v, &onBand);
-        if (on[0] && (!band[0] || std::strcmp(on, band) == 0)) {
-            mhz = v;
-            adif = on;
-            adifBand = onBand;
-            return t;
+    // On the record's BAND first; else on any band, as a satellite's downlink lies on another
+    // band than its uplink's BAND.
+    for (bool anyBand : {false, true})
+        for (int places : {6, 3}) {
+            std::string t = shiftedDecimal(text, places);
+            double v = 0;
+            if (t.empty() || !ReadReal(t, v))
+                continue;
+            int onBand = 0;
+            const char* on = AdifBandOfFrequency(v, &onBand);
+            if (on[0] && (anyBand || !band[0] || std::strcmp(on, band) == 0)) {
+                otherBand = anyBand && band[0];
+                mhz = v;
+                adif = on;
+                adifBand = onBand;
+                return t;
+            }
         }
-    }
     return text;
 }
 
@@ -342,12 +358,62 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
     return w ^ (lower >> 2);
 }
 
+// The fields whose values the QSO record, its notes and its kept values give back as the file
+// had them; the reader keeps every other field whole beside the record. Some of these are kept
+// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R).
+bool recordGivesBack(std::string_view name)
+{
+    // Fields of a header, in a file whose records start at once: not the QSO's.
+    if (name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
+        name.substr(0, 7) == "USERDEF")
+        return true;
+    static const std::string_view names[] = {
+        "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
+        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE", "NAME", "QTH",
+        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS",
+        "EOR", "EOH"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Kept in this program's character set where it has the characters (as the record's text is),
+// so that a file of 8 bits and its export in UTF-8 keep the same values.
+// A field the record holds once, given again with another value in the same record: the later
+// value stands and the earlier one is kept nowhere, which the summary names. The texts that join
+// the notes and the end of the record are no such fields.
+void noteRepeated(std::string_view name, std::string_view value, std::vector<std::pair<std::string, std::string>>& seen,
+                  TImportContext& ctx)
+{
+    if (TAdifKeptValues::CallNoteTag(name) || name == "COMMENT" || name == "EOR" || name == "EOH" ||
+        name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
+        name.substr(0, 7) == "USERDEF")
+        return;
+    for (auto& [tag, v] : seen)
+        if (tag == name) {
+            if (v != value) {
+                ++ctx.Count.NotKept[tag];
+                // What was kept of the earlier value goes with it.
+                std::erase_if(ctx.Kept.Other, [&](const TAdifKeptValues::TField& f) { return f.Tag == name; });
+                v = value;
+            }
+            return;
+        }
+    seen.emplace_back(name, value);
+}
+
+void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
+{
+    std::string local;
+    Utf8LinesToWin1252(value, local);
+    ctx.Kept.Other.push_back({std::string(name), std::move(local)});
+}
+
 } // namespace
 
 void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
 {
     tag.name = {};
     tag.value = {};
+    tag.whole = {};
     const char* d = ctx.Data.data();
     const std::size_t n = ctx.Data.size();
     std::size_t p = ctx.Pos;
@@ -467,18 +533,19 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
             plain = take;
         if (plain == take) {
             // The common case: the value as it stands in the file.
-            tag.value = std::string_view(v, take < kMaxValue ? take : kMaxValue);
+            tag.whole = std::string_view(v, take);
         } else {
             std::string& text = tag.text;
             text.clear();
-            for (std::size_t i = 0; i < take && text.size() < kMaxValue; ++i) {
+            for (std::size_t i = 0; i < take; ++i) {
                 char ch = v[i];
                 if (ch == '\r')
                     continue;
                 text += ch == '\n' ? '|' : ch;
             }
-            tag.value = text;
+            tag.whole = text;
         }
+        tag.value = tag.whole.substr(0, kMaxValue);
         p = end;
     }
     ctx.Pos = p;
@@ -505,6 +572,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     q.Mode = 0;
     TRecordTags bm;
     TADIFTag tag;
+    std::vector<std::pair<std::string, std::string>> seen;  // record fields read, for repeats
     std::string converted;  // a value in this program's character set
     bool sawEor = false;
     bool sawAnything = false;
@@ -521,15 +589,21 @@ bool ImportADIFRecord(TImportContext& ctx)
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
+        if (!recordGivesBack(name))
+            keepField(ctx, name, tag.whole);
+        else
+            noteRepeated(name, tag.whole, seen, ctx);
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
                 if (bm.section == 0)
                     bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
-                callNoteText("ADDRESS", value, converted, ctx);
+                callNoteText("ADDRESS", tag.whole, converted, ctx);
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
+            } else if (isName(name, "APP_KORVAL_ERRORS")) {
+                Utf8LinesToWin1252(value, ctx.FileErrors);
             }
             break;
         case 'B':
@@ -555,18 +629,28 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'C':
             if (isName(name, "CALL")) {
-                NormalizeImportCall(value, ctx);
+                // In this program's character set, as the export's UTF-8 reads back.
+                const std::string_view call = localText(kCallNote, tag.whole, converted, ctx);
+                // A call given again in the record decides anew whether the QSO counts.
+                q.Flags |= qfValidForAwards;
+                NormalizeImportCall(call, ctx);
+                // The record holds 12 characters: a longer call is kept whole.
+                if (Trim(call).size() > 12)
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
+                ctx.FileZone = tag.whole;
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, value);
                     z = 0;
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                appendNote(ctx.Note[1], localText(kQsoNote, value, converted, ctx));
+                const std::string_view text = localText(kQsoNote, tag.whole, converted, ctx);
+                ctx.FileComment += ctx.FileComment.empty() ? std::string(text) : "|" + std::string(text);
+                appendNote(ctx.Note[1], text);
             } else if (isName(name, "CNTY")) {
-                bm.cnty = localText("CNTY", value, converted, ctx);
+                Utf8LinesToWin1252(value, bm.cnty);
             }
             break;
         case 'D':
@@ -589,11 +673,17 @@ bool ImportADIFRecord(TImportContext& ctx)
                     q.Grid = g;
                 else
                     ctx.ReportSimpleError(fiGrid, value);
+                // The whole locator, where the record holds only its start or none of it.
+                if (value.size() > 6 || !IsValidGrid(g))
+                    keepField(ctx, name, tag.whole);
             }
             break;
         case 'I':
-            if (isName(name, "IOTA"))
+            if (isName(name, "IOTA")) {
                 NormalizeImportIota(value, q.Iota, ctx);
+                if (q.Iota.empty())
+                    keepField(ctx, name, tag.whole);
+            }
             break;
         case 'M':
             if (isName(name, "MODE") && !value.empty()) {
@@ -603,15 +693,17 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'N':
             if (isName(name, "NAME")) {
-                callNoteText("NAME", value, converted, ctx);
+                callNoteText("NAME", tag.whole, converted, ctx);
             } else if (isName(name, "NOTES")) {
-                callNoteText("NOTES", value, converted, ctx, {}, false);
+                callNoteText("NOTES", tag.whole, converted, ctx, {}, false);
             }
             break;
         case 'P':
             if (isName(name, "PROP_MODE")) {
                 std::string_view t = Trim(value);
                 bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
+                if (!bm.satellite)  // SAT in any case is the satellite band's own
+                    keepField(ctx, name, tag.whole);
             }
             break;
         case 'Q':
@@ -620,9 +712,14 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "QSL_RCVD")) {
                 if (!value.empty() && (value[0] == 'Y' || value[0] == 'y'))
                     q.Flags |= qfQslReceived;
+                // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
+                if (value != "Y" && value != "N")
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "QSL_SENT")) {
                 // "R" is a card requested, not one sent: only "Y" says the card went out.
                 bm.qslSent = value[0] == 'Y' || value[0] == 'y';
+                if (value != "Y")
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
             } else if (isName(name, "QSLRDATE")) {
@@ -631,9 +728,9 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (DayOfAdifDate(value, day))
                     ctx.Kept.QslRDate = value;
             } else if (isName(name, "QTH")) {
-                callNoteText("QTH", value, converted, ctx);
+                callNoteText("QTH", tag.whole, converted, ctx);
             } else if (isName(name, "QSL_VIA")) {
-                callNoteText("QSL_VIA", value, converted, ctx, "QSLVIA ");
+                callNoteText("QSL_VIA", tag.whole, converted, ctx, "QSLVIA ");
             }
             break;
         case 'R':
@@ -648,13 +745,12 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'S':
             if (isName(name, "SRX")) {
                 q.Exchange = localText("SRX", value, converted, ctx);
+                if (tag.whole.size() > 4)  // the record holds four characters
+                    keepField(ctx, name, tag.whole);
             } else if (isName(name, "STATE")) {
-                bm.state = Trim(value);
+                Utf8LinesToWin1252(Trim(value), bm.state);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
-            } else if (isName(name, "STX")) {
-                if (!ctx.Filter.FilterFreq && !value.empty())
-                    appendNote(ctx.Note[1], "SerNr=" + std::string(value));
             }
             break;
         case 'T':
@@ -687,24 +783,33 @@ bool ImportADIFRecord(TImportContext& ctx)
     int freqBand = 0;
     bool freqKnown = false, badFreq = false;
     const char* freqAdifBand = "";
+    const char* freqAdif = "";  // the ADIF band of a FREQ the QSO keeps
     if (!bm.freq.empty()) {
         double mhz = 0;
         const bool readable = ReadReal(bm.freq, mhz);
         // The frequency in MHz, as ADIF has it: a FREQ in Hz or kHz becomes its MHz text.
         const char* adif = "";
         int adifBand = 0;
-        std::string freq = readable ? frequencyInMHz(bm.freq, mhz, bm.bandName, adif, adifBand) : bm.freq;
-        if (!ctx.Filter.FilterFreq) {
+        bool otherBand = false;
+        std::string freq = readable ? frequencyInMHz(bm.freq, mhz, bm.bandName, adif, adifBand, otherBand) : bm.freq;
+        // A satellite's frequency in MHz on another band than its BAND: the downlink, kept so.
+        if (readable && bm.satellite && bm.bandName[0] && adif[0] && std::strcmp(adif, bm.bandName) != 0)
+            otherBand = true;
+        const bool onSomeBand = readable && (adif[0] || BandFromFrequency(mhz * 1000.0) != 0);
+        // A value that is no frequency of any band (a negative one), or one on another band than
+        // BAND (a satellite's downlink), is kept as the file has it: read again it gives the same.
+        if (!onSomeBand || otherBand)
+            keepField(ctx, "FREQ", bm.freq);
+        if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {
                 line += '|';
                 ctx.Note[1].insert(0, line);
-                if (ctx.Note[1].size() > kMaxValue)
-                    ctx.Note[1].resize(kMaxValue);
             }
         }
         bm.freq.swap(freq);
-        if (readable) {
+        if (readable && !otherBand) {
+            freqAdif = adif;
             freqBand = adifBand;
             if (!adif[0])
                 freqBand = BandFromFrequency(mhz * 1000.0);
@@ -712,16 +817,16 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (freqBand == 0 && adif[0])
                 freqAdifBand = adif;
         }
-        badFreq = !freqKnown;
+        badFreq = !freqKnown && !otherBand;
     }
     // Band: the satellite propagation mode, else a readable FREQ, else BAND.
     int band = 0;
     const char* keptBand = "";
     if (bm.satellite) {
         band = SatBand;
-        // A satellite QSO is on the satellite band; its ADIF band goes with it.
-        if (!freqKnown)
-            kept.Band = bm.bandName;
+        // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
+        // may be the downlink's, on another band), or that of its frequency.
+        kept.Band = bm.bandName[0] ? bm.bandName : freqAdif;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;
@@ -741,9 +846,10 @@ bool ImportADIFRecord(TImportContext& ctx)
     if (keptBand[0]) {
         // Never filed on a band it was not on: no band, and ADIF's band for the export.
         kept.Band = keptBand;
-        if (ctx.Filter.FilterFreq)
-            kept.Freq = bm.freq;
     }
+    // The note filter Frequency keeps the frequency out of the note, not out of the log.
+    if (ctx.Filter.FilterFreq && freqKnown)
+        kept.Freq = bm.freq;
     // Mode: MODE with SUBMODE, or this program's own mode where ADIF has none of its own. A mode
     // the table cannot tell (FT8, PSK63, USB) is filed under its group's table mode and kept.
     const int direct = bm.haveMode && bm.submode.empty() && bm.ownMode.empty() ? DirectAdifMode(bm.mode) : 0;
@@ -783,10 +889,6 @@ bool ImportADIFRecord(TImportContext& ctx)
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
     kept.RstSent = bm.rstSent;
     kept.RstRcvd = bm.rstRcvd;
-    // NOTES alone are the callsign note as it stands: nothing to tell apart for the export.
-    if (std::all_of(kept.CallNote.begin(), kept.CallNote.end(),
-                    [](const TCallNotePiece& p) { return std::string_view(p.Tag) == "NOTES"; }))
-        kept.CallNote.clear();
     // A card sent without a date is dated as the QSO, as a QSL date set for QSOs without one is;
     // the note says that the file gave no date, so that the export does not write one.
     if (bm.qslSent && q.QslSentDate == 0) {

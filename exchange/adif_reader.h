@@ -1,5 +1,6 @@
 #pragma once
 // The ADIF record reader of the import: tags, the header, one record into the import context.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace korval {
 // both views hold until the next tag is read into the same TADIFTag.
 struct TADIFTag {
     std::string_view name, value;
+    std::string_view whole;  // the value without the 255-character limit of value
     char nameText[64];  // no tag name is longer
     std::string text;
 };
@@ -21,5 +23,8 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag);
 bool SkipADIFHeader(TImportContext& ctx);
 // True when there is no record (the file ended before "EOR").
 bool ImportADIFRecord(TImportContext& ctx);
+// The number of a county of a state as other programs spell it ("PRINCE GEORGES", "SAINT CLAIR",
+// "VIRGINIA BEACH CITY"); 0 when the state has no such county.
+std::uint16_t FindImportCounty(std::string_view state, std::string_view name);
 
 } // namespace korval

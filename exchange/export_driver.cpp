@@ -8,6 +8,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/position.h"
 #include "logbook/base/day_number.h"
 #include "logbook/base/decimal_text.h"
 #include "logbook/entry_mode.h"
@@ -18,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <cctype>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -118,7 +120,7 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-std::string LowerTag(const char* tag)
+std::string LowerTag(std::string_view tag)
 {
     std::string t(tag);
     for (char& ch : t)
@@ -147,21 +149,52 @@ TExportViewProvider viewProvider;
 std::string ADIFHeader() { return "ADIF export from Korval <adif_ver:5>3.1.4 <programid:6>Korval <eoh>\r\n"; }
 
 void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
-                      bool callNoteOfImports)
+                      bool callNoteOfImports, std::string_view keptFields)
 {
     TAdifLine line(out);
     line.Date("qso_date", q.Date);
     line.String("time_on", hhmmss(q.Time));
-    line.String("call", q.Call.view());
-    if (table && q.Country > 0) {
+    TAdifNoteParts note;
+    if (q.Note || !keptFields.empty())
+        note = SplitAdifNote(NoteText(q.Note), keptFields);
+    const TAdifKeptValues& kept = note.Kept;
+    // The fields the record has no place for go back as the file had them; a few stand for a
+    // record field while that field is still what the import made of them.
+    std::vector<bool> written(kept.Other.size(), false);
+    // peek finds a kept field not yet written; use marks it written. What stays unwritten goes out
+    // at the end as the file had it.
+    auto peek = [&](std::string_view tag) -> const std::string* {
+        for (const TAdifKeptValues::TField& f : kept.Other)
+            if (!written[static_cast<std::size_t>(&f - kept.Other.data())] && f.Tag == tag)
+                return &f.Value;
+        return nullptr;
+    };
+    auto use = [&](const std::string* value) {
+        for (const TAdifKeptValues::TField& f : kept.Other)
+            if (&f.Value == value)
+                written[static_cast<std::size_t>(&f - kept.Other.data())] = true;
+        return value;
+    };
+    auto other = [&](std::string_view tag) -> const std::string* {
+        const std::string* value = peek(tag);
+        return value ? use(value) : nullptr;
+    };
+    // A call longer than the record's 12 characters, while the record holds its start.
+    const std::string* call = peek("CALL");
+    std::string longCall = call ? std::string(Trim(*call)) : std::string();
+    for (char& c : longCall)
+        c = c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (call && std::string_view(longCall).substr(0, 12) == q.Call.view())
+        line.Text("call", *use(call));
+    else
+        line.Text("call", q.Call.view());
+    if (const std::string* dxcc = other("DXCC")) {
+        line.Text("dxcc", *dxcc);
+    } else if (table && q.Country > 0) {
         std::string code;
         if (TranslatePrefixToCode(*table, CountryPrefix(q.Country), code))
             line.String("dxcc", code);
     }
-    TAdifNoteParts note;
-    if (q.Note)
-        note = SplitAdifNote(NoteText(q.Note));
-    const TAdifKeptValues& kept = note.Kept;
     // The kept ADIF mode while the QSO is still in the table mode it was filed under.
     if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
         line.String("mode", kept.Mode);
@@ -176,14 +209,17 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         if (mode.NeedsOwnName)
             line.String("app_korval_mode", ModeName(q.Mode));
     }
-    // The frequency the QSO keeps, while it lies on the QSO's band.
+    // The frequency the QSO keeps, while it lies on the QSO's band; a FREQ that is no frequency
+    // of a band (a negative one) goes back as the file had it.
     std::string freq = !note.Freq.empty() ? note.Freq : kept.Freq;
-    std::string freqBand;
+    std::string freqBand, otherFreq;
     if (!freq.empty()) {
         double mhz = 0;
         freqBand = ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : "";
         int table = BandOfAdifBand(freqBand);
         if (freqBand.empty() || (q.Band != SatBand && table != q.Band)) {
+            if (note.Freq.empty() && (freqBand.empty() || q.Band != 0))
+                otherFreq = freq;
             freq.clear();
             freqBand.clear();
         }
@@ -191,7 +227,9 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     // Never an empty or made-up band: a QSO without one of the table's bands gives the ADIF band
     // it keeps or that of its frequency, or no band at all.
     const char* band = AdifBandName(q.Band);
-    if (q.Band == SatBand)
+    if (const std::string* prop = peek("PROP_MODE"); prop && q.Band != SatBand)
+        line.Text("prop_mode", *use(prop));
+    else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
     if (band[0])
         line.String("band", band);
@@ -201,30 +239,61 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         line.String("band", freqBand);
     if (!freq.empty())
         line.String("freq", freq);
+    else if (!otherFreq.empty())
+        line.Text("freq", otherFreq);
     line.String("rst_sent", QsoReportText(q, kept, true));
     line.String("rst_rcvd", QsoReportText(q, kept, false));
-    if (!q.Exchange.empty())
+    // A longer exchange than the record holds, while the record holds its start.
+    const std::string* srx = peek("SRX");
+    std::string srxHere;
+    if (srx)
+        Utf8LinesToWin1252(*srx, srxHere);
+    if (srx && !q.Exchange.empty() && srxHere.compare(0, q.Exchange.view().size(), q.Exchange.view()) == 0)
+        line.Text("SRX", *use(srx));
+    else if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());
+    // The file's zone where the lookup gave another.
+    if (const std::string* cqz = other("CQZ"))
+        line.Text("cqz", *cqz);
+    else
     line.String("cqz", std::to_string(q.Zone));
-    // The state and county the QSO holds, else those of the file the record could not hold.
-    if (q.State > 0)
-        line.String("state", stateAbbrev(q.State));
-    else if (!kept.State.empty())
+    // The file's STATE where the QSO's state does not give it back, else the QSO's state; the
+    // county the QSO holds, else that of the file.
+    if (!kept.State.empty())
         line.Text("state", kept.State);
+    else if (q.State > 0 && !kept.NoState)
+        line.String("state", stateAbbrev(q.State));
     if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
     else if (!kept.County.empty())
         line.Text("cnty", kept.County);
-    if (!q.Grid.empty())
+    // The whole locator of 8 or 10 characters while the record holds its start, and a value the
+    // record could not take while it has none.
+    const std::string* grid = peek("GRIDSQUARE");
+    if (grid && (q.Grid.empty() ? !IsValidGrid(FormatGridLocator(std::string_view(*grid).substr(0, 6)))
+                                : FormatGridLocator(std::string_view(*grid).substr(0, 6)) == q.Grid.view()))
+        line.Text("gridsquare", *use(grid));
+    else if (!q.Grid.empty())
         line.String("gridsquare", q.Grid.view());
+    const std::string* iota = peek("IOTA");
     if (!q.Iota.empty()) {
         std::string_view r = q.Iota.view();
         line.String("iota", std::string(r.substr(0, 2)) + "-" + std::string(r.substr(2)));
+    } else if (iota) {
+        line.Text("iota", *use(iota));
     }
-    line.Flag("qsl_rcvd", q.HasFlag(qfQslReceived));
+    // A card requested, ignored, ... while the QSO still has none.
+    const std::string* rcvd = peek("QSL_RCVD");
+    if (rcvd && !q.HasFlag(qfQslReceived))
+        line.Text("qsl_rcvd", *use(rcvd));
+    else
+        line.Flag("qsl_rcvd", q.HasFlag(qfQslReceived));
     std::uint16_t received = 0;
     if (!kept.QslRDate.empty() && DayOfAdifDate(kept.QslRDate, received))
         line.Date("qslrdate", received);
+    const std::string* sent = peek("QSL_SENT");
+    if (sent && q.QslSentDate == 0)
+        line.Text("qsl_sent", *use(sent));
     if (q.QslSentDate != 0) {
         line.Flag("qsl_sent", true);
         // A card the file said was sent, without a date, got the QSO's date on import.
@@ -234,7 +303,17 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
     if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty())
         line.String("ten_ten", q.CustAwdVal.view());
     // The frequency written as FREQ is not written again in the comment.
-    const std::string& comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    std::string_view comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    // The import's error items are no words of the operator: they go in a field of their own.
+    if (comment.substr(0, 6) == "Error:") {
+        const std::size_t bar = comment.find('|');
+        line.Text("app_korval_errors", comment.substr(6, bar == std::string_view::npos ? bar : bar - 6));
+        comment = bar == std::string_view::npos ? std::string_view() : comment.substr(bar + 1);
+    }
+    // The whole comment where the note holds only its start.
+    const std::string* whole = peek("COMMENT");
+    if (whole && whole->compare(0, comment.size(), comment) == 0)
+        comment = *use(whole);
     if (!comment.empty())
         line.Text("comment", comment);
     // The callsign note: the name, QTH, address, QSL route and notes an import put there go back
@@ -248,6 +327,9 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
             line.Text("notes", callNote);
         }
     }
+    for (std::size_t i = 0; i < kept.Other.size(); ++i)
+        if (!written[i])
+            line.Text(LowerTag(kept.Other[i].Tag), kept.Other[i].Value);
     line.End();
 }
 
@@ -496,8 +578,9 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
 }
 
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
-                         const std::vector<const TQsoRecord*>& qsos, TNotes& notes)
+                         const std::vector<const TQsoRecord*>& qsos, TQsoData& log)
 {
+    TNotes& notes = log.Notes;
     TExportResult result;
     TProgressSink& progress = Progress();
     progress.Start("Writing QSOs " + std::filesystem::path(fileName).filename().string(),
@@ -516,11 +599,9 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         for (int i = 0; i < notes.Count(); ++i)
             noteIndex.emplace(notes.CallAt(i), i);
         std::unordered_map<std::string_view, std::vector<std::string>> texts;
-        for (const TQsoRecord* q : qsos) {
-            const std::string_view note = NoteText(q->Note);
-            if (note.find("ADIF<") != std::string_view::npos && noteIndex.count(q->Call.view()))
-                AddCallNoteTexts(SplitAdifNote(note).Kept, texts[q->Call.view()]);
-        }
+        for (const TQsoRecord* q : qsos)
+            if (noteIndex.count(q->Call.view()))
+                AddCallNoteTexts(KeptValuesOf(*q, &log), texts[q->Call.view()]);
         for (auto& [call, list] : texts)
             if (!list.empty() && CallNoteMadeOf(notes.TextAt(noteIndex[call]), std::move(list)))
                 notesOfImports.insert(call);
@@ -530,7 +611,7 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         if (isAdif) {
             auto it = noteIndex.find(q->Call.view());
             ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out,
-                             notesOfImports.count(q->Call.view()) != 0);
+                             notesOfImports.count(q->Call.view()) != 0, log.Fields.Get(q));
         } else {
             ExportFixedRecord(*q, filter, table.get(), out);
             notes.Mark(q->Call.view());
@@ -613,7 +694,7 @@ bool ExportFile(const std::string& fileName, const TFilterRecord& filter, bool i
             if (log->InSelection(*q))
                 qsos.push_back(q);
     }
-    TExportResult r = ExportQsos(fileName, filter, isAdif, qsos, log->Notes);
+    TExportResult r = ExportQsos(fileName, filter, isAdif, qsos, *log);
     if (!r.Written) {
         MessageDlg("Error writing " + fileName + "\r" + r.Error + "\rNothing was exported", TMsgDlgType::mtError, mbOK);
         return false;

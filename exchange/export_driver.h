@@ -18,8 +18,10 @@ class TQsoData;
 // One ADIF record (items, "<eor>" and a line break) appended to out. Lines stay below 80
 // characters unless one item alone is longer. callNoteOfImports: the callsign note holds only
 // what imports of the call's QSOs put there (SplitCallNote).
+// keptFields: the fields the log keeps beside the QSO's record (TQsoData::Fields), written back
+// each to its own field.
 void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
-                      bool callNoteOfImports = false);
+                      bool callNoteOfImports = false, std::string_view keptFields = {});
 // The ADIF header line (ending with "<eoh>") and its line break.
 std::string ADIFHeader();
 // One fixed-field line (and the note line when Note1 follows the QSO), each with a line break.
@@ -35,7 +37,7 @@ struct TExportResult {
 // Writes the QSOs to the file (replacing it atomically: a failed write leaves no half file), and
 // for a fixed-field filter with a note-file extension the note file. No messages.
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
-                         const std::vector<const TQsoRecord*>& qsos, TNotes& notes);
+                         const std::vector<const TQsoRecord*>& qsos, TQsoData& log);
 
 class TQsoEntry;
 

@@ -1,6 +1,10 @@
 // The import page settings and the import context's record reset and error items.
 #include "exchange/import_context.h"
 
+#include "exchange/utf8_text.h"
+
+#include <algorithm>
+
 #include "logbook/config_record.h"
 
 namespace korval {
@@ -39,10 +43,19 @@ void TImportContext::ResetRecord()
     Kept = TAdifKeptValues();
     FileState.clear();
     FileCounty.clear();
+    FileZone.clear();
+    CountyWithoutState = false;
+    FileErrors.clear();
+    FileComment.clear();
 }
 
-void TImportContext::AddToNote(std::string_view item)
+void TImportContext::AddToNote(std::string_view text)
 {
+    // An item is one line of the note, whatever the value it names holds, in this program's
+    // character set (the value as an 8-bit file and as its export in UTF-8 give it alike).
+    std::string item;
+    Utf8LinesToWin1252(text, item);
+    std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;
     while (start < Errors.size()) {
@@ -53,10 +66,10 @@ void TImportContext::AddToNote(std::string_view item)
             return;
         start = end + 2;
     }
+    // Whole items: the note they lead is cut at 255 characters, after the items an export of this
+    // program brought along.
     Errors.append(item);
     Errors.append(", ");
-    if (Errors.size() > 255)
-        Errors.resize(255);
     ++Count.ErrorItems;
 }
 

@@ -4,6 +4,7 @@
 // the file claims (country, zone, state, prefix), the counters of the summary and the settings.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +34,9 @@ struct TImportCounters {
     long ErrorItems = 0;
     long Added = 0;
     long NoCall = 0;  // records without a callsign, not imported
-    long Kept = 0;    // QSOs with ADIF values kept in their note (mode, report, band and others the record lacks)
+    long Kept = 0;    // QSOs with ADIF fields kept beside their records (mode, report, band and others the record lacks)
+    // Fields the import keeps nowhere, by tag (a field given twice in one record: the earlier value).
+    std::map<std::string, long> NotKept;
 };
 
 // The import page settings of the configuration, taken once per run.
@@ -75,6 +78,14 @@ public:
     TAdifKeptValues Kept;
     // STATE and CNTY as the file has them: kept when the QSO's state and county cannot give them back.
     std::string FileState, FileCounty;
+    // CQZ as the file has it: kept when the QSO's zone is another.
+    std::string FileZone;
+    // A CNTY without a state to look it up in (no STATE, no "SS," before it).
+    bool CountyWithoutState = false;
+    // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
+    std::string FileErrors;
+    // The COMMENT as read (in this program's character set), kept when the note cannot hold it.
+    std::string FileComment;
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;

@@ -26,6 +26,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korval {
@@ -199,6 +201,12 @@ public:
                     ++ctx_.Count.ExceptionRecords;
             }
         }
+        if (ctx_.CountyWithoutState) {
+            if (q.Country != 0 && q.State != 0)
+                q.County = FindImportCounty(stateAbbrev(q.State), ctx_.FileCounty);
+            if (q.County == 0)
+                ctx_.ReportSimpleError(fiCounty, ctx_.FileCounty);
+        }
         if (q.Country == 0) {
             q.State = 0;
             q.County = 0;
@@ -224,51 +232,66 @@ public:
     {
         TQsoRecord& q = ctx_.Qso;
         keepStateAndCounty();
-        std::string errors;
-        if (!ctx_.Errors.empty()) {
-            std::string_view list = ctx_.Errors;
-            if (list.size() >= 2 && list.substr(list.size() - 2) == ", ")
-                list.remove_suffix(2);
-            errors = "Error:" + std::string(list);
-        }
+        // The items an export of this program carried first, as they were, then this import's
+        // others: the note's error line stays the same at every import.
+        std::vector<std::string> items;
+        for (const std::string* from : {&ctx_.FileErrors, &ctx_.Errors})
+            for (std::size_t start = 0; start < from->size();) {
+                std::size_t end = from->find(", ", start);
+                if (end == std::string::npos)
+                    end = from->size();
+                std::string item = from->substr(start, end - start);
+                start = end + 2;
+                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+                    items.push_back(std::move(item));
+            }
+        std::string list;
+        for (const std::string& item : items)
+            list += list.empty() ? item : ", " + item;
+        const std::string errors = list.empty() ? std::string() : "Error:" + list;
         std::string qsoNote;
-        // The callsign note is read only when something may go into it.
-        bool anyForCall = false;
-        for (int n = 0; n < 3; ++n)
-            anyForCall = anyForCall || (!ctx_.Note[n].empty() &&
-                                        (ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall));
-        std::string callNote = q.Call.empty() || !anyForCall ? std::string() : notes_.Get(q.Call.view());
-        const std::string remembered = callNote;
-        std::vector<std::string> qsoPieces, callPieces;
+        std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
             std::string s = ctx_.Note[n];
             if (s.empty())
                 continue;
             if (s.back() == '|')
                 s.pop_back();
-            cleanNoteText(s);
+            // The comment keeps its blanks as the file wrote them: the callsign note's texts, which
+            // merges compare, have them squeezed.
+            cleanNoteText(s, !(ctx_.IsAdif && n == 1));
             if (s.empty())
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
-            if (toCall)
-                MergeNote(callNote, 255, s, true, &callPieces);
-            else
+            if (toCall) {
+                if (!q.Call.empty())
+                    callTexts_[q.Call.str()].push_back({q.Date, q.Time, q.Band, q.Mode, callTextCount_++, std::move(s)});
+            } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
         // The texts kept of the callsign note as the note holds them.
         for (TCallNotePiece& piece : ctx_.Kept.CallNote)
             cleanNoteText(piece.Value);
-        qsoNote = ImportedQsoNote(errors, ctx_.Kept, qsoNote);
-        if (!ctx_.Kept.Empty())
+        // What the record has no place for stays beside it, in the log's kept fields.
+        TAdifKeptValues none;
+        qsoNote = ImportedQsoNote(errors, none, qsoNote);
+        // A comment longer than the QSO's note can hold is kept whole beside it.
+        if (ctx_.IsAdif && !ctx_.FileComment.empty() && qsoNote.find(ctx_.FileComment) == std::string::npos)
+            ctx_.Kept.Other.push_back({"COMMENT", ctx_.FileComment});
+        // In the order of their tags: the export writes some among the record's own fields, and
+        // the next import then keeps the same text.
+        std::stable_sort(ctx_.Kept.Other.begin(), ctx_.Kept.Other.end(),
+                         [](const TAdifKeptValues::TField& a, const TAdifKeptValues::TField& b) { return a.Tag < b.Tag; });
+        std::string kept = ctx_.Kept.NoteItem();
+        if (!kept.empty())
             ++ctx_.Count.Kept;
         q.Note = noteBlocks_.New(qsoNote);
-        if (!q.Call.empty() && callNote != remembered)
-            notes_.Set(q.Call.view(), callNote);
         CalcWPXPrefix(q.Call.view(), q.WpxPrefix);
         // From the log's record blocks: a heap block per QSO was a tenth of a large import.
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
+        log_.Fields.Set(rec, std::move(kept));
         if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
         } else {
@@ -385,6 +408,7 @@ public:
             removed_.clear();
             checked_.clear();
         }
+        mergeCallTexts();
         notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
@@ -399,14 +423,15 @@ public:
 
 private:
     // The note clean-up of the filter's note options.
-    void cleanNoteText(std::string& s) const
+    void cleanNoteText(std::string& s, bool squeeze = true) const
     {
         if (ctx_.Filter.FilterFreq)
             StripKHzFreq(s);
         if (ctx_.Filter.FilterImport)
             StripImportFrom(s);
-        // A fixed-field note comes back as it was written: its blanks are the operator's.
-        if (ctx_.IsAdif)
+        // A fixed-field note comes back as it was written: its blanks are the operator's, and
+        // so are an ADIF comment's.
+        if (squeeze && ctx_.IsAdif)
             RemoveDoubleBlanks(s);
     }
 
@@ -415,14 +440,48 @@ private:
     void keepStateAndCounty()
     {
         const TQsoRecord& q = ctx_.Qso;
-        if (!ctx_.FileState.empty() && q.State == 0)
+        // A STATE the QSO's state does not give back ("Connecticut", a province, a state the
+        // lookup put otherwise).
+        if (!ctx_.FileState.empty() && (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), ctx_.FileState)))
             ctx_.Kept.State = ctx_.FileState;
         if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
             ctx_.Kept.County = ctx_.FileCounty;
+        if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
+            ctx_.Kept.NoState = true;
+        if (!ctx_.FileZone.empty() && ctx_.FileZone != std::to_string(q.Zone))
+            ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
+    }
+
+    // The texts for the callsign notes go in once the file is read, in the log's order of their
+    // QSOs (date, time, band, mode), so that the note does not depend on the order of the file's
+    // records: an export, written in the log's order, then imports to the same note.
+    struct TCallText {
+        std::uint16_t Date;
+        std::int32_t Time;
+        std::uint8_t Band, Mode;
+        long Seq;  // the file's order, among texts of one QSO
+        std::string Text;
+    };
+    void mergeCallTexts()
+    {
+        for (auto& [call, texts] : callTexts_) {
+            std::sort(texts.begin(), texts.end(), [](const TCallText& a, const TCallText& b) {
+                return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
+            });
+            const std::string before = notes_.Get(call);
+            std::string note = before;
+            for (const TCallText& t : texts)
+                MergeNote(note, 255, t.Text, true);
+            if (note != before)
+                notes_.Set(call, std::move(note));
+        }
+        callTexts_.clear();
     }
 
     TQsoData& log_;
     TImportContext& ctx_;
+    std::unordered_map<std::string, std::vector<TCallText>> callTexts_;
+    long callTextCount_ = 0;
     TCallNoteCache notes_;
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
@@ -467,7 +526,9 @@ std::string ImportSummaryText(const TImportContext& ctx)
     s += CountText(c.Duplicates, "Duplicate QSO") + " processed" + "\r";
     s += CountText(c.ExceptionRecords, "Exception record") + " added" + "\r";
     if (c.Kept > 0)
-        s += CountText(c.Kept, "QSO") + "with ADIF values kept in the note" + "\r";
+        s += CountText(c.Kept, "QSO") + "with ADIF fields kept beside the record" + "\r";
+    for (const auto& [tag, n] : c.NotKept)
+        s += tag + ": " + CountText(n, "field") + "kept nowhere (given twice in a record)" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

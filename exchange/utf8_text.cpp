@@ -130,7 +130,35 @@ bool Utf8LinesToWin1252(std::string_view in, std::string& out)
     }
 }
 
+namespace {
+std::string lineToUtf8(std::string_view in);
+} // namespace
+
 std::string Win1252ToUtf8(std::string_view in)
+{
+    if (asciiPrefix(in) == in.size())
+        return std::string(in);
+    // Line by line, as the import kept them: a line holds UTF-8 only where the 8-bit set lacks
+    // one of its characters; every other line is 8-bit text ("JosÃ©" stays those five letters).
+    std::string r;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(in.find('|', start), in.size());
+        const std::string_view line = in.substr(start, end - start);
+        std::string ignored;
+        if (Utf8ToWin1252(line, ignored) == TUtf8Result::Unrepresentable)
+            r.append(line);
+        else
+            r += lineToUtf8(line);
+        if (end == in.size())
+            return r;
+        r += '|';
+        start = end + 1;
+    }
+}
+
+namespace {
+std::string lineToUtf8(std::string_view in)
 {
     std::size_t i = asciiPrefix(in);
     if (i == in.size())
@@ -139,13 +167,9 @@ std::string Win1252ToUtf8(std::string_view in)
     r.reserve(in.size() + 8);
     while (i < in.size()) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        std::uint32_t cp = 0;
         if (c < 0x80) {
             r += static_cast<char>(c);
             ++i;
-        } else if (const std::size_t n = utf8Sequence(in, i, cp)) {
-            r.append(in.substr(i, n));
-            i += n;
         } else {
             appendUtf8(r, c < 0xA0 ? high1252[c - 0x80] : c);
             ++i;
@@ -153,5 +177,6 @@ std::string Win1252ToUtf8(std::string_view in)
     }
     return r;
 }
+} // namespace
 
 } // namespace korval

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
     const std::string out = fuzz::Home() + "/out.txt";
-    TExportResult w = ExportQsos(out, filter, false, qsos, log.Notes);
+    TExportResult w = ExportQsos(out, filter, false, qsos, log);
     if (!w.Written)
         return 0;
     const std::string written = fuzz::ReadWholeFile(out);

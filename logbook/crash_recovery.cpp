@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
@@ -85,12 +86,14 @@ TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const 
         return TCrashRecoveryResult::NoBackup;
     if (MessageDlg(kCrashBackupPrompt, TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes) {
         RemoveQuietly(files.logBackup);
+        RemoveQuietly(KeptFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Declined;
     }
     std::optional<std::string> name = env.askSaveName ? env.askSaveName() : std::nullopt;
     if (!name) {
         RemoveQuietly(files.logBackup);
+        RemoveQuietly(KeptFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Cancelled;
     }
@@ -100,6 +103,15 @@ TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const 
             fs::create_directories(parent, ec);
         // Renaming over the chosen file replaces it in one step: a failed rename leaves both the
         // backup and the old file as they were.
+        // The companion of kept fields goes first, with the log, or none stays beside it.
+        const std::string keptBackup = KeptFieldsFileName(files.logBackup), kept = KeptFieldsFileName(*name);
+        if (fs::exists(keptBackup, ec) ? !MoveFileReplacing(keptBackup, kept) : (fs::remove(kept, ec), false)) {
+            MessageDlg(kRenameProblemMessage, TMsgDlgType::mtError, mbOK);
+            name = env.askSaveName ? env.askSaveName() : std::nullopt;
+            if (!name)
+                return TCrashRecoveryResult::Cancelled;
+            continue;
+        }
         if (MoveFileReplacing(files.logBackup, *name)) {
             RecoverCountry(files, env);
             return TCrashRecoveryResult::Saved;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "logbook/base/buffered_file_stream.h"
 #include "logbook/country_db.h"
 #include "logbook/base/day_number.h"
+#include "logbook/base/file_bytes.h"
 #include "logbook/log_hooks.h"
 #include "logbook/paths.h"
 #include "logbook/progress.h"
@@ -172,7 +174,103 @@ public:
     ~TLoadingScope() { LogHooks().LogLoading(false); }
 };
 
+// ---- the companion file of kept fields ----
+// "KVFIELDS", the version byte 1, the number of entries (u32), then per QSO that keeps fields,
+// in the log's order: its position among the log file's QSOs (u32), its key (date u16, time i32,
+// band, mode, call as string[12]) and its text (u32 length and the bytes). A QSO gets the text
+// of its position only while the key agrees, so QSOs of the same key keep their own.
+
+constexpr std::string_view kKeptMagic = "KVFIELDS\x01";
+constexpr std::size_t kKeptKeyBytes = 2 + 4 + 1 + 1 + 13;
+
+std::string keptKey(const TQsoRecord& q)
+{
+    std::uint8_t b[kKeptKeyBytes] = {};
+    PutU16(b, 0, q.Date);
+    PutI32(b, 2, q.Time);
+    b[6] = q.Band;
+    b[7] = q.Mode;
+    PutShortStr(b, 8, 12, q.Call.view());
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+void putU32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string keptFieldsBytes(const TQsoData& log)
+{
+    std::string out(kKeptMagic);
+    putU32(out, static_cast<std::uint32_t>(log.Fields.Count()));
+    std::uint32_t position = 0;
+    for (const TQsoRecord* q : log.Qsos()) {
+        const std::string_view text = log.Fields.Get(q);
+        if (!text.empty()) {
+            putU32(out, position);
+            out += keptKey(*q);
+            putU32(out, static_cast<std::uint32_t>(text.size()));
+            out.append(text);
+        }
+        ++position;
+    }
+    return out;
+}
+
+// The kept fields by the position of their QSO in the log file, with its key; false when the
+// file is damaged.
+struct TKeptEntry {
+    std::string Key, Text;
+};
+using TKeptByPosition = std::unordered_map<std::uint32_t, TKeptEntry>;
+bool readKeptFields(std::string_view bytes, TKeptByPosition& kept)
+{
+    if (bytes.substr(0, kKeptMagic.size()) != kKeptMagic || bytes.size() < kKeptMagic.size() + 4)
+        return false;
+    std::size_t p = kKeptMagic.size();
+    auto u32 = [&bytes, &p] {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(i)])) << (8 * i);
+        p += 4;
+        return v;
+    };
+    const std::uint32_t count = u32();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (bytes.size() - p < 4 + kKeptKeyBytes + 4)
+            return false;
+        const std::uint32_t position = u32();
+        std::string key(bytes.substr(p, kKeptKeyBytes));
+        p += kKeptKeyBytes;
+        const std::uint32_t len = u32();
+        if (bytes.size() - p < len || static_cast<unsigned char>(key[8]) > 12 || kept.count(position))
+            return false;
+        kept[position] = {std::move(key), std::string(bytes.substr(p, len))};
+        p += len;
+    }
+    return p == bytes.size();
+}
+
+// Gives the QSO at position of the log file, just added to the log, the fields the companion
+// file keeps for it.
+void attachKeptFields(TQsoData& log, TKeptByPosition& kept, std::size_t position, const TQsoRecord* q)
+{
+    if (kept.empty())
+        return;
+    auto it = kept.find(static_cast<std::uint32_t>(position));
+    if (it == kept.end() || it->second.Key != keptKey(*q))
+        return;
+    log.Fields.Set(q, std::move(it->second.Text));
+    kept.erase(it);
+}
+
 } // namespace
+
+std::string KeptFieldsFileName(const std::string& logFileName)
+{
+    return std::filesystem::path(logFileName).replace_extension(".KVF").string();
+}
 
 // ---- conversions ----
 
@@ -390,10 +488,17 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
             if (showProgress)
                 progress.Step();
         }
+        // The companion first: a log is never saved without the fields its QSOs keep.
+        if (!log.Fields.Empty())
+            RewriteDataFile(KeptFieldsFileName(target), keptFieldsBytes(log));
         file.Commit();
         if (showProgress) {
             log.FileLock = written.TakeLock();
             log.ReadOnlyFile.clear();
+        }
+        if (log.Fields.Empty()) {
+            std::error_code gone;
+            std::filesystem::remove(KeptFieldsFileName(target), gone);
         }
     } catch (const std::exception& e) {
         if (showProgress) {
@@ -454,6 +559,19 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     } catch (const ELogFileRead&) {
         MessageDlg(kFatalReadMessage, TMsgDlgType::mtError, mbOK);
         return false;
+    }
+
+    // The fields the QSOs keep beyond their records, from the companion file when there is one.
+    TKeptByPosition kept;
+    {
+        std::string bytes;
+        const std::string keptName = KeptFieldsFileName(fileName);
+        const TFileStatus status = ReadFileBytes(keptName, bytes);
+        if (status != TFileStatus::Missing && (status != TFileStatus::Ok || !readKeptFields(bytes, kept))) {
+            MessageDlg("The kept ADIF fields of the log (" + keptName + ") cannot be read; the log is not loaded",
+                       TMsgDlgType::mtError, mbOK);
+            return false;
+        }
     }
 
     TLoadingScope loading;
@@ -546,6 +664,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                     r.Group = settings.mergeGroup;
             }
             lookup.LookupCall(r);
+            attachKeptFields(log, kept, i, rec);
             if (intoNewLog)
                 log.BulkAdd(owned.release());
             else

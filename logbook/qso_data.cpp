@@ -421,6 +421,7 @@ void TQsoData::DisposeQsoRecord(TQsoRecord* rec) { FreeRecord(rec); }
 
 void TQsoData::FreeRecord(TQsoRecord* r)
 {
+    Fields.Erase(r);
     FreeNote(r->Note);
     r->Note = nullptr;
     if (FromPool(r))
@@ -469,6 +470,7 @@ TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old)
     TQsoRecord* rec = NewQsoRecord();
     *rec = source;
     DeriveWpxPrefix(*rec);
+    Fields.Move(old, rec);
     InsertQso(rec);
     DeleteQso(old);
     return rec;

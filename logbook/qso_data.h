@@ -13,6 +13,7 @@
 #include "logbook/award_status.h"
 #include "logbook/base/large_alloc.h"
 #include "logbook/log_settings.h"
+#include "logbook/qso_kept_fields.h"
 #include "logbook/qso_observer.h"
 #include "logbook/qso_record.h"
 #include "logbook/sort_orders.h"
@@ -102,7 +103,8 @@ public:
     int InsertQso(TQsoRecord* rec);
     // Removes the record from the award status and every index and frees it with its note.
     void DeleteQso(TQsoRecord* rec);
-    // A new record from source's fields (taking over source's note pointer) with its WPX prefix
+    // A new record from source's fields (taking over source's note pointer and old's kept
+    // fields) with its WPX prefix
     // derived, inserted; then old is deleted. Returns the new record.
     TQsoRecord* ReplaceQso(const TQsoRecord& source, TQsoRecord* old);
 
@@ -159,6 +161,8 @@ public:
     std::vector<std::string> GroupNames;           // group n is entry n - 1
     std::vector<TQsoSelection> Selections{TQsoSelection::AllQsos()};
     TNotes Notes;
+    // Per QSO, the fields the record has no place for (stored in the log's companion file).
+    TQsoKeptFields Fields;
 
     // SWL reports in order of call, date, time, band, mode.
     const std::vector<TSwlRecord>& Swl() const { return swl_; }

@@ -35,7 +35,7 @@ seeds_of() {
     fuzz_log_file) echo "tests/logbook/data/*.KVL tests/*/data/*.kvl" ;;
     fuzz_country_file | fuzz_sorted_collection) echo "data/SAVE/KORVAL.CTY tests/*/data/*.cty $shared/bad-input/*.cty" ;;
     fuzz_config) echo "tests/*/data/*.cfg $shared/bad-input/*.cfg" ;;
-    fuzz_adif_import) echo "tests/*/data/*.adi $shared/adif/*.adi $shared/bad-input/*.adi" ;;
+    fuzz_adif_import) echo "tests/*/data/*.adi tests/*/data/roundtrip/*.adi $shared/adif/*.adi $shared/roundtrip/*.adi $shared/bad-input/*.adi" ;;
     fuzz_cty_dat) echo "data/cty/cty.dat $shared/cty/cty.dat" ;;
     fuzz_report_stream) echo "tests/reporting/data/*.stream" ;;
     fuzz_wav) echo "data/sounds/A.WAV data/sounds/W.WAV" ;;

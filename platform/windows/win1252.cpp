@@ -1,5 +1,8 @@
 #include "platform/windows/win1252.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <array>
 
 namespace korval {
@@ -12,13 +15,51 @@ constexpr std::array<char16_t, 32> kHigh = {
 };
 } // namespace
 
+namespace {
+
+bool in1252(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || std::find(kHigh.begin(), kHigh.end(), u) != kHigh.end();
+}
+
+// A line of stored text that holds UTF-8 because the 8-bit set lacks some of its characters
+// (an import keeps such lines so): decoded, else null.
+QString keptUtf8Line(std::string_view line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    if (decoder.hasError() || std::all_of(text.begin(), text.end(), in1252))
+        return QString();
+    return text;
+}
+
+} // namespace
+
 QString FromWin1252(std::string_view bytes)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char c : bytes)
+    bool high = false;
+    for (unsigned char c : bytes) {
+        high = high || c >= 0x80;
         out.append(QChar(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c)));
-    return out;
+    }
+    if (!high)
+        return out;
+    // Line by line (bars part them), the lines kept in UTF-8 as their characters.
+    QString mixed;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(bytes.find('|', start), bytes.size());
+        const std::string_view line = bytes.substr(start, end - start);
+        const QString utf8 = keptUtf8Line(line);
+        mixed += utf8.isNull() ? out.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(line.size())) : utf8;
+        if (end == bytes.size())
+            return mixed;
+        mixed += QLatin1Char('|');
+        start = end + 1;
+    }
 }
 
 std::string ToWin1252(const QString& text)

@@ -6,6 +6,8 @@
 
 namespace korval {
 
+// A line (bars part the lines of a note) that an import kept in UTF-8, because Windows-1252
+// lacks some of its characters, reads as UTF-8.
 QString FromWin1252(std::string_view bytes);
 // Characters outside Windows-1252 become '?'.
 std::string ToWin1252(const QString& text);

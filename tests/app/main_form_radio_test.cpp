@@ -174,7 +174,7 @@ TEST_F(MainFormRadio, RealTimeQsoKeepsTheRadiosFrequencyForTheExport)
 
     const std::string file = home.file("rt.adi");
     ASSERT_TRUE(ExportQsos(file, DefaultAdifFilter(), true, {CurrentLog()->Qsos().begin(), CurrentLog()->Qsos().end()},
-                           CurrentLog()->Notes)
+                           *CurrentLog())
                     .Written);
     const std::string text = ReadAll(file);
     auto recordOf = [&](const char* call) {

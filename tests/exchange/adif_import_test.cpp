@@ -46,13 +46,14 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         int time;
         int band, mode, rstS, rstR;
         const char* note;
+        const char* kept;  // the fields kept beside the record
     };
     const Want want[] = {
-        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "ADIF<NAME:4>John|Freq=14.025|line1|line2"},
-        {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "Freq=99.9"},
-        {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, ""},
-        {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
-        {"F5ABC", 13 * 3600, 5, mdCW, 599, 599, "Error:Date=20230229, Date=Empty"},
+        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2", "ADIF<NAME:4>John"},
+        {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "", "ADIF<FREQ:4>99.9"},
+        {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, "", nullptr},  // the whole note, which the callsign note cuts
+        {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "", "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
+        {"F5ABC", 13 * 3600, 5, mdCW, 599, 599, "Error:Date=20230229, Date=Empty", ""},
     };
     for (int i = 0; i < 5; ++i) {
         const TQsoRecord* q = log.At(i);
@@ -65,6 +66,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         EXPECT_EQ(q->RstSent, want[i].rstS);
         EXPECT_EQ(q->RstRcvd, want[i].rstR);
         EXPECT_EQ(Note(q), want[i].note);
+        EXPECT_EQ(log.Fields.Get(q), want[i].kept ? want[i].kept : "ADIF<NOTES:300>" + std::string(300, 'x'));
     }
     EXPECT_EQ(log.GetCallNote("K1AB"), "John");
     EXPECT_EQ(log.GetCallNote("W1AW"), std::string(255, 'x'));  // cut, and the next tags still read
@@ -77,7 +79,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
                          "No Country exception processed\r"
                          "No Duplicate QSO  processed\r"
                          "No Exception record  added\r"
-                         "2 QSOs with ADIF values kept in the note\r\r"
+                         "4 QSOs with ADIF fields kept beside the record\r\r"
                          "2 errors found\rLook for Error in Notefield");
 }
 
@@ -225,10 +227,10 @@ TEST_F(ExchangeTest, KeptConflictNotesTheFilesPrefixAndCancelStops)
     EXPECT_TRUE(r.Stopped);
 }
 
-// The error list stands first in the note, the ADIF values the record cannot hold after it, then
-// the rest; a note past 255 characters loses the end of its comment, never the kept line; and
-// the export of the QSOs imports to the same notes.
-TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesFollowIt)
+// The error list stands first in the note, then the rest; the ADIF values the record cannot hold
+// stay beside it, whatever the note's length; and the export of the QSOs imports to the same
+// notes.
+TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesStayBesideIt)
 {
     questions.answers = {1, 1, 1, 1};
     auto qso = [](const char* call, const std::string& more) {
@@ -242,16 +244,17 @@ TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesFollowIt)
     ASSERT_EQ(log.Count(), 2);
     const TQsoRecord* zz = log.At(0)->Call.view() == "DL9ZZ" ? log.At(0) : log.At(1);
     const TQsoRecord* zy = zz == log.At(0) ? log.At(1) : log.At(0);
-    EXPECT_EQ(Note(zz), "Error:OtherZone=15|ADIF<MODE:3>SSB<SUBMODE:3>LSB|Freq=14.250|hello");
+    EXPECT_EQ(Note(zz), "Error:OtherZone=15|Freq=14.250|hello");
+    EXPECT_EQ(log.Fields.Get(zz), "ADIF<MODE:3>SSB<SUBMODE:3>LSB<CQZ:2>15");
     const std::string cut = Note(zy);
-    EXPECT_EQ(cut.size(), 255u);
-    EXPECT_EQ(cut.rfind("Error:Grid=ZZ99, OtherZone=15|ADIF<MODE:3>SSB<SUBMODE:3>LSB|Freq=14.250|ccc", 0), 0u) << cut;
-    EXPECT_EQ(SplitAdifNote(cut).Kept.Submode, "LSB");
+    EXPECT_EQ(cut, ("Error:Grid=ZZ99, OtherZone=15|Freq=14.250|" + std::string(240, 'c')).substr(0, 255));
+    EXPECT_EQ(KeptValuesOf(*zy, &log).Submode, "LSB");
 
     const std::string out = dir.file("notes.adi");
-    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
     const std::string text = ReadAll(out);
-    EXPECT_NE(text.find("<comment:24>Error:OtherZone=15|hello"), std::string::npos) << text;
+    // The error items go in a field of their own, never into the comment.
+    EXPECT_NE(text.find("<app_korval_errors:12>OtherZone=15 <comment:5>hello"), std::string::npos) << text;
     TQsoData back;
     Import(back, text);
     ASSERT_EQ(back.Count(), 2);
@@ -277,7 +280,7 @@ TEST_F(ExchangeTest, ImportQueuesNoLabelAndDatesNoCardItWasNotTold)
     EXPECT_EQ(log.At(0)->RstRcvd, 599);
     EXPECT_EQ(log.At(1)->RstRcvd, 59);
     std::string out;
-    ExportADIFRecord(*log.At(0), "", nullptr, out);
+    ExportADIFRecord(*log.At(0), "", nullptr, out, false, log.Fields.Get(log.At(0)));
     EXPECT_NE(out.find("<qsl_sent:1>Y"), std::string::npos) << out;
     EXPECT_EQ(out.find("qslsdate"), std::string::npos) << out;
 }
@@ -334,6 +337,8 @@ TEST_P(AdifTagTable, TagGivesValue)
     if (f == "band") got = std::to_string(q->Band);
     else if (f == "mode") got = std::to_string(q->Mode);
     else if (f == "note") got = Note(q);
+    else if (f == "kept") got = log.Fields.Get(q);
+    else if (f == "note+kept") got = Note(q) + " & " + std::string(log.Fields.Get(q));
     else if (f == "qslsent") got = std::to_string(q->QslSentDate);
     else if (f == "rsts") got = std::to_string(q->RstSent);
     else if (f == "iota") got = q->Iota.str();
@@ -354,16 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<freq:0><band:3>40m<mode:2>CW", "band", "3"},          // empty FREQ: BAND stands
         TagCase{"<freq:3>abc<band:3>40m<mode:2>CW", "band", "3"},       // unreadable FREQ: BAND stands
         TagCase{"<band:3>40m<freq:5>14.02<mode:2>CW", "band", "5"},     // a good FREQ wins
-        TagCase{"<freq:3>abc<mode:2>CW", "note", "Error:Band=abc|Freq=abc"},
+        TagCase{"<freq:3>abc<mode:2>CW", "note+kept", "Error:Band=abc & ADIF<FREQ:3>abc"},
         // FREQ in Hz (Cloudlog) or kHz: read as MHz where that unit, and only it, gives the BAND.
         TagCase{"<band:3>20m<freq:8>14070000<mode:2>CW", "note", "Freq=14.070000"},
         TagCase{"<freq:8>14070000<band:3>20m<mode:2>CW", "band", "5"},
         TagCase{"<freq:8>14070000<mode:2>CW", "band", "5"},              // no BAND: Hz before kHz
         TagCase{"<band:3>20M<freq:5>14200<mode:2>CW", "note", "Freq=14.200"},
-        TagCase{"<band:4>630m<freq:6>472500<mode:2>CW", "note", "ADIF<BAND:4>630m|Freq=0.472500"},
-        TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "note", "Freq=14070000"},  // Hz gives 20 m
+        TagCase{"<band:4>630m<freq:6>472500<mode:2>CW", "note+kept", "Freq=0.472500 & ADIF<BAND:4>630m"},
+        TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "note+kept", " & ADIF<FREQ:8>14070000"},  // Hz gives 20 m
         TagCase{"<band:3>40m<freq:8>14070000<mode:2>CW", "band", "3"},
-        TagCase{"<band:3>20m<freq:10>-556636544<mode:2>CW", "note", "Freq=-556636544"},
+        TagCase{"<band:3>20m<freq:10>-556636544<mode:2>CW", "note+kept", " & ADIF<FREQ:10>-556636544"},
         TagCase{"<band:3>20m<prop_mode:3>SAT<mode:2>CW", "band", "15"},
         TagCase{"<band:3>20m<mode:3>PSK<submode:5>PSK31", "mode", "11"},
         TagCase{"<band:3>20m<submode:5>PSK31<mode:3>PSK", "mode", "11"},
@@ -375,12 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<band:3>20m<mode:3>TOR", "mode", "8"},
         TagCase{"<band:3>20m<mode:3>SSB<submode:3>USB", "mode", "14"},
         TagCase{"<band:3>20m<mode:3>ATV<app_korval_mode:4>FSTV", "mode", "6"},
-        TagCase{"<band:3>20m<mode:4>MFSK<submode:3>FT4", "note", "ADIF<MODE:4>MFSK<SUBMODE:3>FT4"},
+        TagCase{"<band:3>20m<mode:4>MFSK<submode:3>FT4", "kept", "ADIF<MODE:4>MFSK<SUBMODE:3>FT4"},
         TagCase{"<band:3>20m<mode:4>MFSK<submode:3>FT4", "mode", "13"},
         TagCase{"<band:3>20m<mode:3>XYZ", "note", "Error:Mode=XYZ"},
         TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>R", "qslsent", "0"},
         TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 1, 2))},  // the QSO's date
-        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "note", "ADIF<QSLSDATE:0>"},
+        TagCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Y", "kept", "ADIF<QSLSDATE:0>"},
         TagCase{"<band:3>20m<mode:2>CW<qslsdate:8>20240301<qsl_sent:1>Y", "qslsent", std::to_string(Day(2024, 3, 1))},
         TagCase{"<band:3>20m<mode:2>CW<rst_sent:0>", "rsts", "0"},
         TagCase{"<band:3>20m<mode:2>CW<iota:6>eu-005", "iota", "EU005"},
@@ -394,10 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<band:3>20m<mode:2>CW<state:2>CA<cnty:14>CA,Los Angeles", "note", ""},
         TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<state:2>TX", "county", "5/0"},
         TagCase{"<band:3>20m<mode:2>CW<state:2>TX<cnty:14>CA,Los Angeles", "county", "5/0"},
-        TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<state:2>TX", "note",
-                "Error:County=CA,Los Angeles(TX)|ADIF<CNTY:14>CA,Los Angeles"},
-        TagCase{"<band:3>20m<mode:2>CW<state:2>TX<cnty:14>CA,Los Angeles", "note",
-                "Error:County=CA,Los Angeles(TX)|ADIF<CNTY:14>CA,Los Angeles"},
+        TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<state:2>TX", "note+kept",
+                "Error:County=CA,Los Angeles(TX) & ADIF<CNTY:14>CA,Los Angeles"},
+        TagCase{"<band:3>20m<mode:2>CW<state:2>TX<cnty:14>CA,Los Angeles", "note+kept",
+                "Error:County=CA,Los Angeles(TX) & ADIF<CNTY:14>CA,Los Angeles"},
         TagCase{"<band:3>20m<mode:2>CW<cnty:14>CA,Los Angeles<arrl_sect:3>CAL<state:2>CA", "note", ""},
         // seconds as the file has them
         TagCase{"<band:3>20m<mode:2>CW<time_on:6>134959", "time", std::to_string(13 * 3600 + 49 * 60 + 59)},
@@ -597,7 +602,7 @@ TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
         EXPECT_EQ(Note(q).find("Error:"), std::string::npos) << Note(q);
     }
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
-    ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log).Written);
     const std::string out = ReadAll(dir.file("out.adi"));
     EXPECT_NE(out.find(">AK,Pribilof Islands"), std::string::npos) << out;
     EXPECT_NE(out.find(">AK,Fairbanks North Star"), std::string::npos) << out;

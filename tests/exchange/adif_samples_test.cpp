@@ -251,7 +251,7 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
 
     // Export: the file's own values come back.
     const std::string file = dir.file("out.adi");
-    ASSERT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
     const std::string out = ReadAll(file);
     std::multimap<std::string, TRecord> exported;
     for (const TRecord& e : parseAdif(out))
@@ -352,7 +352,7 @@ TEST_P(AdifSamples, ImportAndExportDoNotDependOnTheLocale)
         TQsoData log;
         Import(log, text);
         const std::string file = dir.file(std::string(name) + ".adi");
-        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
         return ReadAll(file);
     };
     const std::string plain = exportOf("c");
@@ -442,7 +442,7 @@ TEST_F(AdifSamples, WsjtxStyleFileRoundTripsExactly)
     EXPECT_EQ(ModeGroup(log.At(0)->Mode), mgDigital);
 
     const std::string out = dir.file("wsjtx.adi");
-    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
     std::vector<TRecord> back = parseAdif(ReadAll(out));
     ASSERT_EQ(back.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
@@ -480,13 +480,14 @@ TEST_F(AdifSamples, TextIsExportedAsUtf8AndComesBackTheSame)
     EXPECT_EQ(log.GetCallNote("DL1ABC"), "J\xFCrgen|\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
     const TQsoRecord* k5 = log.At(0)->Call.view() == "K5XYZ" ? log.At(0) : log.At(1);
     const TQsoRecord* dl = k5 == log.At(0) ? log.At(1) : log.At(0);
-    EXPECT_EQ(NoteText(dl->Note), "Error:Callsign note kept in UTF-8|ADIF<NAME:6>J\xFCrgen<QTH:12>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0|Gr\xFC\xDF" "e");
+    EXPECT_EQ(NoteText(dl->Note), "Gr\xFC\xDF" "e");  // correct UTF-8 is no error
+    EXPECT_EQ(log.Fields.Get(dl), "ADIF<NAME:6>J\xFCrgen<QTH:12>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
     EXPECT_NE(NoteText(k5->Note).find("\x80" "5 QSL"), std::string_view::npos) << NoteText(k5->Note);
     ASSERT_NE(k5->County, 0);
     EXPECT_EQ(CountyName(k5->State, k5->County), "Do\xF1" "a Ana");
 
     const std::string out = dir.file("utf8.adi");
-    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
     const std::string text = ReadAll(out);
     std::string ignored;
     EXPECT_NE(Utf8ToWin1252(text, ignored), TUtf8Result::NotUtf8);  // the whole file is UTF-8
@@ -528,7 +529,7 @@ TEST_F(AdifSamples, ImportAndExportGiveTheSameBytesInEveryDesktopLocale)
             const std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
             std::string bytes;
             for (const TFilterRecord& f : {AdifFilter(), fixed}) {
-                ASSERT_TRUE(ExportQsos(dir.file("out"), f, false, all, log.Notes).Written);
+                ASSERT_TRUE(ExportQsos(dir.file("out"), f, false, all, log).Written);
                 bytes += ReadAll(dir.file("out"));
             }
             auto [it, added] = first.emplace(name, bytes);

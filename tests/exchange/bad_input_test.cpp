@@ -50,7 +50,7 @@ TEST_F(ExchangeTest, AQsoOfAnUnknownBandIsExportedWithoutItsBand)
     for (int fmt : {bfKey3, bfKey2, bfFreqMHz, bfFreqKHz, bfKeyM, bfKeyLeft, bf1to3, bf1to6, bf1to160}) {
         f.Field(fiBand) = {12, static_cast<std::uint8_t>(fmt), 9};
         TExportResult r;
-        ASSERT_NO_THROW(r = ExportQsos(dir.file("out.txt"), f, false, qsos, log.Notes)) << "format " << fmt;
+        ASSERT_NO_THROW(r = ExportQsos(dir.file("out.txt"), f, false, qsos, log)) << "format " << fmt;
         ASSERT_TRUE(r.Written) << r.Error;
         const std::string text = ReadAll(dir.file("out.txt"));
         const std::string line = text.substr(0, text.find('\r'));
@@ -58,7 +58,7 @@ TEST_F(ExchangeTest, AQsoOfAnUnknownBandIsExportedWithoutItsBand)
         EXPECT_EQ(line.find_first_not_of(' ', 10), std::string::npos) << "format " << fmt << ": " << line;
     }
 
-    TExportResult r = ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log.Notes);
+    TExportResult r = ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, log);
     ASSERT_TRUE(r.Written) << r.Error;
     EXPECT_EQ(r.Qsos, 1);
 }
@@ -129,7 +129,7 @@ TEST_F(ExchangeTest, TranslationTablesAreReadOnlyFromImportUnderAValidId)
     EXPECT_EQ(log.Count(), 1) << r.Summary;
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
     TExportResult w;
-    ASSERT_NO_THROW(w = ExportQsos(dir.file("out.adi"), f, true, qsos, log.Notes));
+    ASSERT_NO_THROW(w = ExportQsos(dir.file("out.adi"), f, true, qsos, log));
     EXPECT_TRUE(w.Written) << w.Error;
 }
 

@@ -103,7 +103,7 @@ TEST_F(ExchangeTest, ExportThenImportRoundTripsEveryExportedField)
     TQsoData source;
     fillVariedLog(source);
     const std::string file = dir.file("out.adi");
-    TExportResult r = ExportQsos(file, AdifFilter(), true, all(source), source.Notes);
+    TExportResult r = ExportQsos(file, AdifFilter(), true, all(source), source);
     ASSERT_TRUE(r.Written) << r.Error;
     EXPECT_EQ(r.Qsos, 30);
 
@@ -165,7 +165,7 @@ TEST_F(ExchangeTest, ExportGivesBackWhatTheImportTookInItsOwnFields)
     EXPECT_EQ(log.At(0)->Time % 60, 59);
 
     const std::string out = dir.file("back.adi");
-    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, all(log), log.Notes).Written);
+    ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, all(log), log).Written);
     const std::string text = ReadAll(out);
     std::size_t at = 0;
     for (const char* item : {"<time_on:6>120059", "<freq:6>14.025", "<qslrdate:8:d>20240301", "<comment:3>tnx",
@@ -197,7 +197,7 @@ TEST_F(ExchangeTest, TranslationTableWritesAndReadsDxccCodes)
     WriteAll(dir.file("IMPORT/ADIF.PMP"), "K,291\r\nDL,230 \r\nF,227\r\nF,999\r\nno comma\r\n");
     TQsoData source;
     source.InsertQso(MakeQso("K1AB", Day(2024, 1, 2), 3600, 5, mdCW));
-    TExportResult r = ExportQsos(dir.file("t.adi"), AdifFilter(), true, all(source), source.Notes);
+    TExportResult r = ExportQsos(dir.file("t.adi"), AdifFilter(), true, all(source), source);
     ASSERT_TRUE(r.Written);
     EXPECT_NE(ReadAll(dir.file("t.adi")).find("<dxcc:3>291"), std::string::npos);
 
@@ -292,7 +292,10 @@ TEST(Utf8Text, EveryByteRoundTripsAndKeptUtf8PassesThrough)
         EXPECT_EQ(back, byte) << b;
     }
     EXPECT_EQ(Win1252ToUtf8("\x80 \xE9t\xE9"), "\xE2\x82\xAC \xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(Win1252ToUtf8("M\xFCller \xD0\x9C\xD0\xB8\xD1\x80"), "M\xC3\xBCller \xD0\x9C\xD0\xB8\xD1\x80");
+    // A line the import kept in UTF-8 (the 8-bit set lacks its letters) passes; every other line
+    // is 8-bit text, also where its bytes would read as UTF-8 ("JosÃ©" stays five letters).
+    EXPECT_EQ(Win1252ToUtf8("M\xFCller|\xD0\x9C\xD0\xB8\xD1\x80"), "M\xC3\xBCller|\xD0\x9C\xD0\xB8\xD1\x80");
+    EXPECT_EQ(Win1252ToUtf8("Jos\xC3\xA9"), "Jos\xC3\x83\xC2\xA9");
     EXPECT_EQ(Win1252ToUtf8("plain"), "plain");
     std::string lines;
     EXPECT_TRUE(Utf8LinesToWin1252("M\xC3\xBCller|\xD0\x9C\xD0\xB8\xD1\x80|caf\xE9", lines));

@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<TQsoData> RoundTrip(TQsoData& log, const TFilterRecord& f, TImportResult* result = nullptr)
     {
         std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
-        TExportResult w = ExportQsos(dir.file("out.txt"), f, false, all, log.Notes);
+        TExportResult w = ExportQsos(dir.file("out.txt"), f, false, all, log);
         EXPECT_TRUE(w.Written) << w.Error;
         auto back = std::make_unique<TQsoData>();
         TImportResult r = Import(*back, ReadAll(dir.file("out.txt")), f);
@@ -340,7 +340,7 @@ TEST_F(FixedFieldTest, NoteFileAndNoteFollowingTheQso)
     log.SetCallNote("K1AB", "John");
     log.SetCallNote("OE1XX", "not exported");
     std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
-    TExportResult w = ExportQsos(dir.file("log.txt"), f, false, all, log.Notes);
+    TExportResult w = ExportQsos(dir.file("log.txt"), f, false, all, log);
     ASSERT_TRUE(w.Written);
     EXPECT_EQ(ReadAll(dir.file("log.NOT")), "K1AB,John\r\n");
     TQsoData back;

@@ -133,3 +133,34 @@ TEST_F(RecoveryFixture, ChosenNameThatIsAFolderFailsWithoutHarm)
     EXPECT_EQ(test::ReadAll(home.file("SAVE/OK.KVL")), "MERXLOGH backup");
     EXPECT_EQ(test::ReadAll(files.countryFile), "CTYB backup");
 }
+
+// The crash backup's companion file of kept ADIF fields goes with it: beside the chosen name, or
+// away with a declined backup; a companion of an older log under the chosen name does not stay
+// beside a recovered log that has none.
+TEST_F(RecoveryFixture, TheCompanionOfKeptFieldsGoesWithTheBackup)
+{
+    const std::string keptBackup = home.file("KORVAL.KVF");
+    test::WriteAll(keptBackup, "KVFIELDS kept");
+    const std::string target = home.file("SAVE/RECOVER.KVL");
+    names.push_back(target);
+    {
+        ScopedMessageRecorder rec(mrYes);
+        EXPECT_EQ(RecoverCrashBackup(files, env), TCrashRecoveryResult::Saved);
+    }
+    EXPECT_EQ(test::ReadAll(home.file("SAVE/RECOVER.KVF")), "KVFIELDS kept");
+    EXPECT_FALSE(fs::exists(keptBackup));
+
+    test::WriteAll(files.logBackup, "second, without kept fields");
+    names.push_back(target);
+    {
+        ScopedMessageRecorder rec(mrYes);
+        EXPECT_EQ(RecoverCrashBackup(files, env), TCrashRecoveryResult::Saved);
+    }
+    EXPECT_FALSE(fs::exists(home.file("SAVE/RECOVER.KVF")));
+
+    test::WriteAll(files.logBackup, "third");
+    test::WriteAll(keptBackup, "KVFIELDS declined");
+    ScopedMessageRecorder rec(mrNo);
+    EXPECT_EQ(RecoverCrashBackup(files, env), TCrashRecoveryResult::Declined);
+    EXPECT_FALSE(fs::exists(keptBackup));
+}

@@ -29,3 +29,12 @@ TEST(Win1252, HighRangeDiffersFromLatin1)
     EXPECT_EQ(korval::ToWin1252(text), bytes);
     EXPECT_EQ(korval::ToWin1252(QString::fromUtf8("\u4E2D")), "?");
 }
+
+// A line an import kept in UTF-8 because the 8-bit set lacks its letters ("Jiří") shows as those
+// letters, not as the bytes read one by one ("JiÅ™Ã­"); 8-bit text beside it, and 8-bit text
+// whose bytes would also read as UTF-8 ("JosÃ©"), shows as 8-bit text.
+TEST(Win1252, LinesKeptInUtf8ShowAsTheirLetters)
+{
+    EXPECT_EQ(korval::FromWin1252("Ji\xC5\x99\xC3\xAD|Gr\xFC\xDF" "e"), QString::fromUtf8("Ji\u0159\u00ED|Gr\u00FC\u00DF" "e"));
+    EXPECT_EQ(korval::FromWin1252("Jos\xC3\xA9"), QString::fromUtf8("Jos\u00C3\u00A9"));
+}

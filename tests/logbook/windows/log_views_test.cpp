@@ -157,6 +157,33 @@ TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
     EXPECT_EQ(Cell(list->DG, 2, 2), "579");
 }
 
+// A log of an older version keeps the ADIF values the record lacks in an "ADIF<" line of the
+// QSO's note: the log list shows the note without it, and the mode it keeps; a log of this version
+// keeps them beside the record, which the list reads as well.
+TEST_F(LogViewsTest, TheLogListShowsNoKeptValuesLineInTheNotesColumn)
+{
+    TQsoRecord* old = AddQso("W6XYZ", Day(2020, 2, 1));
+    old->Mode = mdRTTY;
+    SetQsoNote(*old, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074|nice");
+    Reopen();
+    auto* list = new TLogbook(form_.get());
+    list->show();
+    Front();
+    ASSERT_EQ(list->DG->RowCount, 3);
+    EXPECT_EQ(Cell(list->DG, 3, 2), "Freq=14.074|nice");
+
+    auto defs = std::make_unique<TReportDefinitions>();
+    defs->SetItem(0, TReportDefinition{"Modes", soDate, 20, {rpfCallsign, rpfMode, rpfQSONotes}});
+    SetReportDefinitions(std::move(defs));
+    SetQsoNote(*old, "nice");
+    log_->Fields.Set(old, "ADIF<MODE:3>FT8");
+    auto* modes = new TLogbook(form_.get());
+    modes->show();
+    Front();
+    EXPECT_EQ(Cell(modes->DG, 1, 2), "FT8");
+    EXPECT_EQ(Cell(modes->DG, 2, 2), "nice");
+}
+
 TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)
 {
     AddQso("W6XYZ/7", Day(2020, 2, 1))->Group = 5;

@@ -1,0 +1,347 @@
+// What goes out comes back: the small files of data/roundtrip/ (each shows one way an import and
+// an export could lose or change what a file held; its README says which) and the fields a QSO
+// record has no place for, kept beside the log in its companion file.
+#include "exchange_fixture.h"
+
+#include "exchange/adif_kept_values.h"
+#include "exchange/export_driver.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_lookup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+using namespace korval;
+using namespace korval::test;
+
+namespace {
+
+// The records of an ADIF file as (tag, value) lists, tags in upper case, in the file's order.
+using TFields = std::vector<std::pair<std::string, std::string>>;
+std::vector<TFields> adifRecords(const std::string& text)
+{
+    std::vector<TFields> records;
+    TFields cur;
+    bool body = false;
+    for (std::size_t p = 0; (p = text.find('<', p)) != std::string::npos;) {
+        const std::size_t close = text.find('>', p);
+        if (close == std::string::npos)
+            break;
+        const std::string field = text.substr(p + 1, close - p - 1);
+        std::string name = field.substr(0, field.find(':'));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::size_t len = field.find(':') == std::string::npos ? 0 : std::stoul(field.substr(field.find(':') + 1));
+        const std::string value = text.substr(close + 1, len);
+        p = close + 1 + len;
+        if (name == "EOH") {
+            body = true;
+        } else if (body && name == "EOR") {
+            records.push_back(cur);
+            cur.clear();
+        } else if (body && !value.empty()) {
+            cur.emplace_back(name, value);
+        }
+    }
+    return records;
+}
+std::string valueOf(const TFields& r, std::string_view tag)
+{
+    for (const auto& [t, v] : r)
+        if (t == tag)
+            return v;
+    return {};
+}
+
+std::string roundtripFile(const std::string& name)
+{
+    return ReadAll(std::string(KORVAL_TEST_DATA) + "/roundtrip/" + name);
+}
+
+class RoundTrip : public ExchangeTest {
+protected:
+    // A log load looks country and zone up again, as the import did.
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        InstallCountryLookup();
+    }
+    void TearDown() override
+    {
+        SetQsoLookup(nullptr);
+        ExchangeTest::TearDown();
+    }
+    std::string Export(TQsoData& log, const std::string& name = "out.adi")
+    {
+        const std::string file = dir.file(name);
+        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
+        return ReadAll(file);
+    }
+    // Everything a QSO holds: its record, its note and the fields kept beside it.
+    static std::string Whole(const TQsoData& log, const TQsoRecord& q)
+    {
+        std::uint8_t b[kQsoStoredSize];
+        PutQsoStored(b, q);
+        std::string s(reinterpret_cast<const char*>(b), sizeof b);
+        s += "|note=" + std::string(NoteText(q.Note));
+        // The kept fields as a set: an export writes some of them among the record's own.
+        TAdifKeptValues kept;
+        TAdifKeptValues::FromKeptFields(log.Fields.Get(&q), kept);
+        std::vector<std::string> other;
+        for (const auto& f : kept.Other)
+            other.push_back(f.Tag + "=" + f.Value);
+        std::sort(other.begin(), other.end());
+        kept.Other.clear();
+        s += "|kept=" + kept.NoteItem();
+        for (const std::string& o : other)
+            s += "|" + o;
+        return s;
+    }
+    // QSO by QSO, so that a failure names the QSOs that differ.
+    static void expectSameQsos(const TQsoData& is, const TQsoData& was)
+    {
+        ASSERT_EQ(is.Count(), was.Count());
+        for (int i = 0; i < is.Count(); ++i)
+            EXPECT_EQ(Whole(is, *is.At(i)), Whole(was, *was.At(i))) << was.At(i)->Call.str();
+    }
+    static std::vector<std::string> Wholes(const TQsoData& log)
+    {
+        std::vector<std::string> all;
+        for (const TQsoRecord* q : log.Qsos())
+            all.push_back(Whole(log, *q));
+        return all;
+    }
+};
+
+} // namespace
+
+// unmapped-fields.adi (written by hand as loggers and LoTW write them): every field of every
+// record comes back in its own field with its own value, however the record holds it or not.
+TEST_F(RoundTrip, FieldsTheRecordHasNoPlaceForComeBackEachInItsOwnField)
+{
+    const std::string text = roundtripFile("unmapped-fields.adi");
+    TQsoData log;
+    TImportResult r = Import(log, text);
+    ASSERT_EQ(log.Count(), 3) << r.Summary;
+    EXPECT_EQ(r.Summary.find("not kept"), std::string::npos) << r.Summary;
+    const std::vector<TFields> in = adifRecords(text), out = adifRecords(Export(log));
+    ASSERT_EQ(out.size(), in.size());
+    for (const TFields& rec : in) {
+        const std::string call = valueOf(rec, "CALL");
+        SCOPED_TRACE(call);
+        auto it = std::find_if(out.begin(), out.end(), [&](const TFields& o) { return valueOf(o, "CALL") == call; });
+        ASSERT_NE(it, out.end());
+        for (const auto& [tag, value] : rec) {
+            // The record's own form: time with seconds.
+            if (tag == "TIME_ON")
+                EXPECT_EQ(valueOf(*it, tag).substr(0, value.size()), value) << tag;
+            else
+                EXPECT_EQ(valueOf(*it, tag), value) << tag;
+        }
+    }
+}
+
+// The log file keeps its layout byte for byte; the kept fields go to the companion file, saved and
+// loaded with the log, and stay with each QSO through an edit, a delete, a re-sort and a merge.
+TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
+{
+    const std::string text = roundtripFile("unmapped-fields.adi");
+    TQsoData log;
+    Import(log, text);
+    ASSERT_EQ(log.Count(), 3);
+    ASSERT_EQ(log.Fields.Count(), 3u);
+    const std::string firstExport = Export(log, "first.adi");
+
+    log.FileName = dir.file("KEPT.KVL");
+    ASSERT_TRUE(WriteLogFile(log, true));
+    EXPECT_EQ(KeptFieldsFileName(log.FileName), dir.file("KEPT.KVF"));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("KEPT.KVF")));
+    // The same log without kept fields gives the same log file.
+    {
+        TQsoData plain;
+        Import(plain, text);
+        for (const TQsoRecord* q : plain.Qsos())
+            plain.Fields.Erase(q);
+        plain.FileName = dir.file("PLAIN.KVL");
+        ASSERT_TRUE(WriteLogFile(plain, true));
+        EXPECT_EQ(ReadAll(dir.file("PLAIN.KVL")), ReadAll(log.FileName));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("PLAIN.KVF")));
+    }
+
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    EXPECT_EQ(Wholes(loaded), Wholes(log));
+    EXPECT_EQ(Export(loaded, "loaded.adi"), firstExport);
+
+    // An edit that moves the QSO to another place in the log's order keeps its fields with it.
+    TQsoRecord* or7mr = loaded.At(0);
+    ASSERT_EQ(or7mr->Call.view(), "OR7MR");
+    const std::string kept(loaded.Fields.Get(or7mr));
+    TQsoRecord edited = *or7mr;
+    edited.Date = Day(2025, 1, 1);
+    or7mr->Note = nullptr;
+    TQsoRecord* now = loaded.ReplaceQso(edited, or7mr);
+    EXPECT_EQ(loaded.At(loaded.Count() - 1), now);
+    EXPECT_EQ(loaded.Fields.Get(now), kept);
+    // A deleted QSO takes its fields with it; the others keep theirs.
+    loaded.DeleteQso(loaded.At(0));
+    EXPECT_EQ(loaded.Fields.Count(), 2u);
+    loaded.FileName = dir.file("EDITED.KVL");
+    ASSERT_TRUE(WriteLogFile(loaded, true));
+    TQsoData again;
+    ASSERT_TRUE(LoadLogFileInto(again, loaded.FileName, true, dpAbort));
+    EXPECT_EQ(Wholes(again), Wholes(loaded));
+
+    // Merged into another log, the file's QSOs bring their fields along.
+    TQsoData other;
+    other.InsertQso(MakeQso("K1AB", Day(2020, 1, 1), 0, 5, mdCW));
+    ASSERT_TRUE(LoadLogFileInto(other, log.FileName, false, dpAbort));
+    ASSERT_EQ(other.Count(), 4);
+    EXPECT_EQ(other.Fields.Count(), 3u);
+    for (const TQsoRecord* q : log.Qsos()) {
+        int at = 0;
+        ASSERT_TRUE(other.Find(*q, at));
+        EXPECT_EQ(other.Fields.Get(other.At(at)), log.Fields.Get(q)) << q->Call.str();
+    }
+}
+
+// A damaged companion file is refused with a message, never half read.
+TEST_F(RoundTrip, DamagedCompanionFileIsRefused)
+{
+    TQsoData log;
+    Import(log, roundtripFile("unmapped-fields.adi"));
+    log.FileName = dir.file("DAMAGED.KVL");
+    ASSERT_TRUE(WriteLogFile(log, true));
+    std::string bytes = ReadAll(dir.file("DAMAGED.KVF"));
+    bytes.resize(bytes.size() - 3);
+    WriteAll(dir.file("DAMAGED.KVF"), bytes);
+    TQsoData loaded;
+    EXPECT_FALSE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_NE(messages.texts().back().find("DAMAGED.KVF"), std::string::npos);
+}
+
+// A log of an older version keeps its kept values in an "ADIF<" line of the QSO's note: it
+// still loads, and its export writes them back.
+TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
+{
+    TQsoData log;
+    TQsoRecord* q = MakeQso("DL1X", Day(2024, 1, 2), 12 * 3600, 5, mdRTTY, 599, 59);
+    SetQsoNote(*q, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074|nice");
+    log.InsertQso(q);
+    const std::string out = Export(log);
+    for (const char* item : {"<mode:3>FT8", "<rst_sent:3>-10", "<freq:6>14.074", "<comment:4>nice"})
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+}
+
+// Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
+// imported again it gives the same QSOs, notes and kept fields, and the second export equals
+// the first byte for byte; the log saved and loaded gives the same QSOs.
+class RoundTripFiles : public RoundTrip, public ::testing::WithParamInterface<const char*> {};
+std::string fileTestName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+TEST_P(RoundTripFiles, ExportImportsToTheSameLogAndExportsTheSameBytes)
+{
+    const std::string text = ReadAll(std::string(KORVAL_TEST_DATA) + "/" + GetParam());
+    TQsoData first;
+    Import(first, text);
+    ASSERT_GT(first.Count(), 0);
+    const std::string out1 = Export(first, "first.adi");
+    TQsoData second;
+    Import(second, out1);
+    expectSameQsos(second, first);
+    for (int i = 0; i < first.Notes.Count(); ++i)
+        EXPECT_EQ(second.GetCallNote(first.Notes.CallAt(i)), first.Notes.TextAt(i)) << first.Notes.CallAt(i);
+    EXPECT_EQ(second.Notes.Count(), first.Notes.Count());
+    EXPECT_EQ(Export(second, "second.adi"), out1);
+
+    first.FileName = dir.file("SAVED.KVL");
+    ASSERT_TRUE(WriteLogFile(first, true));
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, first.FileName, true, dpAbort));
+    expectSameQsos(loaded, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFiles, RoundTripFiles,
+    ::testing::Values("adif/cloudlog-0.1-backup.adi", "adif/csn-sat-5.668.adi", "adif/fle-sota.adi",
+                      "adif/log4om-2.22.adi", "adif/minos-2.2.1-vhf-contest.adi", "adif/n3fjp-aclog-7.0.adi",
+                      "adif/qlog-0.34-lu7hf.adi", "adif/qlog-all-fields.adi", "adif/skcclogger-3.00.adi",
+                      "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi", "roundtrip/call-mm-13.adi",
+                      "roundtrip/call-note-file-order.adi", "roundtrip/call-note-five-qsos.adi",
+                      "roundtrip/call-note-two-qsos.adi", "roundtrip/callnote-over-255.adi",
+                      "roundtrip/county-without-state.adi", "roundtrip/error-item-bar.adi",
+                      "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
+                      "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",
+                      "roundtrip/note-8bit-240.adi", "roundtrip/note-8bit-cut-sequence.adi",
+                      "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi"),
+    fileTestName);
+
+// One record per row, imported and exported: the items the export must hold, as the file wrote
+// them.
+struct TBackCase {
+    std::string tags;
+    std::vector<std::string> items;
+};
+class FieldComesBack : public RoundTrip, public ::testing::WithParamInterface<TBackCase> {};
+
+TEST_P(FieldComesBack, AsTheFileWroteIt)
+{
+    TQsoData log;
+    Import(log, std::string("<eoh><call:4>W1AW<qso_date:8>20240102<time_on:4>1200<mode:2>CW") + GetParam().tags + "<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    const std::string out = Export(log);
+    for (const std::string& item : GetParam().items)
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    // The import's own error items never go out as the operator's comment.
+    EXPECT_EQ(out.find(">Error:"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FieldComesBack,
+    ::testing::Values(
+        // a comment's blanks as written
+        TBackCase{"<band:3>20m<comment:12>599  tnx  73", {"<comment:12>599  tnx  73"}},
+        // a comment longer than the QSO's note, whole
+        TBackCase{"<band:3>20m<comment:300>" + std::string(300, 'c'), {"<comment:300>" + std::string(300, 'c')}},
+        // a state written out, which names no state of the record
+        TBackCase{"<band:3>20m<state:11>Connecticut", {"<state:11>Connecticut"}},
+        // the serial number sent in its own field, not in the comment
+        TBackCase{"<band:3>40m<stx:3>007<srx:6>114 EA", {"<stx:3>007", "<SRX:6>114 EA"}},
+        // a card requested, a grid of 8 characters
+        TBackCase{"<band:3>20m<qsl_rcvd:1>R<qsl_sent:1>N<gridsquare:8>FN31pr45", {"<qsl_rcvd:1>R", "<qsl_sent:1>N", "<gridsquare:8>FN31pr45"}},
+        // FREQ in Hz of a satellite's downlink on another band, and a negative one
+        TBackCase{"<band:2>2m<prop_mode:3>SAT<freq:9>436804070", {"<band:2>2m", "<freq:9>436804070"}},
+        TBackCase{"<band:3>20m<freq:10>-556636544", {"<band:3>20m", "<freq:10>-556636544"}}));
+
+// A field the record holds once, given twice in one record with different values: the later one
+// stands and the summary names the earlier one as kept nowhere.
+TEST_F(RoundTrip, FieldKeptNowhereIsNamedInTheSummary)
+{
+    TQsoData log;
+    TImportResult r = Import(log, "<eoh><call:4>W1AW<qso_date:8>20240102<band:3>20m<mode:2>CW<call:4>W1AX<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.At(0)->Call.view(), "W1AX");
+    EXPECT_NE(r.Summary.find("CALL: One field kept nowhere"), std::string::npos) << r.Summary;
+}
+
+// With the note filter Frequency the frequency stays out of the note, but not out of the log.
+TEST_F(RoundTrip, NoteFilterFrequencyStillKeepsTheFrequency)
+{
+    TFilterRecord f = AdifFilter();
+    f.FilterFreq = true;
+    TQsoData log;
+    Import(log, "<eoh><call:4>W1AW<qso_date:8>20240102<band:3>20m<mode:2>CW<freq:6>14.025<eor>", f);
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(Note(log.At(0)), "");
+    EXPECT_NE(Export(log).find("<freq:6>14.025"), std::string::npos);
+}
