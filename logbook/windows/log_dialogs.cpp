@@ -62,7 +62,7 @@ std::vector<std::string> TMemoDialog::Lines() const
 {
     std::vector<std::string> lines;
     for (const QString& l : Memo1->toPlainText().split(QLatin1Char('\n')))
-        lines.push_back(ToWin1252(l));
+        lines.push_back(ToWin1252KeepingUtf8(l));
     return lines;
 }
 

@@ -83,4 +83,25 @@ std::string ToWin1252(const QString& text)
     return out;
 }
 
+
+std::string ToWin1252KeepingUtf8(const QString& text)
+{
+    std::string out;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(QLatin1Char('|'), start);
+        if (end < 0)
+            end = text.size();
+        const QString line = text.mid(start, end - start);
+        if (std::all_of(line.begin(), line.end(), in1252))
+            out += ToWin1252(line);
+        else
+            out += line.toUtf8().toStdString();
+        if (end == text.size())
+            return out;
+        out += '|';
+        start = end + 1;
+    }
+}
+
 } // namespace korval

@@ -11,5 +11,8 @@ namespace korval {
 QString FromWin1252(std::string_view bytes);
 // Characters outside Windows-1252 become '?'.
 std::string ToWin1252(const QString& text);
+// For text shown through FromWin1252 and edited: a line (bars part the lines) holding characters
+// Windows-1252 lacks is kept in UTF-8, as the import keeps it, instead of losing them.
+std::string ToWin1252KeepingUtf8(const QString& text);
 
 } // namespace korval

@@ -136,7 +136,9 @@ TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlacehold
     AddManagers({"3B8AA", "VP8XX"});
     test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch); // the search field is first
+        // The search field is first (its focus may come a little after the window's, on a busy machine).
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == d.F_CallSearch; }, 5000);
+        ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch);
         Type("VP");
         InsertFromMenu(d);
         Type("6T7I");

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -76,14 +77,26 @@ struct AllBandsAndModes : TReportQuestions {
 template <class T>
 void WithModal(const std::function<void()>& open, const std::function<void(T&)>& work)
 {
-    bool done = false;
+    bool done = false, worked = false;
+    int lingering = 0;
+    QPointer<T> window;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (worked) {
+            // The work ended and left its window open (a failed check returns early): after a
+            // grace for a window that closes itself a little later, it is closed, so that the
+            // test fails instead of waiting in it for ever.
+            if (window && window->isVisible() && ++lingering == 200)
+                window->close();
+            return;
+        }
         if (done)
             return;
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
             done = true;
+            window = w;
             work(*w);
+            worked = true;
         }
     });
     poll.start(10);

@@ -38,3 +38,14 @@ TEST(Win1252, LinesKeptInUtf8ShowAsTheirLetters)
     EXPECT_EQ(korval::FromWin1252("Ji\xC5\x99\xC3\xAD|Gr\xFC\xDF" "e"), QString::fromUtf8("Ji\u0159\u00ED|Gr\u00FC\u00DF" "e"));
     EXPECT_EQ(korval::FromWin1252("Jos\xC3\xA9"), QString::fromUtf8("Jos\u00C3\u00A9"));
 }
+
+// Text shown that way and edited keeps its letters: the UTF-8 line goes back as UTF-8, an 8-bit
+// line as 8 bits, so a note shown and saved unchanged keeps its bytes.
+TEST(Win1252, EditedTextKeepsTheLettersTheCharacterSetLacks)
+{
+    for (const std::string& bytes : {std::string("Ji\xC5\x99\xC3\xAD|Gr\xFC\xDF" "e"), std::string("Gr\xFC\xDF" "e"),
+                                    std::string("\xC5\xA0koda|Zden\xC4\x9Bk")})
+        EXPECT_EQ(korval::ToWin1252KeepingUtf8(korval::FromWin1252(bytes)), bytes);
+    EXPECT_EQ(korval::ToWin1252KeepingUtf8(QString::fromUtf8("Ji\u0159\u00ED")), "Ji\xC5\x99\xC3\xAD");
+    EXPECT_EQ(korval::ToWin1252(QString::fromUtf8("Ji\u0159\u00ED")), "Ji?\xED") << "plain conversion as before";
+}
