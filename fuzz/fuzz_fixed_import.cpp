@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
     const std::string out2 = fuzz::Home() + "/out2.txt";
-    if (!ExportQsos(out2, filter, false, again, back.Notes).Written || fuzz::ReadWholeFile(out2) != written)
+    if (!ExportQsos(out2, filter, false, again, back).Written || fuzz::ReadWholeFile(out2) != written)
         std::abort();
     return 0;
 }
