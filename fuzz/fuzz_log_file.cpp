@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // What this program wrote must load again, with every QSO, and written once more give the
     // same file: a log saved and loaded holds the same QSOs (their countries and zones too).
+    // The first log lets go of its file, as a program that closed it would: another open of a
+    // locked log is refused.
+    log.FileLock.Release();
     TQsoData back(fuzz::Home() + "/SAVE/AGAIN.KVL");
     if (!LoadLogFileInto(back, log.FileName, true, dpAbort) || back.Count() != log.Count())
         std::abort();
