@@ -491,15 +491,20 @@ int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
     sweep(byCall_->items_);
     for (auto& ix : indexes_)
         sweep(ix->items_);
+    FreeAndResetViews(gone);
+    return static_cast<int>(gone.size());
+}
+
+// The views held the freed records: they take the logbook as it now is before anything shows
+// them again.
+void TQsoData::FreeAndResetViews(const std::vector<TQsoRecord*>& gone)
+{
     for (TQsoRecord* r : gone)
         FreeRecord(r);
     statusBuilt_ = false;
     SetModified();
-    // The views held the freed records: they take the logbook as it now is before anything
-    // shows them again.
     for (TQsoObserver* o : observers_)
         o->QsosReset();
-    return static_cast<int>(gone.size());
 }
 
 void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vector<TQsoRecord*>& removed)
@@ -530,12 +535,7 @@ void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vecto
             std::stable_sort(v.begin(), v.end(), [c](const TQsoRecord* a, const TQsoRecord* b) { return Less(c, a, b); });
         });
     }
-    for (TQsoRecord* r : gone)
-        FreeRecord(r);
-    statusBuilt_ = false;
-    SetModified();
-    for (TQsoObserver* o : observers_)
-        o->QsosReset();
+    FreeAndResetViews(gone);
 }
 
 void TQsoData::ReorderAfterEdits()

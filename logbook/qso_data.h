@@ -221,6 +221,7 @@ private:
     bool ForEachStatusBlock(const TQsoRecord& r, bool create, Fn fn);
     std::uint8_t BaseStatus(const TQsoRecord& r) const;
     void FreeRecord(TQsoRecord* r);
+    void FreeAndResetViews(const std::vector<TQsoRecord*>& gone);
     bool FromPool(const TQsoRecord* r) const;
 
     // Record blocks of 2 MB, which the system can back with one large page: a big log is then

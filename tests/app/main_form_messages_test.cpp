@@ -49,17 +49,11 @@
 #include "tests/app/main_form_start.h"
 
 using namespace korval;
+using test::Spin;
 using test::WithModal;
 namespace fs = std::filesystem;
 
 namespace {
-
-void Spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A log of n QSOs, calls alternating DL1ABC and K1XYZ, 20 m SSB, with two named groups.
 void WriteLog(const std::string& name, int n)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -60,6 +61,14 @@ struct CloseIfOpen {
             dialog.reject();
     }
 };
+
+// Runs the event loop for ms milliseconds.
+inline void Spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // Every report asks for all bands and modes; there is no custom award to choose.
 struct AllBandsAndModes : TReportQuestions {

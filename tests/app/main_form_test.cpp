@@ -84,13 +84,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void SpinLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // A log of n QSOs written as the file name.
 void WriteTestLog(const std::string& name, int n)
 {
@@ -352,11 +345,11 @@ struct LogFileSafety : MainFormFixture {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
         QWidget* field = qso->Control(fCall);
         field->setFocus(Qt::TabFocusReason);
-        SpinLoop(10);
+        test::Spin(10);
         QTest::keyClicks(field, call);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        SpinLoop(20);
+        test::Spin(20);
     }
 };
 
@@ -683,12 +676,12 @@ TEST_F(MainFormFixture, ForwardedMessagesReachTheirWindowOnceAndSkipClosedOnes)
     PostToMainFormEx(8, &t);
     PostToMainFormEx(9, gone);
     delete gone;
-    SpinLoop(30);
+    test::Spin(30);
     EXPECT_EQ(t.codes, (std::vector<std::intptr_t>{7, 8}));
 
     PostToMainForm(mfRadioCreated); // handled without a radio object
     PostToMainForm(mfRadioChanged);
-    SpinLoop(10);
+    test::Spin(10);
 }
 
 TEST_F(MainFormFixture, ScreenshotOfTheMainWindowIsNotBlank)
@@ -760,7 +753,7 @@ TEST_F(MainFormFixture, OpenedLogShowsTheQsoWindowWhichPostsIntoTheSavedFile)
     // The one-second trigger feeds real-time entry, the idle handler shows its mode.
     qso->Addrealtime1Click();
     Tick(1000);
-    SpinLoop(20);
+    test::Spin(20);
     EXPECT_EQ(form->PanStatus->text(), QStringLiteral("Add real-time"));
     EXPECT_EQ(qso->Field(fTime)->GetAsString().substr(0, 2), "12");
 
@@ -768,13 +761,13 @@ TEST_F(MainFormFixture, OpenedLogShowsTheQsoWindowWhichPostsIntoTheSavedFile)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
     QWidget* call = qso->Control(fCall);
     call->setFocus(Qt::TabFocusReason);
-    SpinLoop(10);
+    test::Spin(10);
     QTest::keyClicks(call, "DL1XYZ");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    SpinLoop(10);
+    test::Spin(10);
     EXPECT_FALSE(qso->CountryDisplay()->GetAsString().empty()) << "the lookup is installed";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    SpinLoop(20);
+    test::Spin(20);
     ASSERT_EQ(CurrentLog()->Count(), 4) << ::testing::PrintToString(rec.texts());
     EXPECT_EQ(CurrentLog()->At(3)->Mode, mdSSB) << "a fresh setup posts on SSB with 59";
     EXPECT_EQ(CurrentLog()->At(3)->RstSent, 59);
@@ -788,7 +781,7 @@ TEST_F(MainFormFixture, OpenedLogShowsTheQsoWindowWhichPostsIntoTheSavedFile)
     form->Close1Click();
     EXPECT_EQ(form->QsoForm(), nullptr);
     EXPECT_EQ(CurrentLog(), nullptr);
-    SpinLoop(20);
+    test::Spin(20);
     EXPECT_TRUE(form->PanStatus->text().isEmpty());
     SetUtcClockSource(nullptr);
 }
@@ -813,11 +806,11 @@ TEST_F(MainFormFixture, TheClockRefreshLeavesTheFieldBeingTypedInAlone)
         for (int i = 0; i < 6 && !w->isEnabled(); ++i)
             qso->Action(TQSOForm::cmNextWindowSize)->trigger(); // F5 until the window shows the field
         w->setFocus(Qt::TabFocusReason);
-        SpinLoop(10);
+        test::Spin(10);
         QTest::keyClicks(w, t.first);
         now += 60;
         Tick(1000);
-        SpinLoop(10);
+        test::Spin(10);
         int start = -1, end = -1;
         qso->Field(t.field)->GetSel(start, end);
         const int typed = static_cast<int>(std::string(t.first).size());
@@ -826,7 +819,7 @@ TEST_F(MainFormFixture, TheClockRefreshLeavesTheFieldBeingTypedInAlone)
         QTest::keyClicks(w, t.rest);
         EXPECT_EQ(qso->Field(t.field)->GetAsString(), std::string(t.first) + t.rest) << "field " << t.field;
         QTest::keyClick(w, Qt::Key_Tab); // the call looked up, the note field is open
-        SpinLoop(10);
+        test::Spin(10);
     }
     EXPECT_EQ(qso->Field(fTime)->GetAsString().substr(0, 5), "12:02") << "the time still follows the clock";
     EXPECT_TRUE(rec.texts().empty());
@@ -850,11 +843,11 @@ TEST_F(MainFormFixture, APostedQsoIsBackedUpAtOnceAndAnImportOnlyWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
     QWidget* call = qso->Control(fCall);
     call->setFocus(Qt::TabFocusReason);
-    SpinLoop(10);
+    test::Spin(10);
     QTest::keyClicks(call, "DL1XYZ");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    SpinLoop(50);
+    test::Spin(50);
     ASSERT_EQ(CurrentLog()->Count(), 1) << ::testing::PrintToString(rec.texts());
     const std::string backup = home.file("KORVAL.KVB");
     EXPECT_EQ(CountQsos(backup), 1) << "the posted QSO is in the crash backup";
@@ -892,7 +885,7 @@ TEST_F(MainFormFixture, APostedQsoIsBackedUpAtOnceAndAnImportOnlyWhole)
     EXPECT_TRUE(ImportFile(adif, adifFilter, true));
     SetImportQuestions(previous);
     EXPECT_EQ(ask.backedUpMidway, 1) << "the backup taken before the import stays as it was";
-    SpinLoop(50);
+    test::Spin(50);
     EXPECT_EQ(CurrentLog()->Count(), 4);
     EXPECT_EQ(CountQsos(backup), 4) << "the whole import is backed up once it ended";
 }
@@ -1093,7 +1086,7 @@ TEST_F(MainFormFixture, DoubleClickOnALogListRowShowsItsQso)
     ASSERT_NE(qso, nullptr);
     ASSERT_EQ(qso->Entry().CurrentIndex(), 9) << "the last QSO is shown";
     qso->Action(TQSOForm::cmLogbook)->trigger();
-    SpinLoop(20);
+    test::Spin(20);
     const QList<TLogbook*> lists = qso->findChildren<TLogbook*>();
     ASSERT_EQ(lists.size(), 1);
     TLogbook* list = lists.front();
@@ -1111,9 +1104,9 @@ TEST_F(MainFormFixture, DoubleClickOnALogListRowShowsItsQso)
     // click; the list's window becomes the active one in between.
     const QPoint at(grid->viewport()->width() / 2, y);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    SpinLoop(20);
+    test::Spin(20);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    SpinLoop(20);
+    test::Spin(20);
     EXPECT_EQ(qso->Entry().ViewAt(qso->Entry().CurrentIndex()), want);
     EXPECT_EQ(qso->Field(fCall)->GetAsString(), want->Call.str());
 }
