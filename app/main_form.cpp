@@ -10,10 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +22,6 @@
 #include "exchange/windows/change_qsl.h"
 #include "exchange/windows/contest_dialog.h"
 #include "exchange/windows/elements_dialog.h"
-#include "exchange/windows/filter_windows.h"
 #include "exchange/windows/label_windows.h"
 #include "logbook/windows/qsl_commands.h"
 #include "exchange/windows/mark_qsl_dialog.h"
@@ -38,11 +35,8 @@
 #include "logbook/crash_recovery.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/help_window.h"
-#include "logbook/windows/logbook.h"
-#include "logbook/windows/report_designer.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
-#include "logbook/windows/prog_status.h"
 #include "logbook/windows/progress_bar.h"
 #include "logbook/qso_data.h"
 #include "logbook/report_definitions.h"
@@ -53,21 +47,14 @@
 #include "logbook/base/string_utils.h"
 #include "logbook/qso_fields.h"
 #include "reference/cal_collection.h"
-#include "reference/country_editor.h"
 #include "reference/windows/calendar_window.h"
-#include "reference/windows/country_editor_window.h"
-#include "reference/windows/setup_dialog.h"
-#include "reference/windows/work_copy_editors.h"
 #include "reference/windows/sun_windows.h"
 #include "reporting/windows/report_forms.h"
 #include "station/windows/cluster_terminals.h"
 #include "station/windows/packet_window.h"
-#include "station/windows/panorama_window.h"
 #include "station/windows/putout_window.h"
 #include "station/windows/radio_control.h"
-#include "station/windows/radio_db.h"
 #include "station/windows/rotate_form.h"
-#include "station/windows/scanner_window.h"
 #include "station/windows/set_radio_frequency.h"
 #include "app/child_window_kinds.h"
 #include "grids/windows/popup_box.h"
@@ -105,17 +92,6 @@ QString Native(const std::string& path)
 std::string FromNative(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-bool HasLogExtension(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = name.substr(dot);
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext == ".KVL";
 }
 
 
@@ -800,7 +776,7 @@ void TMainForm::SetDiskText(const QString& text, bool red)
     PanDisk->setStyleSheet(red ? QStringLiteral("color: red;") : QString());
 }
 
-// ---- Log commands ----
+// ---- The file dialog, the spots and the child windows ----
 
 std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const std::string& startFolder)
 {
@@ -826,33 +802,6 @@ std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const st
     return FromNative(chosen);
 }
 
-bool TMainForm::CloseLog()
-{
-    if (TQSOForm* qso = QsoForm(); qso && !qso->FinishEntry())
-        return false; // the operator kept the entry
-    TQsoData* log = CurrentLog();
-    if (log && (log->Modified() || log->NeedsSaving())) {
-        int answer = MessageDlg("The log has changed. Save it?\r\r" + log->FileName, TMsgDlgType::mtConfirmation,
-                                mbYes | mbNo | mbCancel);
-        if (answer == mrCancel)
-            return false;
-        // A save that failed was reported; the log stays open so that nothing is lost.
-        if (!korval::CloseLog(*log, answer == mrYes))
-            return false;
-    } else if (log) {
-        korval::CloseLog(*log, false);
-    }
-    for (int i = 1; i < TriggerCount; ++i)
-        StopTrigger(i);
-    autoSaveDue_ = false;
-    FreeQsoWindow();
-    FreeCurrentLog();
-    ShowLogCount();
-    UpdateFileMenu();
-    SpotsFollowLog(true);
-    return true;
-}
-
 void TMainForm::SpotsFollowLog(bool full)
 {
     if (!terminals_)
@@ -863,188 +812,6 @@ void TMainForm::SpotsFollowLog(bool full)
         terminals_->RecheckAllSpots();
     else
         terminals_->QsoLogged(current->Country);
-}
-
-void TMainForm::New1Click()
-{
-    std::optional<std::string> name = AskFileName(TFileDialogKind::NewLog, GetSaveDir());
-    if (!name || !CloseLog())
-        return;
-    // A name typed without the log extension gets it, so the Open dialog finds the log again.
-    if (!HasLogExtension(*name) && std::filesystem::path(*name).extension().empty())
-        *name += ".KVL";
-    std::error_code ec;
-    if (std::filesystem::exists(*name, ec) &&
-        MessageDlg("The file " + *name + " exists already.\rStart a new log under this name?", TMsgDlgType::mtWarning,
-                   mbYes | mbNo) != mrYes)
-        return;
-    NewLog(*name);
-    if (TQSOForm* qso = QsoForm())
-        qso->Addrealtime1Click();
-    RefreshCaption();
-    UpdateFileMenu();
-}
-
-void TMainForm::Open1Click()
-{
-    std::optional<std::string> name = AskFileName(TFileDialogKind::OpenLog, GetSaveDir());
-    if (!name || !CloseLog())
-        return;
-    StopAutoSaveCountdown();
-    OpenLogFile(*name);
-    UpdateFileMenu();
-}
-
-void TMainForm::Save1Click()
-{
-    StopAutoSaveCountdown();
-    autoSaveDue_ = false;
-    if (TQsoData* log = CurrentLog())
-        WriteLogFile(*log, true);
-    SaveCountryFile(true);
-}
-
-void TMainForm::Saveas1Click()
-{
-    TQsoData* log = CurrentLog();
-    if (!log || log->Count() == 0)
-        return;
-    std::optional<std::string> name;
-    for (;;) {
-        name = AskFileName(TFileDialogKind::SaveLogAs, GetSaveDir());
-        if (!name)
-            return;
-        if (HasLogExtension(*name))
-            break;
-        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
-    }
-    StopAutoSaveCountdown();
-    // A log that could not be written under the new name keeps its name, and the configuration
-    // its last log (the writer said what failed).
-    const std::string oldName = std::exchange(log->FileName, *name);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(*name).parent_path(), ec);
-    if (!WriteLogFile(*log, true)) {
-        log->FileName = oldName;
-        if (log->Modified())
-            StartAutoSaveCountdown();
-        return;
-    }
-    SaveCountryFile(true);
-    lastBackup_ = 0;
-    RefreshCaption();
-    ShowQsoWindow();
-}
-
-void TMainForm::Backup1Click()
-{
-    autoSaveDue_ = true;
-}
-
-void TMainForm::Close1Click()
-{
-    if (!CloseLog())
-        return;
-    UpdateFileMenu();
-    Config.SetLastLogFile("<none>");
-    // The caption names no log any more, nor a backup of it.
-    lastBackup_ = 0;
-    RefreshCaption();
-}
-
-namespace {
-
-// The country file after an editor closed with OK: only bytes that load again are written.
-void SaveEditedCountryFile()
-{
-    try {
-        CheckCountryDataLoads(CountryDb, GetDataFileName(dfCountry));
-        SaveCountryFile(true);
-    } catch (const std::exception& e) {
-        MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-    }
-}
-
-} // namespace
-
-void TMainForm::QSLManagers1Click()
-{
-    TEditQSLMgrDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::IOTA1Click()
-{
-    TEditIOTADialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::ManagerAddresses1Click()
-{
-    TEditAddressDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::Countries1Click()
-{
-    // The editor renumbers countries; an open log holds QSOs by the old numbers.
-    if (CurrentLog()) {
-        MessageDlg("Please close the log before editing the country file", TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    TFctyed editor(this);
-    if (editor.exec() == QDialog::Accepted) {
-        SaveEditedCountryFile();
-    } else {
-        FreeCountryData(true);
-        LoadCountryFile(true);
-    }
-}
-
-void TMainForm::Calendar1Click()
-{
-    if (!calendar_)
-        calendar_ = new TFCalendar(GetDataFileName(dfCalendar), this);
-    calendar_->show();
-    calendar_->raise();
-    calendar_->activateWindow();
-}
-
-void TMainForm::Info1Click()
-{
-    TLogStatusInfo info;
-    if (TQsoData* log = CurrentLog()) {
-        info.open = true;
-        info.fileName = log->FileName;
-        info.qsos = log->Count();
-        info.notes = log->Notes.Count();
-        info.swl = static_cast<long>(log->Swl().size());
-    }
-    TProgStatus dlg(info, this);
-    dlg.exec();
-}
-
-void TMainForm::CountryInformation1Click()
-{
-    if (TQSOForm* qso = QsoForm())
-        qso->OpenChildWindow(cwCountryInfo);
-}
-
-void TMainForm::Worldmap1Click()
-{
-    // The QSO window's world-map slot holds the one map; without a QSO window it stands over the
-    // main window.
-    if (TQSOForm* qso = QsoForm()) {
-        qso->OpenChildWindow(cwWorldMap);
-        return;
-    }
-    QWidget* map = children_->Create(cwWorldMap, this);
-    map->showNormal();
-    map->raise();
-    map->activateWindow();
 }
 
 TWorldMap* TMainForm::WorldMapWindow() const
@@ -1106,217 +873,7 @@ TQsoWindowServices TMainForm::QsoWindowServices()
     return s;
 }
 
-void TMainForm::EditManagerAddress(const std::string& call, bool startModified, QWidget* parent)
-{
-    if (call.empty()) {
-        MessageDlg("Editing the address of a QSL manager\rrequires a callsign for the manager", TMsgDlgType::mtError,
-                   mbOK);
-        return;
-    }
-    TEditAddressDialog editor(parent ? parent : this);
-    editor.setWindowTitle(QStringLiteral("Address for ") + FromWin1252(call.substr(0, 24)));
-    editor.LB->SetText(call);
-    const auto& work = editor.Work();
-    const bool stored = std::any_of(work.begin(), work.end(), [&](const TAddressEntry& e) { return e.Call == call; });
-    if (stored)
-        editor.SearchManager();
-    else
-        editor.AddAddress();
-    if (startModified) {
-        editor.Memo1->moveCursor(QTextCursor::End);
-        editor.Memo1->document()->setModified(true);
-    }
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::Preferences1Click()
-{
-    TMainSetupServices services(*this);
-    TSetupDialog setup(services, SetupReportNames(), this);
-    if (setup.exec() != QDialog::Accepted)
-        return;
-    try {
-        SaveConfiguration();
-    } catch (const std::exception& ex) {
-        MessageDlg(ex.what(), TMsgDlgType::mtError, mbOK);
-    }
-    UpdateUserLevelMenus();
-    RefreshCaption();
-}
-
-void TMainForm::PrintSetup1Click()
-{
-    PrinterSetupCommand();
-}
-
-void TMainForm::ImpExpfilters1Click()
-{
-    ShowImportExportFilters(this);
-    // An import may have added QSOs or opened a log.
-    ShowLogCount();
-    UpdateFileMenu();
-    if (TQSOForm* qso = QsoForm()) {
-        qso->raise();
-        qso->activateWindow();
-    }
-}
-
-void TMainForm::About1Click()
-{
-    TSplashScreen about(this);
-    about.exec();
-}
-
-void TMainForm::Contents1Click()
-{
-    // The README stands in for the help file, shown by the program itself.
-    ShowHelp(this);
-}
-
-void TMainForm::SearchforHelpOn1Click() { ShowHelp(this)->StartSearch(); }
-
-void TMainForm::HowtoUseHelp1Click() { ShowHelp(this)->ShowHowToUse(); }
-
-void TMainForm::Labeldefinitions1Click()
-{
-    TLabelEditor editor(Config, this);
-    editor.exec();
-}
-
-void TMainForm::ReportDefinitions1Click()
-{
-    TReportDesignerDialog dialog(ReportDefinitions(), 0, this);
-    dialog.exec();
-    // An open log list shows its definition as it now is (or the last one, when its own went).
-    if (TQSOForm* qso = QsoForm())
-        for (TLogbook* list : qso->findChildren<TLogbook*>())
-            list->SetReport(std::min(list->ReportNumber(), ReportDefinitions().Count() - 1));
-}
-
-void TMainForm::UpdateFileMenu()
-{
-    bool open = CurrentLog() != nullptr;
-    Save1->setEnabled(open);
-    Saveas1->setEnabled(open);
-    Backup1->setEnabled(open);
-    Close1->setEnabled(open);
-    Countries1->setEnabled(UserLevelAllows(2));
-}
-
-void TMainForm::UpdateUserLevelMenus()
-{
-    Countries1->setEnabled(UserLevelAllows(2));
-    IOTA1->setEnabled(UserLevelAllows(2));
-    QSLManagers1->setEnabled(UserLevelAllows(2));
-    // The radio definitions stay reachable: below the user level "Expert" the command says what
-    // opens them instead of doing nothing.
-    Radios1->setEnabled(true);
-}
-
-void TMainForm::UpdateRadioMenu()
-{
-    Radio1->setEnabled(!Config.RadioModel().empty());
-    TRadio* radio = Radio();
-    Scanner1->setEnabled(radio);
-    Panorama1->setEnabled(radio && radio->CanReadSMeter());
-    SetFrequency1->setEnabled(radio);
-    Ignoremodeinrealtime1->setEnabled(radio);
-    FlipRadio1->setText(radio ? QStringLiteral("Stop Radio") : QStringLiteral("Start Radio"));
-    // The radio's port may have come or gone: the keyer takes its line again, as configured now.
-    if (TMorseSender* sender = MorseSender()) {
-        sender->SetTiming();
-        sender->SelectKeyingPort();
-    }
-}
-
-// ---- Radio ----
-
-void TMainForm::Radios1Click()
-{
-    if (!UserLevelAllows(3)) {
-        MessageDlg("The radio definitions are edited at the user level \"Expert\":\r"
-                   "File > Preferences, page Personal, User level.",
-                   TMsgDlgType::mtInformation, mbOK);
-        return;
-    }
-    TRadioDB editor(this);
-    editor.exec();
-}
-
-void TMainForm::Panorama1Click()
-{
-    if (!Radio())
-        return;
-    TPanorama panorama(this);
-    panorama.exec();
-}
-
-void TMainForm::Scanner1Click()
-{
-    if (!Radio())
-        return;
-    TScanner scanner(this);
-    scanner.exec();
-}
-
-void TMainForm::SetFrequency1Click()
-{
-    if (!setFrequency_)
-        setFrequency_ = new TSetRadioFrequency(this);
-    setFrequency_->show();
-    setFrequency_->raise();
-    setFrequency_->activateWindow();
-}
-
-void TMainForm::FlipRadio1Click()
-{
-    if (Radio()) {
-        FreeRadio();
-        return;
-    }
-    const bool started = CreateRadio();
-    UpdateRadioMenu();
-    if (started && RadioFollowed()) {
-        radioPollDue_ = false;
-        StartTrigger(trRadioPoll, Config.RadioPollInterval());
-    }
-}
-
-void TMainForm::Ignoremodeinrealtime1Click()
-{
-    if (TQSOForm* qso = QsoForm()) {
-        qso->SetIgnoreModeInRealTime(Ignoremodeinrealtime1->isChecked());
-        qso->RadioStateChanged();
-    }
-}
-
-void TMainForm::PollRadio(bool ask)
-{
-    TRadio* radio = Radio();
-    TQSOForm* qso = QsoForm();
-    const bool realTime = qso && qso->EntryMode() == emRealTime;
-    if (!radio || closing_ || QCoreApplication::closingDown() || !RadioFollowed())
-        return;
-    double rx = radio->RxFreq(), tx = radio->TxFreq();
-    std::uint8_t mode = radio->Mode();
-    bool split = radio->Split();
-    if (ask && radio->ReadFrequencyAndMode(rx, tx, mode, split)) {
-        // A read the radio refused, or one still awaiting a slow radio's answer, is tried again
-        // at the next poll; a radio that failed is stopped (and told) by the engine.
-        if (!radio->Disabled())
-            StartTrigger(trRadioPoll, radio->Busy() ? 1000 : Config.RadioPollInterval());
-        return;
-    }
-    if (realTime)
-        qso->RadioUpdate(mode, split ? tx : rx);
-    if (TPutoutW* spots = SpotListFollowingRadio())
-        spots->GoToNearestSpot(split ? tx : rx);
-    if (ask || radioPollDue_) {
-        radioPollDue_ = false;
-        StartTrigger(trRadioPoll, Config.RadioPollInterval());
-    }
-}
+// ---- Window messages ----
 
 void TMainForm::UserMessage(int code)
 {
@@ -1482,34 +1039,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     return QMainWindow::eventFilter(watched, e);
-}
-
-TPutoutW* TMainForm::SpotListFollowingRadio() const
-{
-    TPutoutW* spots = terminals_ ? terminals_->SpotWindow() : nullptr;
-    return spots && spots->List().sortOrder() == spFrequency ? spots : nullptr;
-}
-
-bool TMainForm::RadioFollowed() const
-{
-    TQSOForm* qso = QsoForm();
-    return (qso && qso->EntryMode() == emRealTime) || SpotListFollowingRadio();
-}
-
-void TMainForm::KeepSpotListFollowingRadio()
-{
-    TRadio* radio = Radio();
-    if (!radio || radio->Disabled() || radioPollDue_ || triggers_[trRadioPoll] != -1 || !SpotListFollowingRadio())
-        return;
-    radioPollDue_ = true;
-}
-
-void TMainForm::CloseSetFrequencyWindow()
-{
-    // A window the operator closed may still wait to be freed: only a shown one counts.
-    Config.SetSetFreqWindowOpen(setFrequency_ && setFrequency_->isVisible());
-    if (setFrequency_)
-        setFrequency_->close();
 }
 
 void TMainForm::SortNotice(bool starting)
