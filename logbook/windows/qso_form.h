@@ -249,4 +249,22 @@ private:
     TConfigFont laidOutFont_;
 };
 
+template <typename Fn>
+void TQSOForm::Run(Fn fn)
+{
+    // While an operation waits on a question, the controls still show what it started from: an
+    // event delivered meanwhile (a field's exit posted as the question took the focus, the clock)
+    // would read them back over the values the operation has set so far.
+    if (pushing_ || running_)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
+    Pull();
+    fn();
+    Push();
+}
+
 } // namespace korval
