@@ -1,6 +1,5 @@
-#include "app/main_form.h"
-
 // File > Databases (the country file's editors, labels, reports, radios) and File > Preferences.
+#include "app/main_form.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

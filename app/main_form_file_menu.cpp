@@ -1,10 +1,11 @@
-#include "app/main_form.h"
-
 // The File menu's log commands (New, Open, Save, Save as, Backup, Close), Import/Export, Print
 // Setup and the windows it opens: the calendar, the world map and the log's status.
+#include "app/main_form.h"
 
 #include <QAction>
+#include <cctype>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "exchange/windows/filter_windows.h"

@@ -1,6 +1,5 @@
-#include "app/main_form.h"
-
 // The Help menu.
+#include "app/main_form.h"
 
 #include "app/splash_screen.h"
 #include "logbook/windows/help_window.h"

@@ -1,7 +1,6 @@
-#include "app/main_form.h"
-
 // The Radio menu and the poll that keeps the QSO window and the spot list on the radio's
 // frequency and mode.
+#include "app/main_form.h"
 
 #include <QAction>
 #include <QCoreApplication>

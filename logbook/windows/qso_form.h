@@ -7,7 +7,8 @@
 // (ClockUpdate, once a second) and the radio (RadioUpdate, from its radio poll). Its menus are
 // built from the command table (qso_commands.h); what they open outside the logbook comes
 // through TQsoWindowServices, the child windows through the main window's slots
-// (child_windows.h).
+// (child_windows.h). The actions, the command handlers and the menus are defined in
+// qso_form_commands.cpp.
 #include <QWidget>
 
 #include <array>

@@ -1,7 +1,6 @@
-#include "logbook/windows/qso_form.h"
-
 // The QSO window's commands: their actions and shortcuts, the table that connects each to what it
 // does, the menus built from it, and the commands that follow the state of the program.
+#include "logbook/windows/qso_form.h"
 
 #include <QAction>
 #include <QActionGroup>
