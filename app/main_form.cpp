@@ -147,58 +147,65 @@ TMainForm::~TMainForm()
 void TMainForm::BuildMenus()
 {
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto add = [this](QMenu* m, const char* name, const QString& text, void (TMainForm::*slot)()) {
-        QAction* a = m->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (slot)
-            connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-        return a;
+    // A row a command: the member that keeps its action, the action's name and text, and the command.
+    struct TMenuItem {
+        QAction* TMainForm::*action;
+        const char* name;
+        const char* text;
+        void (TMainForm::*slot)();
     };
-    New1 = add(file, "New1", QStringLiteral("&New"), &TMainForm::New1Click);
-    Open1 = add(file, "Open1", QStringLiteral("&Open..."), &TMainForm::Open1Click);
-    Save1 = add(file, "Save1", QStringLiteral("Save"), &TMainForm::Save1Click);
-    Saveas1 = add(file, "Saveas1", QStringLiteral("Save as"), &TMainForm::Saveas1Click);
-    Backup1 = add(file, "Backup1", QStringLiteral("Backup"), &TMainForm::Backup1Click);
-    Close1 = add(file, "Close1", QStringLiteral("Close"), &TMainForm::Close1Click);
+    auto add = [this](QMenu* m, std::initializer_list<TMenuItem> items) {
+        for (const TMenuItem& item : items) {
+            QAction* a = m->addAction(QString::fromLatin1(item.text));
+            a->setObjectName(QString::fromLatin1(item.name));
+            if (item.slot)
+                connect(a, &QAction::triggered, this, [this, slot = item.slot] { (this->*slot)(); });
+            this->*item.action = a;
+        }
+    };
+    add(file, {{&TMainForm::New1, "New1", "&New", &TMainForm::New1Click},
+               {&TMainForm::Open1, "Open1", "&Open...", &TMainForm::Open1Click},
+               {&TMainForm::Save1, "Save1", "Save", &TMainForm::Save1Click},
+               {&TMainForm::Saveas1, "Saveas1", "Save as", &TMainForm::Saveas1Click},
+               {&TMainForm::Backup1, "Backup1", "Backup", &TMainForm::Backup1Click},
+               {&TMainForm::Close1, "Close1", "Close", &TMainForm::Close1Click}});
     file->addSeparator();
-    ImpExpfilters1 = add(file, "ImpExpfilters1", QStringLiteral("&Import/Export"),
-                         &TMainForm::ImpExpfilters1Click);
+    add(file, {{&TMainForm::ImpExpfilters1, "ImpExpfilters1", "&Import/Export", &TMainForm::ImpExpfilters1Click}});
     QMenu* db = file->addMenu(QStringLiteral("&Databases"));
     db->setObjectName(QStringLiteral("Databases1"));
-    Countries1 = add(db, "Countries1", QStringLiteral("&Countries"), &TMainForm::Countries1Click);
-    IOTA1 = add(db, "IOTA1", QStringLiteral("&IOTA"), &TMainForm::IOTA1Click);
-    Labeldefinitions1 = add(db, "Labeldefinitions1", QStringLiteral("&Labels"), &TMainForm::Labeldefinitions1Click);
-    QSLManagers1 = add(db, "QSLManagers1", QStringLiteral("&QSL Managers"), &TMainForm::QSLManagers1Click);
-    ManagerAddresses1 = add(db, "ManagerAddresses1", QStringLiteral("&Manager Addresses"),
-                            &TMainForm::ManagerAddresses1Click);
-    Radios1 = add(db, "Radios1", QStringLiteral("R&adios"), &TMainForm::Radios1Click);
-    ReportDefinitions1 = add(db, "ReportDefinitions1", QStringLiteral("&Reports"), &TMainForm::ReportDefinitions1Click);
-    Calendar1 = add(file, "Calendar1", QStringLiteral("&Calendar"), &TMainForm::Calendar1Click);
-    Worldmap1 = add(file, "Worldmap1", QStringLiteral("&World map"), &TMainForm::Worldmap1Click);
-    Info1 = add(file, "Info1", QStringLiteral("I&nfo"), &TMainForm::Info1Click);
-    Preferences1 = add(file, "Preferences1", QStringLiteral("&Preferences"), &TMainForm::Preferences1Click);
-    PrintSetup1 = add(file, "PrintSetup1", QStringLiteral("P&rint Setup..."),
-                      &TMainForm::PrintSetup1Click);
+    add(db, {{&TMainForm::Countries1, "Countries1", "&Countries", &TMainForm::Countries1Click},
+             {&TMainForm::IOTA1, "IOTA1", "&IOTA", &TMainForm::IOTA1Click},
+             {&TMainForm::Labeldefinitions1, "Labeldefinitions1", "&Labels", &TMainForm::Labeldefinitions1Click},
+             {&TMainForm::QSLManagers1, "QSLManagers1", "&QSL Managers", &TMainForm::QSLManagers1Click},
+             {&TMainForm::ManagerAddresses1, "ManagerAddresses1", "&Manager Addresses",
+              &TMainForm::ManagerAddresses1Click},
+             {&TMainForm::Radios1, "Radios1", "R&adios", &TMainForm::Radios1Click},
+             {&TMainForm::ReportDefinitions1, "ReportDefinitions1", "&Reports", &TMainForm::ReportDefinitions1Click}});
+    add(file, {{&TMainForm::Calendar1, "Calendar1", "&Calendar", &TMainForm::Calendar1Click},
+               {&TMainForm::Worldmap1, "Worldmap1", "&World map", &TMainForm::Worldmap1Click},
+               {&TMainForm::Info1, "Info1", "I&nfo", &TMainForm::Info1Click},
+               {&TMainForm::Preferences1, "Preferences1", "&Preferences", &TMainForm::Preferences1Click},
+               {&TMainForm::PrintSetup1, "PrintSetup1", "P&rint Setup...", &TMainForm::PrintSetup1Click}});
     file->addSeparator();
-    Exit1 = add(file, "Exit1", QStringLiteral("E&xit"), nullptr);
+    add(file, {{&TMainForm::Exit1, "Exit1", "E&xit", nullptr}});
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
     Radio1 = menuBar()->addMenu(QStringLiteral("&Radio"));
     Radio1->setObjectName(QStringLiteral("Radio1"));
-    Panorama1 = add(Radio1, "Panorama1", QStringLiteral("&Panorama"), &TMainForm::Panorama1Click);
-    Scanner1 = add(Radio1, "Scanner1", QStringLiteral("&Scanner"), &TMainForm::Scanner1Click);
-    SetFrequency1 = add(Radio1, "SetFrequency1", QStringLiteral("Set &Frequency"), &TMainForm::SetFrequency1Click);
-    FlipRadio1 = add(Radio1, "FlipRadio1", QStringLiteral("Start Radio"), &TMainForm::FlipRadio1Click);
-    Ignoremodeinrealtime1 = add(Radio1, "Ignoremodeinrealtime1", QStringLiteral("Ignore Mode in real-time"),
-                                &TMainForm::Ignoremodeinrealtime1Click);
+    add(Radio1, {{&TMainForm::Panorama1, "Panorama1", "&Panorama", &TMainForm::Panorama1Click},
+                 {&TMainForm::Scanner1, "Scanner1", "&Scanner", &TMainForm::Scanner1Click},
+                 {&TMainForm::SetFrequency1, "SetFrequency1", "Set &Frequency", &TMainForm::SetFrequency1Click},
+                 {&TMainForm::FlipRadio1, "FlipRadio1", "Start Radio", &TMainForm::FlipRadio1Click},
+                 {&TMainForm::Ignoremodeinrealtime1, "Ignoremodeinrealtime1",
+                  "Ignore Mode in real-time", &TMainForm::Ignoremodeinrealtime1Click}});
     Ignoremodeinrealtime1->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    Contents1 = add(help, "Contents1", QStringLiteral("&Contents"), &TMainForm::Contents1Click);
-    SearchforHelpOn1 = add(help, "SearchforHelpOn1", QStringLiteral("&Search for Help On..."),
-                           &TMainForm::SearchforHelpOn1Click);
-    HowtoUseHelp1 = add(help, "HowtoUseHelp1", QStringLiteral("&How to Use Help"), &TMainForm::HowtoUseHelp1Click);
-    About1 = add(help, "About1", QStringLiteral("&About..."), &TMainForm::About1Click);
+    add(help, {{&TMainForm::Contents1, "Contents1", "&Contents", &TMainForm::Contents1Click},
+               {&TMainForm::SearchforHelpOn1, "SearchforHelpOn1", "&Search for Help On...",
+                &TMainForm::SearchforHelpOn1Click},
+               {&TMainForm::HowtoUseHelp1, "HowtoUseHelp1", "&How to Use Help", &TMainForm::HowtoUseHelp1Click},
+               {&TMainForm::About1, "About1", "&About...", &TMainForm::About1Click}});
 
     auto* strip = new QWidget(this);
     auto* lay = new QHBoxLayout(strip);

@@ -40,28 +40,22 @@ void SaveEditedCountryFile()
     }
 }
 
+// One of the editors of a list of the country file, saved when it closes with OK.
+template <typename Editor>
+void EditCountryFileList(QWidget* parent)
+{
+    Editor editor(parent);
+    if (editor.exec() == QDialog::Accepted)
+        SaveEditedCountryFile();
+}
+
 } // namespace
 
-void TMainForm::QSLManagers1Click()
-{
-    TEditQSLMgrDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
+void TMainForm::QSLManagers1Click() { EditCountryFileList<TEditQSLMgrDialog>(this); }
 
-void TMainForm::IOTA1Click()
-{
-    TEditIOTADialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
+void TMainForm::IOTA1Click() { EditCountryFileList<TEditIOTADialog>(this); }
 
-void TMainForm::ManagerAddresses1Click()
-{
-    TEditAddressDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
+void TMainForm::ManagerAddresses1Click() { EditCountryFileList<TEditAddressDialog>(this); }
 
 void TMainForm::Countries1Click()
 {

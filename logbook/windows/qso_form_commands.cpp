@@ -163,9 +163,7 @@ void TQSOForm::BuildMenus()
 
 void TQSOForm::RunCommand(TQsoCommand c)
 {
-    if (!handlers_[c])
-        throw std::logic_error(std::string("\"") + QsoCommand(c).caption + "\" is not connected");
-    handlers_[c]();
+    Need(handlers_[c], c)();
 }
 
 void TQSOForm::SetCommandHandler(TQsoCommand c, std::function<void()> handler) { handlers_[c] = std::move(handler); }
