@@ -10,10 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +22,6 @@
 #include "exchange/windows/change_qsl.h"
 #include "exchange/windows/contest_dialog.h"
 #include "exchange/windows/elements_dialog.h"
-#include "exchange/windows/filter_windows.h"
 #include "exchange/windows/label_windows.h"
 #include "logbook/windows/qsl_commands.h"
 #include "exchange/windows/mark_qsl_dialog.h"
@@ -38,11 +35,8 @@
 #include "logbook/crash_recovery.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/help_window.h"
-#include "logbook/windows/logbook.h"
-#include "logbook/windows/report_designer.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
-#include "logbook/windows/prog_status.h"
 #include "logbook/windows/progress_bar.h"
 #include "logbook/qso_data.h"
 #include "logbook/report_definitions.h"
@@ -53,21 +47,14 @@
 #include "logbook/base/string_utils.h"
 #include "logbook/qso_fields.h"
 #include "reference/cal_collection.h"
-#include "reference/country_editor.h"
 #include "reference/windows/calendar_window.h"
-#include "reference/windows/country_editor_window.h"
-#include "reference/windows/setup_dialog.h"
-#include "reference/windows/work_copy_editors.h"
 #include "reference/windows/sun_windows.h"
 #include "reporting/windows/report_forms.h"
 #include "station/windows/cluster_terminals.h"
 #include "station/windows/packet_window.h"
-#include "station/windows/panorama_window.h"
 #include "station/windows/putout_window.h"
 #include "station/windows/radio_control.h"
-#include "station/windows/radio_db.h"
 #include "station/windows/rotate_form.h"
-#include "station/windows/scanner_window.h"
 #include "station/windows/set_radio_frequency.h"
 #include "app/child_window_kinds.h"
 #include "grids/windows/popup_box.h"
@@ -105,17 +92,6 @@ QString Native(const std::string& path)
 std::string FromNative(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-bool HasLogExtension(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = name.substr(dot);
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext == ".KVL";
 }
 
 
@@ -171,58 +147,65 @@ TMainForm::~TMainForm()
 void TMainForm::BuildMenus()
 {
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto add = [this](QMenu* m, const char* name, const QString& text, void (TMainForm::*slot)()) {
-        QAction* a = m->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (slot)
-            connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-        return a;
+    // A row a command: the member that keeps its action, the action's name and text, and the command.
+    struct TMenuItem {
+        QAction* TMainForm::*action;
+        const char* name;
+        const char* text;
+        void (TMainForm::*slot)();
     };
-    New1 = add(file, "New1", QStringLiteral("&New"), &TMainForm::New1Click);
-    Open1 = add(file, "Open1", QStringLiteral("&Open..."), &TMainForm::Open1Click);
-    Save1 = add(file, "Save1", QStringLiteral("Save"), &TMainForm::Save1Click);
-    Saveas1 = add(file, "Saveas1", QStringLiteral("Save as"), &TMainForm::Saveas1Click);
-    Backup1 = add(file, "Backup1", QStringLiteral("Backup"), &TMainForm::Backup1Click);
-    Close1 = add(file, "Close1", QStringLiteral("Close"), &TMainForm::Close1Click);
+    auto add = [this](QMenu* m, std::initializer_list<TMenuItem> items) {
+        for (const TMenuItem& item : items) {
+            QAction* a = m->addAction(QString::fromLatin1(item.text));
+            a->setObjectName(QString::fromLatin1(item.name));
+            if (item.slot)
+                connect(a, &QAction::triggered, this, [this, slot = item.slot] { (this->*slot)(); });
+            this->*item.action = a;
+        }
+    };
+    add(file, {{&TMainForm::New1, "New1", "&New", &TMainForm::New1Click},
+               {&TMainForm::Open1, "Open1", "&Open...", &TMainForm::Open1Click},
+               {&TMainForm::Save1, "Save1", "Save", &TMainForm::Save1Click},
+               {&TMainForm::Saveas1, "Saveas1", "Save as", &TMainForm::Saveas1Click},
+               {&TMainForm::Backup1, "Backup1", "Backup", &TMainForm::Backup1Click},
+               {&TMainForm::Close1, "Close1", "Close", &TMainForm::Close1Click}});
     file->addSeparator();
-    ImpExpfilters1 = add(file, "ImpExpfilters1", QStringLiteral("&Import/Export"),
-                         &TMainForm::ImpExpfilters1Click);
+    add(file, {{&TMainForm::ImpExpfilters1, "ImpExpfilters1", "&Import/Export", &TMainForm::ImpExpfilters1Click}});
     QMenu* db = file->addMenu(QStringLiteral("&Databases"));
     db->setObjectName(QStringLiteral("Databases1"));
-    Countries1 = add(db, "Countries1", QStringLiteral("&Countries"), &TMainForm::Countries1Click);
-    IOTA1 = add(db, "IOTA1", QStringLiteral("&IOTA"), &TMainForm::IOTA1Click);
-    Labeldefinitions1 = add(db, "Labeldefinitions1", QStringLiteral("&Labels"), &TMainForm::Labeldefinitions1Click);
-    QSLManagers1 = add(db, "QSLManagers1", QStringLiteral("&QSL Managers"), &TMainForm::QSLManagers1Click);
-    ManagerAddresses1 = add(db, "ManagerAddresses1", QStringLiteral("&Manager Addresses"),
-                            &TMainForm::ManagerAddresses1Click);
-    Radios1 = add(db, "Radios1", QStringLiteral("R&adios"), &TMainForm::Radios1Click);
-    ReportDefinitions1 = add(db, "ReportDefinitions1", QStringLiteral("&Reports"), &TMainForm::ReportDefinitions1Click);
-    Calendar1 = add(file, "Calendar1", QStringLiteral("&Calendar"), &TMainForm::Calendar1Click);
-    Worldmap1 = add(file, "Worldmap1", QStringLiteral("&World map"), &TMainForm::Worldmap1Click);
-    Info1 = add(file, "Info1", QStringLiteral("I&nfo"), &TMainForm::Info1Click);
-    Preferences1 = add(file, "Preferences1", QStringLiteral("&Preferences"), &TMainForm::Preferences1Click);
-    PrintSetup1 = add(file, "PrintSetup1", QStringLiteral("P&rint Setup..."),
-                      &TMainForm::PrintSetup1Click);
+    add(db, {{&TMainForm::Countries1, "Countries1", "&Countries", &TMainForm::Countries1Click},
+             {&TMainForm::IOTA1, "IOTA1", "&IOTA", &TMainForm::IOTA1Click},
+             {&TMainForm::Labeldefinitions1, "Labeldefinitions1", "&Labels", &TMainForm::Labeldefinitions1Click},
+             {&TMainForm::QSLManagers1, "QSLManagers1", "&QSL Managers", &TMainForm::QSLManagers1Click},
+             {&TMainForm::ManagerAddresses1, "ManagerAddresses1", "&Manager Addresses",
+              &TMainForm::ManagerAddresses1Click},
+             {&TMainForm::Radios1, "Radios1", "R&adios", &TMainForm::Radios1Click},
+             {&TMainForm::ReportDefinitions1, "ReportDefinitions1", "&Reports", &TMainForm::ReportDefinitions1Click}});
+    add(file, {{&TMainForm::Calendar1, "Calendar1", "&Calendar", &TMainForm::Calendar1Click},
+               {&TMainForm::Worldmap1, "Worldmap1", "&World map", &TMainForm::Worldmap1Click},
+               {&TMainForm::Info1, "Info1", "I&nfo", &TMainForm::Info1Click},
+               {&TMainForm::Preferences1, "Preferences1", "&Preferences", &TMainForm::Preferences1Click},
+               {&TMainForm::PrintSetup1, "PrintSetup1", "P&rint Setup...", &TMainForm::PrintSetup1Click}});
     file->addSeparator();
-    Exit1 = add(file, "Exit1", QStringLiteral("E&xit"), nullptr);
+    add(file, {{&TMainForm::Exit1, "Exit1", "E&xit", nullptr}});
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
     Radio1 = menuBar()->addMenu(QStringLiteral("&Radio"));
     Radio1->setObjectName(QStringLiteral("Radio1"));
-    Panorama1 = add(Radio1, "Panorama1", QStringLiteral("&Panorama"), &TMainForm::Panorama1Click);
-    Scanner1 = add(Radio1, "Scanner1", QStringLiteral("&Scanner"), &TMainForm::Scanner1Click);
-    SetFrequency1 = add(Radio1, "SetFrequency1", QStringLiteral("Set &Frequency"), &TMainForm::SetFrequency1Click);
-    FlipRadio1 = add(Radio1, "FlipRadio1", QStringLiteral("Start Radio"), &TMainForm::FlipRadio1Click);
-    Ignoremodeinrealtime1 = add(Radio1, "Ignoremodeinrealtime1", QStringLiteral("Ignore Mode in real-time"),
-                                &TMainForm::Ignoremodeinrealtime1Click);
+    add(Radio1, {{&TMainForm::Panorama1, "Panorama1", "&Panorama", &TMainForm::Panorama1Click},
+                 {&TMainForm::Scanner1, "Scanner1", "&Scanner", &TMainForm::Scanner1Click},
+                 {&TMainForm::SetFrequency1, "SetFrequency1", "Set &Frequency", &TMainForm::SetFrequency1Click},
+                 {&TMainForm::FlipRadio1, "FlipRadio1", "Start Radio", &TMainForm::FlipRadio1Click},
+                 {&TMainForm::Ignoremodeinrealtime1, "Ignoremodeinrealtime1",
+                  "Ignore Mode in real-time", &TMainForm::Ignoremodeinrealtime1Click}});
     Ignoremodeinrealtime1->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    Contents1 = add(help, "Contents1", QStringLiteral("&Contents"), &TMainForm::Contents1Click);
-    SearchforHelpOn1 = add(help, "SearchforHelpOn1", QStringLiteral("&Search for Help On..."),
-                           &TMainForm::SearchforHelpOn1Click);
-    HowtoUseHelp1 = add(help, "HowtoUseHelp1", QStringLiteral("&How to Use Help"), &TMainForm::HowtoUseHelp1Click);
-    About1 = add(help, "About1", QStringLiteral("&About..."), &TMainForm::About1Click);
+    add(help, {{&TMainForm::Contents1, "Contents1", "&Contents", &TMainForm::Contents1Click},
+               {&TMainForm::SearchforHelpOn1, "SearchforHelpOn1", "&Search for Help On...",
+                &TMainForm::SearchforHelpOn1Click},
+               {&TMainForm::HowtoUseHelp1, "HowtoUseHelp1", "&How to Use Help", &TMainForm::HowtoUseHelp1Click},
+               {&TMainForm::About1, "About1", "&About...", &TMainForm::About1Click}});
 
     auto* strip = new QWidget(this);
     auto* lay = new QHBoxLayout(strip);
@@ -800,7 +783,7 @@ void TMainForm::SetDiskText(const QString& text, bool red)
     PanDisk->setStyleSheet(red ? QStringLiteral("color: red;") : QString());
 }
 
-// ---- Log commands ----
+// ---- The file dialog, the spots and the child windows ----
 
 std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const std::string& startFolder)
 {
@@ -826,33 +809,6 @@ std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const st
     return FromNative(chosen);
 }
 
-bool TMainForm::CloseLog()
-{
-    if (TQSOForm* qso = QsoForm(); qso && !qso->FinishEntry())
-        return false; // the operator kept the entry
-    TQsoData* log = CurrentLog();
-    if (log && (log->Modified() || log->NeedsSaving())) {
-        int answer = MessageDlg("The log has changed. Save it?\r\r" + log->FileName, TMsgDlgType::mtConfirmation,
-                                mbYes | mbNo | mbCancel);
-        if (answer == mrCancel)
-            return false;
-        // A save that failed was reported; the log stays open so that nothing is lost.
-        if (!korval::CloseLog(*log, answer == mrYes))
-            return false;
-    } else if (log) {
-        korval::CloseLog(*log, false);
-    }
-    for (int i = 1; i < TriggerCount; ++i)
-        StopTrigger(i);
-    autoSaveDue_ = false;
-    FreeQsoWindow();
-    FreeCurrentLog();
-    ShowLogCount();
-    UpdateFileMenu();
-    SpotsFollowLog(true);
-    return true;
-}
-
 void TMainForm::SpotsFollowLog(bool full)
 {
     if (!terminals_)
@@ -863,188 +819,6 @@ void TMainForm::SpotsFollowLog(bool full)
         terminals_->RecheckAllSpots();
     else
         terminals_->QsoLogged(current->Country);
-}
-
-void TMainForm::New1Click()
-{
-    std::optional<std::string> name = AskFileName(TFileDialogKind::NewLog, GetSaveDir());
-    if (!name || !CloseLog())
-        return;
-    // A name typed without the log extension gets it, so the Open dialog finds the log again.
-    if (!HasLogExtension(*name) && std::filesystem::path(*name).extension().empty())
-        *name += ".KVL";
-    std::error_code ec;
-    if (std::filesystem::exists(*name, ec) &&
-        MessageDlg("The file " + *name + " exists already.\rStart a new log under this name?", TMsgDlgType::mtWarning,
-                   mbYes | mbNo) != mrYes)
-        return;
-    NewLog(*name);
-    if (TQSOForm* qso = QsoForm())
-        qso->Addrealtime1Click();
-    RefreshCaption();
-    UpdateFileMenu();
-}
-
-void TMainForm::Open1Click()
-{
-    std::optional<std::string> name = AskFileName(TFileDialogKind::OpenLog, GetSaveDir());
-    if (!name || !CloseLog())
-        return;
-    StopAutoSaveCountdown();
-    OpenLogFile(*name);
-    UpdateFileMenu();
-}
-
-void TMainForm::Save1Click()
-{
-    StopAutoSaveCountdown();
-    autoSaveDue_ = false;
-    if (TQsoData* log = CurrentLog())
-        WriteLogFile(*log, true);
-    SaveCountryFile(true);
-}
-
-void TMainForm::Saveas1Click()
-{
-    TQsoData* log = CurrentLog();
-    if (!log || log->Count() == 0)
-        return;
-    std::optional<std::string> name;
-    for (;;) {
-        name = AskFileName(TFileDialogKind::SaveLogAs, GetSaveDir());
-        if (!name)
-            return;
-        if (HasLogExtension(*name))
-            break;
-        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
-    }
-    StopAutoSaveCountdown();
-    // A log that could not be written under the new name keeps its name, and the configuration
-    // its last log (the writer said what failed).
-    const std::string oldName = std::exchange(log->FileName, *name);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(*name).parent_path(), ec);
-    if (!WriteLogFile(*log, true)) {
-        log->FileName = oldName;
-        if (log->Modified())
-            StartAutoSaveCountdown();
-        return;
-    }
-    SaveCountryFile(true);
-    lastBackup_ = 0;
-    RefreshCaption();
-    ShowQsoWindow();
-}
-
-void TMainForm::Backup1Click()
-{
-    autoSaveDue_ = true;
-}
-
-void TMainForm::Close1Click()
-{
-    if (!CloseLog())
-        return;
-    UpdateFileMenu();
-    Config.SetLastLogFile("<none>");
-    // The caption names no log any more, nor a backup of it.
-    lastBackup_ = 0;
-    RefreshCaption();
-}
-
-namespace {
-
-// The country file after an editor closed with OK: only bytes that load again are written.
-void SaveEditedCountryFile()
-{
-    try {
-        CheckCountryDataLoads(CountryDb, GetDataFileName(dfCountry));
-        SaveCountryFile(true);
-    } catch (const std::exception& e) {
-        MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-    }
-}
-
-} // namespace
-
-void TMainForm::QSLManagers1Click()
-{
-    TEditQSLMgrDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::IOTA1Click()
-{
-    TEditIOTADialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::ManagerAddresses1Click()
-{
-    TEditAddressDialog editor(this);
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::Countries1Click()
-{
-    // The editor renumbers countries; an open log holds QSOs by the old numbers.
-    if (CurrentLog()) {
-        MessageDlg("Please close the log before editing the country file", TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    TFctyed editor(this);
-    if (editor.exec() == QDialog::Accepted) {
-        SaveEditedCountryFile();
-    } else {
-        FreeCountryData(true);
-        LoadCountryFile(true);
-    }
-}
-
-void TMainForm::Calendar1Click()
-{
-    if (!calendar_)
-        calendar_ = new TFCalendar(GetDataFileName(dfCalendar), this);
-    calendar_->show();
-    calendar_->raise();
-    calendar_->activateWindow();
-}
-
-void TMainForm::Info1Click()
-{
-    TLogStatusInfo info;
-    if (TQsoData* log = CurrentLog()) {
-        info.open = true;
-        info.fileName = log->FileName;
-        info.qsos = log->Count();
-        info.notes = log->Notes.Count();
-        info.swl = static_cast<long>(log->Swl().size());
-    }
-    TProgStatus dlg(info, this);
-    dlg.exec();
-}
-
-void TMainForm::CountryInformation1Click()
-{
-    if (TQSOForm* qso = QsoForm())
-        qso->OpenChildWindow(cwCountryInfo);
-}
-
-void TMainForm::Worldmap1Click()
-{
-    // The QSO window's world-map slot holds the one map; without a QSO window it stands over the
-    // main window.
-    if (TQSOForm* qso = QsoForm()) {
-        qso->OpenChildWindow(cwWorldMap);
-        return;
-    }
-    QWidget* map = children_->Create(cwWorldMap, this);
-    map->showNormal();
-    map->raise();
-    map->activateWindow();
 }
 
 TWorldMap* TMainForm::WorldMapWindow() const
@@ -1106,217 +880,7 @@ TQsoWindowServices TMainForm::QsoWindowServices()
     return s;
 }
 
-void TMainForm::EditManagerAddress(const std::string& call, bool startModified, QWidget* parent)
-{
-    if (call.empty()) {
-        MessageDlg("Editing the address of a QSL manager\rrequires a callsign for the manager", TMsgDlgType::mtError,
-                   mbOK);
-        return;
-    }
-    TEditAddressDialog editor(parent ? parent : this);
-    editor.setWindowTitle(QStringLiteral("Address for ") + FromWin1252(call.substr(0, 24)));
-    editor.LB->SetText(call);
-    const auto& work = editor.Work();
-    const bool stored = std::any_of(work.begin(), work.end(), [&](const TAddressEntry& e) { return e.Call == call; });
-    if (stored)
-        editor.SearchManager();
-    else
-        editor.AddAddress();
-    if (startModified) {
-        editor.Memo1->moveCursor(QTextCursor::End);
-        editor.Memo1->document()->setModified(true);
-    }
-    if (editor.exec() == QDialog::Accepted)
-        SaveEditedCountryFile();
-}
-
-void TMainForm::Preferences1Click()
-{
-    TMainSetupServices services(*this);
-    TSetupDialog setup(services, SetupReportNames(), this);
-    if (setup.exec() != QDialog::Accepted)
-        return;
-    try {
-        SaveConfiguration();
-    } catch (const std::exception& ex) {
-        MessageDlg(ex.what(), TMsgDlgType::mtError, mbOK);
-    }
-    UpdateUserLevelMenus();
-    RefreshCaption();
-}
-
-void TMainForm::PrintSetup1Click()
-{
-    PrinterSetupCommand();
-}
-
-void TMainForm::ImpExpfilters1Click()
-{
-    ShowImportExportFilters(this);
-    // An import may have added QSOs or opened a log.
-    ShowLogCount();
-    UpdateFileMenu();
-    if (TQSOForm* qso = QsoForm()) {
-        qso->raise();
-        qso->activateWindow();
-    }
-}
-
-void TMainForm::About1Click()
-{
-    TSplashScreen about(this);
-    about.exec();
-}
-
-void TMainForm::Contents1Click()
-{
-    // The README stands in for the help file, shown by the program itself.
-    ShowHelp(this);
-}
-
-void TMainForm::SearchforHelpOn1Click() { ShowHelp(this)->StartSearch(); }
-
-void TMainForm::HowtoUseHelp1Click() { ShowHelp(this)->ShowHowToUse(); }
-
-void TMainForm::Labeldefinitions1Click()
-{
-    TLabelEditor editor(Config, this);
-    editor.exec();
-}
-
-void TMainForm::ReportDefinitions1Click()
-{
-    TReportDesignerDialog dialog(ReportDefinitions(), 0, this);
-    dialog.exec();
-    // An open log list shows its definition as it now is (or the last one, when its own went).
-    if (TQSOForm* qso = QsoForm())
-        for (TLogbook* list : qso->findChildren<TLogbook*>())
-            list->SetReport(std::min(list->ReportNumber(), ReportDefinitions().Count() - 1));
-}
-
-void TMainForm::UpdateFileMenu()
-{
-    bool open = CurrentLog() != nullptr;
-    Save1->setEnabled(open);
-    Saveas1->setEnabled(open);
-    Backup1->setEnabled(open);
-    Close1->setEnabled(open);
-    Countries1->setEnabled(UserLevelAllows(2));
-}
-
-void TMainForm::UpdateUserLevelMenus()
-{
-    Countries1->setEnabled(UserLevelAllows(2));
-    IOTA1->setEnabled(UserLevelAllows(2));
-    QSLManagers1->setEnabled(UserLevelAllows(2));
-    // The radio definitions stay reachable: below the user level "Expert" the command says what
-    // opens them instead of doing nothing.
-    Radios1->setEnabled(true);
-}
-
-void TMainForm::UpdateRadioMenu()
-{
-    Radio1->setEnabled(!Config.RadioModel().empty());
-    TRadio* radio = Radio();
-    Scanner1->setEnabled(radio);
-    Panorama1->setEnabled(radio && radio->CanReadSMeter());
-    SetFrequency1->setEnabled(radio);
-    Ignoremodeinrealtime1->setEnabled(radio);
-    FlipRadio1->setText(radio ? QStringLiteral("Stop Radio") : QStringLiteral("Start Radio"));
-    // The radio's port may have come or gone: the keyer takes its line again, as configured now.
-    if (TMorseSender* sender = MorseSender()) {
-        sender->SetTiming();
-        sender->SelectKeyingPort();
-    }
-}
-
-// ---- Radio ----
-
-void TMainForm::Radios1Click()
-{
-    if (!UserLevelAllows(3)) {
-        MessageDlg("The radio definitions are edited at the user level \"Expert\":\r"
-                   "File > Preferences, page Personal, User level.",
-                   TMsgDlgType::mtInformation, mbOK);
-        return;
-    }
-    TRadioDB editor(this);
-    editor.exec();
-}
-
-void TMainForm::Panorama1Click()
-{
-    if (!Radio())
-        return;
-    TPanorama panorama(this);
-    panorama.exec();
-}
-
-void TMainForm::Scanner1Click()
-{
-    if (!Radio())
-        return;
-    TScanner scanner(this);
-    scanner.exec();
-}
-
-void TMainForm::SetFrequency1Click()
-{
-    if (!setFrequency_)
-        setFrequency_ = new TSetRadioFrequency(this);
-    setFrequency_->show();
-    setFrequency_->raise();
-    setFrequency_->activateWindow();
-}
-
-void TMainForm::FlipRadio1Click()
-{
-    if (Radio()) {
-        FreeRadio();
-        return;
-    }
-    const bool started = CreateRadio();
-    UpdateRadioMenu();
-    if (started && RadioFollowed()) {
-        radioPollDue_ = false;
-        StartTrigger(trRadioPoll, Config.RadioPollInterval());
-    }
-}
-
-void TMainForm::Ignoremodeinrealtime1Click()
-{
-    if (TQSOForm* qso = QsoForm()) {
-        qso->SetIgnoreModeInRealTime(Ignoremodeinrealtime1->isChecked());
-        qso->RadioStateChanged();
-    }
-}
-
-void TMainForm::PollRadio(bool ask)
-{
-    TRadio* radio = Radio();
-    TQSOForm* qso = QsoForm();
-    const bool realTime = qso && qso->EntryMode() == emRealTime;
-    if (!radio || closing_ || QCoreApplication::closingDown() || !RadioFollowed())
-        return;
-    double rx = radio->RxFreq(), tx = radio->TxFreq();
-    std::uint8_t mode = radio->Mode();
-    bool split = radio->Split();
-    if (ask && radio->ReadFrequencyAndMode(rx, tx, mode, split)) {
-        // A read the radio refused, or one still awaiting a slow radio's answer, is tried again
-        // at the next poll; a radio that failed is stopped (and told) by the engine.
-        if (!radio->Disabled())
-            StartTrigger(trRadioPoll, radio->Busy() ? 1000 : Config.RadioPollInterval());
-        return;
-    }
-    if (realTime)
-        qso->RadioUpdate(mode, split ? tx : rx);
-    if (TPutoutW* spots = SpotListFollowingRadio())
-        spots->GoToNearestSpot(split ? tx : rx);
-    if (ask || radioPollDue_) {
-        radioPollDue_ = false;
-        StartTrigger(trRadioPoll, Config.RadioPollInterval());
-    }
-}
+// ---- Window messages ----
 
 void TMainForm::UserMessage(int code)
 {
@@ -1482,34 +1046,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     return QMainWindow::eventFilter(watched, e);
-}
-
-TPutoutW* TMainForm::SpotListFollowingRadio() const
-{
-    TPutoutW* spots = terminals_ ? terminals_->SpotWindow() : nullptr;
-    return spots && spots->List().sortOrder() == spFrequency ? spots : nullptr;
-}
-
-bool TMainForm::RadioFollowed() const
-{
-    TQSOForm* qso = QsoForm();
-    return (qso && qso->EntryMode() == emRealTime) || SpotListFollowingRadio();
-}
-
-void TMainForm::KeepSpotListFollowingRadio()
-{
-    TRadio* radio = Radio();
-    if (!radio || radio->Disabled() || radioPollDue_ || triggers_[trRadioPoll] != -1 || !SpotListFollowingRadio())
-        return;
-    radioPollDue_ = true;
-}
-
-void TMainForm::CloseSetFrequencyWindow()
-{
-    // A window the operator closed may still wait to be freed: only a shown one counts.
-    Config.SetSetFreqWindowOpen(setFrequency_ && setFrequency_->isVisible());
-    if (setFrequency_)
-        setFrequency_->close();
 }
 
 void TMainForm::SortNotice(bool starting)

@@ -3,6 +3,8 @@
 // disk and clock panels. It loads the configuration and the country database, opens and closes
 // the log, runs the periodic work of its eight timer triggers and the idle handler, and takes
 // requests from other windows and threads as posted window messages.
+// The commands of its menus are defined by menu group beside it (main_form_file_menu.cpp,
+// main_form_databases.cpp, main_form_radio_menu.cpp, main_form_help_menu.cpp).
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>

@@ -7,7 +7,8 @@
 // (ClockUpdate, once a second) and the radio (RadioUpdate, from its radio poll). Its menus are
 // built from the command table (qso_commands.h); what they open outside the logbook comes
 // through TQsoWindowServices, the child windows through the main window's slots
-// (child_windows.h).
+// (child_windows.h). The actions, the command handlers and the menus are defined in
+// qso_form_commands.cpp.
 #include <QWidget>
 
 #include <array>
@@ -248,5 +249,23 @@ private:
     } grid_;
     TConfigFont laidOutFont_;
 };
+
+template <typename Fn>
+void TQSOForm::Run(Fn fn)
+{
+    // While an operation waits on a question, the controls still show what it started from: an
+    // event delivered meanwhile (a field's exit posted as the question took the focus, the clock)
+    // would read them back over the values the operation has set so far.
+    if (pushing_ || running_)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
+    Pull();
+    fn();
+    Push();
+}
 
 } // namespace korval

@@ -1,0 +1,225 @@
+// The File menu's log commands (New, Open, Save, Save as, Backup, Close), Import/Export, Print
+// Setup and the windows it opens: the calendar, the world map and the log's status.
+#include "app/main_form.h"
+
+#include <QAction>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "exchange/windows/filter_windows.h"
+#include "logbook/child_window.h"
+#include "logbook/config_record.h"
+#include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "logbook/paths.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/prog_status.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "reporting/windows/report_forms.h"
+
+namespace korval {
+
+namespace {
+
+bool HasLogExtension(const std::string& name)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".KVL";
+}
+
+} // namespace
+
+bool TMainForm::CloseLog()
+{
+    if (TQSOForm* qso = QsoForm(); qso && !qso->FinishEntry())
+        return false; // the operator kept the entry
+    TQsoData* log = CurrentLog();
+    if (log && (log->Modified() || log->NeedsSaving())) {
+        int answer = MessageDlg("The log has changed. Save it?\r\r" + log->FileName, TMsgDlgType::mtConfirmation,
+                                mbYes | mbNo | mbCancel);
+        if (answer == mrCancel)
+            return false;
+        // A save that failed was reported; the log stays open so that nothing is lost.
+        if (!korval::CloseLog(*log, answer == mrYes))
+            return false;
+    } else if (log) {
+        korval::CloseLog(*log, false);
+    }
+    for (int i = 1; i < TriggerCount; ++i)
+        StopTrigger(i);
+    autoSaveDue_ = false;
+    FreeQsoWindow();
+    FreeCurrentLog();
+    ShowLogCount();
+    UpdateFileMenu();
+    SpotsFollowLog(true);
+    return true;
+}
+
+void TMainForm::New1Click()
+{
+    std::optional<std::string> name = AskFileName(TFileDialogKind::NewLog, GetSaveDir());
+    if (!name || !CloseLog())
+        return;
+    // A name typed without the log extension gets it, so the Open dialog finds the log again.
+    if (!HasLogExtension(*name) && std::filesystem::path(*name).extension().empty())
+        *name += ".KVL";
+    std::error_code ec;
+    if (std::filesystem::exists(*name, ec) &&
+        MessageDlg("The file " + *name + " exists already.\rStart a new log under this name?", TMsgDlgType::mtWarning,
+                   mbYes | mbNo) != mrYes)
+        return;
+    NewLog(*name);
+    if (TQSOForm* qso = QsoForm())
+        qso->Addrealtime1Click();
+    RefreshCaption();
+    UpdateFileMenu();
+}
+
+void TMainForm::Open1Click()
+{
+    std::optional<std::string> name = AskFileName(TFileDialogKind::OpenLog, GetSaveDir());
+    if (!name || !CloseLog())
+        return;
+    StopAutoSaveCountdown();
+    OpenLogFile(*name);
+    UpdateFileMenu();
+}
+
+void TMainForm::Save1Click()
+{
+    StopAutoSaveCountdown();
+    autoSaveDue_ = false;
+    if (TQsoData* log = CurrentLog())
+        WriteLogFile(*log, true);
+    SaveCountryFile(true);
+}
+
+void TMainForm::Saveas1Click()
+{
+    TQsoData* log = CurrentLog();
+    if (!log || log->Count() == 0)
+        return;
+    std::optional<std::string> name;
+    for (;;) {
+        name = AskFileName(TFileDialogKind::SaveLogAs, GetSaveDir());
+        if (!name)
+            return;
+        if (HasLogExtension(*name))
+            break;
+        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
+    }
+    StopAutoSaveCountdown();
+    // A log that could not be written under the new name keeps its name, and the configuration
+    // its last log (the writer said what failed).
+    const std::string oldName = std::exchange(log->FileName, *name);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(*name).parent_path(), ec);
+    if (!WriteLogFile(*log, true)) {
+        log->FileName = oldName;
+        if (log->Modified())
+            StartAutoSaveCountdown();
+        return;
+    }
+    SaveCountryFile(true);
+    lastBackup_ = 0;
+    RefreshCaption();
+    ShowQsoWindow();
+}
+
+void TMainForm::Backup1Click()
+{
+    autoSaveDue_ = true;
+}
+
+void TMainForm::Close1Click()
+{
+    if (!CloseLog())
+        return;
+    UpdateFileMenu();
+    Config.SetLastLogFile("<none>");
+    // The caption names no log any more, nor a backup of it.
+    lastBackup_ = 0;
+    RefreshCaption();
+}
+
+void TMainForm::Calendar1Click()
+{
+    if (!calendar_)
+        calendar_ = new TFCalendar(GetDataFileName(dfCalendar), this);
+    calendar_->show();
+    calendar_->raise();
+    calendar_->activateWindow();
+}
+
+void TMainForm::Info1Click()
+{
+    TLogStatusInfo info;
+    if (TQsoData* log = CurrentLog()) {
+        info.open = true;
+        info.fileName = log->FileName;
+        info.qsos = log->Count();
+        info.notes = log->Notes.Count();
+        info.swl = static_cast<long>(log->Swl().size());
+    }
+    TProgStatus dlg(info, this);
+    dlg.exec();
+}
+
+void TMainForm::CountryInformation1Click()
+{
+    if (TQSOForm* qso = QsoForm())
+        qso->OpenChildWindow(cwCountryInfo);
+}
+
+void TMainForm::Worldmap1Click()
+{
+    // The QSO window's world-map slot holds the one map; without a QSO window it stands over the
+    // main window.
+    if (TQSOForm* qso = QsoForm()) {
+        qso->OpenChildWindow(cwWorldMap);
+        return;
+    }
+    QWidget* map = children_->Create(cwWorldMap, this);
+    map->showNormal();
+    map->raise();
+    map->activateWindow();
+}
+
+void TMainForm::PrintSetup1Click()
+{
+    PrinterSetupCommand();
+}
+
+void TMainForm::ImpExpfilters1Click()
+{
+    ShowImportExportFilters(this);
+    // An import may have added QSOs or opened a log.
+    ShowLogCount();
+    UpdateFileMenu();
+    if (TQSOForm* qso = QsoForm()) {
+        qso->raise();
+        qso->activateWindow();
+    }
+}
+
+void TMainForm::UpdateFileMenu()
+{
+    bool open = CurrentLog() != nullptr;
+    Save1->setEnabled(open);
+    Saveas1->setEnabled(open);
+    Backup1->setEnabled(open);
+    Close1->setEnabled(open);
+    Countries1->setEnabled(UserLevelAllows(2));
+}
+
+} // namespace korval
