@@ -56,7 +56,7 @@
 #include "reference/country_editor.h"
 #include "reference/windows/calendar_window.h"
 #include "reference/windows/country_editor_window.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "reference/windows/sun_windows.h"
 #include "reporting/windows/report_forms.h"

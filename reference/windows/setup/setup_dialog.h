@@ -35,6 +35,10 @@ class TOvcPictureField;
 class TOvcSimpleField;
 class TSetupServices;
 class TWheelx;
+namespace setup {
+struct TFieldSpec;
+class TRows;
+} // namespace setup
 
 class TSetupDialog : public QDialog {
     Q_OBJECT
@@ -129,15 +133,17 @@ protected:
 
 private:
     struct TBinding;
-    // A check box that stores one flag byte.
-    struct TFlagBox {
-        const char* name;
-        const char* caption;
-        std::size_t offset;
-    };
-    // The boxes one under the other in the group, their flags at base + offset.
-    void AddFlagBoxes(int page, QWidget* group, QBoxLayout* layout, std::span<const TFlagBox> boxes,
-                      std::size_t base = 0);
+    // Makes the controls of a table on a page in its order and binds each to its value at
+    // base + offset; place (when given) puts each in the page's layout before it is bound.
+    std::vector<QWidget*> AddFields(int page, QWidget* parent, std::span<const setup::TFieldSpec> fields,
+                                    const std::function<void(const setup::TFieldSpec&, QWidget*)>& place = {},
+                                    std::size_t base = 0);
+    // The same, each in a row of its caption (a check box across the row).
+    std::vector<QWidget*> AddRows(int page, QWidget* parent, setup::TRows& rows,
+                                  std::span<const setup::TFieldSpec> fields);
+    // The same, one under the other in a box layout.
+    std::vector<QWidget*> AddBoxes(int page, QWidget* parent, QBoxLayout* layout,
+                                   std::span<const setup::TFieldSpec> fields, std::size_t base = 0);
     void BuildMenu();
     void BuildPages();
     QWidget* BuildPersonal(QWidget* page);
@@ -153,7 +159,6 @@ private:
     QWidget* BuildF2Key(QWidget* page);
     QWidget* BuildAward(QWidget* page, const char* prefix, const char* validName, int award);
     QWidget* BuildRepLab(QWidget* page);
-    void Bind(int page, QWidget* control, int kind, std::size_t offset, int size = 0);
     void FormShow();
     void FitWindow();
     void LoadSpecial(int page);
