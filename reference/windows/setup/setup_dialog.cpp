@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -12,11 +10,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <set>
 
@@ -24,28 +20,20 @@
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_picture_field.h"
 #include "entry/windows/ovc_simple_field.h"
-#include "grids/windows/ovc_base_table_cell.h"
 #include "grids/windows/ovc_check_list.h"
 #include "grids/windows/ovc_notebook.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/bands_modes.h"
 #include "logbook/base/day_number.h"
-#include "logbook/base/decimal_text.h"
 #include "logbook/base/file_bytes.h"
 #include "logbook/base/ini_file.h"
 #include "logbook/base/record_bytes.h"
 #include "logbook/base/string_utils.h"
 #include "logbook/configured_formats.h"
-#include "logbook/coord_parts.h"
-#include "logbook/country_db.h"
 #include "logbook/paths.h"
-#include "logbook/position.h"
-#include "logbook/qso_fields.h"
 #include "logbook/windows/entry_field_error_dialog.h"
 #include "logbook/windows/form_fonts.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/help_window.h"
-#include "logbook/windows/picklist.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reference/settings_ini.h"
