@@ -44,8 +44,6 @@
 
 namespace korval {
 
-using namespace setup;
-
 namespace {
 
 const char* const PageCaptions[TSetupDialog::PageCount] = {
@@ -164,11 +162,14 @@ std::vector<QWidget*> TSetupDialog::AddRows(int page, QWidget* parent, TRows& ro
     });
 }
 
-std::vector<QWidget*> TSetupDialog::AddBoxes(int page, QWidget* parent, QBoxLayout* layout,
-                                             std::span<const TFieldSpec> fields, std::size_t base)
+QGroupBox* TSetupDialog::AddBoxGroup(int page, QWidget* parent, const char* name, const char* caption,
+                                     std::span<const TFieldSpec> fields, std::size_t base)
 {
-    return AddFields(page, parent, fields, [layout](const TFieldSpec&, QWidget* control) { layout->addWidget(control); },
-                     base);
+    QGroupBox* group = Group(parent, name, caption);
+    auto* layout = new QVBoxLayout(group);
+    AddFields(page, group, fields, [layout](const TFieldSpec&, QWidget* control) { layout->addWidget(control); },
+              base);
+    return group;
 }
 
 void TSetupDialog::BuildPages()
@@ -610,36 +611,33 @@ void TSetupDialog::reject()
 
 // ---- the settings file ----
 
+std::string TSetupDialog::AskSettingsFile(bool save)
+{
+    if (AskIniFile)
+        return AskIniFile(save);
+    QFileDialog dlg(this, save ? QStringLiteral("Write INI File") : QStringLiteral("Merge INI file"),
+                    QString::fromStdString(GetSaveDir()),
+                    save ? QStringLiteral("KORVAL ini file (*.ini)") : QStringLiteral("KORVAL INI file (*.ini)"));
+    if (save)
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+    else
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("ini"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        return QFile::encodeName(dlg.selectedFiles().first()).toStdString();
+    return {};
+}
+
 void TSetupDialog::WriteINIFile1Click()
 {
-    std::string file;
-    if (AskIniFile) {
-        file = AskIniFile(true);
-    } else {
-        QFileDialog dlg(this, QStringLiteral("Write INI File"), QString::fromStdString(GetSaveDir()),
-                        QStringLiteral("KORVAL ini file (*.ini)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("ini"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            file = QFile::encodeName(dlg.selectedFiles().first()).toStdString();
-    }
+    const std::string file = AskSettingsFile(true);
     if (!file.empty())
         WriteIniFile(file);
 }
 
 void TSetupDialog::MergeINIfile1Click()
 {
-    std::string file;
-    if (AskIniFile) {
-        file = AskIniFile(false);
-    } else {
-        QFileDialog dlg(this, QStringLiteral("Merge INI file"), QString::fromStdString(GetSaveDir()),
-                        QStringLiteral("KORVAL INI file (*.ini)"));
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setDefaultSuffix(QStringLiteral("ini"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            file = QFile::encodeName(dlg.selectedFiles().first()).toStdString();
-    }
+    const std::string file = AskSettingsFile(false);
     if (!file.empty() && MergeIniFile(file))
         Merged = true;
 }

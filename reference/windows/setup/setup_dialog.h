@@ -141,24 +141,24 @@ private:
     // The same, each in a row of its caption (a check box across the row).
     std::vector<QWidget*> AddRows(int page, QWidget* parent, setup::TRows& rows,
                                   std::span<const setup::TFieldSpec> fields);
-    // The same, one under the other in a box layout.
-    std::vector<QWidget*> AddBoxes(int page, QWidget* parent, QBoxLayout* layout,
-                                   std::span<const setup::TFieldSpec> fields, std::size_t base = 0);
+    // A group box on parent named name with caption, the fields one under the other in it.
+    QGroupBox* AddBoxGroup(int page, QWidget* parent, const char* name, const char* caption,
+                           std::span<const setup::TFieldSpec> fields, std::size_t base = 0);
     void BuildMenu();
     void BuildPages();
-    QWidget* BuildPersonal(QWidget* page);
-    QWidget* BuildStation(QWidget* page);
-    QWidget* BuildQso(QWidget* page);
-    QWidget* BuildScreen(QWidget* page);
-    QWidget* BuildImport(QWidget* page);
-    QWidget* BuildRadio(QWidget* page);
-    QWidget* BuildPacket1(QWidget* page);
-    QWidget* BuildPacket2(QWidget* page);
-    QWidget* BuildRtty(QWidget* page);
-    QWidget* BuildExtData(QWidget* page);
-    QWidget* BuildF2Key(QWidget* page);
-    QWidget* BuildAward(QWidget* page, const char* prefix, const char* validName, int award);
-    QWidget* BuildRepLab(QWidget* page);
+    void BuildPersonal(QWidget* page);
+    void BuildStation(QWidget* page);
+    void BuildQso(QWidget* page);
+    void BuildScreen(QWidget* page);
+    void BuildImport(QWidget* page);
+    void BuildRadio(QWidget* page);
+    void BuildPacket1(QWidget* page);
+    void BuildPacket2(QWidget* page);
+    void BuildRtty(QWidget* page);
+    void BuildExtData(QWidget* page);
+    void BuildF2Key(QWidget* page);
+    void BuildAward(QWidget* page, const char* prefix, const char* validName, int award);
+    void BuildRepLab(QWidget* page);
     void FormShow();
     void FitWindow();
     void LoadSpecial(int page);
@@ -172,6 +172,8 @@ private:
     void ColourLabelClick(int index);
     void PickFont(TOvcSimpleField* name, TOvcNumericField* size, QCheckBox* bold, TFontKind kind);
     void PickProgram();
+    // The settings file to write (save) or merge, from AskIniFile or a file dialog; empty: cancelled.
+    std::string AskSettingsFile(bool save);
     void SetupNoteBookDrawTab(int index, const std::string& title, const QRect& r, bool active, QPainter& p);
 
     TSetupServices& services_;

@@ -10,9 +10,7 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildAward(QWidget* page, const char* prefix, const char* validName, int award)
+void TSetupDialog::BuildAward(QWidget* page, const char* prefix, const char* validName, int award)
 {
     const int pageIndex = PageOf(page);
     auto* grid = new QGridLayout(page);
@@ -32,9 +30,7 @@ QWidget* TSetupDialog::BuildAward(QWidget* page, const char* prefix, const char*
         grid->addWidget(list, 1, c, c == 3 ? 1 : 2, 1);
         ++c;
     });
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, 2, 4);
 }
 
 } // namespace korval

@@ -11,11 +11,8 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildExtData(QWidget* page)
+void TSetupDialog::BuildExtData(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     auto* address = Group(page, "ExtAddressGroup", "Address lookups");
     TRows addrRows(new QGridLayout(address));
@@ -39,14 +36,11 @@ QWidget* TSetupDialog::BuildExtData(QWidget* page)
     qslRows.Add(qsl, "Program", F_ExtQSLProg);
     grid->addWidget(address, 0, 0);
     grid->addWidget(qsl, 1, 0);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
-    return page;
+    StretchAfter(grid, 2, 1);
 }
 
-QWidget* TSetupDialog::BuildF2Key(QWidget* page)
+void TSetupDialog::BuildF2Key(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     const TFieldSpec fields[] = {
@@ -58,9 +52,7 @@ QWidget* TSetupDialog::BuildF2Key(QWidget* page)
                    {"Same QSO", "Next QSO", "Specify New QSO Filter"}),
         FlagSpec("F_F2_Alert", "Alert when Confirming New Band or Mode", C::ShowAwardQuestionOffset)};
     AddRows(pgF2Key, page, rows, fields);
-    grid->setRowStretch(rows.Row(), 1);
-    grid->setColumnStretch(2, 1);
-    return page;
+    StretchAfter(grid, rows.Row(), 2);
 }
 
 // ---- the QSL manager program ----

@@ -20,11 +20,8 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildPersonal(QWidget* page)
+void TSetupDialog::BuildPersonal(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     const TFieldSpec head[] = {
@@ -78,14 +75,11 @@ QWidget* TSetupDialog::BuildPersonal(QWidget* page)
     F_MailedCutoff = dateField("F_MailedCutoff");
     rows.Add(page, "Worked cutoff", F_WorkedCutoff);
     rows.Add(page, "Mailed cutoff", F_MailedCutoff);
-    grid->setRowStretch(rows.Row(), 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, rows.Row(), 4);
 }
 
-QWidget* TSetupDialog::BuildStation(QWidget* page)
+void TSetupDialog::BuildStation(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     const TFieldSpec lists[] = {ChecksSpec("CL_station_bands", C::StationBandOffset + 1, 15, BandNames(1, 15, true)),
                                 ChecksSpec("CL_station_modes", C::StationModeOffset + 1, 15, ModeNames(true)),
@@ -121,9 +115,7 @@ QWidget* TSetupDialog::BuildStation(QWidget* page)
         ChoiceSpec("F_Band_sel", "Bands", bkSel, C::BandDecoderKindOffset, {"160m-10m", "160m-6m", "6m-23cm"})};
     AddRows(pgStation, decoder, decRows, decoderFields);
     grid->addWidget(decoder, 2, 3);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, 3, 4);
 }
 
 // ---- the locator and the position ----

@@ -20,11 +20,8 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildQso(QWidget* page)
+void TSetupDialog::BuildQso(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     const TFieldSpec defaults[] = {
@@ -55,8 +52,6 @@ QWidget* TSetupDialog::BuildQso(QWidget* page)
     };
     rows.Span(cutoff, 3);
 
-    auto* flags = Group(page, "QsoFlagsGroup", "Options");
-    auto* flagLay = new QVBoxLayout(flags);
     const TFieldSpec boxes[] = {
         FlagSpec("DefQSO_Cycle", "Cycle Files", C::KeepBackupOffset),
         FlagSpec("DefQSO_ShowSecs", "Show seconds in time", C::TimeFormatOffset),
@@ -65,15 +60,13 @@ QWidget* TSetupDialog::BuildQso(QWidget* page)
         FlagSpec("DefQSO_WarnOnMove", "Warn if QSO not saved", C::WarnUnsavedQsoOffset),
         FlagSpec("DefQSO_CheckCalendar", "Check Calendar at startup", C::CalendarCheckOffset),
         FlagSpec("DefQSO_ShowBandMHz", "Show band in MHz", C::BandNamesAsFrequencyOffset)};
-    AddBoxes(pgQso, flags, flagLay, boxes);
-    flagLay->addStretch();
+    QGroupBox* flags = AddBoxGroup(pgQso, page, "QsoFlagsGroup", "Options", boxes);
+    static_cast<QBoxLayout*>(flags->layout())->addStretch();
     grid->addWidget(flags, 0, 3, rows.Row(), 1);
-    grid->setRowStretch(rows.Row(), 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, rows.Row(), 4);
 }
 
-QWidget* TSetupDialog::BuildScreen(QWidget* page)
+void TSetupDialog::BuildScreen(QWidget* page)
 {
     auto* lay = new QVBoxLayout(page);
     ScreenGroup = Group(page, "ScreenGroup", "Screen Fonts / Scale");
@@ -118,7 +111,6 @@ QWidget* TSetupDialog::BuildScreen(QWidget* page)
     grid->setColumnStretch(4, 1);
     lay->addWidget(ScreenGroup);
     lay->addStretch();
-    return page;
 }
 
 // ---- the CW cut-off and the fonts ----

@@ -14,11 +14,8 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildRadio(QWidget* page)
+void TSetupDialog::BuildRadio(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     Hardware_RadioType = Choice(page, "Hardware_RadioType", {});
@@ -52,9 +49,7 @@ QWidget* TSetupDialog::BuildRadio(QWidget* page)
                                 FlagSpec("Hardware_RTSHigh", "RTS High", C::RadioRtsOffset)};
     const std::vector<QWidget*> lineBoxes = AddFields(pgRadio, page, lines);
     rows.Add(page, "Radio port lines", lineBoxes[0], lineBoxes[1]);
-    grid->setRowStretch(rows.Row(), 1);
-    grid->setColumnStretch(3, 1);
-    return page;
+    StretchAfter(grid, rows.Row(), 3);
 }
 
 // ---- the model's notes and baud rate ----

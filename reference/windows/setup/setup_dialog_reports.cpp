@@ -14,11 +14,8 @@
 
 namespace korval {
 
-using namespace setup;
-
-QWidget* TSetupDialog::BuildRepLab(QWidget* page)
+void TSetupDialog::BuildRepLab(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* lay = new QVBoxLayout(page);
     auto* report = Group(page, "ReportGroup", "Reports");
     auto* repGrid = new QGridLayout(report);
@@ -46,16 +43,14 @@ QWidget* TSetupDialog::BuildRepLab(QWidget* page)
     });
     repGrid->setColumnStretch(3, 1);
 
-    auto* labels = Group(page, "LabelGroup", "Label greetings");
     std::vector<TFieldSpec> greetings;
     for (int n = 0; n < 3; ++n)
         greetings.push_back(TextSpec("F_LabGreeting" + std::to_string(n + 1), "",
                                      C::LabelGreetingOffset + 41 * static_cast<std::size_t>(n), 40));
-    AddBoxes(pgRepLab, labels, new QVBoxLayout(labels), greetings);
+    QGroupBox* labels = AddBoxGroup(pgRepLab, page, "LabelGroup", "Label greetings", greetings);
     lay->addWidget(report);
     lay->addWidget(labels);
     lay->addStretch();
-    return page;
 }
 
 } // namespace korval

@@ -20,8 +20,6 @@
 
 namespace korval {
 
-using namespace setup;
-
 namespace {
 
 constexpr std::size_t PacketBlock = TConfigRecord::PacketPortOffset;
@@ -43,9 +41,8 @@ std::uint32_t ColourOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue(
 
 } // namespace
 
-QWidget* TSetupDialog::BuildPacket1(QWidget* page)
+void TSetupDialog::BuildPacket1(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows left(grid);
     std::vector<std::string> ports = ComPorts;
@@ -95,14 +92,11 @@ QWidget* TSetupDialog::BuildPacket1(QWidget* page)
         texts.Add(page, textFields[f].caption, fields[f]);
         grid->addWidget(fields[f], texts.Row() - 1, 1, 1, 3);
     }
-    grid->setRowStretch(texts.Row(), 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, texts.Row(), 4);
 }
 
-QWidget* TSetupDialog::BuildPacket2(QWidget* page)
+void TSetupDialog::BuildPacket2(QWidget* page)
 {
-    using C = TConfigRecord;
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     const TFieldSpec sizes[] = {
@@ -135,12 +129,10 @@ QWidget* TSetupDialog::BuildPacket2(QWidget* page)
         colLay->addWidget(CLab[c], c / 3, c % 3);
     }
     grid->addWidget(colours, rows.Row(), 0, 1, 4);
-    grid->setRowStretch(rows.Row() + 1, 1);
-    grid->setColumnStretch(4, 1);
-    return page;
+    StretchAfter(grid, rows.Row() + 1, 4);
 }
 
-QWidget* TSetupDialog::BuildRtty(QWidget* page)
+void TSetupDialog::BuildRtty(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
@@ -152,19 +144,15 @@ QWidget* TSetupDialog::BuildRtty(QWidget* page)
     AddFields(
         pgRtty, page, port, [page, &rows](const TFieldSpec& spec, QWidget* control) { rows.Add(page, spec.caption, control); },
         RttyBlock);
-    auto* flags = Group(page, "RttyFlagsGroup", "Options");
-    auto* flagLay = new QVBoxLayout(flags);
     const TFieldSpec boxes[] = {
         FlagSpec("rtty_checkspots", "Check for DXspots", TPortSettings::TakesSpotsOffset),
         FlagSpec("RTTY_CheckOtherW", "Announce DX to other window", TPortSettings::AnnounceBothOffset),
         FlagSpec("rtty_soundbell", "Use bell character", TPortSettings::UseBellOffset),
         FlagSpec("rtty_alwaysimmed", "Always in Immediate mode", TPortSettings::AlwaysImmediateOffset),
         FlagSpec("rtty_showfunctions", "Show function keys", TPortSettings::ShowFunctionKeysOffset)};
-    AddBoxes(pgRtty, flags, flagLay, boxes, RttyBlock);
+    QGroupBox* flags = AddBoxGroup(pgRtty, page, "RttyFlagsGroup", "Options", boxes, RttyBlock);
     grid->addWidget(flags, 0, 2, rows.Row(), 1);
-    grid->setRowStretch(rows.Row(), 1);
-    grid->setColumnStretch(3, 1);
-    return page;
+    StretchAfter(grid, rows.Row(), 3);
 }
 
 // ---- the spot colours and the country list ----

@@ -25,6 +25,13 @@ namespace {
 
 constexpr int MaxShownChars = 48;
 
+template <class TControl>
+TControl* Named(TControl* control, const std::string& name)
+{
+    control->setObjectName(QString::fromStdString(name));
+    return control;
+}
+
 TFieldSpec Spec(TControlKind control, std::string name, const char* caption, TBindKind kind, std::size_t offset,
                 int size = 0)
 {
@@ -131,8 +138,7 @@ QWidget* MakeControl(QWidget* parent, const TFieldSpec& spec)
         break;
     }
     case ckPicture: {
-        auto* f = new TOvcPictureField(parent);
-        f->setObjectName(QString::fromStdString(spec.name));
+        auto* f = Named(new TOvcPictureField(parent), spec.name);
         f->SetPictureMask(spec.picture);
         f->setProperty("Chars", static_cast<int>(std::string(spec.picture).size()) + 1);
         control = f;
@@ -160,8 +166,7 @@ QWidget* MakeControl(QWidget* parent, const TFieldSpec& spec)
 
 TOvcSimpleField* TextField(QWidget* parent, const std::string& name, int maxLength, char mask)
 {
-    auto* f = new TOvcSimpleField(parent);
-    f->setObjectName(QString::fromStdString(name));
+    auto* f = Named(new TOvcSimpleField(parent), name);
     f->SetMaxLength(maxLength);
     f->SetPictureMask(mask);
     f->setProperty("Chars", std::min(maxLength, MaxShownChars));
@@ -180,8 +185,7 @@ TOvcSimpleField* ReadOnlyField(QWidget* parent, const std::string& name, int max
 TOvcNumericField* NumberField(QWidget* parent, const std::string& name, const char* mask, double lo, double hi,
                               bool real)
 {
-    auto* f = new TOvcNumericField(parent);
-    f->setObjectName(QString::fromStdString(name));
+    auto* f = Named(new TOvcNumericField(parent), name);
     f->SetDataType(real ? nftDouble : nftLongInt);
     f->SetPictureMask(mask);
     auto text = [real](double v) { return real ? FormatFixed(v, 6) : std::to_string(static_cast<long long>(v)); };
@@ -193,8 +197,7 @@ TOvcNumericField* NumberField(QWidget* parent, const std::string& name, const ch
 
 TWheelx* Choice(QWidget* parent, const std::string& name, const std::vector<std::string>& items)
 {
-    auto* w = new TWheelx(parent);
-    w->setObjectName(QString::fromStdString(name));
+    auto* w = Named(new TWheelx(parent), name);
     for (const std::string& item : items)
         w->GetItems().Add(item);
     w->Loaded();
@@ -203,15 +206,12 @@ TWheelx* Choice(QWidget* parent, const std::string& name, const std::vector<std:
 
 QCheckBox* Check(QWidget* parent, const std::string& name, const char* caption)
 {
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromStdString(name));
-    return box;
+    return Named(new QCheckBox(QString::fromLatin1(caption), parent), name);
 }
 
 TOvcCheckList* CheckList(QWidget* parent, const std::string& name, const std::vector<std::string>& items)
 {
-    auto* list = new TOvcCheckList(parent);
-    list->setObjectName(QString::fromStdString(name));
+    auto* list = Named(new TOvcCheckList(parent), name);
     for (const std::string& item : items)
         list->Items().Add(item);
     // Sized to its items once the fonts are known (FitWindow).
@@ -255,6 +255,12 @@ void SetCoordField(TOvcNumericField* field, TWheelx* sign, double value)
 double GetCoordField(TOvcNumericField* field, TWheelx* sign)
 {
     return JoinCoord(field->GetAsFloat(), sign->GetSelection());
+}
+
+void StretchAfter(QGridLayout* grid, int row, int column)
+{
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(column, 1);
 }
 
 std::vector<std::string> BandNames(int from, int to, bool padded)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "logbook/config_record.h"
+
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
@@ -21,6 +23,9 @@ class TOvcSimpleField;
 class TWheelx;
 
 namespace setup {
+
+// The record whose values the tables name.
+using C = TConfigRecord;
 
 // How a control's value is kept in the working copy.
 enum TBindKind {
@@ -110,6 +115,9 @@ private:
 void SetCoordField(TOvcNumericField* field, TWheelx* sign, double value);
 double GetCoordField(TOvcNumericField* field, TWheelx* sign);
 
+// The last row and column of a page's grid take what room is left.
+void StretchAfter(QGridLayout* grid, int row, int column);
+
 std::vector<std::string> BandNames(int from, int to, bool padded);
 std::vector<std::string> ModeNames(bool blank);
 extern const std::vector<std::string> QslRouteChoices;
@@ -119,4 +127,8 @@ extern const std::vector<std::string> FlowControls;
 extern const std::vector<std::string> Parities;
 
 } // namespace setup
+
+// The setup window's own files name these without their namespace.
+using namespace setup;
+
 } // namespace korval
