@@ -25,7 +25,7 @@ void TSetupDialog::BuildPersonal(QWidget* page)
     auto* grid = new QGridLayout(page);
     TRows rows(grid);
     const TFieldSpec head[] = {
-        TextSpec("Personal_Callsign", "Callsign", C::OwnCallOffset, C::OwnCallCapacity, '!'),
+        TextSpec("Personal_Callsign", "Callsign", C::OwnCallOffset, C::OwnCallCapacity, '!', 12),
         ChoiceSpec("Personal_UserLevel", "User level", bkSel, C::UserLevelOffset, {"Regular", "Advanced", "Expert"})};
     AddRows(pgPersonal, page, rows, head);
     for (int line = 0; line < 4; ++line) {

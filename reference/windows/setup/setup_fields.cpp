@@ -68,10 +68,11 @@ TFieldSpec TFieldSpec::ReadOnly(int shownChars) const
     return spec;
 }
 
-TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask)
+TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask, int longest)
 {
     TFieldSpec spec = Spec(ckText, std::move(name), caption, bkText, offset, capacity);
     spec.mask = mask;
+    spec.longest = longest;
     return spec;
 }
 
@@ -123,10 +124,12 @@ QWidget* MakeControl(QWidget* parent, const TFieldSpec& spec)
 {
     QWidget* control = nullptr;
     switch (spec.control) {
-    case ckText:
-        control = spec.readOnly ? ReadOnlyField(parent, spec.name, spec.size)
-                                : TextField(parent, spec.name, spec.size, spec.mask);
+    case ckText: {
+        const int longest = spec.longest > 0 ? spec.longest : spec.size;
+        control = spec.readOnly ? ReadOnlyField(parent, spec.name, longest)
+                                : TextField(parent, spec.name, longest, spec.mask);
         break;
+    }
     case ckHex: {
         // The byte type sets a length and picture of its own: the hex digits are set after it.
         TOvcSimpleField* f = TextField(parent, spec.name, spec.size, spec.mask);

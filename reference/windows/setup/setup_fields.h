@@ -59,8 +59,10 @@ struct TFieldSpec {
     const char* caption;
     TBindKind kind;
     std::size_t offset;
-    // A text's capacity (and its longest entry), the items a check list keeps.
+    // A text's capacity, the items a check list keeps.
     int size = 0;
+    // The longest text the field takes where it is shorter than the capacity (0: the capacity).
+    int longest = 0;
     char mask = 'X';
     const char* picture = "";
     double lo = 0, hi = 0;
@@ -74,7 +76,8 @@ struct TFieldSpec {
     TFieldSpec ReadOnly(int shownChars) const;
 };
 
-TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask = 'X');
+TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask = 'X',
+                    int longest = 0);
 TFieldSpec HexSpec(std::string name, const char* caption, std::size_t offset, int digits);
 TFieldSpec PictureSpec(std::string name, const char* caption, std::size_t offset, int capacity, const char* picture);
 TFieldSpec NumberSpec(std::string name, const char* caption, TBindKind kind, std::size_t offset, const char* picture,
