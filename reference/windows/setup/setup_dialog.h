@@ -5,6 +5,9 @@
 // restarts what changed (through the program's TSetupServices); "Cancel Changes and Exit"
 // leaves the live record as it was. The settings can also be written to an INI file and a
 // file merged back into the copy.
+// This file's .cpp holds the frame (pages, showing, loading and storing, saving, the settings
+// file); each group of pages is built in a setup_dialog_<group>.cpp beside it, its bound fields
+// described in tables of setup_fields.h and made and bound by AddFields.
 #include <QColor>
 #include <QDialog>
 #include <QFont>
