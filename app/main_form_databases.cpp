@@ -21,7 +21,7 @@
 #include "platform/windows/win1252.h"
 #include "reference/country_editor.h"
 #include "reference/windows/country_editor_window.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "station/windows/radio_db.h"
 

@@ -24,7 +24,7 @@
 #include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
 

@@ -37,7 +37,7 @@
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "grids/windows/ovc_notebook.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"

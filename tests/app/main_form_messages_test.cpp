@@ -25,7 +25,7 @@
 #include "logbook/windows/picklist.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
 

@@ -52,7 +52,7 @@
 #include "logbook/windows/qso_form.h"
 #include "logbook/windows/same_call.h"
 #include "platform/message_dlg.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "station/spot_record.h"
 #include "station/windows/cluster_terminals.h"

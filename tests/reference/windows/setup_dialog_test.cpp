@@ -17,7 +17,7 @@
 #include "grids/windows/popup_box.h"
 #include "platform/message_dlg.h"
 #include "reference/setup_restart.h"
-#include "reference/windows/setup_dialog.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "test_support.h"
 #include "window_fit.h"
 

@@ -5,6 +5,9 @@
 // restarts what changed (through the program's TSetupServices); "Cancel Changes and Exit"
 // leaves the live record as it was. The settings can also be written to an INI file and a
 // file merged back into the copy.
+// This file's .cpp holds the frame (pages, showing, loading and storing, saving, the settings
+// file); each group of pages is built in a setup_dialog_<group>.cpp beside it, its bound fields
+// described in tables of setup_fields.h and made and bound by AddFields.
 #include <QColor>
 #include <QDialog>
 #include <QFont>
@@ -35,6 +38,10 @@ class TOvcPictureField;
 class TOvcSimpleField;
 class TSetupServices;
 class TWheelx;
+namespace setup {
+struct TFieldSpec;
+class TRows;
+} // namespace setup
 
 class TSetupDialog : public QDialog {
     Q_OBJECT
@@ -129,31 +136,32 @@ protected:
 
 private:
     struct TBinding;
-    // A check box that stores one flag byte.
-    struct TFlagBox {
-        const char* name;
-        const char* caption;
-        std::size_t offset;
-    };
-    // The boxes one under the other in the group, their flags at base + offset.
-    void AddFlagBoxes(int page, QWidget* group, QBoxLayout* layout, std::span<const TFlagBox> boxes,
-                      std::size_t base = 0);
+    // Makes the controls of a table on a page in its order and binds each to its value at
+    // base + offset; place (when given) puts each in the page's layout before it is bound.
+    std::vector<QWidget*> AddFields(int page, QWidget* parent, std::span<const setup::TFieldSpec> fields,
+                                    const std::function<void(const setup::TFieldSpec&, QWidget*)>& place = {},
+                                    std::size_t base = 0);
+    // The same, each in a row of its caption (a check box across the row).
+    std::vector<QWidget*> AddRows(int page, QWidget* parent, setup::TRows& rows,
+                                  std::span<const setup::TFieldSpec> fields);
+    // A group box on parent named name with caption, the fields one under the other in it.
+    QGroupBox* AddBoxGroup(int page, QWidget* parent, const char* name, const char* caption,
+                           std::span<const setup::TFieldSpec> fields, std::size_t base = 0);
     void BuildMenu();
     void BuildPages();
-    QWidget* BuildPersonal(QWidget* page);
-    QWidget* BuildStation(QWidget* page);
-    QWidget* BuildQso(QWidget* page);
-    QWidget* BuildScreen(QWidget* page);
-    QWidget* BuildImport(QWidget* page);
-    QWidget* BuildRadio(QWidget* page);
-    QWidget* BuildPacket1(QWidget* page);
-    QWidget* BuildPacket2(QWidget* page);
-    QWidget* BuildRtty(QWidget* page);
-    QWidget* BuildExtData(QWidget* page);
-    QWidget* BuildF2Key(QWidget* page);
-    QWidget* BuildAward(QWidget* page, const char* prefix, const char* validName, int award);
-    QWidget* BuildRepLab(QWidget* page);
-    void Bind(int page, QWidget* control, int kind, std::size_t offset, int size = 0);
+    void BuildPersonal(QWidget* page);
+    void BuildStation(QWidget* page);
+    void BuildQso(QWidget* page);
+    void BuildScreen(QWidget* page);
+    void BuildImport(QWidget* page);
+    void BuildRadio(QWidget* page);
+    void BuildPacket1(QWidget* page);
+    void BuildPacket2(QWidget* page);
+    void BuildRtty(QWidget* page);
+    void BuildExtData(QWidget* page);
+    void BuildF2Key(QWidget* page);
+    void BuildAward(QWidget* page, const char* prefix, const char* validName, int award);
+    void BuildRepLab(QWidget* page);
     void FormShow();
     void FitWindow();
     void LoadSpecial(int page);
@@ -167,6 +175,8 @@ private:
     void ColourLabelClick(int index);
     void PickFont(TOvcSimpleField* name, TOvcNumericField* size, QCheckBox* bold, TFontKind kind);
     void PickProgram();
+    // The settings file to write (save) or merge, from AskIniFile or a file dialog; empty: cancelled.
+    std::string AskSettingsFile(bool save);
     void SetupNoteBookDrawTab(int index, const std::string& title, const QRect& r, bool active, QPainter& p);
 
     TSetupServices& services_;
