@@ -13,7 +13,7 @@
 #include "logbook/entry_mode.h"
 #include "logbook/ext_data_qso_link.h"
 #include "logbook/qso_map_position.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/country_db.h"
 #include "logbook/paths.h"
 #include "logbook/qso_fields.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/base/my_list.h"
+#include "base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/main_form_code.h"
 #include "app/main_form_rules.h"

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "app/main_form.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/ini_file.h"
+#include "base/file_bytes.h"
+#include "base/ini_file.h"
 #include "logbook/own_callsign.h"
 #include "logbook/paths.h"
 #include "logbook/qso_data.h"

@@ -14,7 +14,7 @@
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/message_dlg.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/log_list_view.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"

@@ -7,7 +7,7 @@
 // caches make it grow a little once the data outgrows them), where the square of n made it ten
 // times larger at each step. The fitted complexity follows each set.
 #include "globe/globe_profile.h"
-#include "logbook/base/ini_file.h"
+#include "base/ini_file.h"
 #include "logbook/custom_award.h"
 #include "reference/cal_collection.h"
 #include "reference/master_file.h"

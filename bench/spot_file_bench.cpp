@@ -5,7 +5,7 @@
 #include "bench/process_memory.h"
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "station/log_spot_classifier.h"
 #include "station/spot_list.h"
 

@@ -2,7 +2,7 @@
 
 #include "comms/apd_errors.h"
 #include "comms/apd_winsock_dispatcher.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 #include "comms/com_port_map.h"
 
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/file_bytes.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "entry/ovc_char_rules.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 #include <cerrno>
 #include <cfloat>

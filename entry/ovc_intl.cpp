@@ -1,7 +1,7 @@
 #include "entry/ovc_intl.h"
 
 #include "entry/ovc_strings.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,8 @@
 #include "entry/ovc_intl.h"
 #include "entry/ovc_simple_engine.h"
 #include "entry/ovc_strings.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

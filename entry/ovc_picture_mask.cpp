@@ -1,5 +1,5 @@
 #include "entry/ovc_picture_mask.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cstring>

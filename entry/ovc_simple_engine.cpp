@@ -8,8 +8,8 @@
 #include "entry/ovc_command_processor.h"
 #include "entry/ovc_exceptions.h"
 #include "entry/ovc_strings.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -1,6 +1,6 @@
 #include "entry/ovc_support.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "logbook/qso_record.h"
 #include "logbook/report_cells.h"
 #include "logbook/report_definitions.h"
-#include "logbook/base/day_number.h"
-#include "logbook/base/string_utils.h"
+#include "base/day_number.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 

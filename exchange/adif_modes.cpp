@@ -1,8 +1,8 @@
 #include "exchange/adif_modes.h"
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 #include <array>
 #include <cctype>

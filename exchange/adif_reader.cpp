@@ -9,9 +9,9 @@
 #include "logbook/bands_modes.h"
 #include "logbook/country_db.h"
 #include "logbook/call_lookup.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/position.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cctype>

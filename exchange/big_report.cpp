@@ -2,7 +2,7 @@
 
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "logbook/qso_data.h"
 
 namespace korval {

@@ -8,7 +8,7 @@
 
 #include "exchange/report.h"
 #include "logbook/award_status.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 
 namespace korval {

@@ -8,7 +8,7 @@
 
 #include "exchange/filter_record.h"
 #include "logbook/qso_record.h"
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 
 namespace korval {
 

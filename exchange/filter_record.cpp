@@ -2,8 +2,8 @@
 
 #include "logbook/config_record.h"
 #include "logbook/paths.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/record_bytes.h"
+#include "base/file_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>

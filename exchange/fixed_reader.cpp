@@ -9,9 +9,9 @@
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
 #include "logbook/custom_award.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/position.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cctype>
 #include <cstring>

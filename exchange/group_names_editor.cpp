@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "logbook/qso_data.h"
 #include "platform/message_dlg.h"

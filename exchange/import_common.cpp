@@ -4,7 +4,7 @@
 #include "exchange/translation_table.h"
 #include "logbook/country_db.h"
 #include "logbook/call_syntax.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cctype>

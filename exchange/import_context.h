@@ -13,7 +13,7 @@
 #include "exchange/adif_kept_values.h"
 #include "exchange/filter_record.h"
 #include "logbook/qso_record.h"
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 
 namespace korval {
 

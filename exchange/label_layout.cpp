@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/record_bytes.h"
+#include "base/decimal_text.h"
+#include "base/file_bytes.h"
+#include "base/record_bytes.h"
 #include "logbook/config_record.h"
 #include "logbook/paths.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"

@@ -1,7 +1,7 @@
 #include "exchange/listing_reports.h"
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_entry.h"
 #include "platform/message_dlg.h"
 

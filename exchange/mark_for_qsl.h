@@ -5,7 +5,7 @@
 // QSO gets the label-to-print flag and the chosen QSL route.
 #include <cstdint>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

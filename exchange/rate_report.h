@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "exchange/report.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "platform/atomic_file.h"
 

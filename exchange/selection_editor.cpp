@@ -1,6 +1,6 @@
 #include "exchange/selection_editor.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_data.h"
 #include "platform/message_dlg.h"
 

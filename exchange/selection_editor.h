@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/swl_record.h"
 
 namespace korval {

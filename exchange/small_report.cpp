@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/sorted_collection.h"
-#include "logbook/base/string_utils.h"
+#include "base/sorted_collection.h"
+#include "base/string_utils.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"

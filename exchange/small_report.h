@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exchange/report.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/custom_award.h"
 
 namespace korval {

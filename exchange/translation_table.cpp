@@ -1,9 +1,9 @@
 #include "exchange/translation_table.h"
 
 #include "exchange/filter_record.h"
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 #include "logbook/paths.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <array>
 #include <cstring>

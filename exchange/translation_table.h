@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 
 namespace korval {
 

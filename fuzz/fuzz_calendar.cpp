@@ -9,16 +9,11 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/KORVAL.CAL", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/KORVAL.CAL", fuzz::Input(data, size));
     TCalCollection events;
     try {
         events = LoadCalendar(path);

@@ -9,16 +9,12 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view table, keys;
-    fuzz::SplitAtNul(std::string_view(reinterpret_cast<const char*>(data), size), table, keys);
+    fuzz::SplitAtNul(fuzz::Input(data, size), table, keys);
     const std::string path = fuzz::WriteHomeFile("SAVE/IN.CMD", table);
     TOvcCommandProcessor p;
     try {

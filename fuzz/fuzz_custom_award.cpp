@@ -5,15 +5,11 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto list = TCustAwardList::LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size), "KORVAL.AWD");
+    auto list = TCustAwardList::LoadFromText(fuzz::Input(data, size), "KORVAL.AWD");
     std::vector<std::pair<std::string, std::string>> asked;
     for (int i = 0; i < list->Count(); ++i) {
         const TCustAward& a = list->At(i);

@@ -5,22 +5,17 @@
 #include "exchange/filter_editor.h"
 #include "exchange/filter_record.h"
 #include "exchange/translation_table.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cstdlib>
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/KORVAL.IEP", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/KORVAL.IEP", fuzz::Input(data, size));
     bool damaged = false;
     std::vector<TFilterRecord> filters = LoadFilterFile(path, &damaged);
     // Every whole record is kept; one whose ID names no safe file gets no translation table.

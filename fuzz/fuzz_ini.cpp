@@ -2,22 +2,17 @@
 // form read back.
 #include "fuzz/fuzz_support.h"
 
-#include "logbook/base/ini_file.h"
+#include "base/ini_file.h"
 
 #include <cstdlib>
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/IN.INI", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/IN.INI", fuzz::Input(data, size));
     std::string text;
     {
         TIniFile ini(path);

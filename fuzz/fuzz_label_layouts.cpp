@@ -7,15 +7,11 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string file = fuzz::WriteHomeFile("KORVAL.LAB", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string file = fuzz::WriteHomeFile("KORVAL.LAB", fuzz::Input(data, size));
     const TLabelLayoutList list = LoadLabelLayouts(file, TConfigRecord());
     for (const TLabelLayout& l : list.Layouts) {
         double w = 0, h = 0;

@@ -9,18 +9,13 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(true);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The whole input is the file (so that log files serve as seeds as they are).
     const int policy = static_cast<int>(size % 3);
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/IN.KVL", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/IN.KVL", fuzz::Input(data, size));
     TQsoData log(fuzz::Home() + "/SAVE/OUT.KVL");
     if (!LoadLogFileInto(log, path, true, dpAbort))
         return 0;

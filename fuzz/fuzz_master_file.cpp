@@ -9,16 +9,12 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view file, list;
-    fuzz::SplitAtNul(std::string_view(reinterpret_cast<const char*>(data), size), file, list);
+    fuzz::SplitAtNul(fuzz::Input(data, size), file, list);
     TMasterLookupEngine engine;
     const std::string path = fuzz::WriteHomeFile("KORVAL.MAS", file);
     if (engine.LoadFile(path) == TMasterLoadResult::Loaded) {

@@ -5,9 +5,9 @@
 #include "entry/ovc_date.h"
 #include "entry/ovc_intl.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/position.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/configured_formats.h"
 
 #include <cstdlib>
@@ -15,11 +15,7 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

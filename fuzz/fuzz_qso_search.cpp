@@ -8,11 +8,7 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(true);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -82,16 +82,12 @@ void Replies(std::string_view input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view rig, replies;
-    fuzz::SplitAtNul(std::string_view(reinterpret_cast<const char*>(data), size), rig, replies);
+    fuzz::SplitAtNul(fuzz::Input(data, size), rig, replies);
     RigFile(rig);
     Replies(replies);
     return 0;

@@ -8,16 +8,11 @@
 
 using namespace korval;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/KORVAL.REP", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/KORVAL.REP", fuzz::Input(data, size));
     const TReportDefinitions defs(path);
     if (defs.Count() < 1)
         std::abort();

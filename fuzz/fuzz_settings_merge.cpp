@@ -3,7 +3,7 @@
 // then written and merged again, which after one round must change nothing more.
 #include "fuzz/fuzz_support.h"
 
-#include "logbook/base/ini_file.h"
+#include "base/ini_file.h"
 #include "reference/settings_ini.h"
 
 #include <cstdlib>
@@ -31,16 +31,11 @@ TConfigRecord RoundTrip(const TConfigRecord& r, const char* name)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Prepare(false);
-    return 0;
-}
+KORVAL_FUZZ_INITIALIZE(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path =
-        fuzz::WriteHomeFile("SAVE/MERGE.INI", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteHomeFile("SAVE/MERGE.INI", fuzz::Input(data, size));
     TConfigRecord copy;
     {
         const TIniFile ini(path);

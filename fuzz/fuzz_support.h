@@ -15,6 +15,11 @@ void Prepare(bool withCountryDb);
 
 // The temporary home.
 const std::string& Home();
+// The input as it comes from libFuzzer.
+inline std::string_view Input(const std::uint8_t* data, std::size_t size)
+{
+    return std::string_view(reinterpret_cast<const char*>(data), size);
+}
 // Writes the bytes to a file of the home (relative name) and returns its full path.
 std::string WriteHomeFile(const std::string& name, std::string_view bytes);
 // The whole contents of a file (empty when it cannot be read).
@@ -43,3 +48,12 @@ private:
 };
 
 } // namespace korval::fuzz
+
+// The harness's start-up, once per process: its home prepared (with the shipped country database
+// when withCountryDb is true).
+#define KORVAL_FUZZ_INITIALIZE(withCountryDb)                                                      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                             \
+    {                                                                                              \
+        korval::fuzz::Prepare(withCountryDb);                                                      \
+        return 0;                                                                                  \
+    }

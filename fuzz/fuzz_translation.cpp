@@ -10,7 +10,7 @@ using namespace korval;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<TTwoIndex> table =
-        ParseTwoColumnText(std::string_view(reinterpret_cast<const char*>(data), size));
+        ParseTwoColumnText(fuzz::Input(data, size));
     for (std::int32_t i = 0; i < table->Count() && i < 1000; ++i) {
         std::string code, prefix, found;
         table->GetKeyString(i, code);

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "globe/globe_core.h"
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace korval {
 

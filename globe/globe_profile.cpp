@@ -1,8 +1,8 @@
 #include "globe/globe_profile.h"
 
 #include "globe/globe_units.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/file_bytes.h"
+#include "base/string_utils.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // The globe profile (maps/tglobe.prf): an INI file naming the layer files and their settings.
 // Sections and keys are matched ignoring case and kept in file order; booleans are "1"/"0".
 // Names are found through indexes, so a profile of n keys reads in n log n steps.
-#include "logbook/base/name_index.h"
+#include "base/name_index.h"
 
 #include <cstdint>
 #include <string>

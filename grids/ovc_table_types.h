@@ -7,7 +7,7 @@
 
 #include "entry/ovc_set.h"
 
-#include "logbook/base/colors.h"
+#include "base/colors.h"
 
 namespace korval {
 

@@ -1,6 +1,6 @@
 #include "grids/spin_engine.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <charconv>

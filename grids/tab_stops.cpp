@@ -1,6 +1,6 @@
 #include "grids/tab_stops.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cctype>
 #include <climits>

@@ -5,8 +5,8 @@
 #include "logbook/paths.h"
 #include "logbook/position.h"
 #include "logbook/qso_lookup.h"
-#include "logbook/base/record_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/record_bytes.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <array>

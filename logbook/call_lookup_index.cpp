@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 
 namespace korval {
 

@@ -4,7 +4,7 @@
 // reads back byte for byte; each setting is reached through an accessor that reads or writes
 // its field at its offset. Groups whose inner layout belongs to another subsystem are reachable
 // through Bytes() at their documented offsets.
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include "logbook/base/colors.h"
+#include "base/colors.h"
 
 namespace korval {
 

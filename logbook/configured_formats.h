@@ -2,7 +2,7 @@
 // Dates and times in the pictures the configuration chooses.
 #include <string>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

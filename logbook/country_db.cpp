@@ -1,8 +1,8 @@
 #include "logbook/country_db.h"
 
 #include "logbook/paths.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/record_bytes.h"
+#include "base/file_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/message_dlg.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "logbook/base/my_list.h"
+#include "base/my_list.h"
 #include "logbook/custom_award.h"
 
 namespace korval {

@@ -1,6 +1,6 @@
 #include "logbook/note_editing.h"
 
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "logbook/country_db.h"
 
 namespace korval {

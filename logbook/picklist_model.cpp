@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "logbook/base/sorted_collection.h"
-#include "logbook/base/string_utils.h"
+#include "base/sorted_collection.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

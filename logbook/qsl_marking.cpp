@@ -2,8 +2,8 @@
 
 #include "logbook/award_status.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/day_number.h"
-#include "logbook/base/string_utils.h"
+#include "base/day_number.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "logbook/entry_mode.h"
 #include "logbook/log_settings.h"

@@ -5,7 +5,7 @@
 
 #include "logbook/bands_modes.h"
 #include "logbook/custom_award.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

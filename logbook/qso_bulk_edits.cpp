@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/day_number.h"
-#include "logbook/base/string_utils.h"
+#include "base/day_number.h"
+#include "base/string_utils.h"
 #include "logbook/call_lookup.h"
 #include "logbook/entry_mode.h"
 #include "logbook/progress.h"

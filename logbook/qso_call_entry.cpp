@@ -12,7 +12,7 @@
 #include "logbook/qso_entry_host.h"
 #include "logbook/qso_location.h"
 #include "logbook/qso_lookup.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

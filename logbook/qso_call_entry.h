@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/qso_fields.h"
 #include "logbook/qso_record.h"
 

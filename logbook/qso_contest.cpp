@@ -3,7 +3,7 @@
 #include "logbook/config_record.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_radio.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

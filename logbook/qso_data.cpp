@@ -1,6 +1,6 @@
 #include "logbook/qso_data.h"
 
-#include "logbook/base/my_list.h"
+#include "base/my_list.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "logbook/base/my_list.h"
+#include "base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/qso_lookup.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "logbook/award_status.h"
-#include "logbook/base/large_alloc.h"
+#include "base/large_alloc.h"
 #include "logbook/log_settings.h"
 #include "logbook/qso_kept_fields.h"
 #include "logbook/qso_observer.h"

@@ -21,7 +21,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
 #include "logbook/sort_orders.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 #include "logbook/configured_formats.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/entry_mode.h"
 #include "logbook/qso_award_fields.h"
 #include "logbook/qso_call_entry.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

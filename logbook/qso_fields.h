@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 namespace korval {
 

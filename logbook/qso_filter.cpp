@@ -6,7 +6,7 @@
 #include "logbook/config_record.h"
 #include "logbook/qso_award_fields.h"
 #include "logbook/qso_entry_host.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

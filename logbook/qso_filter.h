@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/qso_fields.h"
 #include "logbook/qso_record.h"
 #include "logbook/qso_search.h"

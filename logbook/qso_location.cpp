@@ -10,7 +10,7 @@
 #include "logbook/main_form_code.h"
 #include "logbook/position.h"
 #include "logbook/qso_entry_host.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -1,6 +1,6 @@
 #include "logbook/qso_macro_context.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "logbook/qso_contest.h"
 

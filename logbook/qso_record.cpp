@@ -1,7 +1,7 @@
 #include "logbook/qso_record.h"
 
-#include "logbook/base/large_alloc.h"
-#include "logbook/base/record_bytes.h"
+#include "base/large_alloc.h"
+#include "base/record_bytes.h"
 
 #include <algorithm>
 #include <cstring>

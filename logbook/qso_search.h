@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/qso_record.h"
 
 namespace korval {

@@ -14,8 +14,8 @@
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry_host.h"
 #include "logbook/qso_location.h"
-#include "logbook/base/record_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/record_bytes.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 
 namespace korval {

@@ -1,7 +1,7 @@
 #include "logbook/report_cells.h"
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/call_lookup.h"
 #include "logbook/configured_formats.h"
 #include "logbook/country_db.h"

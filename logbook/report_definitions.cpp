@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/ini_file.h"
+#include "base/file_bytes.h"
+#include "base/ini_file.h"
 #include "logbook/paths.h"
 #include "logbook/sort_orders.h"
 #include "platform/message_dlg.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/call_lookup.h"
 #include "logbook/qso_data.h"
 

@@ -1,9 +1,9 @@
 #include "logbook/text_macros.h"
 
 #include "logbook/config_record.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/paths.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 #include "logbook/configured_formats.h"
 

@@ -1,6 +1,6 @@
 #include "reference/cal_collection.h"
 
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"
 

@@ -1,6 +1,6 @@
 #include "reference/callbook_lookup.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
 #include "platform/run_program.h"

@@ -1,6 +1,6 @@
 #include "reference/master_file.h"
 
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>

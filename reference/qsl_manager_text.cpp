@@ -1,6 +1,6 @@
 #include "reference/qsl_manager_text.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/ini_file.h"
-#include "logbook/base/string_utils.h"
-#include "logbook/base/record_bytes.h"
+#include "base/decimal_text.h"
+#include "base/ini_file.h"
+#include "base/string_utils.h"
+#include "base/record_bytes.h"
 
 namespace korval {
 

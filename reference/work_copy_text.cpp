@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

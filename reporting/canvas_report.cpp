@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "reporting/inline_codes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "reporting/base_report.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "logbook/base/colors.h"
+#include "base/colors.h"
 
 namespace korval {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "reporting/report_strings.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "reporting/report_strings.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace korval {
 

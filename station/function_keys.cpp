@@ -1,6 +1,6 @@
 #include "station/function_keys.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 
 namespace korval {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

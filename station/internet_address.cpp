@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/file_bytes.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

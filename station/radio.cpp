@@ -3,8 +3,8 @@
 #include "comms/apd_com_port.h"
 #include "comms/apd_errors.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "station/radio_definition.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cctype>
 

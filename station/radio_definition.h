@@ -2,7 +2,7 @@
 // Everything model-specific about a radio: line settings, command byte strings, where each value
 // sits in a reply and how it is coded, and the radio's codes for each operating mode. The CAT
 // engine knows nothing of any model beyond this record.
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 #include <array>
 #include <cstdint>

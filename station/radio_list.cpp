@@ -1,6 +1,6 @@
 #include "station/radio_list.h"
 
-#include "logbook/base/ini_file.h"
+#include "base/ini_file.h"
 #include "logbook/bands_modes.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The radio definitions: one ".rig" INI file per model in the RADIOS folder of the Korval home,
 // keyed by the file name without its extension.
-#include "logbook/base/d_list.h"
+#include "base/d_list.h"
 #include "station/radio_definition.h"
 
 namespace korval {

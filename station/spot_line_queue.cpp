@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace korval {
 

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/record_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/file_bytes.h"
+#include "base/record_bytes.h"
+#include "base/string_utils.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"
 

@@ -1,7 +1,7 @@
 #include "station/spot_parser.h"
 
 
-#include "logbook/base/decimal_text.h"
+#include "base/decimal_text.h"
 #include "logbook/call_syntax.h"
 
 namespace korval {

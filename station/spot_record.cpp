@@ -1,6 +1,6 @@
 #include "station/spot_record.h"
 
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 
 namespace korval {
 

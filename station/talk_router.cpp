@@ -1,6 +1,6 @@
 #include "station/talk_router.h"
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

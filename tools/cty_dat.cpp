@@ -1,7 +1,7 @@
 #include "tools/cty_dat.h"
 
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 #include <cctype>
 #include <charconv>

@@ -9,7 +9,7 @@
 #include "entry/windows/ovc_numeric_field.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_bulk_edits.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry.h"

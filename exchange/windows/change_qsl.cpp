@@ -7,7 +7,7 @@
 
 #include "grids/windows/my_grid.h"
 #include "grids/windows/ovc_meter.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry.h"
 #include "logbook/windows/form_fonts.h"

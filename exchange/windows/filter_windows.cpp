@@ -14,11 +14,11 @@
 #include "grids/windows/ovc_virtual_list_box.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/config_record.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/windows/help_window.h"
 #include "logbook/paths.h"
 #include "logbook/qso_data.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 

@@ -8,7 +8,7 @@
 
 #include "grids/windows/ovc_check_list.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/windows/form_fonts.h"
 
 namespace korval {

@@ -5,7 +5,7 @@
 #include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/country_db.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "platform/windows/win1252.h"
 
 #include <QGridLayout>

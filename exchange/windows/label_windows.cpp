@@ -21,7 +21,7 @@
 
 #include "exchange/windows/label_print_run.h"
 #include "exchange/windows/report_setup.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_fields.h"
 #include "logbook/windows/form_fonts.h"

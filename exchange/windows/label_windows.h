@@ -11,7 +11,7 @@
 
 #include "exchange/label_layout.h"
 #include "exchange/label_print.h"
-#include "logbook/base/colors.h"
+#include "base/colors.h"
 #include "logbook/config_record.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include "entry/windows/ovc_picture_field.h"
 #include "grids/windows/ovc_spinner.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry.h"
 #include "logbook/windows/date_field_keys.h"

@@ -25,7 +25,7 @@
 #include "grids/windows/ovc_spinner.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/colors.h"
+#include "base/colors.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/configured_formats.h"

@@ -20,7 +20,7 @@
 
 #include "entry/ovc_date.h"
 #include "globe/globe_units.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/qso_map_position.h"
 
 class QAction;

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 // while the end is not before the start.
 #include <QDialog>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 class QPushButton;
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "grids/windows/ovc_list_box.h"
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 #include "logbook/windows/form_fonts.h"
 #include "platform/windows/win1252.h"
 

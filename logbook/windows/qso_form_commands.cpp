@@ -16,7 +16,7 @@
 #include "logbook/main_form_code.h"
 #include "logbook/qso_location.h"
 #include "logbook/sort_orders.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/windows/qsl_commands.h"
 
 namespace korval {

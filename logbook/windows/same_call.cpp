@@ -10,7 +10,7 @@
 #include "entry/windows/ovc_base_field.h"
 #include "grids/windows/my_grid.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/child_window.h"
 #include "logbook/config_record.h"
 #include "logbook/configured_formats.h"

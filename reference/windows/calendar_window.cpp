@@ -12,7 +12,7 @@
 #include "grids/windows/ovc_list_box.h"
 #include "grids/windows/ovc_notebook.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reference/windows/date_step.h"

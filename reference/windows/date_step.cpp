@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "entry/windows/ovc_base_field.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "entry/ovc_date.h"
 
 namespace korval {

@@ -11,7 +11,7 @@
 
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_simple_field.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "logbook/paths.h"
 #include "logbook/windows/form_fonts.h"

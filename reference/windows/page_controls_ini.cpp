@@ -12,8 +12,8 @@
 #include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_check_list.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/ini_file.h"
-#include "logbook/base/string_utils.h"
+#include "base/ini_file.h"
+#include "base/string_utils.h"
 
 namespace korval {
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/record_bytes.h"
+#include "base/file_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/wav_file.h"
 

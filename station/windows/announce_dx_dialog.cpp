@@ -9,7 +9,7 @@
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 
 namespace korval {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 
 namespace korval {

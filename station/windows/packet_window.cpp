@@ -22,7 +22,7 @@
 #include "entry/windows/ovc_controller.h"
 #include "grids/windows/ovc_splitter.h"
 #include "grids/windows/ovc_virtual_list_box.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/config_record.h"
 #include "logbook/qso_macro_context.h"
 #include "logbook/windows/form_placement.h"

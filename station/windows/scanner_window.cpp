@@ -6,7 +6,7 @@
 #include "grids/windows/ovc_tc_entry_fields.h"
 #include "grids/windows/ovc_tc_headings.h"
 #include "logbook/bands_modes.h"
-#include "logbook/base/decimal_text.h"
+#include "base/decimal_text.h"
 #include "logbook/config_record.h"
 #include "logbook/windows/form_fonts.h"
 #include "logbook/windows/form_placement.h"

@@ -17,7 +17,7 @@
 #include "exchange/windows/ask_group_nr.h"
 #include "exchange/windows/contest_dialog.h"
 #include "grids/windows/ovc_notebook.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"

@@ -25,7 +25,7 @@
 #include "entry/ovc_timer_pool.h"
 #include "globe/windows/globe3.h"
 #include "globe/windows/world_map.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "grids/windows/my_grid.h"
 #include "logbook/bands_modes.h"
 #include "logbook/config_record.h"

@@ -38,7 +38,7 @@
 #include "grids/windows/my_grid.h"
 #include "logbook/qso_lookup.h"
 #include "logbook/call_lookup.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "entry/windows/ovc_base_field.h"
 #include "app/startup.h"
 #include "platform/file_lock.h"

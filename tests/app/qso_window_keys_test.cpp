@@ -8,7 +8,7 @@
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
 #include "logbook/log_file.h"

@@ -8,7 +8,7 @@
 #include "exchange/utf8_text.h"
 #include "logbook/bands_modes.h"
 #include "logbook/position.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <clocale>

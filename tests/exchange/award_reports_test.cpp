@@ -7,7 +7,7 @@
 #include "exchange/award_submission.h"
 #include "exchange/listing_reports.h"
 #include "exchange/summary_reports.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 using namespace korval;
 using namespace korval::test;

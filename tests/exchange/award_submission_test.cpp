@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "exchange/award_submission.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 using namespace korval;
 using namespace korval::test;

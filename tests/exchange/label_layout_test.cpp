@@ -10,7 +10,7 @@
 
 #include "exchange/label_layout.h"
 #include "exchange/label_print.h"
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "logbook/config_record.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_record.h"

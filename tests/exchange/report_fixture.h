@@ -10,8 +10,8 @@
 #include <string>
 
 #include "logbook/bands_modes.h"
-#include "logbook/base/record_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/record_bytes.h"
+#include "base/string_utils.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"

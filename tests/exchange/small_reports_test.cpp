@@ -4,7 +4,7 @@
 
 #include "exchange/rate_report.h"
 #include "exchange/small_report.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/qso_entry.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "globe/windows/world_map.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 #include "platform/message_dlg.h"
 #include "reporting/rp_device.h"

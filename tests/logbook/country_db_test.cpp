@@ -5,7 +5,7 @@
 #include "logbook/config_record.h"
 #include "logbook/own_callsign.h"
 #include "logbook/qso_lookup.h"
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 #include "logbook/picklist_model.h"
 
-#include "logbook/base/record_bytes.h"
-#include "logbook/base/sorted_collection.h"
+#include "base/record_bytes.h"
+#include "base/sorted_collection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "logbook/swl_record.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "logbook/base/ini_file.h"
-#include "logbook/base/record_bytes.h"
+#include "base/ini_file.h"
+#include "base/record_bytes.h"
 #include "test_support.h"
 
 namespace korval {

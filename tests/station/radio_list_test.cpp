@@ -2,8 +2,8 @@
 // command check, and the shipped definitions.
 #include "station/radio_list.h"
 
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/ini_file.h"
+#include "base/file_bytes.h"
+#include "base/ini_file.h"
 #include "tests/test_support.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "station/spot_line_queue.h"
 #include "station/spot_parser.h"
 #include "test_support.h"

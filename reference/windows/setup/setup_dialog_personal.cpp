@@ -12,7 +12,7 @@
 #include "entry/windows/ovc_picture_field.h"
 #include "grids/windows/ovc_check_list.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/configured_formats.h"
 #include "logbook/position.h"
 #include "platform/message_dlg.h"

@@ -13,7 +13,7 @@
 
 #include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_base_table_cell.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/country_db.h"
 #include "logbook/windows/picklist.h"
 #include "reference/windows/setup/setup_fields.h"

@@ -15,8 +15,8 @@
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
 #include "logbook/coord_parts.h"
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 #include "logbook/qso_fields.h"
 
 namespace korval::setup {

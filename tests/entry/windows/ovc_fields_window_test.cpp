@@ -13,7 +13,7 @@
 #include "entry/windows/ovc_picture_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "entry/ovc_vkeys.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 
 namespace korval {

@@ -14,7 +14,7 @@
 #include "grids/windows/my_grid.h"
 #include "grids/windows/ovc_check_list.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 #include "logbook/custom_award.h"
 #include "logbook/qso_entry.h"
 #include "logbook/windows/qso_form.h"

@@ -9,7 +9,7 @@
 
 #include "grids/windows/popup_box.h"
 #include "logbook/country_db.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "platform/message_dlg.h"
 #include "qso_form_fixture.h"
 #include "logbook/configured_formats.h"

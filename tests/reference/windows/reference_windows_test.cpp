@@ -11,7 +11,7 @@
 #include "grids/windows/ovc_list_box.h"
 #include "grids/windows/ovc_notebook.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 #include "platform/message_dlg.h"
 #include "reference/windows/calendar_window.h"

@@ -7,7 +7,7 @@
 #include "grids/windows/my_grid.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/position.h"
 #include "logbook/configured_formats.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "psk_test_support.h"
 #include "station/psk31/psk_core.h"
 #include "station/psk31/wav_file.h"

@@ -12,7 +12,7 @@
 #include "grids/windows/my_grid.h"
 #include "logbook/qso_fields.h"
 #include "logbook/windows/qso_form_fixture.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 #include "logbook/config_record.h"
 #include "platform/message_dlg.h"
 #include "station/windows/putout_window.h"

@@ -4,7 +4,7 @@
 
 #include "entry/windows/ovc_numeric_field.h"
 #include "grids/windows/popup_box.h"
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 #include "platform/message_dlg.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "logbook/base/buffered_file_stream.h"
+#include "base/buffered_file_stream.h"
 
 #include "platform/atomic_file.h"
 

@@ -1,8 +1,8 @@
 // Numbers written and read with a point under every desktop locale. The reference is the C
 // library's own printf and strtod in the C locale (glibc), asked through a locale object of its own
 // so that the process locale of the test does not reach it.
-#include "logbook/base/decimal_text.h"
-#include "logbook/base/string_utils.h"
+#include "base/decimal_text.h"
+#include "base/string_utils.h"
 
 #include <gtest/gtest.h>
 

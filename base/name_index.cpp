@@ -1,4 +1,4 @@
-#include "logbook/base/name_index.h"
+#include "base/name_index.h"
 
 #include <algorithm>
 

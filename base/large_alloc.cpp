@@ -1,4 +1,4 @@
-#include "logbook/base/large_alloc.h"
+#include "base/large_alloc.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "logbook/base/ini_file.h"
-#include "logbook/base/file_bytes.h"
-#include "logbook/base/string_utils.h"
+#include "base/ini_file.h"
+#include "base/file_bytes.h"
+#include "base/string_utils.h"
 
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"

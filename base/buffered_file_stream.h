@@ -1,7 +1,7 @@
 #pragma once
 // A file stream with one memory buffer between the program's many small record reads and
 // writes and the operating system, used in one direction at a time.
-#include "logbook/base/stream.h"
+#include "base/stream.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "logbook/base/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace korval {
 

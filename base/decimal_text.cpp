@@ -1,4 +1,4 @@
-#include "logbook/base/decimal_text.h"
+#include "base/decimal_text.h"
 
 #include <charconv>
 #include <system_error>

@@ -7,7 +7,7 @@
 // A descendant reads, writes and creates its records (LoadItem, SaveItem, NewItem) and calls
 // Load from its constructor. A file that LoadItem refuses (by throwing) is left on disk untouched
 // and not listed; its message is kept in LoadProblems for the caller to show.
-#include "logbook/base/string_utils.h"
+#include "base/string_utils.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
-#include "logbook/base/sorted_collection.h"
+#include "base/sorted_collection.h"
 
-#include "logbook/base/record_bytes.h"
+#include "base/record_bytes.h"
 
 #include <gtest/gtest.h>
 

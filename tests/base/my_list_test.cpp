@@ -1,4 +1,4 @@
-#include "logbook/base/my_list.h"
+#include "base/my_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "logbook/base/stream.h"
+#include "base/stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,4 @@
-#include "logbook/config_record.h"
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // names are matched case-insensitively, through indexes: reading a file takes time that grows
 // with its size times the logarithm of its names. Values hold at most 255 characters. Text is
 // kept as bytes (Windows-1252) and written with CR LF line ends.
-#include "logbook/base/name_index.h"
+#include "base/name_index.h"
 
 #include <cstdint>
 #include <map>
@@ -27,7 +27,7 @@ public:
 
     // Reads the file when it exists; a missing file gives an empty object. A folder or anything
     // else that is not a regular file in its place, or a file that cannot be read, raises
-    // EFileReadError (logbook/base/file_bytes.h) naming the file. With readExisting false the
+    // EFileReadError (base/file_bytes.h) naming the file. With readExisting false the
     // object starts empty whatever is on disk (for writing a file anew: the old one stays until
     // the new one replaces it).
     explicit TIniFile(std::string fileName, bool readExisting = true);

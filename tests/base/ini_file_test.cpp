@@ -1,5 +1,5 @@
-#include "logbook/base/ini_file.h"
-#include "logbook/base/file_bytes.h"
+#include "base/ini_file.h"
+#include "base/file_bytes.h"
 
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"

@@ -7,8 +7,8 @@
 // countries collection. Loading therefore trusts the stored order and never re-sorts; a stream
 // whose records are out of order, or whose sizes and counts do not fit the bytes present, is
 // refused with EReadError and the collection is left empty.
-#include "logbook/base/my_list.h"
-#include "logbook/base/stream.h"
+#include "base/my_list.h"
+#include "base/stream.h"
 
 #include <array>
 #include <cstdint>

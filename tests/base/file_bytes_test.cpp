@@ -1,6 +1,6 @@
 // Opening the data files: only a regular file is read; what else may stand at a data file's
 // path is refused before anything is read from it.
-#include "logbook/base/file_bytes.h"
+#include "base/file_bytes.h"
 
 #include "test_support.h"
 

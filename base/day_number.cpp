@@ -1,4 +1,4 @@
-#include "logbook/base/day_number.h"
+#include "base/day_number.h"
 
 
 #include <chrono>
