@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static korval::TGlobeCore globe;
     korval::TGlobeLayer* layer = globe.LayerCount() ? &globe.GetLayer(0) : globe.AddLayer();
     try {
-        layer->LoadFromStream(fuzz::Input(data, size), "fuzz.lyr");
+        layer->LoadFromStream(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.lyr");
         for (int i = 0; i < layer->ObjectCount(); ++i) {
             layer->Object(i)->Bounds();
             layer->Object(i)->ContainsLL({0, 0, 0});
