@@ -142,8 +142,8 @@ std::vector<QWidget*> TSetupDialog::AddFields(int page, QWidget* parent, std::sp
                                              std::size_t base)
 {
     std::vector<QWidget*> controls;
-    for (const TFieldSpec& spec : fields)
-        controls.push_back(MakeControl(parent, spec));
+    for (const TFieldSpec& item : fields)
+        controls.push_back(MakeControl(parent, item));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (place)
             place(fields[i], controls[i]);
@@ -154,11 +154,11 @@ std::vector<QWidget*> TSetupDialog::AddFields(int page, QWidget* parent, std::sp
 
 std::vector<QWidget*> TSetupDialog::AddRows(int page, QWidget* parent, TRows& rows, std::span<const TFieldSpec> fields)
 {
-    return AddFields(page, parent, fields, [parent, &rows](const TFieldSpec& spec, QWidget* control) {
-        if (spec.control == ckCheck)
+    return AddFields(page, parent, fields, [parent, &rows](const TFieldSpec& item, QWidget* control) {
+        if (item.control == ckCheck)
             rows.Span(control);
         else
-            rows.Add(parent, spec.caption, control);
+            rows.Add(parent, item.caption, control);
     });
 }
 

@@ -32,8 +32,8 @@ void TSetupDialog::BuildPersonal(QWidget* page)
         const TFieldSpec address[] = {TextSpec("Personal_Addr" + std::to_string(line + 1),
                                                line == 0 ? "Name and address" : "",
                                                C::AddressOffset + 41 * static_cast<std::size_t>(line), 40)};
-        AddFields(pgPersonal, page, address, [page, grid, &rows](const TFieldSpec& spec, QWidget* control) {
-            rows.Add(page, spec.caption, control);
+        AddFields(pgPersonal, page, address, [page, grid, &rows](const TFieldSpec& item, QWidget* control) {
+            rows.Add(page, item.caption, control);
             grid->addWidget(control, rows.Row() - 1, 1, 1, 3);
         });
     }

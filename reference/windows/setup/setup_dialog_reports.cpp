@@ -37,8 +37,8 @@ void TSetupDialog::BuildRepLab(QWidget* page)
     F_CurrentReport = Choice(report, "F_CurrentReport", {});
     rows.Add(report, "Default report", F_CurrentReport);
     const TFieldSpec heading[] = {TextSpec("F_ReportHeader", "Heading", C::ReportHeadingOffset, 60)};
-    AddFields(pgRepLab, report, heading, [report, repGrid, &rows](const TFieldSpec& spec, QWidget* control) {
-        rows.Add(report, spec.caption, control);
+    AddFields(pgRepLab, report, heading, [report, repGrid, &rows](const TFieldSpec& item, QWidget* control) {
+        rows.Add(report, item.caption, control);
         repGrid->addWidget(control, rows.Row() - 1, 1, 1, 3);
     });
     repGrid->setColumnStretch(3, 1);

@@ -48,8 +48,8 @@ void TSetupDialog::BuildPacket1(QWidget* page)
     std::vector<std::string> ports = ComPorts;
     ports.insert(ports.end(), {"TCP/IP", "Msg"});
     std::vector<TFieldSpec> port = PortFields("TNC", "TNC type", std::move(ports));
-    for (TFieldSpec& spec : port)
-        spec.offset += PacketBlock;
+    for (TFieldSpec& item : port)
+        item.offset += PacketBlock;
     AddRows(pgPacket1, page, left, port);
 
     TRows right(grid, 2);
@@ -142,7 +142,7 @@ void TSetupDialog::BuildRtty(QWidget* page)
     port.push_back(NumberSpec("rtty_max_lines", "Terminal lines", bkI32, TPortSettings::MaxLinesOffset, "99999", 100,
                               16000));
     AddFields(
-        pgRtty, page, port, [page, &rows](const TFieldSpec& spec, QWidget* control) { rows.Add(page, spec.caption, control); },
+        pgRtty, page, port, [page, &rows](const TFieldSpec& item, QWidget* control) { rows.Add(page, item.caption, control); },
         RttyBlock);
     const TFieldSpec boxes[] = {
         FlagSpec("rtty_checkspots", "Check for DXspots", TPortSettings::TakesSpotsOffset),

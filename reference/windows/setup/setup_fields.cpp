@@ -35,14 +35,14 @@ TControl* Named(TControl* control, const std::string& name)
 TFieldSpec Spec(TControlKind control, std::string name, const char* caption, TBindKind kind, std::size_t offset,
                 int size = 0)
 {
-    TFieldSpec spec{};
-    spec.control = control;
-    spec.name = std::move(name);
-    spec.caption = caption;
-    spec.kind = kind;
-    spec.offset = offset;
-    spec.size = size;
-    return spec;
+    TFieldSpec item{};
+    item.control = control;
+    item.name = std::move(name);
+    item.caption = caption;
+    item.kind = kind;
+    item.offset = offset;
+    item.size = size;
+    return item;
 }
 
 } // namespace
@@ -55,57 +55,57 @@ const std::vector<std::string> Parities{"8 bits/no parity", "7 bits/even parity"
 
 TFieldSpec TFieldSpec::Tip(const char* text) const
 {
-    TFieldSpec spec = *this;
-    spec.tip = text;
-    return spec;
+    TFieldSpec item = *this;
+    item.tip = text;
+    return item;
 }
 
 TFieldSpec TFieldSpec::ReadOnly(int shownChars) const
 {
-    TFieldSpec spec = *this;
-    spec.readOnly = true;
-    spec.chars = shownChars;
-    return spec;
+    TFieldSpec item = *this;
+    item.readOnly = true;
+    item.chars = shownChars;
+    return item;
 }
 
 TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask, int longest)
 {
-    TFieldSpec spec = Spec(ckText, std::move(name), caption, bkText, offset, capacity);
-    spec.mask = mask;
-    spec.longest = longest;
-    return spec;
+    TFieldSpec item = Spec(ckText, std::move(name), caption, bkText, offset, capacity);
+    item.mask = mask;
+    item.longest = longest;
+    return item;
 }
 
 TFieldSpec HexSpec(std::string name, const char* caption, std::size_t offset, int digits)
 {
-    TFieldSpec spec = Spec(ckHex, std::move(name), caption, bkU8, offset, digits);
-    spec.mask = 'K';
-    return spec;
+    TFieldSpec item = Spec(ckHex, std::move(name), caption, bkU8, offset, digits);
+    item.mask = 'K';
+    return item;
 }
 
 TFieldSpec PictureSpec(std::string name, const char* caption, std::size_t offset, int capacity, const char* picture)
 {
-    TFieldSpec spec = Spec(ckPicture, std::move(name), caption, bkText, offset, capacity);
-    spec.picture = picture;
-    return spec;
+    TFieldSpec item = Spec(ckPicture, std::move(name), caption, bkText, offset, capacity);
+    item.picture = picture;
+    return item;
 }
 
 TFieldSpec NumberSpec(std::string name, const char* caption, TBindKind kind, std::size_t offset, const char* picture,
                       double lo, double hi)
 {
-    TFieldSpec spec = Spec(ckNumber, std::move(name), caption, kind, offset);
-    spec.picture = picture;
-    spec.lo = lo;
-    spec.hi = hi;
-    return spec;
+    TFieldSpec item = Spec(ckNumber, std::move(name), caption, kind, offset);
+    item.picture = picture;
+    item.lo = lo;
+    item.hi = hi;
+    return item;
 }
 
 TFieldSpec ChoiceSpec(std::string name, const char* caption, TBindKind kind, std::size_t offset,
                       std::vector<std::string> items)
 {
-    TFieldSpec spec = Spec(ckChoice, std::move(name), caption, kind, offset);
-    spec.items = std::move(items);
-    return spec;
+    TFieldSpec item = Spec(ckChoice, std::move(name), caption, kind, offset);
+    item.items = std::move(items);
+    return item;
 }
 
 TFieldSpec FlagSpec(std::string name, const char* caption, std::size_t offset)
@@ -115,55 +115,55 @@ TFieldSpec FlagSpec(std::string name, const char* caption, std::size_t offset)
 
 TFieldSpec ChecksSpec(std::string name, std::size_t offset, int count, std::vector<std::string> items)
 {
-    TFieldSpec spec = Spec(ckChecks, std::move(name), "", bkChecks, offset, count);
-    spec.items = std::move(items);
-    return spec;
+    TFieldSpec item = Spec(ckChecks, std::move(name), "", bkChecks, offset, count);
+    item.items = std::move(items);
+    return item;
 }
 
-QWidget* MakeControl(QWidget* parent, const TFieldSpec& spec)
+QWidget* MakeControl(QWidget* parent, const TFieldSpec& item)
 {
     QWidget* control = nullptr;
-    switch (spec.control) {
+    switch (item.control) {
     case ckText: {
-        const int longest = spec.longest > 0 ? spec.longest : spec.size;
-        control = spec.readOnly ? ReadOnlyField(parent, spec.name, longest)
-                                : TextField(parent, spec.name, longest, spec.mask);
+        const int longest = item.longest > 0 ? item.longest : item.size;
+        control = item.readOnly ? ReadOnlyField(parent, item.name, longest)
+                                : TextField(parent, item.name, longest, item.mask);
         break;
     }
     case ckHex: {
         // The byte type sets a length and picture of its own: the hex digits are set after it.
-        TOvcSimpleField* f = TextField(parent, spec.name, spec.size, spec.mask);
+        TOvcSimpleField* f = TextField(parent, item.name, item.size, item.mask);
         f->SetDataType(sftByte);
-        f->SetMaxLength(spec.size);
-        f->SetPictureMask(spec.mask);
-        f->setProperty("Chars", spec.size + 1);
+        f->SetMaxLength(item.size);
+        f->SetPictureMask(item.mask);
+        f->setProperty("Chars", item.size + 1);
         control = f;
         break;
     }
     case ckPicture: {
-        auto* f = Named(new TOvcPictureField(parent), spec.name);
-        f->SetPictureMask(spec.picture);
-        f->setProperty("Chars", static_cast<int>(std::string(spec.picture).size()) + 1);
+        auto* f = Named(new TOvcPictureField(parent), item.name);
+        f->SetPictureMask(item.picture);
+        f->setProperty("Chars", static_cast<int>(std::string(item.picture).size()) + 1);
         control = f;
         break;
     }
     case ckNumber:
-        control = NumberField(parent, spec.name, spec.picture, spec.lo, spec.hi);
+        control = NumberField(parent, item.name, item.picture, item.lo, item.hi);
         break;
     case ckChoice:
-        control = Choice(parent, spec.name, spec.items);
+        control = Choice(parent, item.name, item.items);
         break;
     case ckCheck:
-        control = Check(parent, spec.name, spec.caption);
+        control = Check(parent, item.name, item.caption);
         break;
     case ckChecks:
-        control = CheckList(parent, spec.name, spec.items);
+        control = CheckList(parent, item.name, item.items);
         break;
     }
-    if (spec.chars > 0)
-        control->setProperty("Chars", spec.chars);
-    if (spec.tip)
-        control->setToolTip(QString::fromLatin1(spec.tip));
+    if (item.chars > 0)
+        control->setProperty("Chars", item.chars);
+    if (item.tip)
+        control->setToolTip(QString::fromLatin1(item.tip));
     return control;
 }
 

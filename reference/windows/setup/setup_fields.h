@@ -88,7 +88,7 @@ TFieldSpec FlagSpec(std::string name, const char* caption, std::size_t offset);
 TFieldSpec ChecksSpec(std::string name, std::size_t offset, int count, std::vector<std::string> items);
 
 // The control a table entry describes, on parent.
-QWidget* MakeControl(QWidget* parent, const TFieldSpec& spec);
+QWidget* MakeControl(QWidget* parent, const TFieldSpec& item);
 
 TOvcSimpleField* TextField(QWidget* parent, const std::string& name, int maxLength, char mask = 'X');
 TOvcSimpleField* ReadOnlyField(QWidget* parent, const std::string& name, int maxLength);
