@@ -32,7 +32,7 @@ TControl* Named(TControl* control, const std::string& name)
     return control;
 }
 
-TFieldSpec Spec(TControlKind control, std::string name, const char* caption, TBindKind kind, std::size_t offset,
+TFieldSpec FieldEntry(TControlKind control, std::string name, const char* caption, TBindKind kind, std::size_t offset,
                 int size = 0)
 {
     TFieldSpec item{};
@@ -70,7 +70,7 @@ TFieldSpec TFieldSpec::ReadOnly(int shownChars) const
 
 TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, int capacity, char mask, int longest)
 {
-    TFieldSpec item = Spec(ckText, std::move(name), caption, bkText, offset, capacity);
+    TFieldSpec item = FieldEntry(ckText, std::move(name), caption, bkText, offset, capacity);
     item.mask = mask;
     item.longest = longest;
     return item;
@@ -78,14 +78,14 @@ TFieldSpec TextSpec(std::string name, const char* caption, std::size_t offset, i
 
 TFieldSpec HexSpec(std::string name, const char* caption, std::size_t offset, int digits)
 {
-    TFieldSpec item = Spec(ckHex, std::move(name), caption, bkU8, offset, digits);
+    TFieldSpec item = FieldEntry(ckHex, std::move(name), caption, bkU8, offset, digits);
     item.mask = 'K';
     return item;
 }
 
 TFieldSpec PictureSpec(std::string name, const char* caption, std::size_t offset, int capacity, const char* picture)
 {
-    TFieldSpec item = Spec(ckPicture, std::move(name), caption, bkText, offset, capacity);
+    TFieldSpec item = FieldEntry(ckPicture, std::move(name), caption, bkText, offset, capacity);
     item.picture = picture;
     return item;
 }
@@ -93,7 +93,7 @@ TFieldSpec PictureSpec(std::string name, const char* caption, std::size_t offset
 TFieldSpec NumberSpec(std::string name, const char* caption, TBindKind kind, std::size_t offset, const char* picture,
                       double lo, double hi)
 {
-    TFieldSpec item = Spec(ckNumber, std::move(name), caption, kind, offset);
+    TFieldSpec item = FieldEntry(ckNumber, std::move(name), caption, kind, offset);
     item.picture = picture;
     item.lo = lo;
     item.hi = hi;
@@ -103,19 +103,19 @@ TFieldSpec NumberSpec(std::string name, const char* caption, TBindKind kind, std
 TFieldSpec ChoiceSpec(std::string name, const char* caption, TBindKind kind, std::size_t offset,
                       std::vector<std::string> items)
 {
-    TFieldSpec item = Spec(ckChoice, std::move(name), caption, kind, offset);
+    TFieldSpec item = FieldEntry(ckChoice, std::move(name), caption, kind, offset);
     item.items = std::move(items);
     return item;
 }
 
 TFieldSpec FlagSpec(std::string name, const char* caption, std::size_t offset)
 {
-    return Spec(ckCheck, std::move(name), caption, bkFlag, offset);
+    return FieldEntry(ckCheck, std::move(name), caption, bkFlag, offset);
 }
 
 TFieldSpec ChecksSpec(std::string name, std::size_t offset, int count, std::vector<std::string> items)
 {
-    TFieldSpec item = Spec(ckChecks, std::move(name), "", bkChecks, offset, count);
+    TFieldSpec item = FieldEntry(ckChecks, std::move(name), "", bkChecks, offset, count);
     item.items = std::move(items);
     return item;
 }
