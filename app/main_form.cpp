@@ -64,6 +64,7 @@
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/qso_window_services.h"
 #include "platform/windows/idle_hook.h"
+#include "platform/windows/korval_application.h"
 #include "platform/message_dlg.h"
 #include "platform/port_io.h"
 #include "station/morse_sender.h"
@@ -368,7 +369,15 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    if (!CloseLog()) {
+    // What stops the close leaves the window open and usable: a failure that escaped here would
+    // hide it with the program still running and the log still open.
+    bool logClosed = false;
+    try {
+        logClosed = CloseLog();
+    } catch (const std::exception& ex) {
+        MessageDlg(AppExceptionText(ex.what()), TMsgDlgType::mtError, mbOK);
+    }
+    if (!logClosed) {
         e->ignore();
         return;
     }

@@ -251,6 +251,7 @@ private:
     bool calendarCheck_ = false;
     bool radioPollDue_ = false;
     bool autoSaveDue_ = false;
+    bool countryNotSaved_ = false; // a close could not write the country file: the next one asks
     int bulkChanges_ = 0; // running imports and merges: no crash backup meanwhile
     double lastBackup_ = 0;
     std::string recoveredLog_; // the crash backup saved under this name opens at the first idle time

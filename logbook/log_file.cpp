@@ -806,9 +806,13 @@ bool CloseLog(TQsoData& log, bool save)
 {
     LogHooks().StopAutoSave();
     if (!log.FileName.empty()) {
-        if (save && !WriteLogFile(log, true))
+        // A log its file holds already is not written again.
+        if (save && (log.Modified() || log.NeedsSaving()) && !WriteLogFile(log, true))
             return false;
-        CountryDataOnClose(save);  // a changed country database is written or reloaded
+        // A changed country database is written or reloaded; one that could not be written
+        // keeps the log open, so that its changes are not lost.
+        if (!CountryDataOnClose(save))
+            return false;
     }
     log.FileName.clear();
     log.FileLock.Release();
