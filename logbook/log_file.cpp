@@ -503,7 +503,11 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
     } catch (const std::exception& e) {
         if (showProgress) {
             progress.Finish();
-            LogHooks().SetDiskPanel("");
+            // Not saved: the panel says again what the log holds that its file does not.
+            if (log.Modified())
+                LogHooks().ShowModified();
+            else
+                LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
         }
         MessageDlg("The log could not be saved to " + target + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
         return false;

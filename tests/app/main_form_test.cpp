@@ -679,6 +679,27 @@ TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsCha
     Exit(form);
 }
 
+// File > Save on a disk too full for the log: said, the old log stays whole, and the disk panel
+// keeps saying "Modified" in red, as after the crash backup that failed before it.
+TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
+{
+    WriteTestLog(log, 2000);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ScopedMessageRecorder rec;
+    {
+        ScopedFileSizeLimit full(16 * 1024);
+        TypeQso(*form, "G3XYZ");
+        form->Save1->trigger();
+    }
+    ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts()[1].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[1];
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+    EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(CountQsos(log), 2000);
+    rec.answer(mrNo); // not saved at Exit
+}
+
 // The country file damaged during a run: Databases > Countries, Cancel reloads it and fails.
 // That is said, but it is not the start-up failure: the run goes on and its settings are saved
 // at Exit.
