@@ -495,7 +495,9 @@ void TMainForm::TriggerHandler(int handle)
     case trAutoSave:
         if (countdown_.Tick())
             autoSaveDue_ = true;
-        SetDiskText(QString::fromStdString(countdown_.Text()), true);
+        // The countdown runs for spots and the country file too; the panel speaks of the log.
+        if (CurrentLog() && CurrentLog()->Modified())
+            SetDiskText(QString::fromStdString(countdown_.Text()), true);
         break;
     default:
         break;
@@ -572,17 +574,26 @@ void TMainForm::AutoSave()
     }
     if (Config.BackupSpots() && terminals_ && terminals_->SaveSpots())
         written = true;
-    if (failed) {
-        // Not backed up: the panel keeps saying so and the countdown runs again.
-        SetDiskText(QStringLiteral("Modified"), true);
-        StartAutoSaveCountdown();
-    } else if (written) {
-        SetDiskText(QStringLiteral("Modified"), false);
+    if (failed)
+        StartAutoSaveCountdown(); // not backed up: the countdown runs again
+    if (written && !failed) {
         lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         RefreshCaption();
-    } else {
-        SetDiskText(QString(), false);
     }
+    ShowLogState();
+}
+
+void TMainForm::ShowLogState()
+{
+    // "Modified" in red: changes not even in the crash backup; in the normal colour: backed up,
+    // not saved; nothing: the log is as its file holds it. Spots and the country file do not count.
+    TQsoData* log = CurrentLog();
+    if (log && log->Modified())
+        SetDiskText(QStringLiteral("Modified"), true);
+    else if (log && log->NeedsSaving())
+        SetDiskText(QStringLiteral("Modified"), false);
+    else
+        SetDiskText(QString(), false);
 }
 
 // ---- Idle processing ----

@@ -222,6 +222,8 @@ private:
     bool OpenLogFile(const std::string& name);
     void RefreshCaption();
     void SetDiskText(const QString& text, bool red);
+    // The disk panel as the log stands: changed, backed up or saved.
+    void ShowLogState();
     // The spot window while it is sorted by frequency: it follows the radio's frequency.
     TPutoutW* SpotListFollowingRadio() const;
     // Someone wants the radio polled: real-time entry or a spot window sorted by frequency.

@@ -771,6 +771,33 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
     EXPECT_EQ(CountQsos(log), 3);
 }
 
+// Preferences saved on an unchanged log change the country file's data (the new own call's home
+// country), which starts the auto-save countdown: the disk panel says nothing of it, as Exit asks
+// nothing; it speaks of the log alone.
+TEST_F(MainFormFixture, TheDiskPanelSaysModifiedOnlyWhenTheLogChanged)
+{
+    const std::string file = home.file("SAVE/RUN.KVL");
+    WriteTestLog(file, 3);
+    Config.SetLastLogFile(file);
+    Config.SetAutoSaveInterval(1);
+    auto form = MakeForm();
+    ShowAndIdle(*form);
+    ASSERT_NE(CurrentLog(), nullptr);
+    TypeOwnCall(*form, "DL1ABC");
+    ASSERT_NE(form->TriggerHandle(TMainForm::trAutoSave), -1);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) {
+        Tick(5000);
+        form->AppIdle();
+        shown.push_back(form->PanDisk->text().toStdString());
+    }
+    EXPECT_TRUE(fs::exists(home.file("KORVAL.CTB"))) << "the country data were backed up";
+    EXPECT_EQ(shown, std::vector<std::string>(12));
+    ScopedMessageRecorder rec;
+    form->close();
+    EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
+}
+
 TEST_F(MainFormFixture, SpotArgumentIsHandedOnOnce)
 {
     auto form = MakeForm({"/S", "DX de K1TTT: 14025.0 JA1AA"});
