@@ -779,7 +779,7 @@ void TMainForm::ShowQsoWindow()
         QsoForm()->show();
     }
     if (log && QsoForm())
-        QsoForm()->setWindowTitle(Native(log->FileName));
+        QsoForm()->setWindowTitle(Native(log->CaptionName()));
     ShowLogCount();
     if (log)
         Config.SetLastLogFile(log->FileName);
@@ -1029,7 +1029,7 @@ QString TMainForm::CaptionText() const
     if (!call.empty())
         caption += QStringLiteral(" - ") + FromWin1252(call);
     if (TQsoData* log = CurrentLog())
-        caption += QStringLiteral(" - ") + Native(log->FileName);
+        caption += QStringLiteral(" - ") + Native(log->CaptionName());
     if (lastBackup_ > 0) {
         QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64((lastBackup_ - 25569.0) * 86400000.0), Qt::UTC);
         caption += QStringLiteral(" - backup at ") + t.toString(QStringLiteral("hh:mm:ss"));

@@ -700,6 +700,28 @@ TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
     rec.answer(mrNo); // not saved at Exit
 }
 
+// A second Korval that opened the log read-only says so in its captions; once the log is saved
+// under another name it is this program's own, and the captions say no more.
+TEST_F(LogFileSafety, ALogOpenedReadOnlySaysSoInTheCaptions)
+{
+    WriteTestLog(log, 3);
+    TFileLock other; // the first program
+    ASSERT_EQ(other.Lock(log), TFileLock::lkLocked);
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    const QString readOnly = QString::fromStdString(log + " (read-only)");
+    EXPECT_TRUE(form->windowTitle().endsWith(readOnly)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->QsoForm()->windowTitle().startsWith(readOnly)) << form->QsoForm()->windowTitle().toStdString();
+
+    dialogAnswers.push_back(home.file("SAVE/MINE.KVL"));
+    form->Saveas1->trigger();
+    EXPECT_EQ(CurrentLog()->FileName, home.file("SAVE/MINE.KVL"));
+    EXPECT_FALSE(form->windowTitle().contains(QStringLiteral("read-only"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->QsoForm()->windowTitle().contains(QStringLiteral("read-only")));
+    Exit(form);
+}
+
 // The country file damaged during a run: Databases > Countries, Cancel reloads it and fails.
 // That is said, but it is not the start-up failure: the run goes on and its settings are saved
 // at Exit.
