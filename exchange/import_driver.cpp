@@ -338,7 +338,8 @@ public:
                 nextStep += 1024;
             }
             if (noRecord || cancel) {
-                stopped_ = cancel;
+                if (cancel)
+                    stopByOperator();
                 break;
             }
             ++ctx_.Count.Read;
@@ -354,7 +355,7 @@ public:
             }
             if (ctx_.Policy == ipNoCheck) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 AddImportedQSO();
@@ -369,7 +370,7 @@ public:
                                                                         : nullptr;
             if (!duplicate) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 AddImportedQSO();
@@ -386,7 +387,7 @@ public:
             }
             if (ctx_.Policy == ipReplace) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 if (earlier != checked_.end()) {
@@ -400,6 +401,8 @@ public:
                 AddImportedQSO();
             }
         }
+        if (stopped_)
+            ctx_.RecordsLeft = countRecordsLeft();
         progress.Finish();
         if (!bulk) {
             added_.erase(std::remove(added_.begin(), added_.end(), nullptr), added_.end());
@@ -422,6 +425,37 @@ public:
     bool headerMissing_ = false;
 
 private:
+    void stopByOperator()
+    {
+        stopped_ = true;
+        ctx_.StoppedByOperator = true;
+        ctx_.StoppedAt = ctx_.Qso;
+        ctx_.StoppedAt.Note = nullptr;
+    }
+
+    // The records of the file after the one the import stopped at, read without being imported
+    // (their error items and counts go nowhere).
+    long countRecordsLeft()
+    {
+        const TImportCounters counted = ctx_.Count;
+        long left = 0;
+        while (!ctx_.AtEnd()) {
+            const std::size_t from = ctx_.Pos;
+            ctx_.ResetRecord();
+            bool noRecord = false;
+            try {
+                noRecord = ctx_.IsAdif ? ImportADIFRecord(ctx_) : !ImportFixedRecord(ctx_);
+            } catch (const std::exception&) {
+                // a record that does not read is still one that was not read
+            }
+            if (noRecord || ctx_.Pos == from)
+                break;
+            ++left;
+        }
+        ctx_.Count = counted;
+        return left;
+    }
+
     // The note clean-up of the filter's note options.
     void cleanNoteText(std::string& s, bool squeeze = true) const
     {
@@ -515,9 +549,15 @@ std::string ImportSummaryText(const TImportContext& ctx)
     std::string s;
     if (ctx.StoppedAtDuplicate)
         s = "Import aborted because of duplicate QSO\rCall = " + ctx.Existing.Call.str() + " Date = " +
-            FormatDayNumber(ctx.Existing.Date) + "\r" + "\r";
+            FormatDayNumber(ctx.Existing.Date) + "\r";
+    else if (ctx.StoppedByOperator)
+        s = "Import stopped\rCall = " + ctx.StoppedAt.Call.str() + " Date = " + FormatDayNumber(ctx.StoppedAt.Date) +
+            " not imported\r";
     else
         s = "Import Finished\r\r";
+    // A stopped import says what of the file it did not read.
+    if (ctx.StoppedAtDuplicate || ctx.StoppedByOperator)
+        s += CountText(ctx.RecordsLeft, "record") + "after it not read\r\r";
     const TImportCounters& c = ctx.Count;
     s += CountText(c.Read, "QSO") + " read" + "\r";
     s += CountText(c.SimpleErrors, "Simple error") + " processed" + "\r";

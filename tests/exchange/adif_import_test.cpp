@@ -112,8 +112,9 @@ TEST_F(ExchangeTest, StopAtDuplicateKeepsEarlierQsosAndNamesTheExistingOne)
     EXPECT_TRUE(r.Stopped);
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.At(0)->Call.str(), "W1AW");
+    // The record after the duplicate was not read: the summary says so.
     EXPECT_EQ(r.Summary.rfind("Import aborted because of duplicate QSO\rCall = K1AB Date = " +
-                                  FormatDayNumber(Day(2024, 1, 2)) + "\r\r2 QSOs  read",
+                                  FormatDayNumber(Day(2024, 1, 2)) + "\rOne record after it not read\r\r2 QSOs  read",
                               0),
               0u)
         << r.Summary;
