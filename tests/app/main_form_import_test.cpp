@@ -18,6 +18,7 @@
 #include "entry/ovc_timer_pool.h"
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
+#include "grids/windows/ovc_notebook.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
@@ -141,4 +142,91 @@ TEST_F(ImportTest, ACancelledImportSaysItStoppedAndHowManyRecordsWereLeft)
         << told.texts()[0];
     ASSERT_NE(CurrentLog(), nullptr);
     EXPECT_EQ(CurrentLog()->Count(), 1) << "the QSO before the stop stays imported";
+}
+
+// "Accept imported values" (chosen in Preferences, page Import) and a file whose CQ zones differ
+// from the lookup's for two US calls over runs of days: the country file as saved holds one
+// exception record for a call's run of days, not one a day, and the log loaded again with it gives
+// every imported QSO the file's zone while the QSOs the log had, and the one the file gave no zone,
+// keep theirs.
+TEST_F(ImportTest, AcceptedZonesMakeOneExceptionRecordForARunOfDays)
+{
+    const auto day = [](int d) { return EncodeDayNumber(2020, 5, d); };
+    WriteStartLog({{"W1ABC", day(8)}, {"W1ABC", day(12)}});
+    std::string adif = "<EOH>\n";
+    for (int d = 1; d <= 5; ++d)
+        adif += Record("W1ABC", "2020050" + std::to_string(d), "1200", "4");
+    adif += Record("W1ABC", "20200507", "1200") + Record("W1ABC", "20200509", "1200", "4");
+    for (int d = 1; d <= 3; ++d)
+        adif += Record("K2XYZ", "2020050" + std::to_string(d), "1300", "4");
+    test::WriteAll(home.file("zones.adi"), adif);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(ZoneOfCall("W1ABC", day(1)), 5);
+    ASSERT_EQ(ZoneOfCall("K2XYZ", day(1)), 5);
+    test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& d) {
+        test::CloseIfOpen close{d};
+        auto* action = qobject_cast<TWheelx*>(d.Control("imp_action"));
+        ASSERT_NE(action, nullptr);
+        d.SetupNoteBook->SetPageIndex(d.PageOf(action));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTest::keyClick(action, Qt::Key_End);
+        if (action->Dropped())
+            QTest::keyClick(action, Qt::Key_Return);
+        EXPECT_EQ(action->GetText(), "Accept imported values");
+        d.Savechangesandexit1->trigger();
+    });
+    ASSERT_EQ(Config.ImportConflictAction(), 2);
+
+    ScopedMessageRecorder told;
+    ImportThroughTheFilterWindow(*form, home.file("zones.adi"), [&] {
+        TPickIEFilter& w = *qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget());
+        test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); },
+                                         [&](TAskDupesImport& q) { QTest::mouseClick(q.Button1, Qt::LeftButton); });
+    });
+    ASSERT_EQ(told.texts().size(), 1u) << ::testing::PrintToString(told.texts());
+    EXPECT_NE(told.texts()[0].find("5 Exception records  added"), std::string::npos) << told.texts()[0];
+    form->Save1->trigger();
+    EXPECT_EQ(told.texts().size(), 1u) << told.texts().back();
+    form.reset();
+
+    // The country file as saved: W1ABC zone 4 from the 1st, its own lookup again for the QSO of
+    // the 7th (and the log's of the 8th), zone 4 from the 9th, its lookup again from the 12th.
+    const std::string cty = home.file("SAVE/KORVAL.CTY");
+    TCountryData saved;
+    ASSERT_TRUE(ReadCountryDatabase(test::ReadAll(cty), saved, false));
+    std::map<std::string, std::vector<std::string>> records;
+    for (std::int32_t i = 0; i < saved.ExceptionCalls->Count(); ++i) {
+        const TExceptionCallRecord r = TExceptionCallRecord::FromBytes(saved.ExceptionCalls->Record(i));
+        if (r.Call == "W1ABC" || r.Call == "K2XYZ")
+            records[r.Call].push_back(FormatDayNumberAs(r.StartDate, 0) + (r.Country == 0 ? " lookup" : " zone " + std::to_string(r.CqZone)));
+    }
+    const std::string d1 = FormatDayNumberAs(day(1), 0);
+    EXPECT_EQ(records["W1ABC"], (std::vector<std::string>{d1 + " zone 4", FormatDayNumberAs(day(7), 0) + " lookup",
+                                                          FormatDayNumberAs(day(9), 0) + " zone 4",
+                                                          FormatDayNumberAs(day(12), 0) + " lookup"}));
+    EXPECT_EQ(records["K2XYZ"], std::vector<std::string>{d1 + " zone 4"});
+
+    // The log loaded again, every QSO looked up with that country file.
+    ASSERT_TRUE(LoadCountryFileFrom(cty, false));
+    TQsoLookup* previous = SetQsoLookup(nullptr);
+    InstallCountryLookup();
+    TQsoData back(logFile);
+    const bool loaded = LoadLogFileInto(back, logFile, true, 3);
+    SetQsoLookup(previous);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> zones;
+    for (const TQsoRecord* q : back.Qsos())
+        zones.push_back(q->Call.str() + " " + FormatDayNumberAs(q->Date, 0) + " " + std::to_string(q->Zone));
+    std::vector<std::string> want;
+    for (int d = 1; d <= 3; ++d)
+        want.push_back("K2XYZ " + FormatDayNumberAs(day(d), 0) + " 4");
+    for (int d : {1, 2, 3, 4, 5, 9})
+        want.push_back("W1ABC " + FormatDayNumberAs(day(d), 0) + " 4");
+    for (int d : {7, 8, 12})
+        want.push_back("W1ABC " + FormatDayNumberAs(day(d), 0) + " 5");
+    std::sort(zones.begin(), zones.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(zones, want);
+    FreeCountryData(false);
 }
