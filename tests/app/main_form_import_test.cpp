@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
+#include "logbook/windows/progress_bar.h"
 #include "platform/message_dlg.h"
 #include "reference/windows/setup/setup_dialog.h"
 #include "test_support.h"
@@ -229,4 +231,55 @@ TEST_F(ImportTest, AcceptedZonesMakeOneExceptionRecordForARunOfDays)
     std::sort(want.begin(), want.end());
     EXPECT_EQ(zones, want);
     FreeCountryData(false);
+}
+
+// A long import gives the event loop no chance to answer the window system, so the "Reading ..."
+// box is painted from inside the import: its picture on the screen, taken each time the meter
+// moves, shows the meter growing, and the windows keep theirs.
+TEST_F(ImportTest, TheReadingBoxShowsItsMeterMovingDuringTheImport)
+{
+    WriteStartLog({});
+    std::string adif = "<EOH>\n";
+    for (int i = 0; i < 30000; ++i) // about 3 MB: the meter moves every 128 KB
+        adif += Record("DL" + std::to_string(i % 10) + "AB", "2020" + std::string(i < 15000 ? "05" : "06") + "01",
+                       (i % 24 < 10 ? "0" : "") + std::to_string(i % 24) + "00");
+    test::WriteAll(home.file("long.adi"), adif);
+    auto form = Start();
+    // The progress window beside the main window, as the program starts them.
+    TProgressbar progress(form.get());
+    SetProgressWindow(&progress);
+    struct TWatch : TProgressSink {
+        TProgressbar& window;
+        TProgressWindowSink shown{window};
+        int moves = 0;
+        std::vector<int> green;  // meter pixels shown in the used colour, at each move
+        explicit TWatch(TProgressbar& w) : window(w) {}
+        void Start(const std::string& caption, int maximum) override { shown.Start(caption, maximum); }
+        void Finish() override { shown.Finish(); }
+        void Step() override
+        {
+            shown.Step();
+            if (window.meterUpdates() == moves)
+                return;
+            moves = window.meterUpdates();
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += QColor(shot.pixel(x, y)) == window.bar()->UsedColor();
+            green.push_back(n);
+        }
+    } watch(progress);
+    TProgressSink* previous = SetProgressSink(&watch);
+    ScopedMessageRecorder told;
+    ImportThroughTheFilterWindow(*form, home.file("long.adi"), [&] {
+        qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget())->Import1->trigger();
+    });
+    SetProgressSink(previous);
+    SetProgressWindow(nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 30000) << ::testing::PrintToString(told.texts());
+    ASSERT_GE(watch.green.size(), 5u);
+    EXPECT_GT(watch.green.front(), 0) << "the box is on the screen with its meter from the first move";
+    EXPECT_TRUE(std::is_sorted(watch.green.begin(), watch.green.end())) << ::testing::PrintToString(watch.green);
+    EXPECT_GT(watch.green.back(), 2 * watch.green.front()) << ::testing::PrintToString(watch.green);
 }
