@@ -64,6 +64,7 @@
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/qso_window_services.h"
 #include "platform/windows/idle_hook.h"
+#include "platform/windows/korval_application.h"
 #include "platform/message_dlg.h"
 #include "platform/port_io.h"
 #include "station/morse_sender.h"
@@ -368,7 +369,15 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    if (!CloseLog()) {
+    // What stops the close leaves the window open and usable: a failure that escaped here would
+    // hide it with the program still running and the log still open.
+    bool logClosed = false;
+    try {
+        logClosed = CloseLog();
+    } catch (const std::exception& ex) {
+        MessageDlg(AppExceptionText(ex.what()), TMsgDlgType::mtError, mbOK);
+    }
+    if (!logClosed) {
         e->ignore();
         return;
     }
@@ -486,7 +495,9 @@ void TMainForm::TriggerHandler(int handle)
     case trAutoSave:
         if (countdown_.Tick())
             autoSaveDue_ = true;
-        SetDiskText(QString::fromStdString(countdown_.Text()), true);
+        // The countdown runs for spots and the country file too; the panel speaks of the log.
+        if (CurrentLog() && CurrentLog()->Modified())
+            SetDiskText(QString::fromStdString(countdown_.Text()), true);
         break;
     default:
         break;
@@ -563,17 +574,26 @@ void TMainForm::AutoSave()
     }
     if (Config.BackupSpots() && terminals_ && terminals_->SaveSpots())
         written = true;
-    if (failed) {
-        // Not backed up: the panel keeps saying so and the countdown runs again.
-        SetDiskText(QStringLiteral("Modified"), true);
-        StartAutoSaveCountdown();
-    } else if (written) {
-        SetDiskText(QStringLiteral("Modified"), false);
+    if (failed)
+        StartAutoSaveCountdown(); // not backed up: the countdown runs again
+    if (written && !failed) {
         lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         RefreshCaption();
-    } else {
-        SetDiskText(QString(), false);
     }
+    ShowLogState();
+}
+
+void TMainForm::ShowLogState()
+{
+    // "Modified" in red: changes not even in the crash backup; in the normal colour: backed up,
+    // not saved; nothing: the log is as its file holds it. Spots and the country file do not count.
+    TQsoData* log = CurrentLog();
+    if (log && log->Modified())
+        SetDiskText(QStringLiteral("Modified"), true);
+    else if (log && log->NeedsSaving())
+        SetDiskText(QStringLiteral("Modified"), false);
+    else
+        SetDiskText(QString(), false);
 }
 
 // ---- Idle processing ----
@@ -759,7 +779,7 @@ void TMainForm::ShowQsoWindow()
         QsoForm()->show();
     }
     if (log && QsoForm())
-        QsoForm()->setWindowTitle(Native(log->FileName));
+        QsoForm()->setWindowTitle(Native(log->CaptionName()));
     ShowLogCount();
     if (log)
         Config.SetLastLogFile(log->FileName);
@@ -1009,7 +1029,7 @@ QString TMainForm::CaptionText() const
     if (!call.empty())
         caption += QStringLiteral(" - ") + FromWin1252(call);
     if (TQsoData* log = CurrentLog())
-        caption += QStringLiteral(" - ") + Native(log->FileName);
+        caption += QStringLiteral(" - ") + Native(log->CaptionName());
     if (lastBackup_ > 0) {
         QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64((lastBackup_ - 25569.0) * 86400000.0), Qt::UTC);
         caption += QStringLiteral(" - backup at ") + t.toString(QStringLiteral("hh:mm:ss"));

@@ -222,6 +222,8 @@ private:
     bool OpenLogFile(const std::string& name);
     void RefreshCaption();
     void SetDiskText(const QString& text, bool red);
+    // The disk panel as the log stands: changed, backed up or saved.
+    void ShowLogState();
     // The spot window while it is sorted by frequency: it follows the radio's frequency.
     TPutoutW* SpotListFollowingRadio() const;
     // Someone wants the radio polled: real-time entry or a spot window sorted by frequency.
@@ -251,6 +253,7 @@ private:
     bool calendarCheck_ = false;
     bool radioPollDue_ = false;
     bool autoSaveDue_ = false;
+    bool countryNotSaved_ = false; // a close could not write the country file: the next one asks
     int bulkChanges_ = 0; // running imports and merges: no crash backup meanwhile
     double lastBackup_ = 0;
     std::string recoveredLog_; // the crash backup saved under this name opens at the first idle time

@@ -43,17 +43,28 @@ bool TMainForm::CloseLog()
     if (TQSOForm* qso = QsoForm(); qso && !qso->FinishEntry())
         return false; // the operator kept the entry
     TQsoData* log = CurrentLog();
-    if (log && (log->Modified() || log->NeedsSaving())) {
-        int answer = MessageDlg("The log has changed. Save it?\r\r" + log->FileName, TMsgDlgType::mtConfirmation,
-                                mbYes | mbNo | mbCancel);
+    const bool logChanged = log && (log->Modified() || log->NeedsSaving());
+    // Country changes that an earlier close could not write are asked about again, not dropped.
+    const bool countryLeft = log && countryNotSaved_ && CountryDataChanged();
+    if (logChanged || countryLeft) {
+        const std::string question =
+            logChanged ? "The log has changed. Save it?\r\r" + log->FileName
+                       : "The changes to the country file could not be saved before.\rSave them now?\r\r" +
+                             GetDataFileName(dfCountry);
+        int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
         if (answer == mrCancel)
             return false;
         // A save that failed was reported; the log stays open so that nothing is lost.
-        if (!korval::CloseLog(*log, answer == mrYes))
+        if (!korval::CloseLog(*log, answer == mrYes)) {
+            countryNotSaved_ = CountryDataChanged();
+            if (log->Modified() || CountryDataModified())
+                StartAutoSaveCountdown();
             return false;
+        }
     } else if (log) {
         korval::CloseLog(*log, false);
     }
+    countryNotSaved_ = false;
     for (int i = 1; i < TriggerCount; ++i)
         StopTrigger(i);
     autoSaveDue_ = false;
@@ -99,9 +110,14 @@ void TMainForm::Save1Click()
 {
     StopAutoSaveCountdown();
     autoSaveDue_ = false;
-    if (TQsoData* log = CurrentLog())
+    TQsoData* log = CurrentLog();
+    if (log)
         WriteLogFile(*log, true);
-    SaveCountryFile(true);
+    // The country file only when it changed: a failure was told, naming the file.
+    SaveChangedCountryFile();
+    // What could not be saved is still backed up.
+    if ((log && log->Modified()) || CountryDataModified())
+        StartAutoSaveCountdown();
 }
 
 void TMainForm::Saveas1Click()
@@ -130,7 +146,7 @@ void TMainForm::Saveas1Click()
             StartAutoSaveCountdown();
         return;
     }
-    SaveCountryFile(true);
+    SaveChangedCountryFile();
     lastBackup_ = 0;
     RefreshCaption();
     ShowQsoWindow();

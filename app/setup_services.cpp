@@ -59,7 +59,13 @@ void TMainSetupServices::ApplySpotColumnWidths(const std::uint16_t (&widths)[7])
 
 bool TMainSetupServices::RadioRunning() const { return Radio() != nullptr; }
 void TMainSetupServices::FreeRadio() { korval::FreeRadio(); }
-void TMainSetupServices::CreateRadio() { korval::CreateRadio(); }
+void TMainSetupServices::CreateRadio()
+{
+    // A radio that did not start (its port missing) leaves the menu to start it again once the
+    // port is there; a started one updates it when it tells the main window.
+    if (!korval::CreateRadio())
+        main_.UpdateRadioMenu();
+}
 void TMainSetupServices::CloseRotator() { RotatorControl().CloseRotator(); }
 void TMainSetupServices::OpenRotator() { RotatorControl().OpenRotator(); }
 

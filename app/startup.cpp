@@ -18,23 +18,10 @@
 #include "platform/message_dlg.h"
 #include "platform/shipped_defaults.h"
 #include "platform/windows/single_instance.h"
-#include "platform/windows/win1252.h"
 
 namespace korval {
 
 namespace {
-
-// The progress window as the log engines see it.
-class TProgressWindowSink : public TProgressSink {
-public:
-    explicit TProgressWindowSink(TProgressbar& w) : w_(w) {}
-    void Start(const std::string& caption, int maximum) override { w_.SetUp(FromWin1252(caption), maximum); }
-    void Step() override { w_.ShowProgress(); }
-    void Finish() override { w_.Finished(); }
-
-private:
-    TProgressbar& w_;
-};
 
 void RemoveQuietly(const std::string& path)
 {

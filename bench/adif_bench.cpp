@@ -3,7 +3,7 @@
 // records shuffled, as a log exported by call), then the export of that log. For scale, the
 // reader alone runs beside a memchr scan that stops at every '<' of the same file.
 // Goals: the reader at least 500 MB/s; the import at least 1M QSOs/s in date order and 700k/s
-// shuffled.
+// shuffled. Apart from these, an import that takes the file's CQ zones for many US stations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -264,6 +264,70 @@ void BM_AdifImportIntoMillionLog(benchmark::State& state)
     state.counters["per_qso_us"] = seconds / static_cast<double>(state.iterations() * state.range(0)) * 1e6;
 }
 BENCHMARK(BM_AdifImportIntoMillionLog)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// 200,000 QSOs in date order (300 a day), every fifth one with one of 4,000 US stations whose
+// file gives CQ zone 4 where the lookup gives 5, imported with "Accept imported values" into an
+// empty log: the exception records that adds (exception_records) and the country file's size
+// afterwards (country_file_kb). A station works 10 days, far apart.
+const std::string& acceptedZonesFile()
+{
+    static std::string f;
+    if (!f.empty())
+        return f;
+    constexpr int kZoneQsos = 200000;
+    f = "Generated for the benchmark <adif_ver:5>3.1.4 <eoh>\n";
+    char buf[32];
+    for (int i = 0; i < kZoneQsos; ++i) {
+        const bool us = i % 5 == 0;
+        const int station = us ? (i / 5) % 4000 : i % 20000;
+        std::string call = us ? "W" : "DL";
+        call += char('0' + station % 10);
+        call += char('A' + (station / 10) % 26);
+        call += char('A' + (station / 260) % 26);
+        call += char('A' + (station / 6760) % 26);
+        bench::AdifField(f, "call", call);
+        const int day = i / 300;
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", 2000 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+        bench::AdifField(f, "qso_date", buf);
+        const int second = (i % 300) * 288;
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d", second / 3600, (second / 60) % 60, second % 60);
+        bench::AdifField(f, "time_on", buf);
+        bench::AdifField(f, "band", "20m");
+        bench::AdifField(f, "mode", "CW");
+        if (us)
+            bench::AdifField(f, "cqz", "4");
+        f += "<eor>\n";
+    }
+    return f;
+}
+
+void BM_AdifImportAcceptedZones(benchmark::State& state)
+{
+    setUp();
+    Config.SetImportConflictAction(2);
+    const std::string& file = acceptedZonesFile();
+    const std::string cty = std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY";
+    long records = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadCountryFileFrom(cty, false);
+        const long before = CountryDb.ExceptionCalls->Count();
+        auto log = std::make_unique<TQsoData>();
+        state.ResumeTiming();
+        ImportData(*log, file, "zones.adi", adifFilter(), true, TImportSettings::FromConfig());
+        state.PauseTiming();
+        records = CountryDb.ExceptionCalls->Count() - before;
+        bytes = CountryDatabaseBytes(CountryDb).size();
+        log.reset();
+        state.ResumeTiming();
+    }
+    state.counters["exception_records"] = static_cast<double>(records);
+    state.counters["country_file_kb"] = static_cast<double>(bytes) / 1024.0;
+    Config.SetImportConflictAction(1);
+    LoadCountryFileFrom(cty, false);
+}
+BENCHMARK(BM_AdifImportAcceptedZones)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -43,6 +43,17 @@ void TApdCustomComPort::SetPortPrompt(TPortPrompt prompt)
     g_prompt = std::move(prompt);
 }
 
+std::string MissingPortText(int comNumber)
+{
+    // The port, the device it stands for, and where another device is given.
+    const std::string com = "COM" + std::to_string(comNumber);
+    const std::string folder = TComPortMap::Folder();
+    const std::string map = folder.empty() ? std::string(kComPortMapName) : folder + "/" + kComPortMapName;
+    return ErrorText(ecBadId) + "\r" + com + " is the device " + TComPortMap::DevicePath(comNumber) +
+           ", which does not exist.\rMap " + com + " to its device with a line such as " + com +
+           "=/dev/ttyUSB0 in " + map + ", or choose another port in File > Preferences.";
+}
+
 void TApdCustomComPort::Check(int code)
 {
     CheckException(code);
@@ -123,6 +134,8 @@ void TApdCustomComPort::OpenProcedure()
         rc = ecAlreadyOpen;
     else if (rc == ecFileNotFound || rc == ecPathNotFound)
         rc = ecBadId;
+    if (rc == ecBadId && deviceLayer_ == dlWin32)
+        throw EBadId(rc, MissingPortText(comNumber_));
     Check(rc);
     dispatcher_ = std::move(dispatcher);
     state_ = csOpen;

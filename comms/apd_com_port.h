@@ -21,6 +21,10 @@ using THWFlowOptions = unsigned;
 enum TSWFlowOptions { swfNone, swfReceive, swfTransmit, swfBoth };
 enum TTapiMode { tmNone, tmAuto, tmOn, tmOff };
 
+// The message of a serial port whose device does not exist ("ie_BadId - Specified comport doesn't
+// exist"), naming the port, the device it stands for and where another device is mapped.
+std::string MissingPortText(int comNumber);
+
 // Trigger message numbers.
 inline constexpr std::uint16_t apw_TriggerAvail = 32257;
 

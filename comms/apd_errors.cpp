@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
 #include <new>
 #include <string_view>
 
@@ -243,46 +244,48 @@ std::string ErrorText(int code)
     return CleanSystemText(strerror_r(err, buf, sizeof buf));
 }
 
+namespace {
+
+// The Winsock code of each socket errno. EPIPE, which Winsock does not know, stands beside
+// ECONNRESET; the first errno of a code is the one its reason is taken from.
+struct TErrnoCode {
+    int err;
+    int code;
+};
+constexpr TErrnoCode kSocketErrors[] = {
+    {EINTR, 10004}, {EBADF, 10009}, {EACCES, 10013}, {EFAULT, 10014}, {EINVAL, 10022}, {EMFILE, 10024},
+    {EAGAIN, wsaEWouldBlock}, {EINPROGRESS, wsaEInProgress}, {EALREADY, 10037}, {ENOTSOCK, 10038},
+    {EDESTADDRREQ, wsaEDestAddrReq}, {EMSGSIZE, 10040}, {EPROTOTYPE, 10041}, {ENOPROTOOPT, 10042},
+    {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045}, {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048}, {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050}, {ENETUNREACH, 10051},
+    {ENETRESET, wsaENetReset}, {ECONNABORTED, wsaEConnAborted}, {ECONNRESET, wsaEConnReset}, {EPIPE, wsaEConnReset},
+    {ENOBUFS, 10055}, {EISCONN, 10056}, {ENOTCONN, 10057}, {ESHUTDOWN, 10058}, {ETIMEDOUT, 10060},
+    {ECONNREFUSED, wsaEConnRefused}, {EHOSTDOWN, 10064}, {EHOSTUNREACH, 10065},
+};
+
+} // namespace
+
 int WinsockErrorFromErrno(int err)
 {
-    switch (err) {
-    case EINTR: return 10004;
-    case EBADF: return 10009;
-    case EACCES: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
-    case EMFILE: return 10024;
-    case EAGAIN: return wsaEWouldBlock;
-    case EINPROGRESS: return wsaEInProgress;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return 10038;
-    case EDESTADDRREQ: return wsaEDestAddrReq;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return 10044;
-    case EOPNOTSUPP: return 10045;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return 10047;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return wsaENetReset;
-    case ECONNABORTED: return wsaEConnAborted;
-    case ECONNRESET:
-    case EPIPE: return wsaEConnReset;
-    case ENOBUFS: return 10055;
-    case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
-    case ESHUTDOWN: return 10058;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return wsaEConnRefused;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    default: return SystemErrorCode(err);
-    }
+    for (const TErrnoCode& e : kSocketErrors)
+        if (e.err == err)
+            return e.code;
+    return SystemErrorCode(err);
+}
+
+std::string WinsockErrorReason(int code)
+{
+    if (code < 0)
+        code = -code;
+    char buf[256];
+    for (const TErrnoCode& e : kSocketErrors)
+        if (e.code == code)
+            return CleanSystemText(strerror_r(e.err, buf, sizeof buf));
+    if (code == wsaHostNotFound)
+        return gai_strerror(EAI_NONAME);
+    if (code > kSystemErrorBase)
+        return CleanSystemText(strerror_r(code - kSystemErrorBase, buf, sizeof buf));
+    return {};
 }
 
 EAPDException::EAPDException(int code) : EAPDException(code, ErrorText(code)) {}

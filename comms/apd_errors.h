@@ -56,6 +56,9 @@ const char* MessageTableText(int id);
 // The Winsock code for a POSIX errno of a socket call (EINPROGRESS gives 10036 and so on); an
 // errno without a Winsock counterpart gives SystemErrorCode (positive).
 int WinsockErrorFromErrno(int err);
+// The system's own words for a Winsock code that the socket layer gave ("Connection refused" for
+// 10061, as strerror has it for ECONNREFUSED); empty for a code of no system error.
+std::string WinsockErrorReason(int code);
 
 // The class library's input/output exception (codes -2 to -162).
 class EInOutError : public std::runtime_error {

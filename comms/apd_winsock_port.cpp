@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <netdb.h>
 
 namespace korval {
 
 namespace {
-// IPv4 address in network order, 0 when the name cannot be resolved.
-std::uint32_t ResolveAddress(const std::string& host)
+// IPv4 address in network order, 0 when the name cannot be resolved (reason: the resolver's words).
+std::uint32_t ResolveAddress(const std::string& host, std::string& reason)
 {
     in_addr a {};
     if (inet_pton(AF_INET, host.c_str(), &a) == 1)
@@ -23,8 +24,10 @@ std::uint32_t ResolveAddress(const std::string& host)
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
+    if (const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res); rc != 0 || !res) {
+        reason = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
         return 0;
+    }
     std::uint32_t out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(res);
     return out;
@@ -121,9 +124,10 @@ int TApdWinsockPort::OpenDevice(TApdBaseDispatcher& dispatcher)
     }
     if (wsAddress_.empty())
         throw EApdSocketException(wsaEDestAddrReq);
-    std::uint32_t address = ResolveAddress(wsAddress_);
+    std::string reason;
+    std::uint32_t address = ResolveAddress(wsAddress_, reason);
     if (address == 0)
-        throw EApdSocketException(ecCantResolve);
+        throw EApdSocketException(ecCantResolve, ErrorText(ecCantResolve) + "\r" + wsAddress_ + ": " + reason);
     std::uint16_t port = ResolvePort(wsPort_);
     if (port == 0)
         throw EApdSocketException(ecBadPort);

@@ -95,6 +95,10 @@ public:
     std::vector<std::string> NoCallRecords;  // "record n, date, time" of the first few
     TQsoRecord Existing;                     // the duplicate that stopped the import
     bool StoppedAtDuplicate = false;
+    // Stopped by the operator (Cancel in a question) at this QSO, which was not imported.
+    bool StoppedByOperator = false;
+    TQsoRecord StoppedAt;
+    long RecordsLeft = 0;  // the file's records after the one the import stopped at
 
     // Starts a record: zeroed QSO with the defaults, empty buffers, cleared imported values.
     void ResetRecord();

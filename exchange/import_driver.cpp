@@ -160,6 +160,12 @@ public:
         TQsoRecord& q = ctx_.Qso;
         q.State = ctx_.ImpState;
         LookupCall(q);
+        // The file's country and zone taken for a QSO of this call hold for its day.
+        if (const auto* day = acceptedDay(q)) {
+            q.State = ctx_.ImpState;
+            q.Country = day->Country;
+            q.Zone = day->Zone;
+        }
         if (ctx_.ImpCountry == 0)
             ctx_.ImpCountry = q.Country;
         if (ctx_.ImpZone == 0)
@@ -196,9 +202,8 @@ public:
                     ctx_.CountZoneException(q.Zone);
                 q.Country = static_cast<std::uint16_t>(ctx_.ImpCountry);
                 q.Zone = ctx_.ImpZone;
-                // The file speaks for this QSO only: the call's other QSOs keep their lookup.
-                if (AddDayException(q.Call.view(), q.Country, q.Zone, q.Date))
-                    ++ctx_.Count.ExceptionRecords;
+                // Exception records for the days the file speaks for, set once the file is read.
+                accepted_[q.Call.str()][q.Date] = {q.Date, q.Country, q.Zone};
             }
         }
         if (ctx_.CountyWithoutState) {
@@ -338,7 +343,8 @@ public:
                 nextStep += 1024;
             }
             if (noRecord || cancel) {
-                stopped_ = cancel;
+                if (cancel)
+                    stopByOperator();
                 break;
             }
             ++ctx_.Count.Read;
@@ -354,7 +360,7 @@ public:
             }
             if (ctx_.Policy == ipNoCheck) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 AddImportedQSO();
@@ -369,7 +375,7 @@ public:
                                                                         : nullptr;
             if (!duplicate) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 AddImportedQSO();
@@ -386,7 +392,7 @@ public:
             }
             if (ctx_.Policy == ipReplace) {
                 if (!CheckImportedQSO()) {
-                    stopped_ = true;
+                    stopByOperator();
                     break;
                 }
                 if (earlier != checked_.end()) {
@@ -400,6 +406,8 @@ public:
                 AddImportedQSO();
             }
         }
+        if (stopped_)
+            ctx_.RecordsLeft = countRecordsLeft();
         progress.Finish();
         if (!bulk) {
             added_.erase(std::remove(added_.begin(), added_.end(), nullptr), added_.end());
@@ -412,6 +420,7 @@ public:
         notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
+        settleExceptions();
         if (ctx_.Count.Added > 0) {
             log_.MarkAwardStatusNotBuilt();
             log_.SetModified();
@@ -422,6 +431,74 @@ public:
     bool headerMissing_ = false;
 
 private:
+    // The country and zone the file gave for a QSO of the call on the QSO's day, taken earlier.
+    const TExceptionDay* acceptedDay(const TQsoRecord& q) const
+    {
+        if (accepted_.empty())
+            return nullptr;
+        const auto call = accepted_.find(q.Call.str());
+        if (call == accepted_.end())
+            return nullptr;
+        const auto day = call->second.find(q.Date);
+        return day == call->second.end() ? nullptr : &day->second;
+    }
+
+    // The exception records of the calls whose file values were taken: the days the file spoke
+    // for get its country and zone, the call's other QSOs in the log keep their lookup, and a run
+    // of days shares one record.
+    void settleExceptions()
+    {
+        if (accepted_.empty())
+            return;
+        std::unordered_map<std::string_view, std::vector<TDayNumber>> qsoDays;
+        for (const auto& [call, days] : accepted_)
+            qsoDays[call];
+        for (const TQsoRecord* q : log_.Qsos())
+            if (const auto it = qsoDays.find(q->Call.view()); it != qsoDays.end())
+                it->second.push_back(q->Date);
+        long added = 0;
+        for (const auto& [call, days] : accepted_) {
+            std::vector<TExceptionDay> list;
+            list.reserve(days.size());
+            for (const auto& [date, day] : days)
+                list.push_back(day);
+            added += SetExceptionDays(call, list, std::move(qsoDays[call]));
+        }
+        ctx_.Count.ExceptionRecords = std::max(0L, added);
+        accepted_.clear();
+    }
+
+    void stopByOperator()
+    {
+        stopped_ = true;
+        ctx_.StoppedByOperator = true;
+        ctx_.StoppedAt = ctx_.Qso;
+        ctx_.StoppedAt.Note = nullptr;
+    }
+
+    // The records of the file after the one the import stopped at, read without being imported
+    // (their error items and counts go nowhere).
+    long countRecordsLeft()
+    {
+        const TImportCounters counted = ctx_.Count;
+        long left = 0;
+        while (!ctx_.AtEnd()) {
+            const std::size_t from = ctx_.Pos;
+            ctx_.ResetRecord();
+            bool noRecord = false;
+            try {
+                noRecord = ctx_.IsAdif ? ImportADIFRecord(ctx_) : !ImportFixedRecord(ctx_);
+            } catch (const std::exception&) {
+                // a record that does not read is still one that was not read
+            }
+            if (noRecord || ctx_.Pos == from)
+                break;
+            ++left;
+        }
+        ctx_.Count = counted;
+        return left;
+    }
+
     // The note clean-up of the filter's note options.
     void cleanNoteText(std::string& s, bool squeeze = true) const
     {
@@ -493,6 +570,7 @@ private:
     std::map<TQsoRecord*, std::size_t, TByDate> checked_;      // added_ by date, time, call, band, mode
     std::vector<TQsoRecord*> removed_;
     std::unordered_set<std::string> acceptedInFile_;  // call, file's country and zone
+    std::unordered_map<std::string, std::map<TDayNumber, TExceptionDay>> accepted_;  // by call and day
 };
 
 } // namespace
@@ -515,9 +593,15 @@ std::string ImportSummaryText(const TImportContext& ctx)
     std::string s;
     if (ctx.StoppedAtDuplicate)
         s = "Import aborted because of duplicate QSO\rCall = " + ctx.Existing.Call.str() + " Date = " +
-            FormatDayNumber(ctx.Existing.Date) + "\r" + "\r";
+            FormatDayNumber(ctx.Existing.Date) + "\r";
+    else if (ctx.StoppedByOperator)
+        s = "Import stopped\rCall = " + ctx.StoppedAt.Call.str() + " Date = " + FormatDayNumber(ctx.StoppedAt.Date) +
+            " not imported\r";
     else
         s = "Import Finished\r\r";
+    // A stopped import says what of the file it did not read.
+    if (ctx.StoppedAtDuplicate || ctx.StoppedByOperator)
+        s += CountText(ctx.RecordsLeft, "record") + "after it not read\r\r";
     const TImportCounters& c = ctx.Count;
     s += CountText(c.Read, "QSO") + " read" + "\r";
     s += CountText(c.SimpleErrors, "Simple error") + " processed" + "\r";

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -608,33 +609,88 @@ void SetQslManager(std::string_view call, TDayNumber date, std::string_view mana
     SetCountryDataModified();
 }
 
-bool AddDayException(std::string_view call, std::uint16_t country, std::uint8_t zone, TDayNumber date)
+long SetExceptionDays(std::string_view call, const std::vector<TExceptionDay>& days, std::vector<TDayNumber> qsoDates)
 {
-    if (!CountryDb.ExceptionCalls || call.empty() || call.size() > CallCap || date == 0xFFFF)
-        return false;
+    if (!CountryDb.ExceptionCalls || call.empty() || call.size() > CallCap || days.empty())
+        return 0;
     TDefcallIndex& ex = *CountryDb.ExceptionCalls;
-    const auto next = static_cast<TDayNumber>(date + 1);
-    // What holds for the call from the next day on, before this day's record is set: the record
-    // starting that day stays; else the call's latest earlier record is repeated from then on,
-    // or, with none, a record of country 0 hands the call back to its prefixes.
-    std::int32_t i = LowerBound(ex, call, next, 16);
-    const bool nextStarts = i < ex.Count() && KeyEquals(ex.Record(i), call) && GetU16(ex.Record(i), 16) == next;
-    TExceptionCallRecord after{std::string(call), 0, 0, next};
-    if (!nextStarts && i > 0 && KeyEquals(ex.Record(i - 1), call)) {
-        after.Country = GetU16(ex.Record(i - 1), 13);
-        after.CqZone = GetU8(ex.Record(i - 1), 15);
+    struct TValue {
+        std::uint16_t country = 0;
+        std::uint8_t zone = 0;
+        // A record of country 0 hands the call to its prefixes, as having none does.
+        bool operator==(const TValue& o) const { return country == 0 ? o.country == 0 : country == o.country && zone == o.zone; }
+    };
+    // The call's records as they are.
+    const std::int32_t first = LowerBound(ex, call, 0, 16);
+    std::int32_t end = first;
+    std::map<TDayNumber, TValue> own;
+    for (; end < ex.Count() && KeyEquals(ex.Record(end), call); ++end)
+        own[GetU16(ex.Record(end), 16)] = {GetU16(ex.Record(end), 13), GetU8(ex.Record(end), 15)};
+    const auto before = [&](TDayNumber d) {
+        auto it = own.upper_bound(d);
+        return it == own.begin() ? TValue{} : std::prev(it)->second;
+    };
+    std::map<TDayNumber, TValue> wanted;
+    for (const TExceptionDay& e : days)
+        if (e.Date != 0xFFFF)
+            wanted[e.Date] = {e.Country, e.Zone};
+    std::sort(qsoDates.begin(), qsoDates.end());
+    qsoDates.erase(std::unique(qsoDates.begin(), qsoDates.end()), qsoDates.end());
+
+    // Through every day that matters, in order: a wanted day takes its value, another QSO's day
+    // keeps the value it had, and a record of the call's own stays (one that begins on a wanted
+    // day from the day after); a new record is needed only where the value changes.
+    std::vector<TDayNumber> dates(qsoDates);
+    for (const auto& [d, v] : wanted) {
+        dates.push_back(d);
+        // A record of the call's own that begins that day takes over again the day after.
+        if (own.count(d) && d + 1 < 0xFFFF)
+            dates.push_back(static_cast<TDayNumber>(d + 1));
     }
-    i = LowerBound(ex, call, date, 16);
-    if (i < ex.Count() && KeyEquals(ex.Record(i), call) && GetU16(ex.Record(i), 16) == date) {
-        PutU16(ex.Record(i), 13, country);
-        PutU8(ex.Record(i), 15, zone);
-    } else {
-        ex.InsertRecord(TExceptionCallRecord{std::string(call), country, zone, date}.ToBytes().data());
+    for (const auto& [d, v] : own)
+        dates.push_back(d);
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    std::vector<std::pair<TDayNumber, TValue>> records;
+    TValue current;
+    for (TDayNumber d : dates) {
+        const auto w = wanted.find(d);
+        const auto o = own.find(d);
+        TValue target;
+        if (w != wanted.end())
+            target = w->second;
+        else
+            target = before(d);
+        const bool keepOwn = o != own.end() && w == wanted.end();
+        if (keepOwn || !(target == current)) {
+            records.emplace_back(d, keepOwn ? o->second : target);
+            current = target;
+        }
     }
-    if (!nextStarts)
-        ex.InsertRecord(after.ToBytes().data());
-    SetCountryDataModified();
-    return true;
+
+    // In place of the call's records (one block in the index's order).
+    const auto old = static_cast<std::size_t>(end - first);
+    bool changed = old != records.size();
+    for (std::size_t k = 0; k < std::min(old, records.size()); ++k) {
+        std::uint8_t* r = ex.Record(first + static_cast<std::int32_t>(k));
+        const auto& [d, v] = records[k];
+        if (GetU16(r, 16) == d && GetU16(r, 13) == v.country && GetU8(r, 15) == v.zone)
+            continue;
+        PutU16(r, 16, d);
+        PutU16(r, 13, v.country);
+        PutU8(r, 15, v.zone);
+        changed = true;
+    }
+    for (std::size_t k = records.size(); k < old; ++k)
+        ex.DeleteRecord(first + static_cast<std::int32_t>(records.size()));
+    for (std::size_t k = old; k < records.size(); ++k)
+        ex.InsertRecord(TExceptionCallRecord{std::string(call), records[k].second.country, records[k].second.zone,
+                                             records[k].first}
+                            .ToBytes()
+                            .data());
+    if (changed)
+        SetCountryDataModified();
+    return static_cast<long>(records.size()) - static_cast<long>(old);
 }
 
 int QslRouteClass(std::string_view call, TDayNumber date, std::uint8_t qslRoute, std::uint16_t country,

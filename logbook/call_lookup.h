@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korval {
 
@@ -56,10 +57,20 @@ std::string GetQslManager(std::string_view call, TDayNumber date);
 // Records a manager for the call from that date on; marks the country data modified.
 void SetQslManager(std::string_view call, TDayNumber date, std::string_view manager);
 
-// An exception for the call on one day only (an imported QSO whose file gave another country or
-// zone than the lookup): from the next day on the call is looked up as before. False when there
-// is no exception table or the call cannot be kept in one. Marks the country data modified.
-bool AddDayException(std::string_view call, std::uint16_t country, std::uint8_t zone, TDayNumber date);
+// A day on which a call is to be looked up as a country and zone (an imported QSO whose file gave
+// other ones than the lookup).
+struct TExceptionDay {
+    TDayNumber Date;
+    std::uint16_t Country;
+    std::uint8_t Zone;
+};
+// Sets the exception records of a call so that the lookup gives each of the days its country and
+// zone, and every other day in qsoDates (the days of the call's QSOs in the log) what it gave
+// before. A day's country and zone hold from that day on until a day of qsoDates needs otherwise
+// or a record of the call's own begins: the QSOs of a run of days, and the later days without a
+// QSO, share one record. The call's other records stay as they are. Returns the records added
+// less those removed; marks the country data modified when anything changed.
+long SetExceptionDays(std::string_view call, const std::vector<TExceptionDay>& days, std::vector<TDayNumber> qsoDates);
 
 // Label-sorting class 0..3 of a QSO (its call, date, QSL route and country number).
 int QslRouteClass(std::string_view call, TDayNumber date, std::uint8_t qslRoute, std::uint16_t country,

@@ -376,16 +376,28 @@ void SaveCountryFile(bool toCountryFile)
     gModified = false;
 }
 
-void CountryDataOnClose(bool save)
+bool SaveChangedCountryFile()
 {
     if (!CountryDataChanged())
-        return;
-    if (save) {
+        return true;
+    try {
         SaveCountryFile(true);
-    } else {
-        const bool withStats = !CountryDb.Statistics.empty();
-        LoadCountryFile(withStats);
+    } catch (const std::exception& e) {
+        MessageDlg("The country file was not saved.\r" + std::string(e.what()), TMsgDlgType::mtError, mbOK);
+        return false;
     }
+    return true;
+}
+
+bool CountryDataOnClose(bool save)
+{
+    if (!CountryDataChanged())
+        return true;
+    if (save)
+        return SaveChangedCountryFile();
+    const bool withStats = !CountryDb.Statistics.empty();
+    LoadCountryFile(withStats);
+    return true;
 }
 
 void FreeCountryData(bool /*withStats*/)

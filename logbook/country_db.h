@@ -218,9 +218,14 @@ bool LoadCountryFileFrom(const std::string& path, bool withStats, std::string* r
 // Writes SAVE/KORVAL.CTY (true) or the backup KORVAL.CTB (false) atomically. A failed write
 // raises EFileWriteError; the old file and the flags stay as they were.
 void SaveCountryFile(bool toCountryFile);
+// Writes SAVE/KORVAL.CTY when its data changed since it was last written (an unchanged database
+// is no failure and writes nothing). A failed write is told to the operator, naming the file and
+// the system's reason, and leaves the data and the flags as they were: false then.
+bool SaveChangedCountryFile();
 void FreeCountryData(bool withStats);
 // A log is being closed: a changed database is written (save) or thrown away and reloaded.
-void CountryDataOnClose(bool save);
+// False when it could not be written (the operator was told; the data stay as they were).
+bool CountryDataOnClose(bool save);
 
 // "Failed reading the country file" (error, OK), then the terminate request.
 void FailCountryFile();

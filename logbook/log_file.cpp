@@ -503,7 +503,11 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
     } catch (const std::exception& e) {
         if (showProgress) {
             progress.Finish();
-            LogHooks().SetDiskPanel("");
+            // Not saved: the panel says again what the log holds that its file does not.
+            if (log.Modified())
+                LogHooks().ShowModified();
+            else
+                LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
         }
         MessageDlg("The log could not be saved to " + target + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
         return false;
@@ -806,9 +810,13 @@ bool CloseLog(TQsoData& log, bool save)
 {
     LogHooks().StopAutoSave();
     if (!log.FileName.empty()) {
-        if (save && !WriteLogFile(log, true))
+        // A log its file holds already is not written again.
+        if (save && (log.Modified() || log.NeedsSaving()) && !WriteLogFile(log, true))
             return false;
-        CountryDataOnClose(save);  // a changed country database is written or reloaded
+        // A changed country database is written or reloaded; one that could not be written
+        // keeps the log open, so that its changes are not lost.
+        if (!CountryDataOnClose(save))
+            return false;
     }
     log.FileName.clear();
     log.FileLock.Release();

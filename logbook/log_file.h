@@ -41,9 +41,10 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
 // asked), is opened read-only instead.
 bool LoadLogFile(const std::string& fileName, bool intoNewLog, int duplicatePolicy);
 
-// Closes the log: with save writes it (false when that fails: the log stays as it was, named
-// and flagged) and a changed country database; without save a changed country database is
-// reloaded. The file name and both flags are then cleared.
+// Closes the log: with save writes it when it changed and a changed country database (false when
+// either write fails: the log stays as it was, named and flagged, the country data changed);
+// without save a changed country database is reloaded. The file name and both flags are then
+// cleared.
 bool CloseLog(TQsoData& log, bool save);
 
 // ---- record forms of the older versions ----

@@ -151,6 +151,8 @@ public:
     // The file this log was opened from read-only (not writable, or open in another Korval):
     // it is never written over.
     std::string ReadOnlyFile;
+    // The log's file as the window captions name it, marked when it was opened read-only.
+    std::string CaptionName() const { return ReadOnlyFile.empty() ? FileName : FileName + " (read-only)"; }
     std::int32_t Header = 0;
     std::uint16_t MaxSeqPrtNr = 0;
     // MaxSeqPrtNr becomes the highest print sequence number of the QSOs.

@@ -28,47 +28,54 @@ std::string Folder(const std::string& path)
 }
 
 // Copies src to dst through a temporary so that dst is either the old backup or a whole copy.
-bool CopyFile(const std::string& src, const std::string& dst)
+// 0, or the errno of the step that failed, with reading true when it was reading src.
+int CopyFile(const std::string& src, const std::string& dst, bool& reading)
 {
+    reading = true;
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return errno;
+    reading = false;
     std::string tmp = dst + ".tmp~";
     int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
+        const int err = errno;
         ::close(in);
-        return false;
+        return err;
     }
     char buf[65536];
-    bool ok = true;
-    for (;;) {
+    int err = 0;
+    while (err == 0) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = n == 0;
+            if (n < 0) {
+                err = errno;
+                reading = true;
+            }
             break;
         }
-        for (ssize_t off = 0; off < n;) {
+        for (ssize_t off = 0; off < n && err == 0;) {
             ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            off += w;
+            if (w <= 0)
+                err = w < 0 ? errno : ENOSPC;
+            else
+                off += w;
         }
-        if (!ok)
-            break;
     }
     ::close(in);
-    ok = ok && ::fsync(out) == 0;
-    ok = (::close(out) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), dst.c_str()) == 0;
-    if (!ok)
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0)
+        err = errno;
+    if (err != 0)
         ::unlink(tmp.c_str());
-    return ok;
+    return err;
 }
 
 } // namespace
@@ -154,8 +161,11 @@ void AtomicFile::commit()
     if (keepBackup_) {
         std::string backup = BackupFileName(target_);
         struct stat st {};
-        if (!backup.empty() && ::stat(target_.c_str(), &st) == 0 && !CopyFile(target_, backup))
-            Fail("Cannot keep the backup copy of", target_, errno ? errno : EIO);
+        bool reading = false;
+        if (!backup.empty() && ::stat(target_.c_str(), &st) == 0)
+            if (const int err = CopyFile(target_, backup, reading); err != 0)
+                Fail(reading ? "Cannot read for its backup copy" : "Cannot write the backup copy", reading ? target_ : backup,
+                     err);
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
         Fail("Cannot replace", target_, errno);

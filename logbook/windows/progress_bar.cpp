@@ -1,20 +1,33 @@
 #include "logbook/windows/progress_bar.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QBackingStore>
 #include <QVBoxLayout>
+
+#include "platform/windows/win1252.h"
 
 namespace korval {
 
 namespace {
 TProgressbar* g_progress = nullptr;
 
-// A long operation runs without returning to the event loop: each time the meter moves, the
-// windows whose contents changed are painted from here. Only the pending paints are delivered:
-// no close, timer, queued call or input may run in the middle of the operation (the main window
-// closing the log that is being loaded, an auto-save halfway through a merge).
-void KeepWindowsPainted()
+// A long operation runs without returning to the event loop, where the window system's requests
+// to paint would be answered: each time the meter moves, the windows are painted from here. Only
+// paints are delivered: no close, timer, queued call or input may run in the middle of the
+// operation (the main window closing the log that is being loaded, an auto-save halfway through a
+// merge). What changed is painted into the windows' backing stores (their pending update
+// requests), and every window's backing store is put on the screen whole: a window uncovered
+// meanwhile (by the file dialog that just closed over it) gets its picture back without any of
+// the program's code running for it.
+void KeepWindowsPainted(const QWidget* progress)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == progress || !w->isVisible() || !w->testAttribute(Qt::WA_Mapped) || !w->windowHandle())
+            continue;
+        if (QBackingStore* store = w->backingStore(); store && !store->size().isEmpty())
+            store->flush(QRegion(QRect(QPoint(), store->size())), w->windowHandle());
+    }
 }
 } // namespace
 
@@ -45,9 +58,16 @@ void TProgressbar::SetUp(const QString& caption, std::int32_t maximum)
     counter_.SetUp(maximum);
     updates_ = 0;
     bar_->SetPercent(0);
-    show();
+    if (!isVisible()) {
+        show();
+        // The window is mapped now, but the window system says so in an event that the operation
+        // gives no chance to come: it counts as on the screen from here, so that it is painted
+        // at once and the meter moves on it.
+        setAttribute(Qt::WA_Mapped);
+        repaint();
+    }
     bar_->repaint();
-    KeepWindowsPainted();
+    KeepWindowsPainted(this);
 }
 
 void TProgressbar::showPercent()
@@ -55,7 +75,7 @@ void TProgressbar::showPercent()
     ++updates_;
     bar_->SetPercent(counter_.percent());
     bar_->repaint();
-    KeepWindowsPainted();
+    KeepWindowsPainted(this);
 }
 
 void TProgressbar::ShowProgress()
@@ -76,6 +96,11 @@ void TProgressbar::Finished()
     bar_->SetPercent(100);
     bar_->repaint();
     hide();
+}
+
+void TProgressWindowSink::Start(const std::string& caption, int maximum)
+{
+    w_.SetUp(FromWin1252(caption), maximum);
 }
 
 } // namespace korval

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grids/windows/ovc_meter.h"
+#include "logbook/progress.h"
 #include "logbook/progress_counter.h"
 
 namespace korval {
@@ -30,6 +31,18 @@ private:
     TOvcMeter* bar_;
     TProgressCounter counter_;
     int updates_ = 0;
+};
+
+// The progress window as the engines see it (their captions in the program's 8-bit text).
+class TProgressWindowSink : public TProgressSink {
+public:
+    explicit TProgressWindowSink(TProgressbar& w) : w_(w) {}
+    void Start(const std::string& caption, int maximum) override;
+    void Step() override { w_.ShowProgress(); }
+    void Finish() override { w_.Finished(); }
+
+private:
+    TProgressbar& w_;
 };
 
 // The one progress window of the run (created after the main window); null before.

@@ -98,7 +98,7 @@ void SetCwKeyboardWasOpen(bool open)
 
 TQSOForm::TQSOForm(TQsoData* log, QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(Q(log->FileName));
+    setWindowTitle(Q(log->CaptionName()));
     entry_.reset(new TQsoEntry(log, static_cast<TQsoEntryHost*>(this)));
     controller_ = new TOvcController(this);
     menuBar_ = new QMenuBar(this);
@@ -463,7 +463,7 @@ void TQSOForm::Push()
     pal.setColor(QPalette::Base, F.CallIsDupe ? QColor(255, 0, 0) : palette().color(QPalette::Base));
     controls_[fCall]->setPalette(pal);
     // The path as it is: file names differ by case here.
-    std::string title = entry_->Log()->FileName;
+    std::string title = entry_->Log()->CaptionName();
     title += " sorted by ";
     title += SortOrderNames[entry_->SortOrder()];
     if (QAction* a = sortActions_[static_cast<std::size_t>(entry_->SortOrder())])

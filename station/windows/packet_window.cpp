@@ -19,6 +19,7 @@
 
 #include "comms/apd_com_port.h"
 #include "comms/apd_winsock_port.h"
+#include "comms/apd_errors.h"
 #include "entry/windows/ovc_controller.h"
 #include "grids/windows/ovc_splitter.h"
 #include "grids/windows/ovc_virtual_list_box.h"
@@ -310,7 +311,9 @@ void TPacketW::BindPorts()
             ReceiveText("\rConnection to " + address_.Text() + " closed\r");
     };
     env_.tcp->OnWsError = [this](TApdWinsockPort&, int code) {
-        ReceiveText("\rWinsock error = " + std::to_string(code) + "\r");
+        // The code as the terminal always gave it, and the system's reason beside it.
+        const std::string reason = WinsockErrorReason(code);
+        ReceiveText("\rWinsock error = " + std::to_string(code) + (reason.empty() ? "" : " (" + reason + ")") + "\r");
     };
 }
 

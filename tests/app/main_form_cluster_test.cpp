@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <cstring>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <filesystem>
 #include <set>
@@ -255,6 +257,44 @@ TEST_F(ClusterAppTest, MenusConnectToTheClusterAndItsSpotsShowAndFollowTheLog)
 // Station > Announce DX as the operator uses it: the frequency typed into the dialog (clicked into
 // over the shown 0.00, with or without Ctrl+A) is the one the cluster gets; a spot without a
 // frequency is refused with a message and nothing is sent.
+// A node that refuses the connection, and one whose name does not resolve (.invalid never does,
+// RFC 2606): the terminal gives the Winsock code with the system's reason (strerror of the errno
+// behind it), and the message names the host with the resolver's own words (gai_strerror).
+TEST_F(ClusterAppTest, AFailedConnectionSaysTheSystemsReasonBesideTheCode)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.TCP"), "Closed node,127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) +
+                                                     "\r\nUnknown node,dxc.korval.invalid:7300\r\n");
+    auto form = Start();
+    TPacketW* packet = form->Terminals()->PacketWindow();
+    ASSERT_NE(packet, nullptr);
+    const auto connectTo = [&](int row) {
+        QTimer::singleShot(0, [row] {
+            if (auto* d = qobject_cast<TSelectIPAddr*>(QApplication::activeModalWidget())) {
+                d->LB->setCurrentRow(row);
+                d->BtnOK->click();
+            }
+        });
+        packet->MenuItem(QStringLiteral("Internet connection"))->trigger();
+    };
+    const std::string refused = "Winsock error = 10061 (" + std::string(std::strerror(ECONNREFUSED)) + ")";
+    connectTo(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto& lines = packet->Lines().Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.text == refused; });
+    }, 5000)) << (packet->Lines().Lines().empty() ? std::string() : packet->Lines().Lines().back().text);
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const int rc = getaddrinfo("dxc.korval.invalid", nullptr, &hints, &res);
+    ASSERT_NE(rc, 0);
+    ScopedMessageRecorder told;
+    connectTo(1);
+    EXPECT_EQ(told.texts(), std::vector<std::string>{"An exception occured!\rCannot resolve destination address\r"
+                                                     "dxc.korval.invalid: " + std::string(gai_strerror(rc))});
+}
+
 TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
 {
     TRecordingCluster cluster;

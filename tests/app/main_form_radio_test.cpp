@@ -16,6 +16,7 @@
 #include "logbook/qso_fields.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/qso_form.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "platform/message_dlg.h"
 #include "grids/windows/my_grid.h"
 #include "station/windows/cluster_terminals.h"
@@ -260,6 +261,55 @@ TEST_F(MainFormRadio, RadioMenuStopsAndStartsTheRadioAndAFailedRadioIsStopped)
     Spin(50);
     EXPECT_EQ(messages.texts(), std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
     EXPECT_EQ(form->FlipRadio1->text().toStdString(), "Start Radio");
+}
+
+// A settings file of another station, merged in Preferences, names a radio on a COM port this home
+// does not map: saving says which port, which device it stands for and where to map it, and the
+// Radio menu stays usable, so Start Radio starts the radio once the port is mapped.
+TEST_F(MainFormRadio, AMergedRadioOnAPortNotMappedHereSaysWhereToMapItAndKeepsTheMenu)
+{
+    int port = 0;
+    for (int n = 8; n >= 2 && port == 0; --n)
+        if (!std::filesystem::exists("/dev/ttyS" + std::to_string(n - 1)))
+            port = n;
+    if (port == 0)
+        GTEST_SKIP() << "every COM port of the setup has its default device here";
+    const std::string com = "COM" + std::to_string(port), device = "/dev/ttyS" + std::to_string(port - 1);
+    Ship(home, "Kenwood TS-590S");
+    Show();
+    ASSERT_FALSE(form->Radio1->isEnabled()) << "no radio set up yet";
+    const std::string ini = home.file("other-station.ini");
+    WriteAll(ini, "[Radio]\r\nHardware_RadioType=Kenwood TS-590S\r\nHardware_RadioCOMPort=" + com + "\r\n");
+    bool merged = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->AskIniFile = [&](bool) { return ini; };
+        dlg->MergeINIfile1->trigger();
+        dlg->Savechangesandexit1->trigger();
+        merged = true;
+    });
+    form->Preferences1->trigger();
+    ASSERT_TRUE(merged);
+    Spin(50);
+    EXPECT_EQ(Config.RadioComPort(), port);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "ie_BadId - Specified comport doesn't exist\r" + com + " is the device " + device +
+                                    ", which does not exist.\rMap " + com + " to its device with a line such as " + com +
+                                    "=/dev/ttyUSB0 in " + home.file(kComPortMapName) +
+                                    ", or choose another port in File > Preferences."});
+    EXPECT_TRUE(form->Radio1->isEnabled());
+    EXPECT_TRUE(form->FlipRadio1->isEnabled());
+    EXPECT_EQ(form->FlipRadio1->text().toStdString(), "Start Radio");
+
+    WriteAll(home.file(kComPortMapName), com + "=" + ttyname(slave) + "\n");
+    sim = std::make_unique<TKenwoodSim>(master);
+    sim->Start();
+    form->FlipRadio1->trigger();
+    Spin(50);
+    EXPECT_NE(Radio(), nullptr);
+    EXPECT_EQ(form->FlipRadio1->text().toStdString(), "Stop Radio");
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 TEST_F(MainFormRadio, APollLeftToASlowRadioIsAskedAgain)

@@ -30,6 +30,7 @@
 #include "reference/windows/country_editor_window.h"
 #include "reference/windows/work_copy_editors.h"
 #include "entry/windows/ovc_simple_field.h"
+#include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/sun_windows.h"
 #include "logbook/paths.h"
 #include "logbook/qso_data.h"
@@ -39,6 +40,7 @@
 #include "logbook/qso_lookup.h"
 #include "logbook/call_lookup.h"
 #include "base/day_number.h"
+#include "base/record_bytes.h"
 #include "entry/windows/ovc_base_field.h"
 #include "app/startup.h"
 #include "platform/file_lock.h"
@@ -69,7 +71,9 @@
 #include <filesystem>
 #include <set>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +112,53 @@ int CountQsos(const std::string& name)
     ScopedMessageRecorder quiet;
     return LoadLogFileInto(log, name, true, 3) ? log.Count() : -1;
 }
+
+// File > Preferences, the own callsign typed on page Personal, Save Changes and Exit: the country
+// file's data mark the call's country as home and have changed.
+void TypeOwnCall(TMainForm& form, const char* call)
+{
+    test::WithModal<TSetupDialog>([&] { form.Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+        test::CloseIfOpen close{dlg};
+        QWidget* field = dlg.Control("Personal_Callsign");
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, call);
+        dlg.Savechangesandexit1->trigger();
+    });
+}
+
+// The country a country file marks as home (0: none, -1: the file does not read).
+int HomeCountryIn(const std::string& path)
+{
+    TCountryData data;
+    if (!ReadCountryDatabase(test::ReadAll(path), data, false))
+        return -1;
+    for (std::int32_t i = 0; i < data.Countries->Count(); ++i)
+        if (GetU8(data.Countries->Record(i), cty_off::HomeMark) == 1)
+            return i;
+    return 0;
+}
+
+// A disk with room for small files only: a write that would make a file larger than the limit
+// fails ("File too large"), as the country file's does on a nearly full disk.
+struct ScopedFileSizeLimit {
+    rlimit saved{};
+    void (*handler)(int) = SIG_DFL;
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+    }
+};
 
 struct MainFormFixture : ::testing::Test {
     test::TempDir home;
@@ -549,6 +600,128 @@ TEST_F(LogFileSafety, AFailedSaveAsKeepsTheLogsNameAndTheLastLog)
     EXPECT_EQ(CurrentLog()->FileName, log);
 }
 
+// File > Save writes the country file only when its data changed (not its 540 KB and a backup
+// copy at every save); a write that fails says which file and why, and leaves the old one whole.
+TEST_F(LogFileSafety, SaveWritesTheCountryFileOnlyWhenItChangedAndNamesTheFileThatFailed)
+{
+    WriteTestLog(log, 3);
+    Config.SetKeepBackup(true);
+    const std::string cty = home.file("SAVE/KORVAL.CTY"), kept = home.file("SAVE/KORVAL.~TY");
+    const std::string original = test::ReadAll(cty);
+    const auto inode = [&] {
+        struct stat st {};
+        stat(cty.c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t written = inode();
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ScopedMessageRecorder rec;
+    TypeQso(*form, "G3XYZ");
+    form->Save1->trigger();
+    EXPECT_EQ(CountQsos(log), 4);
+    EXPECT_EQ(inode(), written) << "the unchanged country file was written again";
+    EXPECT_FALSE(fs::exists(kept));
+
+    TypeOwnCall(*form, "DL1ABC");
+    const int dl = CountryOfCall("DL1ABC", UtcToday());
+    ASSERT_GT(dl, 0);
+    {
+        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        form->Save1->trigger();
+    }
+    fs::create_directories(kept + "/x"); // a folder where the backup copy goes
+    form->Save1->trigger();
+    EXPECT_EQ(rec.texts(), (std::vector<std::string>{
+                               "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG),
+                               "The country file was not saved.\rCannot write the backup copy " + kept + ": " +
+                                   std::strerror(EISDIR)}));
+    EXPECT_EQ(test::ReadAll(cty), original);
+    fs::remove_all(kept);
+    form->Save1->trigger();
+    EXPECT_EQ(rec.texts().size(), 2u);
+    EXPECT_EQ(HomeCountryIn(cty), dl);
+    EXPECT_EQ(test::ReadAll(kept), original) << "the backup copy is the file it replaced";
+}
+
+// Exit while the country file cannot be written (a disk too full for it): the log is saved, the
+// failure is said, and the window stays open and usable with the log and the country changes;
+// the next Exit asks about them again and saves them.
+TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsChanges)
+{
+    WriteTestLog(log, 3);
+    const std::string cty = home.file("SAVE/KORVAL.CTY");
+    const std::string original = test::ReadAll(cty);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    TypeOwnCall(*form, "DL1ABC");
+    const int dl = CountryOfCall("DL1ABC", UtcToday());
+    TypeQso(*form, "G3XYZ");
+    ScopedMessageRecorder rec(mrYes);
+    {
+        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        EXPECT_FALSE(form->close());
+    }
+    ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts()[0], "The log has changed. Save it?\r\r" + log);
+    EXPECT_EQ(rec.texts()[1], "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_NE(form->QsoForm(), nullptr);
+    EXPECT_TRUE(form->Save1->isEnabled());
+    EXPECT_EQ(CountQsos(log), 4) << "the log was saved";
+    EXPECT_EQ(test::ReadAll(cty), original);
+
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(rec.texts().size(), 3u);
+    EXPECT_EQ(rec.texts()[2], "The changes to the country file could not be saved before.\rSave them now?\r\r" + cty);
+    EXPECT_EQ(HomeCountryIn(cty), dl);
+    Exit(form);
+}
+
+// File > Save on a disk too full for the log: said, the old log stays whole, and the disk panel
+// keeps saying "Modified" in red, as after the crash backup that failed before it.
+TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
+{
+    WriteTestLog(log, 2000);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ScopedMessageRecorder rec;
+    {
+        ScopedFileSizeLimit full(16 * 1024);
+        TypeQso(*form, "G3XYZ");
+        form->Save1->trigger();
+    }
+    ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts()[1].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[1];
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+    EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(CountQsos(log), 2000);
+    rec.answer(mrNo); // not saved at Exit
+}
+
+// A second Korval that opened the log read-only says so in its captions; once the log is saved
+// under another name it is this program's own, and the captions say no more.
+TEST_F(LogFileSafety, ALogOpenedReadOnlySaysSoInTheCaptions)
+{
+    WriteTestLog(log, 3);
+    TFileLock other; // the first program
+    ASSERT_EQ(other.Lock(log), TFileLock::lkLocked);
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    const QString readOnly = QString::fromStdString(log + " (read-only)");
+    EXPECT_TRUE(form->windowTitle().endsWith(readOnly)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->QsoForm()->windowTitle().startsWith(readOnly)) << form->QsoForm()->windowTitle().toStdString();
+
+    dialogAnswers.push_back(home.file("SAVE/MINE.KVL"));
+    form->Saveas1->trigger();
+    EXPECT_EQ(CurrentLog()->FileName, home.file("SAVE/MINE.KVL"));
+    EXPECT_FALSE(form->windowTitle().contains(QStringLiteral("read-only"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->QsoForm()->windowTitle().contains(QStringLiteral("read-only")));
+    Exit(form);
+}
+
 // The country file damaged during a run: Databases > Countries, Cancel reloads it and fails.
 // That is said, but it is not the start-up failure: the run goes on and its settings are saved
 // at Exit.
@@ -618,6 +791,33 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
     EXPECT_TRUE(hidden(home.path()).empty());
     EXPECT_TRUE(fs::exists(home.file("SAVE/KORVAL.KVL.abc123")));
     EXPECT_EQ(CountQsos(log), 3);
+}
+
+// Preferences saved on an unchanged log change the country file's data (the new own call's home
+// country), which starts the auto-save countdown: the disk panel says nothing of it, as Exit asks
+// nothing; it speaks of the log alone.
+TEST_F(MainFormFixture, TheDiskPanelSaysModifiedOnlyWhenTheLogChanged)
+{
+    const std::string file = home.file("SAVE/RUN.KVL");
+    WriteTestLog(file, 3);
+    Config.SetLastLogFile(file);
+    Config.SetAutoSaveInterval(1);
+    auto form = MakeForm();
+    ShowAndIdle(*form);
+    ASSERT_NE(CurrentLog(), nullptr);
+    TypeOwnCall(*form, "DL1ABC");
+    ASSERT_NE(form->TriggerHandle(TMainForm::trAutoSave), -1);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) {
+        Tick(5000);
+        form->AppIdle();
+        shown.push_back(form->PanDisk->text().toStdString());
+    }
+    EXPECT_TRUE(fs::exists(home.file("KORVAL.CTB"))) << "the country data were backed up";
+    EXPECT_EQ(shown, std::vector<std::string>(12));
+    ScopedMessageRecorder rec;
+    form->close();
+    EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
 }
 
 TEST_F(MainFormFixture, SpotArgumentIsHandedOnOnce)

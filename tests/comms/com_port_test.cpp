@@ -261,7 +261,9 @@ TEST_F(ComPortTest, OpenFailuresRaiseTheirClassesAndTexts)
         FAIL();
     } catch (const EBadId& e) {
         EXPECT_EQ(e.ErrorCode, -2001);
-        EXPECT_STREQ(e.what(), "ie_BadId - Specified comport doesn't exist");
+        // The library's text, then the port and its device.
+        EXPECT_EQ(std::string(e.what()).rfind("ie_BadId - Specified comport doesn't exist\rCOM7 is the device ", 0), 0u)
+            << e.what();
     }
     port.SetComNumber(3);
     port.SetOpen(true);

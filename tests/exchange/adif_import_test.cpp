@@ -112,8 +112,9 @@ TEST_F(ExchangeTest, StopAtDuplicateKeepsEarlierQsosAndNamesTheExistingOne)
     EXPECT_TRUE(r.Stopped);
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.At(0)->Call.str(), "W1AW");
+    // The record after the duplicate was not read: the summary says so.
     EXPECT_EQ(r.Summary.rfind("Import aborted because of duplicate QSO\rCall = K1AB Date = " +
-                                  FormatDayNumber(Day(2024, 1, 2)) + "\r\r2 QSOs  read",
+                                  FormatDayNumber(Day(2024, 1, 2)) + "\rOne record after it not read\r\r2 QSOs  read",
                               0),
               0u)
         << r.Summary;
@@ -204,12 +205,14 @@ TEST_F(ExchangeTest, AcceptedZoneConflictAddsExceptionCallSoLaterQsosAgree)
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.At(0)->Zone, 15);
     EXPECT_EQ(log.At(1)->Zone, 15);
-    // Each QSO has its own day's exception; the call's other days keep the lookup's zone.
-    EXPECT_EQ(r.Count.ExceptionRecords, 2);
+    // One exception from the first QSO's day on: the call has no QSO in between or after that
+    // would look up otherwise.
+    EXPECT_EQ(r.Count.ExceptionRecords, 1);
     EXPECT_EQ(r.Count.ZoneExceptions, 2);
     EXPECT_EQ(Note(log.At(0)), "Error:OtherZone=14");
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2023, 12, 31)), 14);
     EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 3, 1)), 15);
-    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 14);
+    EXPECT_EQ(ZoneOfCall("DL9ZZ", Day(2024, 5, 1)), 15);
 }
 
 TEST_F(ExchangeTest, KeptConflictNotesTheFilesPrefixAndCancelStops)
@@ -612,7 +615,7 @@ TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
 // A QSO whose file names another country than the lookup, imported with "Accept imported values":
 // the log saved and loaded again gives it the file's country and zone, and the same call's other
 // QSOs, later and earlier, keep their own lookup. An exception of the call that the country file
-// already had holds again after the imported QSO's day.
+// already had holds again for the call's next QSO.
 TEST_F(ExchangeTest, AnImportedCountryHoldsForItsQsoAloneAfterTheLogIsLoadedAgain)
 {
     std::string reason;

@@ -292,5 +292,68 @@ TEST_F(LookupTest, CountiesByNameAndNumber)
     EXPECT_EQ(CountyName(250, 37), "") << "state number beyond the list";
 }
 
+// The exception records an import leaves for a call whose file gave other countries or zones:
+// a run of days is one record; a day of another QSO of the call keeps its lookup (the log loads
+// every QSO by it), the call's own records stay, and the records added are counted.
+struct ExceptionDaysCase {
+    const char* name;
+    const char* call;
+    std::vector<TExceptionDay> days;
+    std::vector<TDayNumber> otherQsos;  // the call's other QSOs in the log
+    std::vector<TExceptionCallRecord> records;
+    long added;
+};
+class ExceptionDaysTable : public LookupTest, public ::testing::WithParamInterface<ExceptionDaysCase> {};
+TEST_P(ExceptionDaysTable, OneRecordForARunAndNoQsoOfTheLogChanged)
+{
+    const ExceptionDaysCase& c = GetParam();
+    std::vector<std::pair<TDayNumber, std::uint16_t>> before;
+    for (TDayNumber d : c.otherQsos)
+        before.emplace_back(d, CountryOfCall(c.call, d));
+    std::vector<TDayNumber> qsoDays = c.otherQsos;
+    for (const TExceptionDay& e : c.days)
+        qsoDays.push_back(e.Date);
+    EXPECT_EQ(SetExceptionDays(c.call, c.days, qsoDays), c.added) << c.name;
+    std::vector<std::string> got, want;
+    for (std::int32_t i = 0; i < CountryDb.ExceptionCalls->Count(); ++i) {
+        const TExceptionCallRecord r = TExceptionCallRecord::FromBytes(CountryDb.ExceptionCalls->Record(i));
+        if (r.Call == c.call)
+            got.push_back(std::to_string(r.StartDate) + ":" + std::to_string(r.Country) + "/" + std::to_string(r.CqZone));
+    }
+    for (const TExceptionCallRecord& r : c.records)
+        want.push_back(std::to_string(r.StartDate) + ":" + std::to_string(r.Country) + "/" + std::to_string(r.CqZone));
+    EXPECT_EQ(got, want) << c.name;
+    for (const TExceptionDay& e : c.days) {
+        EXPECT_EQ(CountryOfCall(c.call, e.Date), e.Country) << c.name << " day " << e.Date;
+        EXPECT_EQ(ZoneOfCall(c.call, e.Date), e.Zone) << c.name << " day " << e.Date;
+    }
+    for (const auto& [d, country] : before)
+        EXPECT_EQ(CountryOfCall(c.call, d), country) << c.name << " other QSO on day " << d;
+}
+const TDayNumber d1 = Day(2021, 3, 1), d2 = Day(2021, 3, 2), d3 = Day(2021, 3, 3), d9 = Day(2021, 3, 9);
+INSTANTIATE_TEST_SUITE_P(
+    Import, ExceptionDaysTable,
+    ::testing::Values(
+        ExceptionDaysCase{"a run of days and the days after", "DL1ABC", {{d1, kF, 14}, {d2, kF, 14}, {d3, kF, 14}}, {},
+                          {{"DL1ABC", kF, 14, d1}}, 1},
+        ExceptionDaysCase{"in any order", "DL1ABC", {{d3, kF, 14}, {d1, kF, 14}}, {}, {{"DL1ABC", kF, 14, d1}}, 1},
+        ExceptionDaysCase{"a QSO of the log between and after", "DL1ABC", {{d1, kF, 14}, {d9, kF, 14}},
+                          {Day(2020, 1, 1), d3, Day(2022, 1, 1)},
+                          {{"DL1ABC", kF, 14, d1}, {"DL1ABC", 0, 0, d3}, {"DL1ABC", kF, 14, d9},
+                           {"DL1ABC", 0, 0, Day(2022, 1, 1)}},
+                          4},
+        ExceptionDaysCase{"another zone the next day", "DL1ABC", {{d1, kF, 14}, {d2, kF, 15}}, {},
+                          {{"DL1ABC", kF, 14, d1}, {"DL1ABC", kF, 15, d2}}, 2},
+        // DL0XYZ: France from 2000, Austria from 2010 (the country file's own records).
+        ExceptionDaysCase{"the call's own records stay", "DL0XYZ", {{Day(2005, 1, 1), kK, 5}}, {Day(2007, 1, 1)},
+                          {{"DL0XYZ", kF, 14, Day(2000, 1, 1)}, {"DL0XYZ", kK, 5, Day(2005, 1, 1)},
+                           {"DL0XYZ", kF, 14, Day(2007, 1, 1)}, {"DL0XYZ", kOE, 15, Day(2010, 1, 1)}},
+                          2},
+        ExceptionDaysCase{"a day on which an own record begins", "DL0XYZ", {{Day(2010, 1, 1), kK, 5}}, {},
+                          {{"DL0XYZ", kF, 14, Day(2000, 1, 1)}, {"DL0XYZ", kK, 5, Day(2010, 1, 1)},
+                           {"DL0XYZ", kOE, 15, Day(2010, 1, 2)}},
+                          1}),
+    [](const ::testing::TestParamInfo<ExceptionDaysCase>& i) { return "Case" + std::to_string(i.index); });
+
 } // namespace
 } // namespace korval

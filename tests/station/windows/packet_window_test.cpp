@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <atomic>
 #include <pty.h>
@@ -484,7 +485,8 @@ TEST_F(PacketWindowTest, RefusedConnectionIsShownInTheTerminal)
     w->ConnectTo({"127.0.0.1", std::to_string(test::UnusedLoopbackPort()), ""});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const Lines shown = Shown(*w);
-        return std::find(shown.begin(), shown.end(), "Winsock error = 10061") != shown.end();
+        const std::string refused = "Winsock error = 10061 (" + std::string(std::strerror(ECONNREFUSED)) + ")";
+        return std::find(shown.begin(), shown.end(), refused) != shown.end();
     }, 5000));
     w.reset();
 }

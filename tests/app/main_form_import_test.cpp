@@ -1,0 +1,285 @@
+// File > Import/Export > Import as the operator runs it over the main window: the filter window,
+// the file chosen, the questions of the import answered with clicks, and the log and the country
+// file as saved and read again.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "app/main_form.h"
+#include "base/day_number.h"
+#include "base/record_bytes.h"
+#include "entry/ovc_timer_pool.h"
+#include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
+#include "grids/windows/ovc_notebook.h"
+#include "grids/windows/popup_box.h"
+#include "logbook/call_lookup.h"
+#include "logbook/config_record.h"
+#include "logbook/configured_formats.h"
+#include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/qso_lookup.h"
+#include "logbook/windows/progress_bar.h"
+#include "platform/message_dlg.h"
+#include "reference/windows/setup/setup_dialog.h"
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Tag(const std::string& name, const std::string& value)
+{
+    return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+}
+
+// One ADIF record of a 20 m CW QSO; cqz empty: the file gives no zone.
+std::string Record(const std::string& call, const std::string& date, const std::string& time, const std::string& cqz = {})
+{
+    return Tag("CALL", call) + Tag("QSO_DATE", date) + Tag("TIME_ON", time) + Tag("BAND", "20m") + Tag("MODE", "CW") +
+           (cqz.empty() ? std::string() : Tag("CQZ", cqz)) + "<EOR>\n";
+}
+
+struct ImportTest : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    std::vector<std::string> fileAnswers;
+    std::string logFile = home.file("SAVE/RUN.KVL");
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+        Config.SetLastLogFile(logFile);
+        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
+            if (fileAnswers.empty())
+                return std::string();
+            std::string a = fileAnswers.front();
+            fileAnswers.erase(fileAnswers.begin());
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        SetExchangeFileChooser({});
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+    // The start log with the given QSOs (call, date), 20 m CW.
+    void WriteStartLog(const std::vector<std::pair<std::string, TDayNumber>>& qsos)
+    {
+        TQsoData log(logFile);
+        for (const auto& [call, date] : qsos) {
+            auto* q = new TQsoRecord;
+            q->Call.assign(call);
+            q->Date = date;
+            q->Time = 3600;
+            q->Band = 5;
+            q->Mode = 4;
+            log.InsertQso(q);
+        }
+        ASSERT_TRUE(WriteLogFile(log, true));
+    }
+    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
+
+    // Import/Export, the ADIF filter, Import of the file; work runs in the filter window while
+    // the import is under way.
+    void ImportThroughTheFilterWindow(TMainForm& form, const std::string& file, const std::function<void()>& during)
+    {
+        fileAnswers.push_back(file);
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            test::CloseIfOpen close{w};
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            ASSERT_TRUE(w.Import1->isEnabled());
+            during();
+            w.close();
+        });
+    }
+};
+
+} // namespace
+
+// Cancel in the prefix/zone question stops the import: the summary says it was stopped, at which
+// QSO, and how many of the file's records were not read, instead of "Import Finished".
+TEST_F(ImportTest, ACancelledImportSaysItStoppedAndHowManyRecordsWereLeft)
+{
+    WriteStartLog({});
+    const std::string adif = home.file("five.adi");
+    test::WriteAll(adif, "<EOH>\n" + Record("G3ABC", "20200501", "1200") + Record("DL2AB", "20200501", "1201", "30") +
+                             Record("F5XYZ", "20200501", "1202") + Record("OE1A", "20200502", "1203") +
+                             Record("ON4AA", "20200503", "1204"));
+    auto form = Start();
+    ScopedMessageRecorder told;
+    int asked = 0;
+    ImportThroughTheFilterWindow(*form, adif, [&] {
+        TPickIEFilter& w = *qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget());
+        test::WithModal<TConfirmPZC>([&] { w.Import1->trigger(); }, [&](TConfirmPZC& q) {
+            ++asked;
+            QTest::mouseClick(q.Button3, Qt::LeftButton); // Cancel
+        });
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(told.texts().size(), 1u) << ::testing::PrintToString(told.texts());
+    EXPECT_EQ(told.texts()[0].rfind("Import stopped\rCall = DL2AB Date = " + FormatDayNumber(EncodeDayNumber(2020, 5, 1)) +
+                                        " not imported\r3 records after it not read\r\r2 QSOs  read\r",
+                                    0),
+              0u)
+        << told.texts()[0];
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->Count(), 1) << "the QSO before the stop stays imported";
+}
+
+// "Accept imported values" (chosen in Preferences, page Import) and a file whose CQ zones differ
+// from the lookup's for two US calls over runs of days: the country file as saved holds one
+// exception record for a call's run of days, not one a day, and the log loaded again with it gives
+// every imported QSO the file's zone while the QSOs the log had, and the one the file gave no zone,
+// keep theirs.
+TEST_F(ImportTest, AcceptedZonesMakeOneExceptionRecordForARunOfDays)
+{
+    const auto day = [](int d) { return EncodeDayNumber(2020, 5, d); };
+    WriteStartLog({{"W1ABC", day(8)}, {"W1ABC", day(12)}});
+    std::string adif = "<EOH>\n";
+    for (int d = 1; d <= 5; ++d)
+        adif += Record("W1ABC", "2020050" + std::to_string(d), "1200", "4");
+    adif += Record("W1ABC", "20200507", "1200") + Record("W1ABC", "20200509", "1200", "4");
+    for (int d = 1; d <= 3; ++d)
+        adif += Record("K2XYZ", "2020050" + std::to_string(d), "1300", "4");
+    test::WriteAll(home.file("zones.adi"), adif);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(ZoneOfCall("W1ABC", day(1)), 5);
+    ASSERT_EQ(ZoneOfCall("K2XYZ", day(1)), 5);
+    test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& d) {
+        test::CloseIfOpen close{d};
+        auto* action = qobject_cast<TWheelx*>(d.Control("imp_action"));
+        ASSERT_NE(action, nullptr);
+        d.SetupNoteBook->SetPageIndex(d.PageOf(action));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTest::keyClick(action, Qt::Key_End);
+        if (action->Dropped())
+            QTest::keyClick(action, Qt::Key_Return);
+        EXPECT_EQ(action->GetText(), "Accept imported values");
+        d.Savechangesandexit1->trigger();
+    });
+    ASSERT_EQ(Config.ImportConflictAction(), 2);
+
+    ScopedMessageRecorder told;
+    ImportThroughTheFilterWindow(*form, home.file("zones.adi"), [&] {
+        TPickIEFilter& w = *qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget());
+        test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); },
+                                         [&](TAskDupesImport& q) { QTest::mouseClick(q.Button1, Qt::LeftButton); });
+    });
+    ASSERT_EQ(told.texts().size(), 1u) << ::testing::PrintToString(told.texts());
+    EXPECT_NE(told.texts()[0].find("5 Exception records  added"), std::string::npos) << told.texts()[0];
+    form->Save1->trigger();
+    EXPECT_EQ(told.texts().size(), 1u) << told.texts().back();
+    form.reset();
+
+    // The country file as saved: W1ABC zone 4 from the 1st, its own lookup again for the QSO of
+    // the 7th (and the log's of the 8th), zone 4 from the 9th, its lookup again from the 12th.
+    const std::string cty = home.file("SAVE/KORVAL.CTY");
+    TCountryData saved;
+    ASSERT_TRUE(ReadCountryDatabase(test::ReadAll(cty), saved, false));
+    std::map<std::string, std::vector<std::string>> records;
+    for (std::int32_t i = 0; i < saved.ExceptionCalls->Count(); ++i) {
+        const TExceptionCallRecord r = TExceptionCallRecord::FromBytes(saved.ExceptionCalls->Record(i));
+        if (r.Call == "W1ABC" || r.Call == "K2XYZ")
+            records[r.Call].push_back(FormatDayNumberAs(r.StartDate, 0) + (r.Country == 0 ? " lookup" : " zone " + std::to_string(r.CqZone)));
+    }
+    const std::string d1 = FormatDayNumberAs(day(1), 0);
+    EXPECT_EQ(records["W1ABC"], (std::vector<std::string>{d1 + " zone 4", FormatDayNumberAs(day(7), 0) + " lookup",
+                                                          FormatDayNumberAs(day(9), 0) + " zone 4",
+                                                          FormatDayNumberAs(day(12), 0) + " lookup"}));
+    EXPECT_EQ(records["K2XYZ"], std::vector<std::string>{d1 + " zone 4"});
+
+    // The log loaded again, every QSO looked up with that country file.
+    ASSERT_TRUE(LoadCountryFileFrom(cty, false));
+    TQsoLookup* previous = SetQsoLookup(nullptr);
+    InstallCountryLookup();
+    TQsoData back(logFile);
+    const bool loaded = LoadLogFileInto(back, logFile, true, 3);
+    SetQsoLookup(previous);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> zones;
+    for (const TQsoRecord* q : back.Qsos())
+        zones.push_back(q->Call.str() + " " + FormatDayNumberAs(q->Date, 0) + " " + std::to_string(q->Zone));
+    std::vector<std::string> want;
+    for (int d = 1; d <= 3; ++d)
+        want.push_back("K2XYZ " + FormatDayNumberAs(day(d), 0) + " 4");
+    for (int d : {1, 2, 3, 4, 5, 9})
+        want.push_back("W1ABC " + FormatDayNumberAs(day(d), 0) + " 4");
+    for (int d : {7, 8, 12})
+        want.push_back("W1ABC " + FormatDayNumberAs(day(d), 0) + " 5");
+    std::sort(zones.begin(), zones.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(zones, want);
+    FreeCountryData(false);
+}
+
+// A long import gives the event loop no chance to answer the window system, so the "Reading ..."
+// box is painted from inside the import: its picture on the screen, taken each time the meter
+// moves, shows the meter growing, and the windows keep theirs.
+TEST_F(ImportTest, TheReadingBoxShowsItsMeterMovingDuringTheImport)
+{
+    WriteStartLog({});
+    std::string adif = "<EOH>\n";
+    for (int i = 0; i < 30000; ++i) // about 3 MB: the meter moves every 128 KB
+        adif += Record("DL" + std::to_string(i % 10) + "AB", "2020" + std::string(i < 15000 ? "05" : "06") + "01",
+                       (i % 24 < 10 ? "0" : "") + std::to_string(i % 24) + "00");
+    test::WriteAll(home.file("long.adi"), adif);
+    auto form = Start();
+    // The progress window beside the main window, as the program starts them.
+    TProgressbar progress(form.get());
+    SetProgressWindow(&progress);
+    struct TWatch : TProgressSink {
+        TProgressbar& window;
+        TProgressWindowSink shown{window};
+        int moves = 0;
+        std::vector<int> green;  // meter pixels shown in the used colour, at each move
+        explicit TWatch(TProgressbar& w) : window(w) {}
+        void Start(const std::string& caption, int maximum) override { shown.Start(caption, maximum); }
+        void Finish() override { shown.Finish(); }
+        void Step() override
+        {
+            shown.Step();
+            if (window.meterUpdates() == moves)
+                return;
+            moves = window.meterUpdates();
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += QColor(shot.pixel(x, y)) == window.bar()->UsedColor();
+            green.push_back(n);
+        }
+    } watch(progress);
+    TProgressSink* previous = SetProgressSink(&watch);
+    ScopedMessageRecorder told;
+    ImportThroughTheFilterWindow(*form, home.file("long.adi"), [&] {
+        qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget())->Import1->trigger();
+    });
+    SetProgressSink(previous);
+    SetProgressWindow(nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 30000) << ::testing::PrintToString(told.texts());
+    ASSERT_GE(watch.green.size(), 5u);
+    EXPECT_GT(watch.green.front(), 0) << "the box is on the screen with its meter from the first move";
+    EXPECT_TRUE(std::is_sorted(watch.green.begin(), watch.green.end())) << ::testing::PrintToString(watch.green);
+    EXPECT_GT(watch.green.back(), 2 * watch.green.front()) << ::testing::PrintToString(watch.green);
+}
