@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 
 #include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_intl_locale.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "entry/ovc_timer_pool.h"
@@ -226,4 +229,43 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     });
     EXPECT_EQ(Config.ContestSerial(), 17);
+}
+
+// On a decimal-comma desktop the latitude typed with a point: no box comes in the middle of the
+// typing; another page and Save Changes and Exit are refused with a message that names the field
+// and the desktop's decimal character, and nothing reaches the settings. Retyped with the comma,
+// the latitude is saved, in the settings file as well.
+TEST_F(EntryDialogsTest, ALatitudeThatLostARefusedPointIsNotSaved)
+{
+    test::ScopedIntlSettings intl;
+    OvcIntlSup().Apply(IntlSettingsFromLocale("de_DE"));
+    SyncFieldIntl();
+    Config.SetOwnLatitude(12.5);
+    auto form = Start();
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        QWidget* latitude = dlg.Control("Personal_Latitude");
+        ScopedMessageRecorder rec;
+        TypeOver(latitude, "41.48");
+        Settle();
+        EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
+        ClickTab(dlg, "Station");
+        QMenu* file = dlg.MainMenu->actions().front()->menu();
+        for (QAction* a : file->actions())
+            if (a->text() == QStringLiteral("&Save Changes and Exit"))
+                a->trigger();
+        Settle();
+        const std::string told = "Latitude holds 41,000: the \".\" typed was not taken, as the decimal character of "
+                                 "this desktop is \",\".";
+        EXPECT_EQ(rec.texts(), std::vector<std::string>(2, told));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(Caption(dlg), "Personal");
+        EXPECT_EQ(QApplication::focusWidget(), latitude);
+        EXPECT_DOUBLE_EQ(Config.OwnLatitude(), 12.5);
+        TypeOver(latitude, "41,48");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_DOUBLE_EQ(Config.OwnLatitude(), 41.48);
+    TConfigRecord saved;
+    ASSERT_FALSE(LoadConfiguration(saved)) << "the file was read";
+    EXPECT_DOUBLE_EQ(saved.OwnLatitude(), 41.48);
 }
