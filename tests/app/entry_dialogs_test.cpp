@@ -269,3 +269,42 @@ TEST_F(EntryDialogsTest, ALatitudeThatLostARefusedPointIsNotSaved)
     ASSERT_FALSE(LoadConfiguration(saved)) << "the file was read";
     EXPECT_DOUBLE_EQ(saved.OwnLatitude(), 41.48);
 }
+
+// A date typed into Preferences as each desktop writes it. Without a desktop locale (the C
+// locale, a Debian system's default) the field shows and takes the program's own "/"; a German
+// desktop's "." goes with its day-month-year order only, so the configured month-day order keeps
+// "/". The desktop's separator and "/" are both typed as separators. The cutoff is saved, in the
+// file as well.
+TEST_F(EntryDialogsTest, DatesShowAndTakeTheSeparatorOfTheirOrder)
+{
+    struct Case { const char* desktop; int format; const char* shown; const char* typed; const char* after; };
+    for (const Case& c : {Case{"C", 1, "01/02/2020", "12/13/2026", "12/13/2026"},
+                          Case{"de_DE", 1, "01/02/2020", "12/13/2026", "12/13/2026"},
+                          Case{"de_DE", 1, "01/02/2020", "12.13.2026", "12/13/2026"},
+                          Case{"de_DE", 2, "02.01.2020", "13.12.2026", "13.12.2026"},
+                          Case{"de_DE", 2, "02.01.2020", "13/12/2026", "13.12.2026"},
+                          Case{"C", 3, "2020-01-02", "2026-12-13", "2026-12-13"}}) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.typed);
+        test::ScopedIntlSettings intl;
+        OvcIntlSup().Apply(IntlSettingsFromLocale(c.desktop));
+        SyncFieldIntl();
+        Config.SetDateFormat(static_cast<std::uint8_t>(c.format));
+        Config.SetWorkedCutoff(EncodeDayNumber(2020, 1, 2));
+        auto form = Start();
+        WithPreferences(*form, [&](TSetupDialog& dlg) {
+            auto* cutoff = static_cast<TOvcBaseEntryField*>(dlg.Control("F_WorkedCutoff"));
+            EXPECT_EQ(cutoff->GetDisplayString(), c.shown);
+            TypeOver(cutoff, c.typed);
+            QTest::keyClick(cutoff, Qt::Key_Tab);
+            Settle();
+            EXPECT_EQ(cutoff->GetDisplayString(), c.after);
+            dlg.Savechangesandexit1Click();
+        });
+        EXPECT_EQ(Config.WorkedCutoff(), EncodeDayNumber(2026, 12, 13));
+        TConfigRecord saved;
+        ASSERT_FALSE(LoadConfiguration(saved)) << "the file was read";
+        EXPECT_EQ(saved.WorkedCutoff(), EncodeDayNumber(2026, 12, 13));
+        form.reset();
+        FreeCurrentLog();
+    }
+}
