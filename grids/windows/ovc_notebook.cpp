@@ -472,10 +472,10 @@ void TOvcNotebook::FocusFirstControl(int index)
     TOvcTabPage* page = GetPageAt(index);
     QWidget* first = nullptr;
     if (page) {
+        // The page's controls in the window's tab order: they need not follow the page itself
+        // (a window that makes all its pages first and fills them after).
         for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-            if (!page->isAncestorOf(w))
-                break;
-            if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
                 first = w;
                 break;
             }
@@ -624,7 +624,19 @@ void TOvcNotebook::focusInEvent(QFocusEvent* e)
 {
     TOvcCustomControl::focusInEvent(e);
     keys_.Reset();
+    // A window that opens focuses its first control, which is the notebook when the pages'
+    // controls come after it; the typing belongs in the first field of the page shown.
+    const bool opening = !heldFocus_ && e->reason() == Qt::ActiveWindowFocusReason;
+    heldFocus_ = true;
+    if (opening)
+        FocusFirstControl(PageIndex());
     update();
+}
+
+void TOvcNotebook::hideEvent(QHideEvent* e)
+{
+    TOvcCustomControl::hideEvent(e);
+    heldFocus_ = false;
 }
 
 void TOvcNotebook::focusOutEvent(QFocusEvent* e)

@@ -144,6 +144,7 @@ protected:
     void changeEvent(QEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     friend class TOvcTabPage;
@@ -173,6 +174,8 @@ private:
     QFont activeTabFont_;
     QColor color_;
     QObject* filteredWindow_ = nullptr;
+    // The notebook has had the focus since its window was shown.
+    bool heldFocus_ = false;
 };
 
 } // namespace korval

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -307,4 +308,43 @@ TEST_F(EntryDialogsTest, DatesShowAndTakeTheSeparatorOfTheirOrder)
         form.reset();
         FreeCurrentLog();
     }
+}
+
+// The dialogs of the main window's menus open with the keyboard in their first field: Preferences
+// and the radio definitions (whose first control is their notebook) in the first field of the page
+// shown, so that what the operator types at once goes there; the callsign typed so is saved.
+TEST_F(EntryDialogsTest, DialogsOpenWithTheTypingInTheirFirstField)
+{
+    auto form = Start();
+    struct Case { QAction* command; const char* first; };
+    for (const Case& c : {Case{form->Preferences1, "Personal_Callsign"}, Case{form->Radios1, "F_RModel"},
+                          Case{form->IOTA1, "F_IOTASearch"}, Case{form->QSLManagers1, "F_CallSearch"}}) {
+        SCOPED_TRACE(c.first);
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || opened)
+                return;
+            opened = true;
+            test::CloseIfOpen close{*d};
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            Settle();
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("nothing"), c.first);
+        });
+        poll.start(10);
+        c.command->trigger();
+        poll.stop();
+        EXPECT_TRUE(opened);
+    }
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        QTest::keyClicks(QApplication::focusWidget(), "DL1ABC");
+        // A page chosen with its tab gives the typing to its first field too.
+        ClickTab(dlg, "QSO");
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("nothing"), "DefQSO_band");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_EQ(Config.OwnCall(), "DL1ABC");
 }
