@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "entry/ovc_command_processor.h"
 #include "entry/windows/ovc_controller.h"
@@ -225,6 +226,12 @@ void TOvcBaseEntryField::changeEvent(QEvent* e)
     TOvcCustomControlEx::changeEvent(e);
 }
 
+void TOvcBaseEntryField::hideEvent(QHideEvent* e)
+{
+    ShowRefusalNotice(false);
+    TOvcCustomControlEx::hideEvent(e);
+}
+
 QSize TOvcBaseEntryField::sizeHint() const
 {
     return QSize(130, fontMetrics().height() + 8);
@@ -372,32 +379,36 @@ void TOvcBaseEntryField::ShowRefusalNotice(bool show)
             notice_->hide();
         return;
     }
+    // A small window of its own, like a tool tip: a narrow window does not cut it off, and it
+    // takes neither the focus nor the mouse.
     QWidget* win = window();
-    if (!notice_) {
-        notice_ = new QLabel(win);
+    if (!notice_ || notice_->parentWidget() != win) {
+        delete notice_.data();
+        notice_ = new QLabel(win, Qt::ToolTip | Qt::FramelessWindowHint);
         notice_->setObjectName(objectName() + QStringLiteral("Notice"));
-        notice_->setFocusPolicy(Qt::NoFocus);
+        notice_->setAttribute(Qt::WA_ShowWithoutActivating);
         notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice_->setFocusPolicy(Qt::NoFocus);
         notice_->setForegroundRole(QPalette::ToolTipText);
         notice_->setBackgroundRole(QPalette::ToolTipBase);
         notice_->setAutoFillBackground(true);
         notice_->setFrameShape(QFrame::Box);
         notice_->setMargin(2);
-    } else if (notice_->parentWidget() != win) {
-        notice_->setParent(win);
     }
     std::string caption = FieldCaption(this);
     notice_->setText(FromWin1252((caption.empty() ? std::string() : caption + ": ") + Quoted(engine_->RefusedChar()) +
                                  " is not taken: the decimal character of this desktop is " +
                                  Quoted(FieldIntl().DecimalChar)));
     notice_->adjustSize();
-    // Under the field, or above it where the window ends; inside the window's width.
-    QPoint at = mapTo(win, QPoint(0, height() + 1));
-    if (at.y() + notice_->height() > win->height())
-        at.setY(mapTo(win, QPoint(0, 0)).y() - notice_->height() - 1);
-    at.setX(std::max(0, std::min(at.x(), win->width() - notice_->width())));
+    // Under the field, or above it at the foot of the screen; inside the screen's width.
+    QPoint at = mapToGlobal(QPoint(0, height() + 1));
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (at.y() + notice_->height() > area.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - notice_->height() - 1);
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() - notice_->width())));
+    }
     notice_->move(at);
-    notice_->raise();
     notice_->show();
 }
 

@@ -183,6 +183,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
     void CreateWnd() override;
     // Copies the settings the forms publish from another field of the same kind.
