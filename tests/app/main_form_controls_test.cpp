@@ -31,6 +31,8 @@
 #include "grids/windows/popup_box.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "base/day_number.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/qso_commands.h"
@@ -460,6 +462,39 @@ TEST_F(ControlsInDialogs, TheAwardListShowsTheChoiceAmongItsNeighboursAndScrolls
         EXPECT_EQ(d.F_award->GetSelection(), count);
         d.reject();
     });
+}
+
+// Reports > Change Award Flags names its third action with one "&", as the operator reads it;
+// chosen with the keyboard, it clears both marks of the QSO, in the log as saved.
+TEST_F(ControlsInDialogs, TheClearBothActionReadsWithOneAmpersandAndClearsBothMarks)
+{
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    auto* q = new TQsoRecord;
+    q->Call.assign("K1ABC");
+    q->Date = EncodeDayNumber(2020, 1, 1);
+    q->Band = 5;
+    q->Mode = 1;
+    q->AwardFlags = afCustAwd | (afCustAwd << 1);  // submitted and checked
+    CurrentLog()->InsertQso(q);
+    test::WithModal<TSetFlags>([&] { qso->RunCommand(cmChangeAwardFlags); }, [&](TSetFlags& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_EQ(d.F_award->GetText(), "Cust Awd");
+        QTest::mouseClick(d.F_action, Qt::LeftButton);
+        if (d.F_action->Dropped())
+            QTest::keyClick(d.F_action, Qt::Key_Escape);
+        QTest::keyClick(d.F_action, Qt::Key_Down);
+        QTest::keyClick(d.F_action, Qt::Key_Down);
+        EXPECT_EQ(d.F_action->GetText(), "Clear Subm & Checked");
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        EXPECT_EQ(d.F_Count->text().toStdString(), "1");
+        d.reject();
+    });
+    form->Save1Click();
+    TQsoData saved;
+    ASSERT_TRUE(LoadLogFileInto(saved, CurrentLog()->FileName, true, 0));
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.Qsos()[0]->AwardFlags & (afCustAwd | (afCustAwd << 1)), 0u);
 }
 
 // A Preferences list of eight ports with the third chosen: the first two show above it.
