@@ -482,10 +482,19 @@ void TOvcBaseEntryField::OvcKeyDown(TOvcKeyMessage& msg)
         msg.Handled = true;
         return;
     }
-    if (cmd == ccNotCommand || cmd == ccNone || !FieldCommand(cmd))
+    if (cmd == ccNotCommand || cmd == ccNone || !OwnCommand(cmd))
         return;
     RunCommand(cmd);
     msg.Handled = true;
+}
+
+bool TOvcBaseEntryField::OwnCommand(uint16_t cmd) const
+{
+    // A field whose insert mode is forced has no use for the Ins key: it stays the window's
+    // (a menu's Insert).
+    if (cmd == ccIns && (Options().Contains(efoForceInsert) || Options().Contains(efoForceOvertype)))
+        return false;
+    return FieldCommand(cmd);
 }
 
 uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
@@ -495,7 +504,7 @@ uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
         return ccDblClk; // selects the whole text, as a double click does
     if (cmd == ccPartial || cmd == ccNoPartial || cmd == ccNotCommand)
         return cmd;
-    return FieldCommand(cmd) ? cmd : uint16_t(ccNotCommand);
+    return OwnCommand(cmd) ? cmd : uint16_t(ccNotCommand);
 }
 
 bool TOvcBaseEntryField::OvcKeyChar(char ch)

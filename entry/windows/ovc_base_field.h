@@ -207,6 +207,8 @@ private:
     TextLayout Layout() const;
     int TextLeft(int textWidth) const;
     void RunCommand(uint16_t cmd, const TOvcEditMsg& msg = {});
+    // The commands the field acts on (the others are the window's keys).
+    bool OwnCommand(uint16_t cmd) const;
     // Ctrl+A where the command table leaves it free and no control character is due.
     bool IsSelectAllKey(uint16_t cmd, uint8_t key, uint8_t shift) const;
     void PlaceCaret();

@@ -168,6 +168,49 @@ TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlacehold
     });
 }
 
+// On an empty manager database the table keeps one row, which holds no entry: it takes no typing
+// (what was typed there was lost when a row was inserted). Ins, which the menu gives Table >
+// Insert, works from the search field the editor opens in; the keys go to the new row, and the
+// manager is saved in the country file.
+TEST_F(ControlsInDialogs, OnAnEmptyManagerDatabaseTheKeysGoToTheInsertedRowOnly)
+{
+    AddManagers({});
+    test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(d.Rows().empty());
+        EXPECT_EQ(d.Table->RowLimit(), 2) << "one row under the heading, not nine";
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 1));
+        Settle();
+        Type("K1AB");
+        EXPECT_FALSE(d.Table->InEditingState());
+        EXPECT_TRUE(d.Rows().empty());
+        QTest::mouseClick(d.F_CallSearch, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch);
+        QTest::keyClick(d.F_CallSearch, Qt::Key_Insert);
+        Settle();
+        ASSERT_EQ(Stations(d), std::vector<std::string>{"??CALL??"});
+        Type("K1AB");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+        QTest::mouseDClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+        Settle();
+        Type("W1XY");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        EXPECT_EQ(Stations(d), std::vector<std::string>{"K1AB"});
+        EXPECT_EQ(d.F_CallSearch->GetAsString(), "");
+        d.SaveClick();
+    });
+    TCountryData saved;
+    ASSERT_TRUE(ReadCountryDatabase(test::ReadAll(home.file("SAVE/KORVAL.CTY")), saved, false));
+    ASSERT_EQ(saved.QslManagers->Count(), 1);
+    const TQslManagerRecord r = TQslManagerRecord::FromBytes(saved.QslManagers->Record(0));
+    EXPECT_EQ(r.Call, "K1AB");
+    EXPECT_EQ(r.Manager, "W1XY");
+}
+
 TEST_F(ControlsInDialogs, TheIotaEditorsNewRowIsTypedOverToo)
 {
     test::WithModal<TEditIOTADialog>([&] { form->IOTA1->trigger(); }, [&](TEditIOTADialog& d) {
