@@ -114,6 +114,7 @@ TOvcNotebook::TOvcNotebook(QWidget* parent) : TOvcCustomControl(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    KeepMinimumThickness();
     resize(220, 185);
     pager_.ShowPage = [this](int i) {
         TOvcTabPage* p = pages_[static_cast<size_t>(i)];
@@ -271,8 +272,26 @@ void TOvcNotebook::SetTabOrientation(TOvcTabOrientation value)
         return;
     CheckTabFonts(value);
     orientation_ = value;
+    KeepMinimumThickness();
     Relayout();
     update();
+}
+
+void TOvcNotebook::KeepMinimumThickness()
+{
+    // However it is sized, a notebook keeps 20 pixels across its tabs: its height with the tabs
+    // on top or at the bottom, its width with them at a side.
+    constexpr int MinimumThickness = 20;
+    const bool across = orientation_ == toTop || orientation_ == toBottom;
+    if (across) {
+        setMinimumHeight(std::max(minimumHeight(), MinimumThickness));
+        if (minimumWidth() == MinimumThickness)
+            setMinimumWidth(0);
+    } else {
+        setMinimumWidth(std::max(minimumWidth(), MinimumThickness));
+        if (minimumHeight() == MinimumThickness)
+            setMinimumHeight(0);
+    }
 }
 
 void TOvcNotebook::SetTabRowCount(int value)

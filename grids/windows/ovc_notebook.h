@@ -156,6 +156,7 @@ private:
     // A field of the window is taking the focus back to have its value mended.
     bool FieldKeepsFocus() const;
     void FocusFirstControl(int index);
+    void KeepMinimumThickness();
     void CheckTabFonts(TOvcTabOrientation orientation);
     void PaintTab(QPainter& p, int index, bool active);
 
