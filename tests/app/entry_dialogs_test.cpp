@@ -34,7 +34,6 @@
 
 using namespace korval;
 using test::WithModal;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,28 +52,8 @@ void TypeOver(QWidget* field, const char* text)
     QTest::keyClicks(field, text);
 }
 
-struct EntryDialogsTest : ::testing::Test {
-    test::TempDir home;
-    test::ScopedHome scopedHome{home.path()};
-    TConfigRecord savedConfig = Config;
-    TOvcManualTickSource clock{1000};
-    TOvcManualTimerDriver driver;
+struct EntryDialogsTest : test::MainFormInHome {
     ScopedMessageRecorder unexpected;
-
-    void SetUp() override
-    {
-        fs::create_directories(home.file("SAVE"));
-        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
-        Config = TConfigRecord();
-        Config.SetWarnUnsavedQso(false);
-        Config.SetUserLevel(3);
-    }
-    void TearDown() override
-    {
-        FreeCurrentLog();
-        Config = savedConfig;
-    }
-    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 
     // Preferences as the main window's menu opens it, the window active.
     void WithPreferences(TMainForm& form, const std::function<void(TSetupDialog&)>& work)

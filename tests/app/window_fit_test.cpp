@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <filesystem>
 
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
@@ -25,33 +24,16 @@
 
 using namespace korval;
 using test::WithModal;
-namespace fs = std::filesystem;
 
 namespace {
 
-struct WindowFitTest : ::testing::Test {
-    test::TempDir home;
-    test::ScopedHome scopedHome{home.path()};
-    TConfigRecord savedConfig = Config;
+struct WindowFitTest : test::MainFormInHome {
     TScreenMetrics savedScreen = ScreenMetrics();
-    TOvcManualTickSource clock{1000};
-    TOvcManualTimerDriver driver;
-
-    void SetUp() override
-    {
-        fs::create_directories(home.file("SAVE"));
-        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
-        Config = TConfigRecord();
-        Config.SetWarnUnsavedQso(false);
-        Config.SetUserLevel(3);
-    }
     void TearDown() override
     {
-        FreeCurrentLog();
-        Config = savedConfig;
+        MainFormInHome::TearDown();
         SetScreenMetrics(savedScreen);
     }
-    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 };
 
 void Settle()
