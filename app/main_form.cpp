@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "logbook/country_db.h"
 #include "logbook/custom_award.h"
 #include "logbook/crash_recovery.h"
+#include "logbook/windows/form_fonts.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/help_window.h"
 #include "logbook/log_file.h"
@@ -317,7 +319,31 @@ void TMainForm::FormCreate()
     SetExportViewProvider([this]() -> TQsoEntry* { return QsoForm() ? &QsoForm()->Entry() : nullptr; });
     SetRadioNotifier([](int code) { PostToMainForm(code); });
     RotatorControl().BandSource = [this] { return QsoForm() ? QsoForm()->Entry().GetBand() : 0; };
+    WatchScreen(QGuiApplication::primaryScreen());
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+        WatchScreen(screen);
+        ScreenChanged();
+    });
     move(0, 0);
+}
+
+void TMainForm::WatchScreen(QScreen* screen)
+{
+    if (!screen)
+        return;
+    connect(screen, &QScreen::geometryChanged, this, &TMainForm::ScreenChanged, Qt::UniqueConnection);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &TMainForm::ScreenChanged, Qt::UniqueConnection);
+}
+
+void TMainForm::ScreenChanged()
+{
+    // A screen of another width or resolution (a laptop docked, the resolution changed) while
+    // the program runs: the windows take the default fonts and scale of the new screen, as at a
+    // start on it, and the operator is told, since the fonts chosen are set aside.
+    if (!ScaleAllForms(0, this))
+        return;
+    MessageDlg(ScreenChangedMessage, TMsgDlgType::mtInformation, mbOK);
+    PostToMainForm(mfSetupChanged);
 }
 
 void TMainForm::showEvent(QShowEvent* e)

@@ -27,6 +27,7 @@
 
 class QAction;
 class QLabel;
+class QScreen;
 class QMenu;
 class QScrollBar;
 
@@ -207,6 +208,9 @@ private:
     void RefreshQsoWindow() override { ShowQsoWindow(); }
 
     void FormCreate();
+    // The primary screen's size and resolution are watched while the program runs.
+    void WatchScreen(QScreen* screen);
+    void ScreenChanged();
     // The spot window follows the log: a logged or changed QSO, or the whole log.
     void SpotsFollowLog(bool full);
     // Frees the QSO window; it must go before the log it works on.

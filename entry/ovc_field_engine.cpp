@@ -357,6 +357,8 @@ void TOvcFieldEngine::SetValue(const void* data)
     if (DataType() > fsubTime)
         throw EOvcException(GetLibraryString(SCInvalidParamValue));
     PutValueQuietly(const_cast<void*>(data));
+    // A value the program stores replaces whatever was typed.
+    SetRefusal(0);
     Repaint();
 }
 
@@ -690,16 +692,45 @@ void TOvcFieldEngine::ExecuteCommand(uint16_t cmd, const TOvcEditMsg& msg)
         CutToClipboard();
         return;
     }
-    // A number typed with the other separator than the desktop's decimal character would
-    // silently lose it and become a number a thousand times larger: it is refused with the
-    // field's message instead.
-    if (cmd == ccChar && IsRealType(DataType()) && msg.Ch != Intl().DecimalChar &&
-        (msg.Ch == '.' || msg.Ch == ',' || (msg.Ch != 0 && msg.Ch == Intl().ThousandsChar))) {
-        if (host_)
-            host_->PostErrorReport(oeInvalidNumber);
+    // A number typed with the other separator than the desktop's decimal character would lose
+    // it and become a number many times larger. The character is refused like any other the
+    // field does not take (the keys that follow still come to the field), and the field keeps
+    // the mark that it holds less than was typed until the operator mends it: its window does
+    // not use the number meanwhile and says why.
+    if (cmd == ccChar && IsRealType(DataType()) && msg.Ch != Intl().DecimalChar && (msg.Ch == '.' || msg.Ch == ',')) {
+        Beep();
+        SetRefusal(msg.Ch);
         return;
     }
+    const std::string before = buf_;
+    const bool overSelection = HasSelection();
     efEdit(cmd, msg);
+    if (!(state_ & sefRefusedChar))
+        return;
+    // The decimal character typed at once answers the refusal; any other change that is more
+    // than one more typed character (a deletion, typing over a selection, a paste, a step, an
+    // undo) is the operator mending the number.
+    const bool answered = cmd == ccChar && refusalFresh_ && msg.Ch == Intl().DecimalChar;
+    const bool mended = buf_ != before && (cmd != ccChar || overSelection);
+    refusalFresh_ = false;
+    if (answered || mended)
+        SetRefusal(0);
+}
+
+void TOvcFieldEngine::SetRefusal(char ch)
+{
+    const uint32_t was = state_ & sefRefusedChar;
+    refusedChar_ = ch;
+    refusalFresh_ = ch != 0;
+    if (ch != 0)
+        state_ |= sefRefusedChar | sefInvalid;
+    else if (was)
+        state_ &= ~(sefRefusedChar | sefInvalid);
+    if (!was && ch == 0)
+        return;
+    Repaint();
+    if (host_)
+        host_->RefusalChanged();
 }
 
 void TOvcFieldEngine::CopyToClipboard()
@@ -773,6 +804,8 @@ uint16_t TOvcFieldEngine::ValidateContents(bool reportError)
         lastError_ = efValidateField();
         state_ &= ~sefValidating;
     }
+    if (lastError_ == 0 && (state_ & sefRefusedChar))
+        lastError_ = oeInvalidNumber;
     if (reportError && lastError_ != 0 && host_)
         host_->PostErrorReport(lastError_);
     if (lastError_ == 0)
@@ -799,6 +832,14 @@ bool TOvcFieldEngine::efCanClose(bool doValidation)
     }
     if (caret_ > static_cast<int>(buf_.size()))
         caret_ = static_cast<int>(buf_.size());
+    // A field that holds less than was typed may be left (its window holds the number back and
+    // says why when it would use it); it keeps the colours of a field in error meanwhile.
+    if (lastError_ == 0 && (state_ & sefRefusedChar)) {
+        lastError_ = oeInvalidNumber;
+        state_ |= sefInvalid;
+        Repaint();
+        return true;
+    }
     if (lastError_ == 0) {
         if (state_ & sefInvalid) {
             state_ &= ~sefInvalid;

@@ -56,6 +56,7 @@ enum : uint32_t {
     sefRetainPos = 1u << 0,      // focus taken back after an error: keep the error state
     sefInvalid = 1u << 1,        // contents invalid under soft validation
     sefValidating = 1u << 4,
+    sefRefusedChar = 1u << 8,    // a typed character was refused: the text holds less than was typed
     sefModified = 1u << 5,
     sefEverModified = 1u << 6,
     sefHaveFocus = 1u << 14,
@@ -97,6 +98,8 @@ public:
     virtual void UserValidation(uint16_t& /*code*/) {}  // OnUserValidation
     virtual void UserCommand(uint16_t /*cmd*/) {}       // OnUserCommand
     virtual void FieldRepaint() {}
+    // A typed character was refused, or the text that held less than was typed was mended.
+    virtual void RefusalChanged() {}
     virtual bool FieldVisible() const { return true; }
     virtual bool FieldEnabled() const { return true; }
     virtual TStDate Today() const { return CurrentDate(); }
@@ -156,6 +159,11 @@ public:
     bool InsertMode() const { return insertMode_; }
     int FirstVisible() const { return firstVisible_; }
     bool Focused() const { return state_ & sefHaveFocus; }
+    // The text holds less than the operator typed: a character was refused (the other decimal
+    // separator than the desktop's) and nothing has mended it since. The value is held back:
+    // validation fails until the operator deletes, retypes or answers with the decimal character.
+    bool HoldsLessThanTyped() const { return state_ & sefRefusedChar; }
+    char RefusedChar() const { return refusedChar_; }
     // ccCtrlChar was given: the next character is taken as it is, control characters too.
     bool CtrlCharArmed() const { return ctrlCharArmed_; }
     void SetFirstVisible(int pos) { firstVisible_ = pos < 0 ? 0 : pos; }
@@ -295,6 +303,10 @@ protected:
     bool insertMode_ = true;
     bool ctrlCharArmed_ = false;
     bool readingValue_ = false;  // GetValue runs: validation must not touch the buffer
+    char refusedChar_ = 0;
+    bool refusalFresh_ = false;  // nothing has been done since the refusal
+    // The character refused, the field marked; or (0) the mark taken away.
+    void SetRefusal(char ch);
     TOvcRangeSlot rangeLo_{};
     TOvcRangeSlot rangeHi_{};
 };

@@ -175,6 +175,35 @@ void TOvcIntlSup::Apply(const TOvcIntlSettings& s)
     }
 }
 
+namespace {
+
+// The order of day, month and year in a date picture: "d", "m" (a month name counts as the
+// month) and "y" as they first appear.
+std::string componentOrder(const std::string& mask)
+{
+    std::string order;
+    for (char c : mask) {
+        char k = lowerOf(c);
+        if (k == 'n')
+            k = 'm';
+        if ((k == 'd' || k == 'm' || k == 'y') && order.find(k) == std::string::npos)
+            order.push_back(k);
+    }
+    return order;
+}
+
+} // namespace
+
+char TOvcIntlSup::DateSlashCharFor(const std::string& mask) const
+{
+    const std::string own = componentOrder(mask);
+    std::string desktop;
+    for (char k : componentOrder(shortMask_))
+        if (own.find(k) != std::string::npos)
+            desktop.push_back(k);
+    return own == desktop ? slashChar_ : '/';
+}
+
 std::string TOvcIntlSup::MonthName(int month) const
 {
     return month >= 1 && month <= 12 ? settings_.monthNames[size_t(month - 1)] : std::string();
@@ -267,6 +296,7 @@ std::string TOvcIntlSup::FormatDate(const std::string& mask, TStDate julian, boo
     std::string out;
     size_t i = 0;
     auto runs = runsOf(mask, "mdynw");
+    const char slash = DateSlashCharFor(mask);
     size_t ri = 0;
     while (i < mask.size()) {
         if (ri < runs.size() && runs[ri].pos == i) {
@@ -292,7 +322,7 @@ std::string TOvcIntlSup::FormatDate(const std::string& mask, TStDate julian, boo
         }
         char c = mask[i++];
         if (c == '/')
-            out.push_back(slashChar_);
+            out.push_back(slash);
         else if (c >= 'f' && c <= 'h')
             out += slots_[size_t(c - 'f')];
         else

@@ -48,6 +48,10 @@ public:
     char CommaChar() const { return commaChar_; }
     char ListChar() const { return listChar_; }
     char DateSlashChar() const { return slashChar_; }
+    // The separator that stands for "/" in a date picture: the desktop's where the picture puts
+    // day, month and year in the desktop's order (a German "." in dd/mm/yyyy), otherwise the
+    // program's own "/" (12/13/2026, not 12.13.2026).
+    char DateSlashCharFor(const std::string& mask) const;
     char TimeColonChar() const { return colonChar_; }
     int CurrencyDigits() const { return settings_.iCurrDigits; }
     int NegCurrencyFormat() const { return settings_.iNegCurr; }

@@ -637,12 +637,13 @@ bool TOvcPictureFieldEngine::TypeChar(char ch, bool quiet)
     char c = ch;
     if (!AcceptChar(c, caret_)) {
         if (!quiet) {
-            // The system's separator or the picture's own literal between the parts.
+            // The system's separator, the program's own "/" of the date pictures, or the
+            // picture's own literal between the parts.
             const int gs = GroupStart(caret_), ge = GroupEnd(caret_);
             const bool literalSep = (gs > 0 && pm_.IsLiteralPosition(gs - 1) && buf_[gs - 1] == ch) ||
                                     (ge + 1 < std::min(maxLength_, static_cast<int>(buf_.size())) && pm_.IsLiteralPosition(ge + 1) &&
                                      buf_[ge + 1] == ch);
-            const bool dateSep = DataType() == fsubDate && (ch == Intl().DateSeparator || literalSep);
+            const bool dateSep = DataType() == fsubDate && (ch == Intl().DateSeparator || ch == '/' || literalSep);
             const bool timeSep = DataType() == fsubTime && (ch == Intl().TimeSeparator || literalSep);
             if (dateSep || timeSep) {
                 // Right after a part the caret has moved on already: the separator only

@@ -755,9 +755,23 @@ bool ImportThroughScript(const TFilterRecord& filter, const std::string& chosenF
     std::string output = GetImportFileName("export.txt");
     std::error_code ec;
     std::filesystem::remove(output, ec);
-    std::string script = FindFileNoCase(GetImportDir(), filter.Id);
-    if (filter.Id.empty() || !IsValidFilterId(filter.Id) || !std::filesystem::is_regular_file(script)) {
+    // The filter's script is IMPORT/<ID>, or IMPORT/<ID>.sh as shell scripts are often named.
+    if (filter.Id.empty() || !IsValidFilterId(filter.Id)) {
         MessageDlg("Error executing " + filter.Id, TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    std::string script;
+    for (const std::string& name : {filter.Id, filter.Id + ".sh"}) {
+        const std::string found = FindFileNoCase(GetImportDir(), name);
+        if (std::filesystem::is_regular_file(found)) {
+            script = found;
+            break;
+        }
+    }
+    if (script.empty()) {
+        MessageDlg("Error executing " + filter.Id + "\rNo conversion script " + filter.Id + " or " + filter.Id +
+                       ".sh in " + GetImportDir(),
+                   TMsgDlgType::mtError, mbOK);
         return false;
     }
     TExecuteResult r = ExecuteAndWait("/bin/sh", {script, ShortPathName(chosenFile), ShortPathName(GetImportDir())}, timeoutMs, {},

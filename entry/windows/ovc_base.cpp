@@ -187,59 +187,92 @@ void TOvcLabelInfo::SetVisible(bool v)
         OnVisibleChange();
 }
 
-// ---- TOvcCustomControl
+// ---- TOvcLabelAttachment
 
-TOvcCustomControl::TOvcCustomControl(QWidget* parent)
-    : QWidget(parent), labelInfo_([this] { PositionLabel(); })
+TOvcLabelAttachment::TOvcLabelAttachment(QWidget* control) : control_(control), info_([this] { Place(); })
 {
-    setFocusPolicy(Qt::StrongFocus);
-    labelInfo_.OnVisibleChange = [this] { labelVisibilityChanged(); };
+    info_.OnVisibleChange = [this] { VisibilityChanged(); };
+    PostPlace = [this] {
+        QMetaObject::invokeMethod(control_, [this] { Place(); }, Qt::QueuedConnection);
+    };
 }
 
-TOvcCustomControl::~TOvcCustomControl()
+TOvcLabelAttachment::~TOvcLabelAttachment()
 {
-    destroying_ = true;
     // The label goes with its control.
     delete label_.data();
 }
 
-TOvcAttachedLabel* TOvcCustomControl::AttachedLabel() const
+TOvcAttachedLabel* TOvcLabelAttachment::Label() const
 {
     if (!label_)
         throw EOvcException(GetLibraryString(SCLabelNotAttached));
     return label_.data();
 }
 
-void TOvcCustomControl::PositionLabel()
+void TOvcLabelAttachment::Place()
 {
     if (label_)
         label_->Place();
 }
 
-void TOvcCustomControl::labelVisibilityChanged()
+void TOvcLabelAttachment::ControlEvent(QEvent* e)
+{
+    if (!label_)
+        return;
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (PostPlace)
+            PostPlace();
+        break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        label_->setVisible(e->type() == QEvent::ShowToParent);
+        break;
+    default:
+        break;
+    }
+}
+
+void TOvcLabelAttachment::VisibilityChanged()
 {
     delete label_.data();
-    if (!labelInfo_.Visible())
+    if (!info_.Visible())
         return;
-    QWidget* form = GetImmediateParentForm(this);
-    std::string base = objectName().toStdString() + "Label";
+    QWidget* parent = control_->parentWidget();
+    QWidget* form = GetImmediateParentForm(control_);
+    std::string base = control_->objectName().toStdString() + "Label";
     std::string name = base;
     if (form && form->findChild<QObject*>(QString::fromStdString(name)))
         name = GenerateComponentName(form, base);
-    label_ = new TOvcAttachedLabel(parentWidget(), this);
+    label_ = new TOvcAttachedLabel(parent, this);
     label_->setObjectName(QString::fromStdString(name));
     label_->setText(FromWin1252(name));
     label_->adjustSize();
-    labelInfo_.StoreOffsets(0, 0);
+    info_.StoreOffsets(0, 0);
     label_->Place();
-    label_->setVisible(isVisibleTo(parentWidget() ? parentWidget() : this) || !parentWidget());
+    label_->setVisible(control_->isVisibleTo(parent ? parent : control_) || !parent);
     label_->raise();
 }
 
-void TOvcCustomControl::labelMovedByHand()
+void TOvcLabelAttachment::MovedByHand()
 {
     if (label_)
-        labelInfo_.StoreOffsets(label_->x() - x(), label_->y() + label_->height() - y());
+        info_.StoreOffsets(label_->x() - control_->x(), label_->y() + label_->height() - control_->y());
+}
+
+// ---- TOvcCustomControl
+
+TOvcCustomControl::TOvcCustomControl(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    label_.PostPlace = [this] { PostOvcMessage(this, {om_PositionLabel, 0, this, nullptr}); };
+}
+
+TOvcCustomControl::~TOvcCustomControl()
+{
+    destroying_ = true;
 }
 
 TOvcCollectionStreamer* TOvcCustomControl::CollectionStreamer(bool create)
@@ -279,8 +312,7 @@ void TOvcCustomControl::DoOnMouseWheel(uint8_t shift, int delta, int x, int y)
 
 bool TOvcCustomControl::event(QEvent* e)
 {
-    if (label_ && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
-        label_->setVisible(e->type() == QEvent::ShowToParent);
+    label_.ControlEvent(e);
     return QWidget::event(e);
 }
 
@@ -298,15 +330,11 @@ void TOvcCustomControl::focusOutEvent(QFocusEvent* e)
 
 void TOvcCustomControl::moveEvent(QMoveEvent* e)
 {
-    if (label_)
-        PostOvcMessage(this, {om_PositionLabel, 0, this, nullptr});
     QWidget::moveEvent(e);
 }
 
 void TOvcCustomControl::resizeEvent(QResizeEvent* e)
 {
-    if (label_)
-        PostOvcMessage(this, {om_PositionLabel, 0, this, nullptr});
     QWidget::resizeEvent(e);
 }
 
@@ -621,11 +649,11 @@ int TOvcCollection::IndexOf(const TOvcCollectibleControl* item) const
 
 // ---- TOvcAttachedLabel
 
-TOvcAttachedLabel::TOvcAttachedLabel(QWidget* parent, TOvcCustomControl* control)
-    : QLabel(parent), control_(control)
+TOvcAttachedLabel::TOvcAttachedLabel(QWidget* parent, TOvcLabelAttachment* attachment)
+    : QLabel(parent), attachment_(attachment), control_(attachment->control_)
 {
     setAutoFillBackground(true);  // not transparent
-    setBuddy(control);
+    setBuddy(control_);
 }
 
 void TOvcAttachedLabel::Place()
@@ -634,15 +662,14 @@ void TOvcAttachedLabel::Place()
         return;
     placing_ = true;
     adjustSize();
-    move(control_->x() + control_->LabelInfo().OffsetX(),
-         control_->y() + control_->LabelInfo().OffsetY() - height());
+    move(control_->x() + attachment_->info_.OffsetX(), control_->y() + attachment_->info_.OffsetY() - height());
     placing_ = false;
 }
 
 void TOvcAttachedLabel::moveEvent(QMoveEvent* e)
 {
     if (!placing_ && control_)
-        control_->labelMovedByHand();
+        attachment_->MovedByHand();
     QLabel::moveEvent(e);
 }
 

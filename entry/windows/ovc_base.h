@@ -132,6 +132,38 @@ private:
     bool visible_ = false;
 };
 
+// The caption label above a control and what keeps it there: made when the label info's Visible
+// is set (named after the control plus "Label"), placed from the control's offsets, following the
+// control's moves, size and visibility, and going with the control. Moving the label by hand
+// stores its offsets. Every control with an attached label carries one.
+class TOvcLabelAttachment {
+public:
+    explicit TOvcLabelAttachment(QWidget* control);
+    ~TOvcLabelAttachment();
+    TOvcLabelAttachment(const TOvcLabelAttachment&) = delete;
+    TOvcLabelAttachment& operator=(const TOvcLabelAttachment&) = delete;
+
+    TOvcLabelInfo& Info() { return info_; }
+    // The attached label; EOvcException "Label not attached" when none.
+    TOvcAttachedLabel* Label() const;
+    bool HasLabel() const { return !label_.isNull(); }
+    void Place();
+    // The control's events that concern the label (from its event()): a move or resize re-places
+    // the label after the current event, showing and hiding the control shows and hides it.
+    void ControlEvent(QEvent* e);
+    // How the re-placement is posted; by default a queued call.
+    std::function<void()> PostPlace;
+
+private:
+    friend class TOvcAttachedLabel;
+    void VisibilityChanged();
+    void MovedByHand();
+
+    QWidget* control_;
+    TOvcLabelInfo info_;
+    QPointer<TOvcAttachedLabel> label_;
+};
+
 // A focusable control: attached label, AfterEnter/AfterExit, mouse wheel event.
 class TOvcCustomControl : public QWidget, public TOvcMessageTarget {
     Q_OBJECT
@@ -142,11 +174,11 @@ public:
     std::string About() const { return "v3.06"; }
     void SetAbout(const std::string&) {}
 
-    TOvcLabelInfo& LabelInfo() { return labelInfo_; }
+    TOvcLabelInfo& LabelInfo() { return label_.Info(); }
     // The attached label; EOvcException "Label not attached" when none.
-    TOvcAttachedLabel* AttachedLabel() const;
-    bool HasAttachedLabel() const { return !label_.isNull(); }
-    void PositionLabel();
+    TOvcAttachedLabel* AttachedLabel() const { return label_.Label(); }
+    bool HasAttachedLabel() const { return label_.HasLabel(); }
+    void PositionLabel() { label_.Place(); }
 
     std::function<void(QObject* sender)> AfterEnter;
     std::function<void(QObject* sender)> AfterExit;
@@ -171,12 +203,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    friend class TOvcAttachedLabel;
-    void labelVisibilityChanged();
-    void labelMovedByHand();
-
-    TOvcLabelInfo labelInfo_;
-    QPointer<TOvcAttachedLabel> label_;
+    TOvcLabelAttachment label_{this};
     std::unique_ptr<TOvcCollectionStreamer> streamer_;
     bool destroying_ = false;
 };
@@ -293,8 +320,8 @@ private:
 class TOvcAttachedLabel : public QLabel {
     Q_OBJECT
 public:
-    TOvcAttachedLabel(QWidget* parent, TOvcCustomControl* control);
-    TOvcCustomControl* Control() const { return control_; }
+    TOvcAttachedLabel(QWidget* parent, TOvcLabelAttachment* attachment);
+    QWidget* Control() const { return control_; }
     // Moves the label to its place from the control's offsets.
     void Place();
 
@@ -302,7 +329,8 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
-    QPointer<TOvcCustomControl> control_;
+    TOvcLabelAttachment* attachment_;
+    QPointer<QWidget> control_;
     bool placing_ = false;
 };
 

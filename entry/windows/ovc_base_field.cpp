@@ -4,16 +4,20 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "entry/ovc_command_processor.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/ovc_intl.h"
 #include "entry/ovc_support.h"
 #include "entry/ovc_strings.h"
+#include "base/string_utils.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 
@@ -61,6 +65,62 @@ void SyncFieldIntl()
     f.HighLetters = OvcHighLetters();
 }
 
+namespace {
+
+std::string PlainCaption(QString text)
+{
+    // "&&" is a literal ampersand, a single "&" marks the mnemonic.
+    text.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0xE000), QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return ToWin1252(text.trimmed());
+}
+
+std::string Quoted(char c) { return std::string("\"") + c + "\""; }
+
+} // namespace
+
+std::string FieldCaption(const QWidget* field)
+{
+    if (!field)
+        return {};
+    if (auto* control = qobject_cast<const TOvcCustomControl*>(field); control && control->HasAttachedLabel())
+        if (std::string c = PlainCaption(control->AttachedLabel()->text()); !c.empty())
+            return c;
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            if (std::string c = PlainCaption(label->text()); !c.empty())
+                return c;
+    if (field->parentWidget())
+        if (auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout()))
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(field))))
+                if (std::string c = PlainCaption(label->text()); !c.empty())
+                    return c;
+    return PlainCaption(field->accessibleName());
+}
+
+TOvcBaseEntryField* FieldHoldingLessThanTyped(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (TOvcBaseEntryField* f : window->findChildren<TOvcBaseEntryField*>())
+        if (f->isEnabled() && f->HoldsLessThanTyped())
+            return f;
+    return nullptr;
+}
+
+bool TypedValuesComplete(QWidget* window)
+{
+    TOvcBaseEntryField* f = FieldHoldingLessThanTyped(window);
+    if (!f)
+        return true;
+    f->TellRefusal();
+    return false;
+}
+
 TOvcBaseEntryField::TOvcBaseEntryField(std::unique_ptr<TOvcFieldEngine> engine, QWidget* parent)
     : TOvcCustomControlEx(parent), engine_(std::move(engine)), caret_(std::make_unique<TOvcCaretPair>(this))
 {
@@ -78,6 +138,7 @@ TOvcBaseEntryField::TOvcBaseEntryField(std::unique_ptr<TOvcFieldEngine> engine, 
 TOvcBaseEntryField::~TOvcBaseEntryField()
 {
     engine_->SetHost(nullptr);
+    delete notice_.data();
 }
 
 TOvcController* TOvcBaseEntryField::ActiveController() const
@@ -163,6 +224,12 @@ void TOvcBaseEntryField::changeEvent(QEvent* e)
     if (e->type() == QEvent::FontChange)
         UpdateHeight();
     TOvcCustomControlEx::changeEvent(e);
+}
+
+void TOvcBaseEntryField::hideEvent(QHideEvent* e)
+{
+    ShowRefusalNotice(false);
+    TOvcCustomControlEx::hideEvent(e);
 }
 
 QSize TOvcBaseEntryField::sizeHint() const
@@ -280,6 +347,71 @@ void TOvcBaseEntryField::FieldRepaint()
     update();
 }
 
+// ---- a refused character
+
+std::string TOvcBaseEntryField::RefusalText() const
+{
+    std::string caption = FieldCaption(this);
+    if (caption.empty())
+        caption = "The field";
+    const std::string held = TrimSpaces(engine_->GetDisplayString());
+    return caption + " holds " + (held.empty() ? std::string("nothing") : held) + ": the " +
+           Quoted(engine_->RefusedChar()) + " typed was not taken, as the decimal character of this desktop is " +
+           Quoted(FieldIntl().DecimalChar) + ".";
+}
+
+void TOvcBaseEntryField::TellRefusal()
+{
+    if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+    ReportError(oeInvalidNumber);
+}
+
+void TOvcBaseEntryField::RefusalChanged()
+{
+    ShowRefusalNotice(hasFocus() && HoldsLessThanTyped());
+}
+
+void TOvcBaseEntryField::ShowRefusalNotice(bool show)
+{
+    if (!show) {
+        if (notice_)
+            notice_->hide();
+        return;
+    }
+    // A small window of its own, like a tool tip: a narrow window does not cut it off, and it
+    // takes neither the focus nor the mouse.
+    QWidget* win = window();
+    if (!notice_ || notice_->parentWidget() != win) {
+        delete notice_.data();
+        notice_ = new QLabel(win, Qt::ToolTip | Qt::FramelessWindowHint);
+        notice_->setObjectName(objectName() + QStringLiteral("Notice"));
+        notice_->setAttribute(Qt::WA_ShowWithoutActivating);
+        notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice_->setFocusPolicy(Qt::NoFocus);
+        notice_->setForegroundRole(QPalette::ToolTipText);
+        notice_->setBackgroundRole(QPalette::ToolTipBase);
+        notice_->setAutoFillBackground(true);
+        notice_->setFrameShape(QFrame::Box);
+        notice_->setMargin(2);
+    }
+    std::string caption = FieldCaption(this);
+    notice_->setText(FromWin1252((caption.empty() ? std::string() : caption + ": ") + Quoted(engine_->RefusedChar()) +
+                                 " is not taken: the decimal character of this desktop is " +
+                                 Quoted(FieldIntl().DecimalChar)));
+    notice_->adjustSize();
+    // Under the field, or above it at the foot of the screen; inside the screen's width.
+    QPoint at = mapToGlobal(QPoint(0, height() + 1));
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (at.y() + notice_->height() > area.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - notice_->height() - 1);
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() - notice_->width())));
+    }
+    notice_->move(at);
+    notice_->show();
+}
+
 // ---- messages and errors
 
 void TOvcBaseEntryField::OvcMessage(const TOvcMessage& msg)
@@ -295,7 +427,10 @@ void TOvcBaseEntryField::OvcMessage(const TOvcMessage& msg)
 void TOvcBaseEntryField::ReportError(uint16_t code)
 {
     TOvcController* c = ActiveController();
-    const std::string text = TOvcFieldEngine::ErrorText(code, c ? c->ErrorText : std::string());
+    const std::string text = code == oeInvalidNumber && HoldsLessThanTyped()
+                                 ? RefusalText()
+                                 : TOvcFieldEngine::ErrorText(code, c ? c->ErrorText : std::string());
+    ShowRefusalNotice(false);
     if (c)
         c->ErrorText = text;
     const bool reporting = engine_->State() & sefErrorPending;
@@ -347,10 +482,19 @@ void TOvcBaseEntryField::OvcKeyDown(TOvcKeyMessage& msg)
         msg.Handled = true;
         return;
     }
-    if (cmd == ccNotCommand || cmd == ccNone || !FieldCommand(cmd))
+    if (cmd == ccNotCommand || cmd == ccNone || !OwnCommand(cmd))
         return;
     RunCommand(cmd);
     msg.Handled = true;
+}
+
+bool TOvcBaseEntryField::OwnCommand(uint16_t cmd) const
+{
+    // A field whose insert mode is forced has no use for the Ins key: it stays the window's
+    // (a menu's Insert).
+    if (cmd == ccIns && (Options().Contains(efoForceInsert) || Options().Contains(efoForceOvertype)))
+        return false;
+    return FieldCommand(cmd);
 }
 
 uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
@@ -360,7 +504,7 @@ uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
         return ccDblClk; // selects the whole text, as a double click does
     if (cmd == ccPartial || cmd == ccNoPartial || cmd == ccNotCommand)
         return cmd;
-    return FieldCommand(cmd) ? cmd : uint16_t(ccNotCommand);
+    return OwnCommand(cmd) ? cmd : uint16_t(ccNotCommand);
 }
 
 bool TOvcBaseEntryField::OvcKeyChar(char ch)
@@ -398,6 +542,7 @@ void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
         c->ErrorPending = false;
         c->DoOnPreEdit(nullptr, this);
     }
+    ShowRefusalNotice(HoldsLessThanTyped());
     update();
 }
 
@@ -424,6 +569,7 @@ void TOvcBaseEntryField::focusOutEvent(QFocusEvent* e)
         }
     }
     engine_->FocusLost(!sameForm);
+    ShowRefusalNotice(false);
     caret_->SetVisible(false);
     caret_->SetLinked(false);
     if (sameForm)

@@ -11,6 +11,7 @@
 #include "entry/windows/ovc_controller.h"
 #include "entry/ovc_field_engine.h"
 
+class QLabel;
 class QMenu;
 
 namespace korval {
@@ -24,6 +25,20 @@ using TUserValidationEvent = std::function<void(QObject* sender, uint16_t& error
 
 // Fills the fields' character rules from the international settings and the user-data object.
 void SyncFieldIntl();
+
+class TOvcBaseEntryField;
+
+// The caption the operator reads for a field: its attached label, the label that names it as
+// its buddy, or its accessible name; mnemonics and a trailing colon taken away. Empty when the
+// field has none.
+std::string FieldCaption(const QWidget* field);
+// The first enabled entry field of the window that holds less than the operator typed into it
+// (a character it refused), or nullptr.
+TOvcBaseEntryField* FieldHoldingLessThanTyped(const QWidget* window);
+// True when every entry field of the window holds what was typed. Otherwise the operator is told
+// which field holds what, and why, the field takes the focus, and the window must not use its
+// values: false.
+bool TypedValuesComplete(QWidget* window);
 
 class TOvcBaseEntryField : public TOvcCustomControlEx, protected TOvcFieldHost {
     Q_OBJECT
@@ -93,6 +108,13 @@ public:
     void SetCaretOvr(std::shared_ptr<TOvcCaret> c) { caret_->SetCaretOvr(std::move(c)); }
     const TOvcCaretPair& CaretPair() const { return *caret_; }
     bool ReadOnly() const { return engine_->efIsReadOnly(); }
+    // The field holds less than was typed: a typed character was refused (see the engine).
+    bool HoldsLessThanTyped() const { return engine_->HoldsLessThanTyped(); }
+    // What the operator is told of that: the field's caption, what it holds and the desktop's
+    // decimal character.
+    std::string RefusalText() const;
+    // Focuses the field and tells the operator (modally) that it holds less than was typed.
+    void TellRefusal();
 
     // ---- operations
     void SelectAll() { engine_->SelectAll(); }
@@ -141,6 +163,7 @@ protected:
     void UserValidation(uint16_t& code) override;
     void UserCommand(uint16_t cmd) override;
     void FieldRepaint() override;
+    void RefusalChanged() override;
     bool FieldVisible() const override { return isVisible(); }
     bool FieldEnabled() const override { return isEnabled(); }
 
@@ -160,6 +183,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
     void CreateWnd() override;
     // Copies the settings the forms publish from another field of the same kind.
@@ -183,11 +207,17 @@ private:
     TextLayout Layout() const;
     int TextLeft(int textWidth) const;
     void RunCommand(uint16_t cmd, const TOvcEditMsg& msg = {});
+    // The commands the field acts on (the others are the window's keys).
+    bool OwnCommand(uint16_t cmd) const;
     // Ctrl+A where the command table leaves it free and no control character is due.
     bool IsSelectAllKey(uint16_t cmd, uint8_t key, uint8_t shift) const;
     void PlaceCaret();
+    // The notice under the field while it has the focus and holds less than was typed: it takes
+    // no keys, so the typing goes on in the field.
+    void ShowRefusalNotice(bool show);
 
     std::unique_ptr<TOvcCaretPair> caret_;
+    QPointer<QLabel> notice_;
     int textMargin_ = 2;
     bool autoSize_ = true;
     // The focus went to another window (a message box, a menu) and may come back from it.

@@ -16,18 +16,27 @@ TOvcIntlSettings IntlSettingsFromLocale(const std::string& localeName)
         return b.empty() || b == "?" ? fallback : b.substr(0, 1);
     };
     s.sDecimal = first(loc.decimalPoint(), s.sDecimal);
-    s.sThousand = first(loc.groupSeparator(), s.sThousand);
+    // A desktop that groups digits with a kind of blank (a narrow no-break space, which the 8-bit
+    // character set lacks) groups them with a blank here: taken as "?" and replaced by the
+    // default "," it would equal a decimal comma, and both would fall back to "." and ",".
+    const QString group = loc.groupSeparator();
+    s.sThousand = !group.isEmpty() && group.at(0).isSpace() ? std::string(" ") : first(group, s.sThousand);
     s.sCountry = ToWin1252(QLocale::territoryToString(loc.territory()));
     std::string cur = ToWin1252(loc.currencySymbol(QLocale::CurrencySymbol));
     if (!cur.empty() && cur.find('?') == std::string::npos)
         s.sCurrency = cur.substr(0, 5);
-    QString shortDate = loc.dateFormat(QLocale::ShortFormat);
-    for (QChar c : shortDate)
-        if (!c.isLetter() && c != QLatin1Char('\'')) {
-            s.sDate = first(QString(c), s.sDate);
-            break;
-        }
-    s.sShortDate = ToWin1252(shortDate);
+    // Without a desktop locale (the C locale of a system where none is set) the dates keep the
+    // program's own picture and "/": the C locale's "d MMM yyyy" would make a blank the
+    // separator. A desktop's separator is its short date's first one, never a blank.
+    if (loc.language() != QLocale::C) {
+        QString shortDate = loc.dateFormat(QLocale::ShortFormat);
+        for (QChar c : shortDate)
+            if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace()) {
+                s.sDate = first(QString(c), s.sDate);
+                break;
+            }
+        s.sShortDate = ToWin1252(shortDate);
+    }
     s.sLongDate = ToWin1252(loc.dateFormat(QLocale::LongFormat));
     QString longTime = loc.timeFormat(QLocale::LongFormat);
     for (QChar c : longTime)

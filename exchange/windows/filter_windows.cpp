@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QScrollBar>
+#include <QScreen>
 
 namespace korval {
 
@@ -343,6 +345,8 @@ TPickIEFilter::TPickIEFilter(QWidget* parent) : QDialog(parent)
     });
 
     DG = new TMyGrid(this);
+    // The window takes the grid's size when it opens (FitToGrid); the grid's hint has no say.
+    DG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     DG->AddColumn("ID", 9, 0);
     DG->AddColumn("Usage", 5, 2);
     DG->AddColumn("Description", 30, 0);
@@ -359,7 +363,6 @@ TPickIEFilter::TPickIEFilter(QWidget* parent) : QDialog(parent)
     auto* l = new QVBoxLayout(this);
     l->setMenuBar(menuBar);
     l->addWidget(DG);
-    resize(520, 360);
 
     RunEditor = [](TIEDialog2& d) { return d.exec() == QDialog::Accepted; };
     bool damaged = false;
@@ -517,6 +520,35 @@ void TPickIEFilter::done(int r)
 {
     SaveFilters();
     QDialog::done(r);
+}
+
+void TPickIEFilter::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    FitToGrid();
+}
+
+void TPickIEFilter::FitToGrid()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * DG->frameWidth();
+    const int bar = layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
+    int width = DG->GridWith() + DG->ColCount * DG->GridLineWidth + frame + margins.left() + margins.right();
+    int height = DG->GridHeight() + DG->RowCount * DG->GridLineWidth + frame + margins.top() + margins.bottom() + bar;
+    QRect area(0, 0, width, height);
+    if (QScreen* s = screen())
+        area = s->availableGeometry();
+    // A list taller than the screen scrolls: room for its scroll bar beside the columns.
+    const int tallest = area.height() * 3 / 4;
+    if (height > tallest) {
+        height = tallest;
+        width += DG->verticalScrollBar()->sizeHint().width();
+    }
+    resize(std::min(width, area.width()), height);
+    move(area.center() - QPoint(this->width() / 2, this->height() / 2));
 }
 
 void ShowImportExportFilters(QWidget* parent)

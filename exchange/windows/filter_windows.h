@@ -120,10 +120,15 @@ public:
 
 protected:
     void done(int r) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    // The window the size of its grid (within the screen), centred on the screen.
+    void FitToGrid();
+
     TFilterList list_;
     bool dirty_ = false;
+    bool shown_ = false;
 };
 
 // Opens the filter list window (the main window's import/export filters command).

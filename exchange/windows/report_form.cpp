@@ -4,6 +4,8 @@
 
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -20,6 +22,11 @@
 #include "platform/windows/win1252.h"
 
 namespace korval {
+
+namespace {
+// Room beside a window's caption for its icon and the frame's buttons.
+constexpr int CaptionAllowance = 120;
+} // namespace
 
 TReportForm::TReportForm(std::unique_ptr<TReport> report, TQSOForm* qsoForm)
     : QWidget(qsoForm, Qt::Window), report_(std::move(report)), qso_(qsoForm)
@@ -64,8 +71,11 @@ void TReportForm::showEvent(QShowEvent* e)
     report_->MakeReport();
     ShowHeading();
     DG->SetRows(report_->RowCount() + 1, 1);
-    // A grid smaller than the window takes the window down to its size and a margin.
-    const int w = DG->GridWith() + 30, h = DG->GridHeight() + 30;
+    // A grid smaller than the window takes the window down to its size and a margin, but no
+    // narrower than its caption and the frame's buttons need (the WPX submission's two columns
+    // would leave a window too narrow to say what it is).
+    const int caption = QFontMetrics(QGuiApplication::font()).horizontalAdvance(windowTitle()) + CaptionAllowance;
+    const int w = std::max(DG->GridWith() + 30, caption), h = DG->GridHeight() + 30;
     if (w < width() || h < height())
         resize(std::min(w, width()), std::min(h, height()));
 }

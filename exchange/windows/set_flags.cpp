@@ -24,8 +24,12 @@ TSetFlags::TSetFlags(TQSOForm* qso) : QDialog(qso), qso_(qso)
     F_award->SetSelection(1);
     F_action = new TWheelx(this);
     F_action->setObjectName("F_action");
-    for (const char* a : AwardFlagActionNames)
+    // The action names are captions: "&&" in them stands for one "&" ("Clear Subm & Checked").
+    for (std::string a : AwardFlagActionNames) {
+        for (std::size_t at = a.find("&&"); at != std::string::npos; at = a.find("&&", at + 1))
+            a.erase(at, 1);
         F_action->GetItems().Add(a);
+    }
     F_action->SetSelection(1);
     F_Count = new QLabel("0", this);
     F_Count->setObjectName("F_Count");

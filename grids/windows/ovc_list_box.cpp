@@ -280,6 +280,12 @@ void TOvcCustomListBox::DrawItem(QPainter& p, int index, const QRect& rect, bool
     }
 }
 
+bool TOvcCustomListBox::event(QEvent* e)
+{
+    label_.ControlEvent(e);
+    return QAbstractScrollArea::event(e);
+}
+
 void TOvcCustomListBox::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/windows/ovc_base.h"
 #include "grids/choice_list.h"
 #include "grids/windows/grid_keys.h"
 
@@ -45,6 +46,13 @@ public:
     // Width of a line's text with the tab stops.
     virtual int TextExtent(const std::string& text) const;
 
+    // The caption label above the list, as the entry controls have it.
+    TOvcLabelInfo& LabelInfo() { return label_.Info(); }
+    // The attached label; EOvcException "Label not attached" when none.
+    TOvcAttachedLabel* AttachedLabel() const { return label_.Label(); }
+    bool HasAttachedLabel() const { return label_.HasLabel(); }
+    void PositionLabel() { label_.Place(); }
+
     QString About() const { return QStringLiteral("v3.06"); }
     // The form's controller unless one is set.
     TOvcController* Controller() const { return keys_.Controller(); }
@@ -66,6 +74,7 @@ protected:
     void DrawTabbedText(QPainter& p, const QRect& r, const std::string& text) const;
     int VisibleRows() const;
 
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
@@ -82,6 +91,7 @@ private:
     void SetExtentFromWidest();
     void SyncScrollBars();
     TGridKeyTranslator keys_{this};
+    TOvcLabelAttachment label_{this};
     TPopupItems items_;
     int itemIndex_ = -1;
     int topIndex_ = 0;

@@ -114,6 +114,7 @@ TOvcNotebook::TOvcNotebook(QWidget* parent) : TOvcCustomControl(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    KeepMinimumThickness();
     resize(220, 185);
     pager_.ShowPage = [this](int i) {
         TOvcTabPage* p = pages_[static_cast<size_t>(i)];
@@ -271,8 +272,26 @@ void TOvcNotebook::SetTabOrientation(TOvcTabOrientation value)
         return;
     CheckTabFonts(value);
     orientation_ = value;
+    KeepMinimumThickness();
     Relayout();
     update();
+}
+
+void TOvcNotebook::KeepMinimumThickness()
+{
+    // However it is sized, a notebook keeps 20 pixels across its tabs: its height with the tabs
+    // on top or at the bottom, its width with them at a side.
+    constexpr int MinimumThickness = 20;
+    const bool across = orientation_ == toTop || orientation_ == toBottom;
+    if (across) {
+        setMinimumHeight(std::max(minimumHeight(), MinimumThickness));
+        if (minimumWidth() == MinimumThickness)
+            setMinimumWidth(0);
+    } else {
+        setMinimumWidth(std::max(minimumWidth(), MinimumThickness));
+        if (minimumHeight() == MinimumThickness)
+            setMinimumHeight(0);
+    }
 }
 
 void TOvcNotebook::SetTabRowCount(int value)
@@ -472,10 +491,10 @@ void TOvcNotebook::FocusFirstControl(int index)
     TOvcTabPage* page = GetPageAt(index);
     QWidget* first = nullptr;
     if (page) {
+        // The page's controls in the window's tab order: they need not follow the page itself
+        // (a window that makes all its pages first and fills them after).
         for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-            if (!page->isAncestorOf(w))
-                break;
-            if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
                 first = w;
                 break;
             }
@@ -624,7 +643,19 @@ void TOvcNotebook::focusInEvent(QFocusEvent* e)
 {
     TOvcCustomControl::focusInEvent(e);
     keys_.Reset();
+    // A window that opens focuses its first control, which is the notebook when the pages'
+    // controls come after it; the typing belongs in the first field of the page shown.
+    const bool opening = !heldFocus_ && e->reason() == Qt::ActiveWindowFocusReason;
+    heldFocus_ = true;
+    if (opening)
+        FocusFirstControl(PageIndex());
     update();
+}
+
+void TOvcNotebook::hideEvent(QHideEvent* e)
+{
+    TOvcCustomControl::hideEvent(e);
+    heldFocus_ = false;
 }
 
 void TOvcNotebook::focusOutEvent(QFocusEvent* e)

@@ -144,6 +144,7 @@ protected:
     void changeEvent(QEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     friend class TOvcTabPage;
@@ -155,6 +156,7 @@ private:
     // A field of the window is taking the focus back to have its value mended.
     bool FieldKeepsFocus() const;
     void FocusFirstControl(int index);
+    void KeepMinimumThickness();
     void CheckTabFonts(TOvcTabOrientation orientation);
     void PaintTab(QPainter& p, int index, bool active);
 
@@ -173,6 +175,8 @@ private:
     QFont activeTabFont_;
     QColor color_;
     QObject* filteredWindow_ = nullptr;
+    // The notebook has had the focus since its window was shown.
+    bool heldFocus_ = false;
 };
 
 } // namespace korval

@@ -105,10 +105,17 @@ void SetFormFont(QWidget* form)
             QMetaObject::invokeMethod(w, "LayoutColumns");
 }
 
-void ScaleAllForms(int oldScale, QWidget* mainWindow)
+bool ScaleAllForms(int oldScale, QWidget* mainWindow)
 {
-    if (oldScale <= 0)
-        return;
+    const TScreenMetrics before = ScreenMetrics();
+    NoteScreenMetrics();
+    if (oldScale <= 0) {
+        const TScreenMetrics now = ScreenMetrics();
+        if (now.PixelsPerInch == before.PixelsPerInch && now.Width == before.Width)
+            return false;
+        oldScale = Config.FormScale() > 0 ? Config.FormScale() : 100;
+        ResetWindowDefaults(Config);
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (w == mainWindow || !w->isVisible() || (type != Qt::Window && type != Qt::Dialog))
@@ -117,6 +124,7 @@ void ScaleAllForms(int oldScale, QWidget* mainWindow)
         SetFormFont(w);
         KeepFormOnScreen(w);
     }
+    return true;
 }
 
 void FitComboBoxes(QWidget* form)

@@ -20,6 +20,10 @@ void FitComboBoxes(QWidget* form);
 
 // After the fonts or the form scale changed: every open window but the main window gives up the
 // old scale (in percent), takes the configured fonts and the new scale, and is kept on the screen.
-void ScaleAllForms(int oldScale, QWidget* mainWindow);
+// With oldScale 0 the screen is looked at: when its pixels per inch or width differ from the ones
+// noted, the fonts and scale go back to the defaults for the new screen and the windows are
+// rescaled from the former scale; otherwise nothing happens. The screen is noted again either way.
+// True when the windows were rescaled.
+bool ScaleAllForms(int oldScale, QWidget* mainWindow);
 
 } // namespace korval

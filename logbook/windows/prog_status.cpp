@@ -7,6 +7,10 @@
 
 #include <QFile>
 
+#include <utility>
+
+#include "logbook/windows/form_fonts.h"
+
 namespace korval {
 
 TProgStatus::TProgStatus(const TLogStatusInfo& info, QWidget* parent) : QDialog(parent)
@@ -27,10 +31,15 @@ TProgStatus::TProgStatus(const TLogStatusInfo& info, QWidget* parent) : QDialog(
     F_nrq = field("F_nrq");
     F_nrNotes = field("F_nrNotes");
     F_NrSWL = field("F_NrSWL");
-    form->addRow(QStringLiteral("LogFile"), F_fpn);
-    form->addRow(QStringLiteral("Nr QSOs"), F_nrq);
-    form->addRow(QStringLiteral("Nr Notes"), F_nrNotes);
-    form->addRow(QStringLiteral("SWL Records"), F_NrSWL);
+    // The captions are named so that the configured fonts reach them as well.
+    int caption = 0;
+    for (auto [text, value] : {std::pair{"LogFile", F_fpn}, std::pair{"Nr QSOs", F_nrq},
+                               std::pair{"Nr Notes", F_nrNotes}, std::pair{"SWL Records", F_NrSWL}}) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(++caption));
+        label->setBuddy(value);
+        form->addRow(label, value);
+    }
     lay->addLayout(form);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -46,6 +55,15 @@ TProgStatus::TProgStatus(const TLogStatusInfo& info, QWidget* parent) : QDialog(
         F_fpn->setText(QStringLiteral("No logfile open"));
     }
     setMinimumWidth(360);
+}
+
+void TProgStatus::showEvent(QShowEvent* e)
+{
+    if (!shown_) {
+        shown_ = true;
+        SetFormFont(this);
+    }
+    QDialog::showEvent(e);
 }
 
 } // namespace korval

@@ -26,6 +26,13 @@ public:
     QLabel* F_nrNotes;
     QLabel* F_NrSWL;
     QPushButton* Button1;
+
+protected:
+    // The configured fonts, when the window is shown.
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool shown_ = false;
 };
 
 } // namespace korval

@@ -1,5 +1,7 @@
 #include "reference/windows/country_editor_window.h"
 
+#include "entry/windows/ovc_base_field.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -433,6 +435,8 @@ void TFctyed::ReportEdit(int result, const std::string& prefix)
 
 void TFctyed::AddCountryClick()
 {
+    if (!TypedValuesComplete(this))
+        return;
     TCountryRecord rec = ReadFields();
     rec.HomeCountry = 0;
     const TCountryEdit edit = AddCountry(CountryDb, rec);
@@ -446,7 +450,7 @@ void TFctyed::AddCountryClick()
 
 void TFctyed::UpdateCountryClick()
 {
-    if (current_ < 1)
+    if (current_ < 1 || !TypedValuesComplete(this))
         return;
     const TCountryRecord rec = ReadFields();
     const TCountryEdit edit = UpdateCountry(CountryDb, current_, rec);

@@ -1,5 +1,6 @@
 #include "reference/windows/work_copy_editors.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -106,11 +107,24 @@ void EndEdit(TOvcTable* t)
         t->StopEditingState(true);
 }
 
+// The table shows one row per entry. An empty work copy still leaves the table one row (a table
+// always has a row under its heading): that row holds no entry and takes no typing, which would
+// otherwise be lost with nothing to keep it; Insert makes an entry of it.
 void SizeTable(TOvcTable* t, std::size_t rows)
 {
     EndEdit(t);
-    t->SetRowLimit(static_cast<int>(rows) + 1);
+    t->SetRowLimit(static_cast<int>(std::max<std::size_t>(rows, 1)) + 1);
     t->InvalidateTable();
+}
+
+// A row past the entries (the empty table's one row) is not edited: the operator hears it.
+void RefuseRowsWithoutEntry(TOvcTable* t, std::function<std::size_t()> count)
+{
+    t->OnBeginEdit = [count = std::move(count)](int row, int, bool& allow) {
+        allow = row >= 1 && static_cast<std::size_t>(row) <= count();
+        if (!allow)
+            QApplication::beep();
+    };
 }
 
 // The first row whose key is at or after the text, else the last.
@@ -121,13 +135,18 @@ int LocateRow(const std::vector<Row>& rows, const std::string& text, Key key)
     return static_cast<int>(at == rows.end() ? rows.size() : at - rows.begin() + 1);
 }
 
-// A search field: each typed letter upper-cased, the table moved after every key.
+// A search field: each typed letter upper-cased, the table moved after every key. It always
+// inserts, so that the Ins key is Table > Insert, as the menu says, also while it has the focus
+// (as it has when the editor opens).
 TOvcSimpleField* SearchField(QWidget* parent, const char* name, int maxLen, std::function<void(const std::string&)> locate)
 {
     auto* f = new TOvcSimpleField(parent);
     f->setObjectName(name);
     f->SetMaxLength(maxLen);
     f->SetPictureMask('!');
+    TOvcEntryFieldOptions options = f->Options();
+    options.Include(efoForceInsert);
+    f->SetOptions(options);
     f->OnChange = [f, locate = std::move(locate)](QObject*) { locate(f->GetAsString()); };
     return f;
 }
@@ -236,6 +255,7 @@ TEditQSLMgrDialog::TEditQSLMgrDialog(QWidget* parent)
             data = TOvcCellData::String(row.Manager);
     };
     Table->OnDoneEdit = [this](int, int) { QTimer::singleShot(0, this, [this] { Resort(); }); };
+    RefuseRowsWithoutEntry(Table, [this] { return rows_.size(); });
     AddSearchAndTable(this, "Callsign search", F_CallSearch, Table);
     if (CountryDb.Loaded())
         SetWork(QslManagerWorkCopy(CountryDb));
@@ -359,6 +379,7 @@ TEditIOTADialog::TEditIOTADialog(QWidget* parent) : TWorkCopyDialog(parent, "Edi
             data = TOvcCellData::Float(e.Latitude);
     };
     Table->OnDoneEdit = [this](int, int) { QTimer::singleShot(0, this, [this] { Resort(); }); };
+    RefuseRowsWithoutEntry(Table, [this] { return work_.size(); });
     AddSearchAndTable(this, "Enter a few characters to locate IOTA", F_IOTASearch, Table);
     if (CountryDb.Loaded())
         work_ = IotaWorkCopy(CountryDb);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
@@ -71,6 +72,8 @@ TAnnouncement TAnnounceDXDialog::Result()
 
 void TAnnounceDXDialog::accept()
 {
+    if (!TypedValuesComplete(this))
+        return;
     const TAnnouncement a = Result();
     if (a.call.empty()) {
         MessageDlg("A spot needs the call of the DX station", TMsgDlgType::mtWarning, mbOK);

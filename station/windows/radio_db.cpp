@@ -1,5 +1,7 @@
 #include "station/windows/radio_db.h"
 
+#include "entry/windows/ovc_base_field.h"
+
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_picture_field.h"
@@ -479,6 +481,9 @@ void TRadioDB::StoreMode()
 
 bool TRadioDB::StoreControls()
 {
+    // A number that lost a refused character is neither kept in the definition nor sent.
+    if (!TypedValuesComplete(this))
+        return false;
     work_.Model = Cut(TrimSpaces(F_RModel->GetText()), MaxModelLength);
     work_.Baud = static_cast<std::uint16_t>(std::clamp<std::int32_t>(F_RBaudrate->GetAsInteger(), 0, 65535));
     work_.DataBits = static_cast<std::uint8_t>(Index(F_RDatabits));

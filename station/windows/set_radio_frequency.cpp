@@ -1,5 +1,6 @@
 #include "station/windows/set_radio_frequency.h"
 
+#include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "grids/windows/popup_box.h"
@@ -153,7 +154,8 @@ void TSetRadioFrequency::UpdateFromRadio()
 
 void TSetRadioFrequency::ApplyToRadio()
 {
-    if (sending_)
+    // A frequency that lost a refused character never goes to the radio.
+    if (sending_ || !TypedValuesComplete(this))
         return;
     sending_ = true;
     main_ = F_AVFO->GetAsFloat();
@@ -182,7 +184,9 @@ void TSetRadioFrequency::ModeChosen()
 
 void TSetRadioFrequency::FieldLeft(TOvcNumericField* field)
 {
-    if (updating_ != 0)
+    // Leaving a field that holds less than was typed sends nothing; it shows its notice and the
+    // error colours until it is mended.
+    if (updating_ != 0 || field->HoldsLessThanTyped())
         return;
     (field == F_AVFO ? main_ : qsx_) = field->GetAsFloat();
     ApplyToRadio();
@@ -214,6 +218,9 @@ bool TSetRadioFrequency::FrequencyKey(TOvcNumericField* field, QKeyEvent* e)
     case Qt::Key_Enter: unit = 0; break;
     default: return false;  // typing goes to the field
     }
+    // Neither sent nor stepped from a number that lost a refused character.
+    if (!TypedValuesComplete(this))
+        return true;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     if (ctrl && shift && unit != 0) {

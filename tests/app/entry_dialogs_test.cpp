@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_intl_locale.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "entry/ovc_timer_pool.h"
@@ -30,7 +34,6 @@
 
 using namespace korval;
 using test::WithModal;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,28 +52,8 @@ void TypeOver(QWidget* field, const char* text)
     QTest::keyClicks(field, text);
 }
 
-struct EntryDialogsTest : ::testing::Test {
-    test::TempDir home;
-    test::ScopedHome scopedHome{home.path()};
-    TConfigRecord savedConfig = Config;
-    TOvcManualTickSource clock{1000};
-    TOvcManualTimerDriver driver;
+struct EntryDialogsTest : test::MainFormInHome {
     ScopedMessageRecorder unexpected;
-
-    void SetUp() override
-    {
-        fs::create_directories(home.file("SAVE"));
-        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
-        Config = TConfigRecord();
-        Config.SetWarnUnsavedQso(false);
-        Config.SetUserLevel(3);
-    }
-    void TearDown() override
-    {
-        FreeCurrentLog();
-        Config = savedConfig;
-    }
-    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 
     // Preferences as the main window's menu opens it, the window active.
     void WithPreferences(TMainForm& form, const std::function<void(TSetupDialog&)>& work)
@@ -226,4 +209,121 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     });
     EXPECT_EQ(Config.ContestSerial(), 17);
+}
+
+// On a decimal-comma desktop the latitude typed with a point: no box comes in the middle of the
+// typing; another page and Save Changes and Exit are refused with a message that names the field
+// and the desktop's decimal character, and nothing reaches the settings. Retyped with the comma,
+// the latitude is saved, in the settings file as well.
+TEST_F(EntryDialogsTest, ALatitudeThatLostARefusedPointIsNotSaved)
+{
+    test::ScopedIntlSettings intl;
+    OvcIntlSup().Apply(IntlSettingsFromLocale("de_DE"));
+    SyncFieldIntl();
+    Config.SetOwnLatitude(12.5);
+    auto form = Start();
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        QWidget* latitude = dlg.Control("Personal_Latitude");
+        ScopedMessageRecorder rec;
+        TypeOver(latitude, "41.48");
+        Settle();
+        EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
+        ClickTab(dlg, "Station");
+        QMenu* file = dlg.MainMenu->actions().front()->menu();
+        for (QAction* a : file->actions())
+            if (a->text() == QStringLiteral("&Save Changes and Exit"))
+                a->trigger();
+        Settle();
+        const std::string told = "Latitude holds 41,000: the \".\" typed was not taken, as the decimal character of "
+                                 "this desktop is \",\".";
+        EXPECT_EQ(rec.texts(), std::vector<std::string>(2, told));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(Caption(dlg), "Personal");
+        EXPECT_EQ(QApplication::focusWidget(), latitude);
+        EXPECT_DOUBLE_EQ(Config.OwnLatitude(), 12.5);
+        TypeOver(latitude, "41,48");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_DOUBLE_EQ(Config.OwnLatitude(), 41.48);
+    TConfigRecord saved;
+    ASSERT_FALSE(LoadConfiguration(saved)) << "the file was read";
+    EXPECT_DOUBLE_EQ(saved.OwnLatitude(), 41.48);
+}
+
+// A date typed into Preferences as each desktop writes it. Without a desktop locale (the C
+// locale, a Debian system's default) the field shows and takes the program's own "/"; a German
+// desktop's "." goes with its day-month-year order only, so the configured month-day order keeps
+// "/". The desktop's separator and "/" are both typed as separators. The cutoff is saved, in the
+// file as well.
+TEST_F(EntryDialogsTest, DatesShowAndTakeTheSeparatorOfTheirOrder)
+{
+    struct Case { const char* desktop; int format; const char* shown; const char* typed; const char* after; };
+    for (const Case& c : {Case{"C", 1, "01/02/2020", "12/13/2026", "12/13/2026"},
+                          Case{"de_DE", 1, "01/02/2020", "12/13/2026", "12/13/2026"},
+                          Case{"de_DE", 1, "01/02/2020", "12.13.2026", "12/13/2026"},
+                          Case{"de_DE", 2, "02.01.2020", "13.12.2026", "13.12.2026"},
+                          Case{"de_DE", 2, "02.01.2020", "13/12/2026", "13.12.2026"},
+                          Case{"C", 3, "2020-01-02", "2026-12-13", "2026-12-13"}}) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.typed);
+        test::ScopedIntlSettings intl;
+        OvcIntlSup().Apply(IntlSettingsFromLocale(c.desktop));
+        SyncFieldIntl();
+        Config.SetDateFormat(static_cast<std::uint8_t>(c.format));
+        Config.SetWorkedCutoff(EncodeDayNumber(2020, 1, 2));
+        auto form = Start();
+        WithPreferences(*form, [&](TSetupDialog& dlg) {
+            auto* cutoff = static_cast<TOvcBaseEntryField*>(dlg.Control("F_WorkedCutoff"));
+            EXPECT_EQ(cutoff->GetDisplayString(), c.shown);
+            TypeOver(cutoff, c.typed);
+            QTest::keyClick(cutoff, Qt::Key_Tab);
+            Settle();
+            EXPECT_EQ(cutoff->GetDisplayString(), c.after);
+            dlg.Savechangesandexit1Click();
+        });
+        EXPECT_EQ(Config.WorkedCutoff(), EncodeDayNumber(2026, 12, 13));
+        TConfigRecord saved;
+        ASSERT_FALSE(LoadConfiguration(saved)) << "the file was read";
+        EXPECT_EQ(saved.WorkedCutoff(), EncodeDayNumber(2026, 12, 13));
+        form.reset();
+        FreeCurrentLog();
+    }
+}
+
+// The dialogs of the main window's menus open with the keyboard in their first field: Preferences
+// and the radio definitions (whose first control is their notebook) in the first field of the page
+// shown, so that what the operator types at once goes there; the callsign typed so is saved.
+TEST_F(EntryDialogsTest, DialogsOpenWithTheTypingInTheirFirstField)
+{
+    auto form = Start();
+    struct Case { QAction* command; const char* first; };
+    for (const Case& c : {Case{form->Preferences1, "Personal_Callsign"}, Case{form->Radios1, "F_RModel"},
+                          Case{form->IOTA1, "F_IOTASearch"}, Case{form->QSLManagers1, "F_CallSearch"}}) {
+        SCOPED_TRACE(c.first);
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || opened)
+                return;
+            opened = true;
+            test::CloseIfOpen close{*d};
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            Settle();
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("nothing"), c.first);
+        });
+        poll.start(10);
+        c.command->trigger();
+        poll.stop();
+        EXPECT_TRUE(opened);
+    }
+    WithPreferences(*form, [&](TSetupDialog& dlg) {
+        QTest::keyClicks(QApplication::focusWidget(), "DL1ABC");
+        // A page chosen with its tab gives the typing to its first field too.
+        ClickTab(dlg, "QSO");
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("nothing"), "DefQSO_band");
+        dlg.Savechangesandexit1Click();
+    });
+    EXPECT_EQ(Config.OwnCall(), "DL1ABC");
 }

@@ -354,8 +354,11 @@ TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
 
 // Announce DX opens in its call field with the QSO's call selected: what the operator types
 // replaces it and Ctrl+Z brings it back. The frequency is typed with the desktop's decimal
-// character (a German desktop's comma, as the start-up takes it from the locale); the other
-// separator and a frequency in no band are refused with a message, and nothing goes out.
+// character (a German desktop's comma, as the start-up takes it from the locale). The other
+// separator is refused without a box in the middle of the typing: the remarks typed after Tab
+// reach their field, and Enter sends nothing but names the field and the desktop's decimal
+// character; the frequency retyped, Enter sends the spot with its remarks. A frequency in no band
+// is refused with its message.
 TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter)
 {
     test::ScopedIntlSettings intl;
@@ -366,17 +369,23 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
     qso->Addoffline1Click();
     qso->Field(fCall)->SetAsString("VP8ORK");
     ASSERT_TRUE(qso->Action(TQSOForm::cmAnnounceDx)->isEnabled());
-    struct Case { const char* desktop; const char* kHz; const char* sent; const char* refusal; };
-    for (const Case& c : {Case{"de_DE", "14023,5", "DX 14023.50 K1ABC", nullptr},
-                          Case{"en_US", "14023.5", "DX 14023.50 K1ABC", nullptr},
-                          Case{"en_US", "14023,5", nullptr, "Value is not valid for this field type"},
-                          Case{"de_DE", "140235", nullptr, "This frequency lies in no band of the band table"}}) {
+    struct Case { const char* desktop; const char* kHz; const char* refusal; const char* mended; };
+    for (const Case& c : {Case{"de_DE", "14023,5", nullptr, nullptr},
+                          Case{"en_US", "14023.5", nullptr, nullptr},
+                          Case{"de_DE", "14023.5",
+                               "Frequency holds 140235,00: the \".\" typed was not taken, as the decimal character "
+                               "of this desktop is \",\".", "14023,5"},
+                          Case{"en_US", "14023,5",
+                               "Frequency holds 140235.00: the \",\" typed was not taken, as the decimal character "
+                               "of this desktop is \".\".", "14023.5"},
+                          Case{"de_DE", "140235", "This frequency lies in no band of the band table", "14023,5"}}) {
         SCOPED_TRACE(std::string(c.desktop) + " " + c.kHz);
         OvcIntlSup().Apply(IntlSettingsFromLocale(c.desktop));
         SyncFieldIntl();
         cluster.Clear();
         ScopedMessageRecorder messages;
-        bool stayed = false;
+        std::string remarks;
+        std::vector<std::string> told;
         test::WithModal<TAnnounceDXDialog>([&] { qso->Action(TQSOForm::cmAnnounceDx)->trigger(); },
                                            [&](TAnnounceDXDialog& d) {
             test::CloseIfOpen close{d};
@@ -392,21 +401,34 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
             ASSERT_EQ(QApplication::focusWidget(), d.F_AVFO);
             QTest::keyClicks(d.F_AVFO, c.kHz);
             QCoreApplication::processEvents();
-            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+            QTest::keyClick(d.F_AVFO, Qt::Key_Tab);
+            QTest::keyClick(d.F_BVFO, Qt::Key_Tab);
             QCoreApplication::processEvents();
-            stayed = QApplication::activeModalWidget() == &d;
-        });
-        if (c.sent) {
-            EXPECT_FALSE(stayed);
             EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
-            EXPECT_TRUE(cluster.Got(c.sent, 5000)) << "the cluster got \"" << cluster.Received() << "\"";
-        } else {
-            EXPECT_TRUE(stayed);
-            ASSERT_FALSE(messages.texts().empty());
-            EXPECT_EQ(messages.texts()[0].rfind(c.refusal, 0), 0u) << messages.texts()[0];
+            ASSERT_EQ(QApplication::focusWidget(), d.F_Remarks);
+            QTest::keyClicks(d.F_Remarks, "UP 2");
+            remarks = d.F_Remarks->GetAsString();
+            QTest::keyClick(d.F_Remarks, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            told = messages.texts();
+            if (!c.refusal)
+                return;
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
+            EXPECT_EQ(QApplication::focusWidget(), d.F_AVFO);
             QTest::qWait(100);
             EXPECT_EQ(cluster.Received().find("DX "), std::string::npos) << cluster.Received();
+            QTest::keyClick(d.F_AVFO, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d.F_AVFO, c.mended);
+            QTest::keyClick(d.F_AVFO, Qt::Key_Return);
+        });
+        EXPECT_EQ(remarks, "UP 2");
+        if (c.refusal) {
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told[0].rfind(c.refusal, 0), 0u) << told[0];
+        } else {
+            EXPECT_TRUE(told.empty()) << told[0];
         }
+        EXPECT_TRUE(cluster.Got("DX 14023.50 K1ABC UP 2", 5000)) << "the cluster got \"" << cluster.Received() << "\"";
     }
 }
 

@@ -31,6 +31,8 @@
 #include "grids/windows/popup_box.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "base/day_number.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/qso_commands.h"
@@ -164,6 +166,49 @@ TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlacehold
         EXPECT_EQ(d.Rows()[2].Manager, "W1XY");
         d.reject();
     });
+}
+
+// On an empty manager database the table keeps one row, which holds no entry: it takes no typing
+// (what was typed there was lost when a row was inserted). Ins, which the menu gives Table >
+// Insert, works from the search field the editor opens in; the keys go to the new row, and the
+// manager is saved in the country file.
+TEST_F(ControlsInDialogs, OnAnEmptyManagerDatabaseTheKeysGoToTheInsertedRowOnly)
+{
+    AddManagers({});
+    test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(d.Rows().empty());
+        EXPECT_EQ(d.Table->RowLimit(), 2) << "one row under the heading, not nine";
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 1));
+        Settle();
+        Type("K1AB");
+        EXPECT_FALSE(d.Table->InEditingState());
+        EXPECT_TRUE(d.Rows().empty());
+        QTest::mouseClick(d.F_CallSearch, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch);
+        QTest::keyClick(d.F_CallSearch, Qt::Key_Insert);
+        Settle();
+        ASSERT_EQ(Stations(d), std::vector<std::string>{"??CALL??"});
+        Type("K1AB");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+        QTest::mouseDClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
+        Settle();
+        Type("W1XY");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Settle();
+        EXPECT_EQ(Stations(d), std::vector<std::string>{"K1AB"});
+        EXPECT_EQ(d.F_CallSearch->GetAsString(), "");
+        d.SaveClick();
+    });
+    TCountryData saved;
+    ASSERT_TRUE(ReadCountryDatabase(test::ReadAll(home.file("SAVE/KORVAL.CTY")), saved, false));
+    ASSERT_EQ(saved.QslManagers->Count(), 1);
+    const TQslManagerRecord r = TQslManagerRecord::FromBytes(saved.QslManagers->Record(0));
+    EXPECT_EQ(r.Call, "K1AB");
+    EXPECT_EQ(r.Manager, "W1XY");
 }
 
 TEST_F(ControlsInDialogs, TheIotaEditorsNewRowIsTypedOverToo)
@@ -460,6 +505,39 @@ TEST_F(ControlsInDialogs, TheAwardListShowsTheChoiceAmongItsNeighboursAndScrolls
         EXPECT_EQ(d.F_award->GetSelection(), count);
         d.reject();
     });
+}
+
+// Reports > Change Award Flags names its third action with one "&", as the operator reads it;
+// chosen with the keyboard, it clears both marks of the QSO, in the log as saved.
+TEST_F(ControlsInDialogs, TheClearBothActionReadsWithOneAmpersandAndClearsBothMarks)
+{
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    auto* q = new TQsoRecord;
+    q->Call.assign("K1ABC");
+    q->Date = EncodeDayNumber(2020, 1, 1);
+    q->Band = 5;
+    q->Mode = 1;
+    q->AwardFlags = afCustAwd | (afCustAwd << 1);  // submitted and checked
+    CurrentLog()->InsertQso(q);
+    test::WithModal<TSetFlags>([&] { qso->RunCommand(cmChangeAwardFlags); }, [&](TSetFlags& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_EQ(d.F_award->GetText(), "Cust Awd");
+        QTest::mouseClick(d.F_action, Qt::LeftButton);
+        if (d.F_action->Dropped())
+            QTest::keyClick(d.F_action, Qt::Key_Escape);
+        QTest::keyClick(d.F_action, Qt::Key_Down);
+        QTest::keyClick(d.F_action, Qt::Key_Down);
+        EXPECT_EQ(d.F_action->GetText(), "Clear Subm & Checked");
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        EXPECT_EQ(d.F_Count->text().toStdString(), "1");
+        d.reject();
+    });
+    form->Save1Click();
+    TQsoData saved;
+    ASSERT_TRUE(LoadLogFileInto(saved, CurrentLog()->FileName, true, 0));
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.Qsos()[0]->AwardFlags & (afCustAwd | (afCustAwd << 1)), 0u);
 }
 
 // A Preferences list of eight ports with the third chosen: the first two show above it.

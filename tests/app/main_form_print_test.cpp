@@ -3,6 +3,9 @@
 // or rendered by pdftoppm.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +147,26 @@ TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
 }
 
 } // namespace
+
+// The WPX submission, whose list has two narrow columns, opens wide enough for its caption and
+// the frame's buttons (it opened 154 pixels wide, its caption cut off); a report whose grid is
+// wider keeps the grid's width.
+TEST_F(ReportPrintTest, TheWpxSubmissionWindowOpensWideEnoughForItsCaption)
+{
+    const TDayNumber day = EncodeDayNumber(2015, 6, 1);
+    WriteLog({Qso("KA1AB", day), Qso("W2XY", day)});
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    TReportForm* wpx = OpenReportOf(*qso, "TWPXSubmission", 0);
+    ASSERT_NE(wpx, nullptr);
+    EXPECT_EQ(wpx->windowTitle().toStdString(), "WPX Submission");
+    const int caption = QFontMetrics(QGuiApplication::font()).horizontalAdvance(wpx->windowTitle());
+    EXPECT_GE(wpx->width(), caption + 100) << "the caption and the frame's buttons fit";
+    TReportForm* dxcc = OpenReportOf(*qso, "TDXCCReport", 0);
+    ASSERT_NE(dxcc, nullptr);
+    EXPECT_GT(dxcc->width(), caption + 200) << "the wide grid decides";
+}
 
 TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossThePages)
 {

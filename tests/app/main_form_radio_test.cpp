@@ -7,7 +7,12 @@
 #include "exchange/export_driver.h"
 #include "exchange/windows/import_dialogs.h"
 
+#include "entry/ovc_intl.h"
 #include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_base_field.h"
+#include "entry/windows/ovc_intl_locale.h"
+#include "entry/windows/ovc_numeric_field.h"
+#include "station/windows/set_radio_frequency.h"
 #include "logbook/config_record.h"
 #include "logbook/entry_mode.h"
 #include "logbook/log_file.h"
@@ -27,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -41,6 +47,22 @@ using namespace korval::test;
 namespace {
 
 constexpr int PollMs = 2000;
+
+// The entry fields' settings as the start-up takes them from a desktop locale, the earlier ones
+// back when the test ends.
+struct ScopedDesktop {
+    TOvcIntlSettings saved = OvcIntlSup().Settings();
+    explicit ScopedDesktop(const char* locale)
+    {
+        OvcIntlSup().Apply(IntlSettingsFromLocale(locale));
+        SyncFieldIntl();
+    }
+    ~ScopedDesktop()
+    {
+        OvcIntlSup().Apply(saved);
+        SyncFieldIntl();
+    }
+};
 
 // The default start log with one QSO: K1XYZ on 20 m CW.
 void WriteOneQsoStartLog()
@@ -434,6 +456,47 @@ TEST_F(MainFormRadio, TheSetFrequencyWindowOpenAtExitComesBackAtTheNextStart)
     Show();
     Spin(50);
     EXPECT_EQ(form->SetFrequencyWindow(), nullptr);
+}
+
+// On a decimal-comma desktop a frequency typed with a point: the point is refused without a box
+// in the middle of the typing (the digits after it still reach the field, which shows why it
+// holds less than was typed), and Enter sends nothing to the radio but names the field and the
+// desktop's decimal character. Retyped with the comma, Enter tunes the radio.
+TEST_F(MainFormRadio, AFrequencyThatLostARefusedPointNeverReachesTheRadio)
+{
+    ScopedDesktop desktop("de_DE");
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    Show();
+    form->SetFrequency1->trigger();
+    TSetRadioFrequency* w = form->SetFrequencyWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Spin(50);
+    ASSERT_EQ(radio.freqHz, 14250000);
+    QTest::mouseClick(w->F_AVFO, Qt::LeftButton);
+    QTest::keyClick(w->F_AVFO, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->F_AVFO, "7031.5");
+    Spin(20);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(QApplication::focusWidget(), w->F_AVFO);
+    EXPECT_TRUE(w->F_AVFO->HoldsLessThanTyped());
+    auto* notice = w->findChild<QLabel*>(QStringLiteral("F_AVFONotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(),
+              "Main Frequency: \".\" is not taken: the decimal character of this desktop is \",\"");
+    QTest::keyClick(w->F_AVFO, Qt::Key_Return);
+    Spin(100);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Main Frequency holds 70315: the \".\" typed was not taken, "
+                                                         "as the decimal character of this desktop is \",\"."});
+    EXPECT_EQ(radio.freqHz, 14250000) << "nothing was sent";
+    QTest::keyClick(w->F_AVFO, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->F_AVFO, "7031,5");
+    EXPECT_FALSE(notice->isVisible());
+    QTest::keyClick(w->F_AVFO, Qt::Key_Return);
+    EXPECT_TRUE(SpinUntil([&] { return radio.freqHz == 7031500; })) << radio.freqHz;
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 TEST_F(MainFormRadio, MissingDefinitionIsRadioErrorOneAndLeavesNoRadio)

@@ -12,11 +12,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/main_form.h"
 #include "entry/ovc_intl.h"
+#include "entry/ovc_timer_pool.h"
+#include "logbook/qso_data.h"
+#include "test_support.h"
 #include "exchange/windows/report_form.h"
 #include "logbook/config_record.h"
 #include "logbook/windows/form_placement.h"
@@ -39,6 +43,32 @@ inline std::unique_ptr<TMainForm> StartMainForm(TMainFormEnv env)
         idle.wait(5000);
     return form;
 }
+
+// A home of its own with the shipped country file, fresh settings (Expert level, no question for
+// an unsaved QSO) and the main window started over it on a clock the test turns; the settings as
+// they were come back at the end.
+struct MainFormInHome : ::testing::Test {
+    TempDir home;
+    ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(home.file("SAVE"));
+        WriteAll(home.file("SAVE/KORVAL.CTY"), ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+        Config.SetUserLevel(3);
+    }
+    void TearDown() override
+    {
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+    std::unique_ptr<TMainForm> Start() { return StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
+};
 
 // The program's international settings (which the start-up takes from the desktop) as they were
 // before the test, put back when it ends.

@@ -236,3 +236,20 @@ TEST(OvcIntl, TimePicturesFormatAndParse)
     EXPECT_EQ(intl.ParseTime("hh:mm", "07:6x"), BadTime);
 }
 
+
+// The "/" of a date picture is the desktop's separator only where the picture keeps the desktop's
+// order of day, month and year; another order keeps the program's own "/".
+TEST(OvcIntl, TheDesktopsDateSeparatorGoesWithItsOrder)
+{
+    TOvcIntlSettings s;
+    s.sDate = ".";
+    s.sShortDate = "dd.MM.yy";
+    const TOvcIntlSup intl(s);
+    struct Case { const char* mask; const char* shown; };
+    for (const Case& c : {Case{"dd/mm/yyyy", "13.12.2026"}, Case{"mm/dd/yyyy", "12/13/2026"},
+                          Case{"yyyy-mm-dd", "2026-12-13"}, Case{"dd/mm", "13.12"}, Case{"mm/yy", "12.26"},
+                          Case{"yy/mm", "26/12"}, Case{"dd nnn yyyy", "13 Dec 2026"}}) {
+        EXPECT_EQ(intl.FormatDate(c.mask, DMYToDate(13, 12, 2026, 0), false), c.shown) << c.mask;
+    }
+    EXPECT_EQ(intl.FormatDate("mm/dd/yyyy", BadDate, false), "  /  /    ");
+}

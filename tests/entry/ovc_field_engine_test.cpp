@@ -432,31 +432,61 @@ TEST(PictureField, RestoreWithoutACopyKeepsTheMask)
     EXPECT_EQ(f.GetEditString().size(), 25u);
 }
 
-// A number typed with a separator that is not the operator's decimal character is refused with
-// the field's message; the decimal character itself is the decimal point.
-TEST(NumberFields, ASeparatorOtherThanTheDecimalCharacterIsRefusedWithAMessage)
+// A number typed with the separator that is not the desktop's decimal character: the character is
+// refused with a beep and no message in the middle of the typing, the keys after it still reach
+// the field, and the field holds its number back (validation fails, leaving it is allowed with the
+// error colours) until the operator mends it: the decimal character at once, a deletion, typing
+// over a selection, a value the program stores. "\b" is Backspace, "\x01" selects all.
+TEST(NumberFields, ARefusedSeparatorHoldsTheNumberBackUntilItIsMended)
 {
     TOvcFieldIntl& intl = FieldIntl();
     const TOvcFieldIntl saved = intl;
-    struct Case { char decimal, thousands; const char* typed; size_t messages; };
-    for (const Case& c : {Case{',', '.', "14023,5", 0}, Case{',', '.', "14023.5", 1},
-                          Case{'.', ',', "14023,5", 1}, Case{'.', ',', "14023.5", 0}}) {
+    struct Case { char decimal; const char* keys; double value; bool held; };
+    for (const Case& c : {Case{',', "14023,5", 14023.5, false}, Case{',', "14023.5", 140235, true},
+                          Case{'.', "14023,5", 140235, true}, Case{'.', "14023.5", 14023.5, false},
+                          Case{',', "14023.,5", 14023.5, false}, Case{',', "14023.5,", 140235, true},
+                          Case{',', "14023.5\b,5", 14023.5, false}, Case{',', "14023.5\x01" "7,5", 7.5, false}}) {
         intl.DecimalChar = c.decimal;
-        intl.ThousandsChar = c.thousands;
+        intl.ThousandsChar = c.decimal == ',' ? '.' : ',';
         FakeHost host;
         TOvcNumericFieldEngine numeric(&host);
         numeric.SetNumericDataType(nftDouble);
         numeric.SetNumericPictureMask("#######.##");
         TOvcSimpleFieldEngine simple(&host);
         simple.SetDataType(sftDouble);
-        for (TOvcFieldEngine* f : std::initializer_list<TOvcFieldEngine*>{&numeric, &simple}) {
+        TOvcPictureFieldEngine picture(&host);
+        picture.SetDataType(pftDouble);
+        picture.SetPictureMask("#######.##");
+        for (TOvcFieldEngine* f : std::initializer_list<TOvcFieldEngine*>{&numeric, &simple, &picture}) {
+            const std::string trace = std::string(c.keys) + " with " + c.decimal + ", field class " +
+                                      std::to_string(f->FieldClass());
             host.posted.clear();
+            host.beeps = 0;
             f->FocusGained(false);
-            Type(*f, c.typed);
-            if (c.messages == 0) {
-                EXPECT_DOUBLE_EQ(f->GetAsFloat(), 14023.5) << c.typed << " with " << c.decimal;
+            for (const char* k = c.keys; *k; ++k) {
+                if (*k == '\b')
+                    f->ExecuteCommand(ccBack);
+                else if (*k == '\x01')
+                    f->SelectAll();
+                else
+                    f->ExecuteCommand(ccChar, TOvcEditMsg{*k, 0, false});
             }
-            EXPECT_EQ(host.posted, std::vector<uint16_t>(c.messages, oeInvalidNumber)) << c.typed << " with " << c.decimal;
+            EXPECT_TRUE(host.posted.empty()) << trace;
+            EXPECT_EQ(f->HoldsLessThanTyped(), c.held) << trace;
+            EXPECT_EQ(bool(f->State() & sefInvalid), c.held) << trace;
+            if (f != &picture || !c.held)
+                EXPECT_DOUBLE_EQ(f->GetAsFloat(), c.value) << trace;
+            EXPECT_EQ(f->ValidateContents(false), c.held ? oeInvalidNumber : oeNone) << trace;
+            EXPECT_TRUE(f->efCanClose(true)) << trace;
+            EXPECT_EQ(host.refocus, 0) << trace;
+            if (c.held) {
+                EXPECT_EQ(f->RefusedChar(), c.decimal == ',' ? '.' : ',') << trace;
+                EXPECT_GE(host.beeps, 1) << trace;
+                f->SetAsFloat(7.5);
+                EXPECT_FALSE(f->HoldsLessThanTyped()) << trace;
+                EXPECT_EQ(f->ValidateContents(false), oeNone) << trace;
+            }
+            f->FocusLost();
         }
     }
     intl = saved;

@@ -350,28 +350,35 @@ TEST_F(FixedFieldTest, NoteFileAndNoteFollowingTheQso)
     EXPECT_EQ(NoteText(back.At(0)->Note), "first note");  // a note following the QSO stays with it
 }
 
+// The conversion script is IMPORT/<ID> or IMPORT/<ID>.sh, run by /bin/sh with the chosen file and
+// the IMPORT folder (paths with blanks too); its export.txt is imported.
 TEST_F(FixedFieldTest, ConversionScriptWithSpacesInPathsAndAFailingOne)
 {
     const std::string importDir = dir.file("IMPORT");
     std::filesystem::create_directories(importDir);
     std::filesystem::create_directories(dir.file("my logs"));
     WriteAll(importDir + "/CONV", "#!/bin/sh\ncp \"$1\" \"$2/export.txt\"\n");
+    WriteAll(importDir + "/SHCONV.sh", "sed s/K1AB/W1AW/ \"$1\" > \"$2/export.txt\"\n");
     WriteAll(importDir + "/BROKEN", "#!/bin/sh\nexit 3\n");
     const std::string chosen = dir.file("my logs/file one.dat");
     WriteAll(chosen, "K1AB         20240105    120000  20      CW  599  599\r\n");
     TFilterRecord f = fixedFilter();
-    f.Id = "CONV";
     f.Usage = fuBinaryImp;
     SetCurrentLog(std::make_unique<TQsoData>());
-    EXPECT_TRUE(ImportThroughScript(f, chosen));
-    EXPECT_EQ(CurrentLog()->Count(), 1);
-    f.Id = "BROKEN";
-    EXPECT_FALSE(ImportThroughScript(f, chosen));
-    EXPECT_EQ(messages.texts().back(), "Conversion failed");
-    f.Id = "NOSUCH";
-    EXPECT_FALSE(ImportThroughScript(f, chosen));
-    EXPECT_EQ(messages.texts().back(), "Error executing NOSUCH");
-    EXPECT_EQ(CurrentLog()->Count(), 1);
+    struct Case { const char* id; bool imported; const char* message; };
+    for (const Case& c : {Case{"CONV", true, nullptr}, Case{"SHCONV", true, nullptr},
+                          Case{"BROKEN", false, "Conversion failed"},
+                          Case{"NOSUCH", false, "Error executing NOSUCH\rNo conversion script NOSUCH or NOSUCH.sh in "}}) {
+        f.Id = c.id;
+        const int before = CurrentLog()->Count();
+        ScopedMessageRecorder told;
+        EXPECT_EQ(ImportThroughScript(f, chosen), c.imported) << c.id;
+        EXPECT_EQ(CurrentLog()->Count(), before + (c.imported ? 1 : 0)) << c.id;
+        if (c.message) {
+            ASSERT_FALSE(told.texts().empty()) << c.id;
+            EXPECT_EQ(told.texts().back().rfind(c.message, 0), 0u) << told.texts().back();
+        }
+    }
     FreeCurrentLog();
 }
 

@@ -200,8 +200,11 @@ void TSetupDialog::BuildPages()
 
     SetupNoteBook->SetTabOrientation(toRight);
     SetupNoteBook->OnPageChange = [this](TOvcNotebook*, int, bool& allow) {
-        StorePage(SetupNoteBook->PageIndex());
-        allow = true;
+        // A number that lost a refused character is neither stored into the copy nor left behind
+        // on its page: the operator is told and stays there to mend it.
+        allow = TypedValuesComplete(this);
+        if (allow)
+            StorePage(SetupNoteBook->PageIndex());
     };
     SetupNoteBook->OnPageChanged = [this](TOvcNotebook*, int index) { LoadPage(index); };
     SetupNoteBook->OnDrawTab = [this](TOvcNotebook*, int index, const std::string& title, const QRect& r, bool,
@@ -594,6 +597,10 @@ bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
 
 void TSetupDialog::Savechangesandexit1Click()
 {
+    // A number that lost a refused character is not saved (it cannot be on another page than
+    // this one: that page could not be left); the operator is told.
+    if (!TypedValuesComplete(this))
+        return;
     StorePage(SetupNoteBook->PageIndex());
     ApplySetup(Copy, Config, Merged, services_, [this] { hide(); });
     done(QDialog::Accepted);

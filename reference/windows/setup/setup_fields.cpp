@@ -236,7 +236,10 @@ QLabel* Caption(QWidget* parent, const char* text)
 
 void TRows::Add(QWidget* parent, const char* caption, QWidget* control, QWidget* extra)
 {
-    grid_->addWidget(Caption(parent, caption), row_, column_);
+    // The caption names the control (for the messages about it, and its mnemonic).
+    QLabel* label = Caption(parent, caption);
+    label->setBuddy(control);
+    grid_->addWidget(label, row_, column_);
     grid_->addWidget(control, row_, column_ + 1);
     if (extra)
         grid_->addWidget(extra, row_, column_ + 2);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <climits>
@@ -386,7 +387,60 @@ TEST(TabStopListBox, ColumnsLineUpAtTheStops)
     EXPECT_EQ(lb.TextExtent("JA1Q\t21074\t"), 18 * avg);
 }
 
+// The tab-stop list box (and the check list on it) carries an attached label as the entry
+// controls do: above it, following its moves and visibility, renamed when its name is taken, and
+// going with it.
+TEST(TabStopListBox, CarriesAnAttachedLabelThatFollowsIt)
+{
+    QWidget form;
+    form.resize(300, 240);
+    auto* taken = new QWidget(&form);
+    taken->setObjectName("BandsLabel");
+    auto* lb = new TOvcCheckList(&form);
+    lb->setObjectName("Bands");
+    lb->setGeometry(10, 40, 120, 100);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_THROW(lb->AttachedLabel(), EOvcException);
+    lb->LabelInfo().SetVisible(true);
+    QPointer<TOvcAttachedLabel> label = lb->AttachedLabel();
+    EXPECT_EQ(label->objectName(), "BandsLabel1");
+    EXPECT_EQ(label->buddy(), lb);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->x(), 10);
+    EXPECT_EQ(label->y() + label->height(), 40);
+    lb->LabelInfo().SetOffsets(4, -2);
+    EXPECT_EQ(label->x(), 14);
+    lb->move(30, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(label->x(), 34);
+    EXPECT_EQ(label->y() + label->height(), 78);
+    label->move(20, 30);
+    EXPECT_EQ(lb->LabelInfo().OffsetX(), -10);
+    lb->hide();
+    EXPECT_FALSE(label->isVisible());
+    lb->show();
+    EXPECT_TRUE(label->isVisible());
+    delete lb;
+    EXPECT_TRUE(label.isNull());
+}
+
 // ---- TOvcNotebook ----
+
+// However it is sized, a notebook keeps 20 pixels across its tabs.
+TEST(Notebook, KeepsTwentyPixelsAcrossItsTabs)
+{
+    TOvcNotebook nb;
+    nb.AddPage("General");
+    struct Case { TOvcTabOrientation orientation; QSize asked; QSize got; };
+    for (const Case& c : {Case{toTop, {200, 5}, {200, 20}}, Case{toBottom, {200, 0}, {200, 20}},
+                          Case{toRight, {5, 150}, {20, 150}}, Case{toLeft, {12, 150}, {20, 150}},
+                          Case{toTop, {5, 150}, {5, 150}}}) {
+        nb.SetTabOrientation(c.orientation);
+        nb.resize(c.asked);
+        EXPECT_EQ(nb.size(), c.got) << c.orientation << " " << c.asked.width() << "x" << c.asked.height();
+    }
+}
 
 TEST(Notebook, VetoHiddenAndDisabledPagesAndKeys)
 {
