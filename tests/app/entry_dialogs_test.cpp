@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "active_window.h"
 #include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_intl_locale.h"
 #include "entry/windows/ovc_numeric_field.h"
@@ -60,7 +61,7 @@ struct EntryDialogsTest : test::MainFormInHome {
     {
         WithModal<TSetupDialog>([&] { form.Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
             test::CloseIfOpen close{dlg};
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            EXPECT_TRUE(test::WaitUntilActive(&dlg));
             Settle();
             work(dlg);
         });
@@ -106,7 +107,7 @@ TEST_F(EntryDialogsTest, CtrlASelectsTheWholeFieldInPreferencesAndTheContestDial
     ASSERT_NE(qso, nullptr);
     WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
         test::CloseIfOpen close{dlg};
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(test::WaitUntilActive(&dlg));
         TypeOver(dlg.FContest_Text, "WPX ##1 CW");
         // Ctrl with another letter is no text either.
         QTest::keyClick(dlg.FContest_Text, Qt::Key_K, Qt::ControlModifier);
@@ -184,7 +185,7 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
         ScopedMessageRecorder rec;
         WithModal<TAskGroupNr>([&] { qso->Action(cmSetGroupNumber)->trigger(); }, [&](TAskGroupNr& dlg) {
             test::CloseIfOpen close{dlg};
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            ASSERT_TRUE(test::WaitUntilActive(&dlg));
             TypeOver(dlg.F_NR, c.typed);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
             Settle();
@@ -199,7 +200,7 @@ TEST_F(EntryDialogsTest, ANumberBeyondItsTypeGetsOneRangeMessageWithTheFieldsLim
 
     WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); }, [&](TContestDialog& dlg) {
         test::CloseIfOpen close{dlg};
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(test::WaitUntilActive(&dlg));
         ScopedMessageRecorder rec;
         TypeOver(dlg.F_seqnr, "70000");
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -307,7 +308,7 @@ TEST_F(EntryDialogsTest, DialogsOpenWithTheTypingInTheirFirstField)
                 return;
             opened = true;
             test::CloseIfOpen close{*d};
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_TRUE(test::WaitUntilActive(d));
             Settle();
             QWidget* focus = QApplication::focusWidget();
             EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("nothing"), c.first);

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <set>
 
+#include "active_window.h"
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "globe/windows/globe3.h"
@@ -389,7 +390,7 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
         test::WithModal<TAnnounceDXDialog>([&] { qso->Action(TQSOForm::cmAnnounceDx)->trigger(); },
                                            [&](TAnnounceDXDialog& d) {
             test::CloseIfOpen close{d};
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(test::WaitUntilActive(&d));
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), d.F_call);
             QTest::keyClicks(d.F_call, "K1");

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "active_window.h"
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_numeric_field.h"
@@ -137,7 +138,7 @@ TEST_F(ControlsInDialogs, AfterInsertTheKeysGoToTheNewRowAndTypeOverItsPlacehold
 {
     AddManagers({"3B8AA", "VP8XX"});
     test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         // The search field is first (its focus may come a little after the window's, on a busy machine).
         (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == d.F_CallSearch; }, 5000);
         ASSERT_EQ(QApplication::focusWidget(), d.F_CallSearch);
@@ -176,7 +177,7 @@ TEST_F(ControlsInDialogs, OnAnEmptyManagerDatabaseTheKeysGoToTheInsertedRowOnly)
 {
     AddManagers({});
     test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         ASSERT_TRUE(d.Rows().empty());
         EXPECT_EQ(d.Table->RowLimit(), 2) << "one row under the heading, not nine";
         QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 1));
@@ -214,7 +215,7 @@ TEST_F(ControlsInDialogs, OnAnEmptyManagerDatabaseTheKeysGoToTheInsertedRowOnly)
 TEST_F(ControlsInDialogs, TheIotaEditorsNewRowIsTypedOverToo)
 {
     test::WithModal<TEditIOTADialog>([&] { form->IOTA1->trigger(); }, [&](TEditIOTADialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         const std::size_t before = d.Work().size();
         InsertFromMenu(d);
         Type("ZZ999");
@@ -262,7 +263,7 @@ TEST_F(ControlsInDialogs, AfterTheResortTheCursorFollowsTheOperatorsMove)
     for (const MoveAfterEdit& m : moves) {
         AddManagers({"3B8AA", "5X1A", "VP8XX", "ZS1A"});
         test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(test::WaitUntilActive(&d));
             QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 2, 1));
             Settle();
             Type("ZZ9Z");
@@ -284,7 +285,7 @@ TEST_F(ControlsInDialogs, TheWheelOverTheCellBeingEditedScrollsAsOverAnyOther)
 {
     AddManagers({"3B8AA", "5X1A", "VP8XX", "ZS1A"});
     test::WithModal<TEditQSLMgrDialog>([&] { form->QSLManagers1->trigger(); }, [&](TEditQSLMgrDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         QTest::mouseClick(d.Table->viewport(), Qt::LeftButton, {}, CellCentre(d.Table, 1, 3));
         Settle();
         Type("G4XYZ");
@@ -370,7 +371,7 @@ TEST_F(ControlsInDialogs, TheContestDialogsSequenceNumberSpinnerShowsAndSteps)
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     test::WithModal<TContestDialog>([&] { qso->RunCommand(cmContestMode); }, [&](TContestDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         ExpectSpinnersShown(&d, "contest dialog");
         // A quick click while another control has the focus: the button is up again before the
         // field has taken the focus over, and the click is one step, not a held button.
@@ -394,7 +395,7 @@ TEST_F(ControlsInDialogs, TheMarkForQslDialogShowsItsSpinners)
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     test::WithModal<TMarkQSLDialog>([&] { OpenMarkForQsl(qso); }, [&](TMarkQSLDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         ExpectSpinnersShown(&d, "mark for QSL");
         d.reject();
     });
@@ -407,7 +408,7 @@ TEST_F(ControlsInDialogs, TheWorldMapsMinutesSpinnerClampsAtItsRange)
     TWorldMap* map = form->WorldMapWindow();
     ASSERT_NE(map, nullptr);
     map->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(map));
+    ASSERT_TRUE(test::WaitUntilActive(map));
     map->Propagation1->trigger(); // its panel holds the minutes
     Settle();
     ExpectSpinnersShown(map, "world map");
@@ -454,7 +455,7 @@ TEST_F(ControlsInDialogs, TheDuplicateOptionsListShowsEveryChoiceBeyondItsDialog
     int policy = -1;
     test::WithModal<TAskDupesImport>([&] { EXPECT_TRUE(TDialogImportQuestions(form.get()).AskDupesImportPolicy(policy)); },
                                      [&](TAskDupesImport& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         TPopupBoxLB* lb = DropList(d.RG);
         ASSERT_NE(lb, nullptr);
         EXPECT_TRUE(lb->isVisible());
@@ -480,7 +481,7 @@ TEST_F(ControlsInDialogs, TheAwardListShowsTheChoiceAmongItsNeighboursAndScrolls
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     test::WithModal<TSetFlags>([&] { qso->RunCommand(cmChangeAwardFlags); }, [&](TSetFlags& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         const int count = d.F_award->GetItems().Count();
         ASSERT_GE(count, 12);
         if (!d.F_award->hasFocus())
@@ -521,7 +522,7 @@ TEST_F(ControlsInDialogs, TheClearBothActionReadsWithOneAmpersandAndClearsBothMa
     q->AwardFlags = afCustAwd | (afCustAwd << 1);  // submitted and checked
     CurrentLog()->InsertQso(q);
     test::WithModal<TSetFlags>([&] { qso->RunCommand(cmChangeAwardFlags); }, [&](TSetFlags& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         ASSERT_EQ(d.F_award->GetText(), "Cust Awd");
         QTest::mouseClick(d.F_action, Qt::LeftButton);
         if (d.F_action->Dropped())
@@ -544,7 +545,7 @@ TEST_F(ControlsInDialogs, TheClearBothActionReadsWithOneAmpersandAndClearsBothMa
 TEST_F(ControlsInDialogs, ThePortListOfPreferencesShowsThePortsBeforeTheChosenOne)
 {
     test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
         auto* port = qobject_cast<TWheelx*>(d.Control("Hardware_RadioCOMPort"));
         ASSERT_NE(port, nullptr);
         d.SetupNoteBook->SetPageIndex(d.PageOf(port));

@@ -1,6 +1,7 @@
 // The main window with a simulated radio on a pseudo-terminal: the QSO window in real-time entry
 // follows the radio's band and mode through the idle-time poll, and the Radio menu starts and
 // stops the radio and follows its failures.
+#include "active_window.h"
 #include "app/main_form.h"
 #include "app/setup_services.h"
 
@@ -471,7 +472,7 @@ TEST_F(MainFormRadio, AFrequencyThatLostARefusedPointNeverReachesTheRadio)
     TSetRadioFrequency* w = form->SetFrequencyWindow();
     ASSERT_NE(w, nullptr);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(test::WaitUntilActive(w));
     Spin(50);
     ASSERT_EQ(radio.freqHz, 14250000);
     QTest::mouseClick(w->F_AVFO, Qt::LeftButton);

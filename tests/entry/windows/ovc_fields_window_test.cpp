@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "active_window.h"
 #include "entry/ovc_command_processor.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
@@ -41,7 +42,7 @@ protected:
         form->resize(300, 140);
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::WaitUntilActive(form.get()));
     }
 
     void Focus(QWidget* w)
@@ -251,7 +252,7 @@ TEST(FieldWindow, TheFieldAWindowOpensInIsEnteredAfresh)
     call->setFocus();
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::WaitUntilActive(&form));
     ASSERT_TRUE(call->hasFocus());
     QTest::keyClicks(call, "K1");
     EXPECT_EQ(TrimSpaces(call->GetAsString()), "K1");

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "active_window.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/ovc_date.h"
 #include "entry/windows/ovc_numeric_field.h"
@@ -56,7 +57,7 @@ protected:
         form->resize(300, 140);
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::WaitUntilActive(form.get()));
     }
 
     // A point inside the given part of the spinner.

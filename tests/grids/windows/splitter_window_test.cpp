@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "active_window.h"
 #include "entry/windows/ovc_controller.h"
 #include "grids/windows/ovc_splitter.h"
 
@@ -33,7 +34,7 @@ protected:
     {
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::WaitUntilActive(form.get()));
         Settle();
     }
 

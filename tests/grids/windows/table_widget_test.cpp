@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "active_window.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/ovc_date.h"
 #include "grids/windows/ovc_table.h"
@@ -82,7 +83,7 @@ protected:
         form->resize(660, 320);
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::WaitUntilActive(form.get()));
         table->setFocus(Qt::TabFocusReason);
         Settle();
     }

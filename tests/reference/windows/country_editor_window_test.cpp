@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "active_window.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_list_box.h"
 #include "grids/windows/ovc_notebook.h"
@@ -29,7 +30,7 @@ protected:
         w = std::make_unique<TFctyed>();
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(test::WaitUntilActive(w.get()));
     }
     void TearDown() override
     {

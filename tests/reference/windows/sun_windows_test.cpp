@@ -1,5 +1,6 @@
 // The sunrise and sunset windows offscreen, over a small country database, a fixed UTC clock
 // and a home position set in the configuration.
+#include "active_window.h"
 #include "reference/windows/sun_windows.h"
 
 #include "entry/windows/ovc_picture_field.h"
@@ -238,7 +239,7 @@ TEST_F(SunWindows, ByDateStepsTheDateWithCtrlArrows)
     TCountrySRS byDate;
     byDate.show();
     QApplication::setActiveWindow(&byDate);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&byDate));
+    ASSERT_TRUE(test::WaitUntilActive(&byDate));
     byDate.F_Date->setFocus();
     QTest::keyClick(byDate.F_Date, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(byDate.F_Date->GetAsStDate(), today + 1);

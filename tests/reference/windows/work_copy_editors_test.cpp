@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "active_window.h"
 #include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_table.h"
 #include "grids/windows/popup_box.h"
@@ -37,7 +38,7 @@ protected:
     {
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(test::WaitUntilActive(&d));
     }
     test::TempDir dir;
 };
