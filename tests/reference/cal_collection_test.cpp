@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support.h"
+
 namespace korval {
 namespace {
 
@@ -15,14 +17,6 @@ std::string ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path FreshDir(const char* name)
-{
-    const fs::path dir = fs::path(testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 std::string OldRecord(std::uint16_t start, std::uint16_t end, const std::string& note)
@@ -55,7 +49,8 @@ TEST(CalendarFile, RecordLayoutAndOrder)
 
 TEST(CalendarFile, OldFormIsReadAndSavedInTheCurrentForm)
 {
-    const fs::path dir = FreshDir("cal_old");
+    const test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const fs::path file = dir / "KORVAL.CAL";
     std::ofstream(file, std::ios::binary) << std::string("\x2e\0\2\0", 4) + OldRecord(45010, 45012, "Field day") +
                                                  OldRecord(45000, 45000, "Sprint");
@@ -100,7 +95,8 @@ TEST(CalendarFile, EventsStoredInAnyOrderAreReadSorted)
 
 TEST(CalendarFile, AFolderInPlaceOfTheFileIsRefusedByName)
 {
-    const fs::path dir = FreshDir("cal_folder");
+    const test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const std::string file = (dir / "KORVAL.CAL").string();
     fs::create_directory(file);
     try {
@@ -114,7 +110,8 @@ TEST(CalendarFile, AFolderInPlaceOfTheFileIsRefusedByName)
 
 TEST(CalendarStartupCheck, EventsStartingOrEndingTodayCountAndEmptyDeletesTheFile)
 {
-    const fs::path dir = FreshDir("cal_today");
+    const test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const std::string file = (dir / "KORVAL.CAL").string();
     const TDayNumber today = 45000;
     EXPECT_FALSE(CalendarHasEventToday(file, today));

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 
+#include "test_support.h"
+
 namespace korval {
 namespace {
 
@@ -150,9 +152,8 @@ TEST(CountryEditor, CheckForErrorsLines)
 
 TEST(CountryEditor, SavedFileLoadsAgain)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "cty_save";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempDir tmp;
+    const std::filesystem::path dir = tmp.path();
     TCountryData db = SmallDb();
     AddCountry(db, Country("G"));
     const std::string path = (dir / "KORVAL.CTY").string();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support.h"
+
 namespace korval {
 namespace {
 
@@ -28,9 +30,8 @@ std::string Marked(std::string call)
 // a 16-character token, CR LF, tab and comma separators, and a last call without a line end.
 TEST(MasterFileConversion, FixtureConvertsToExactBytes)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "master_conv";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const fs::path target = dir / "KORVAL.MAS";
     std::vector<std::size_t> steps;
     const std::size_t n = ConvertMasterFile(KORVAL_TEST_DATA "/master.dta", target.string(),
@@ -52,9 +53,8 @@ TEST(MasterFileConversion, FixtureConvertsToExactBytes)
 
 TEST(MasterFileConversion, MissingSourceThrowsAndKeepsTheOldFile)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "master_keep";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const fs::path target = dir / "KORVAL.MAS";
     std::ofstream(target, std::ios::binary) << "old";
     EXPECT_THROW(ConvertMasterFile((dir / "nope.dta").string(), target.string()), std::runtime_error);
@@ -76,7 +76,8 @@ TEST(MasterFileLoad, RefusesForeignTruncatedAndDamagedFiles)
     // A call of 13 characters (the fuzzing found one of 490) is no call of a master file.
     EXPECT_EQ(engine.LoadBytes(EncodeMasterFile({{"DL1ABCDEFGHIJ", "W1AW"}, 12})), TMasterLoadResult::Damaged);
     EXPECT_EQ(engine.LoadBytes(EncodeMasterFile({{"DL1ABCDEFGHI", "W1AW"}, 12})), TMasterLoadResult::Loaded);
-    EXPECT_EQ(engine.LoadFile(testing::TempDir() + "/no_such.MAS"), TMasterLoadResult::NotFound);
+    const test::TempDir tmp;
+    EXPECT_EQ(engine.LoadFile(tmp.file("no_such.MAS")), TMasterLoadResult::NotFound);
 }
 
 struct SearchCase {

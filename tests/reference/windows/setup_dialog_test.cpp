@@ -206,7 +206,8 @@ TEST_F(SetupDialogTest, ExportThenMergeGivesTheSameCopy)
 {
     Config.SetReportHeading("Log of DL1ABC, Berlin, 2026");  // commas in a Rep/Lab value
     Config.SetOwnCall("DL1ABC");
-    const std::string file = (std::filesystem::path(::testing::TempDir()) / "korval-setup.ini").string();
+    const test::TempDir tmp;
+    const std::string file = tmp.file("korval-setup.ini");
     TSetupDialog dlg(services);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -232,7 +233,8 @@ TEST_F(SetupDialogTest, ExportThenMergeGivesTheSameCopy)
 // a file without the key or with a text that is no address leaves the address alone.
 TEST_F(SetupDialogTest, TheRadioAddressIsMergedAsTheHexItWasWrittenIn)
 {
-    const std::string file = (std::filesystem::path(::testing::TempDir()) / "korval-civ.ini").string();
+    const test::TempDir tmp;
+    const std::string file = tmp.file("korval-civ.ini");
     ScopedMessageRecorder messages;
     Config.SetRadioAddress(0x94);
     TSetupDialog dlg(services);
@@ -288,7 +290,8 @@ TEST_F(SetupDialogTest, SavingWithoutTouchingAnythingChangesNothing)
 // A folder chosen as the settings file to merge is refused with a message; nothing is merged.
 TEST_F(SetupDialogTest, MergingAFolderIsRefusedAndChangesNothing)
 {
-    const std::string folder = (std::filesystem::path(::testing::TempDir()) / "korval-setup-folder.ini").string();
+    const test::TempDir tmp;
+    const std::string folder = tmp.file("korval-setup-folder.ini");
     std::filesystem::create_directories(folder);
     ScopedMessageRecorder messages;
     TSetupDialog dlg(services);

@@ -32,6 +32,7 @@
 #include "station/psk31/wav_sound_card.h"
 #include "station/windows/psk31_window.h"
 #include "station/windows/psk_dialog.h"
+#include "test_support.h"
 
 namespace korval {
 namespace {
@@ -118,6 +119,7 @@ protected:
     }
 
     ScopedMessageRecorder messages;
+    test::TempDir tmp;  // outlives the window, whose sound card may read a file in it
     TScriptedCore* core = nullptr;
     std::unique_ptr<TPSK31Window> window;
 };
@@ -351,8 +353,7 @@ TEST_F(Psk31WindowTest, SettingsGoToTheChannelsTheyBelongTo)
 TEST_F(Psk31WindowTest, AKeyingChangeDropsTheLinesAndClosesThePort)
 {
     // A pseudo-terminal stands in for COM9 through the port map.
-    const std::string folder = ::testing::TempDir() + "psk_keyport";
-    std::filesystem::create_directories(folder);
+    const std::string& folder = tmp.path();
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     grantpt(master);
@@ -383,7 +384,7 @@ TEST_F(Psk31WindowTest, ReceivesAWavFileThroughTheRealModem)
         tx.Send(c, false);
     std::vector<float> sound(8 * PskSampleRate);
     tx.Render(sound.data(), static_cast<int>(sound.size()));
-    const std::string path = ::testing::TempDir() + "psk_window_in.wav";
+    const std::string path = tmp.file("psk_window_in.wav");
     std::ofstream(path, std::ios::binary) << WavBytes(sound, PskSampleRate);
 
     Config.SetPskRxFreq(1500);
