@@ -324,21 +324,28 @@ void TMyLabPr::print(TBaseReport& r)
     open_ = false;
     outlinedPage_ = 0;
 
+    // The line metrics of a font are taken when it is selected (the surface keeps those of the
+    // font before until a line is placed): each font is measured as it prints.
     r.SetFont(settings_.CallFont.Name, settings_.CallFont.Size);
     r.SetBold(settings_.CallFont.Bold);
+    r.SetItalic(settings_.CallFont.Italic);
+    r.UpdateLineHeight();
     // Four fifths of the line leave the call's descent (the J of a call) on the headings' line,
     // where a screen's or printer's rounding makes it touch "Date": the call's line holds its
     // ascent and descent at least.
     callLine_ = round4(std::max(0.8 * r.GetLineHeight(), r.AscentPart() + r.DescentPart())) + layout_.VertShift;
     double fixed = callLine_;
+    r.SetItalic(false);
     if (settings_.Commercial) {
         r.SetFont("Arial", 5);
         r.SetFontColor(clBlack);
         r.SetBold(false);
+        r.UpdateLineHeight();
         fixed += round4(0.8 * r.GetLineHeight());
     }
     r.SetFont(settings_.BodyFont.Name, settings_.BodyFont.Size);
     r.SetBold(settings_.BodyFont.Bold);
+    r.UpdateLineHeight();
     bodyLine_ = round4(r.GetLineHeight());
     fixed += bodyLine_;
     const bool g12 = !settings_.Greeting[0].empty() || !settings_.Greeting[1].empty();
@@ -568,6 +575,7 @@ void TMyLabPr::addressLabel(const std::vector<std::string>& lines)
     r.SetFontColor(clBlack);
     TPlacedLabel placed;
     placed.Position = pos_;
+    r.UpdateLineHeight();
     const double height = r.GetLineHeight();
     double y = r.GetSectionTop();
     for (const std::string& line : lines) {

@@ -311,13 +311,13 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
     const std::string html = test::PdfText(pdf, "-bbox");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\"")));
-    const double pageWidth = std::stod(m[1]);
+    const double pageWidth = test::CStrtod(m[1].str().c_str());
     const double rightMargin = pageWidth - 0.5 * 72;
     const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
     std::set<std::string> words;
     int checked = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-        const double xMax = std::stod((*it)[2]);
+        const double xMax = test::CStrtod((*it)[2].str().c_str());
         words.insert((*it)[3]);
         EXPECT_LE(xMax, rightMargin + 1) << (*it)[3] << " passes the right margin";
         ++checked;
@@ -355,9 +355,9 @@ TEST_F(ReportPrintTest, TheBodyFontPickedRedInTheLabelEditorPrintsRedOnTheLabels
 
 // On a Letter sheet (Avery 5160 of the shipped layouts) the call's letters stand clear of the
 // "Date" heading below it, with the default fonts and with a call font whose J reaches below the
-// line (DejaVu Sans): under the J of JA1ABC, rendered at 300 dpi, a blank of 1.5 points at least
-// parts the J from the D (half a point closes up in the preview). The words' boxes are
-// pdftotext -bbox's.
+// line (DejaVu Sans), also one much larger than the body font: under the J of JA1ABC, rendered at
+// 300 dpi, a blank of 1.5 points at least parts the J from the D (half a point closes up in the
+// preview). The words' boxes are pdftotext -bbox's.
 TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
 {
     test::WriteAll(home.file("SAVE/KORVAL.LAB"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.LAB"));
@@ -366,11 +366,17 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
     ScopedMessageRecorder no(mrNo);
     auto form = Start();
     ASSERT_NE(form->QsoForm(), nullptr);
-    for (const char* callFont : {"", "DejaVu Sans"}) {
-        SCOPED_TRACE(callFont);
+    struct CallFont {
+        const char* name;  // "": the layout's own
+        int size;          // 0: the layout's own
+    };
+    for (const CallFont& callFont : {CallFont{"", 0}, CallFont{"DejaVu Sans", 0}, CallFont{"DejaVu Sans", 20}}) {
+        SCOPED_TRACE(std::string(callFont.name) + " " + std::to_string(callFont.size));
         TLabelSettings settings = TLabelSettings::FromConfig(Config);
-        if (*callFont)
-            settings.CallFont.Name = callFont;
+        if (*callFont.name)
+            settings.CallFont.Name = callFont.name;
+        if (callFont.size)
+            settings.CallFont.Size = static_cast<std::uint8_t>(callFont.size);
         settings.ToConfig(Config);
         const std::string pdf = PrintLabels(*form, "letter.pdf", [](TPrintLabelsDialog& d) {
             const int sheet = d.F_CurrentLabel->findText(QStringLiteral("Avery 5160"));
@@ -385,7 +391,7 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
         for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
             double* box = (*it)[5] == "JA1ABC" ? call : (*it)[5] == "Date" ? date : nullptr;
             for (int i = 0; box && i < 4; ++i)
-                box[i] = std::stod((*it)[i + 1]);
+                box[i] = test::CStrtod((*it)[i + 1].str().c_str());
         }
         ASSERT_GE(call[0], 0) << "the call is printed";
         ASSERT_GE(date[0], 0) << "the headings are printed";

@@ -275,7 +275,7 @@ TEST_P(AdifSamples, ImportKeepsEveryQsoAndFieldAndExportGivesTheSameLogBack)
         }
         if (validFreq(rec) && upper(get(rec, "PROP_MODE")) != "SAT") {
             double mhz = 0;
-            if (std::stod(get(rec, "FREQ")) == freqOf(rec)) {
+            if (CStrtod(get(rec, "FREQ").c_str()) == freqOf(rec)) {
                 EXPECT_EQ(get(e, "FREQ"), get(rec, "FREQ"));  // MHz as written
             } else {
                 EXPECT_TRUE(ReadReal(get(e, "FREQ"), mhz)) << get(e, "FREQ");
