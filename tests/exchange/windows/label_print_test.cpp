@@ -411,4 +411,14 @@ TEST_F(LabelPrintTest, AManagerAnsweredDirectlyGetsItsAddressAfterItsLastLabel)
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("PO Box 73"), std::string::npos);
     EXPECT_EQ(text.find("paid until"), std::string::npos);
+    // The address is set in 10-point Arial: its lines stand a line of that font (120 %, 12 points)
+    // apart, not one of the body font the label before was printed in.
+    std::vector<double> tops;
+    for (const char* word : {"Joe", "PO", "Anytown"})
+        for (const TWordBox& w : WordBoxes(pdf))
+            if (w.Text == word)
+                tops.push_back(w.Y);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_NEAR(tops[2] - tops[1], 12.0 / 72, 0.5 / 72);
+    EXPECT_NEAR(tops[1] - tops[0], 12.0 / 72, 0.5 / 72);
 }
