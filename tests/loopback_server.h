@@ -1,6 +1,6 @@
 #pragma once
 // For the tests of TCP connections: a server on 127.0.0.1 that serves its connections one after
-// another, each by a script run in the server's thread; a loopback port nothing listens on; and
+// another, each by a script run in the server's thread; a loopback port that refuses connections; and
 // the port library's deliveries run in the Qt event loop as they do in the program.
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -29,19 +29,31 @@ public:
     }
 };
 
-// A loopback port that was free a moment ago: connecting to it is refused.
-inline std::uint16_t UnusedLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&sa), len);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(probe);
-    return ntohs(sa.sin_port);
-}
+// A loopback port that refuses connections: bound but never listening, for the life of the
+// object. A number that was merely free a moment ago can be taken meanwhile by another process
+// (test runs side by side), which would then accept the connection that is to be refused.
+class TRefusingLoopbackPort {
+public:
+    TRefusingLoopbackPort()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), len);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+    }
+    ~TRefusingLoopbackPort() { ::close(fd_); }
+    TRefusingLoopbackPort(const TRefusingLoopbackPort&) = delete;
+    TRefusingLoopbackPort& operator=(const TRefusingLoopbackPort&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
 
 class TLoopServer {
 public:

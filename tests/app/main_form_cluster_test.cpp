@@ -263,7 +263,8 @@ TEST_F(ClusterAppTest, MenusConnectToTheClusterAndItsSpotsShowAndFollowTheLog)
 // behind it), and the message names the host with the resolver's own words (gai_strerror).
 TEST_F(ClusterAppTest, AFailedConnectionSaysTheSystemsReasonBesideTheCode)
 {
-    test::WriteAll(home.file("SAVE/KORVAL.TCP"), "Closed node,127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) +
+    const test::TRefusingLoopbackPort closed;
+    test::WriteAll(home.file("SAVE/KORVAL.TCP"), "Closed node,127.0.0.1:" + std::to_string(closed.Port()) +
                                                      "\r\nUnknown node,dxc.korval.invalid:7300\r\n");
     auto form = Start();
     TPacketW* packet = form->Terminals()->PacketWindow();

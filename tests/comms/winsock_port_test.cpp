@@ -286,7 +286,8 @@ TEST_F(WinsockPortTest, ARefusedConnectionGives10061)
         text = ErrorText(err);
     };
     try {
-        OpenOn(UnusedLoopbackPort());
+        const TRefusingLoopbackPort closed;
+        OpenOn(closed.Port());
         queue.PumpUntil([&] { return code != 0 && !port.Open(); });
     } catch (const EApdSocketException& e) {
         code = e.ErrorCode;

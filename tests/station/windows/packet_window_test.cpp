@@ -482,7 +482,8 @@ TEST_F(PacketWindowTest, RefusedConnectionIsShownInTheTerminal)
     tcp.SetDeviceLayer(dlWinsock);
     tcp.SetAutoOpen(false);
     auto w = Make(nullptr, &tcp);
-    w->ConnectTo({"127.0.0.1", std::to_string(test::UnusedLoopbackPort()), ""});
+    const test::TRefusingLoopbackPort closed;
+    w->ConnectTo({"127.0.0.1", std::to_string(closed.Port()), ""});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const Lines shown = Shown(*w);
         const std::string refused = "Winsock error = 10061 (" + std::string(std::strerror(ECONNREFUSED)) + ")";
