@@ -29,30 +29,34 @@ public:
     }
 };
 
+// A TCP socket bound to a loopback port the system chose; the port's number in `port`.
+inline int BoundLoopbackSocket(std::uint16_t& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    port = ntohs(sa.sin_port);
+    return fd;
+}
+
 // A loopback port that refuses connections: bound but never listening, for the life of the
 // object. A number that was merely free a moment ago can be taken meanwhile by another process
 // (test runs side by side), which would then accept the connection that is to be refused.
 class TRefusingLoopbackPort {
 public:
-    TRefusingLoopbackPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), len);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
-        port_ = ntohs(sa.sin_port);
-    }
+    TRefusingLoopbackPort() : fd_(BoundLoopbackSocket(port_)) {}
     ~TRefusingLoopbackPort() { ::close(fd_); }
     TRefusingLoopbackPort(const TRefusingLoopbackPort&) = delete;
     TRefusingLoopbackPort& operator=(const TRefusingLoopbackPort&) = delete;
     std::uint16_t Port() const { return port_; }
 
 private:
-    int fd_ = -1;
     std::uint16_t port_ = 0;
+    int fd_ = -1;
 };
 
 class TLoopServer {
@@ -61,15 +65,8 @@ public:
 
     TLoopServer(int connections, Script script)
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), len);
+        listen_ = BoundLoopbackSocket(port);
         ::listen(listen_, 4);
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-        port = ntohs(sa.sin_port);
         thread_ = std::thread([this, connections, script] {
             for (int i = 0; i < connections; ++i) {
                 pollfd p{listen_, POLLIN, 0};

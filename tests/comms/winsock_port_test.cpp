@@ -342,15 +342,9 @@ TEST_F(WinsockPortTest, ParametersCannotChangeWhileConnected)
 // A free loopback port number (the listening test port takes it next).
 std::uint16_t FreePort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
+    std::uint16_t number = 0;
+    ::close(BoundLoopbackSocket(number));
+    return number;
 }
 
 // A client of the listening port: connects at once (the kernel completes it from the backlog).
