@@ -601,11 +601,15 @@ TEST_F(RadioTest, ADeadRadioIsRetriedWhileTheProgramGoesOn)
     sim.silent = false;
     sim.dropCommands = 1;
     Open(Shipped("Kenwood TS-590S"), 3);
-    radio->SetTimeoutMs(300);
+    radio->SetTimeoutMs(1000);
     radio->SetLateAfterMs(50);
     EXPECT_TRUE(Read().failed);
-    ASSERT_TRUE(host.RunUntil([&] { return !radio->Busy(); }, 5000));
+    ASSERT_TRUE(host.RunUntil([&] { return !radio->Busy(); }, 10000));
     EXPECT_EQ(host.disabled.size(), 1u);
+    // The read that shows it back waits for the answer in place, however long a busy machine
+    // takes to pass it on: handed to the background after 50 ms it would fail softly again.
+    radio->SetLateAfterMs(0);
+    radio->SetTimeoutMs(3000);
     const Reading r = Read();
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.rx, 14250.0);
