@@ -96,7 +96,8 @@ TEST_F(MorseWindowsTest, TypedCharactersAreQueuedUpperCasedOthersIgnored)
     QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, QString::fromUtf8("ä"));
     QApplication::sendEvent(kb, &umlaut);
     EXPECT_EQ(sender->BufferText(), "CQ DE DL1ABC\xC4");
-    QTest::qWait(250);
+    // The marquee follows the buffer on a timer of its own.
+    (void)QTest::qWaitFor([&] { return kb->KbInp->text() == QString::fromUtf8("CQ DE DL1ABCÄ"); }, 5000);
     EXPECT_EQ(kb->KbInp->text(), QString::fromUtf8("CQ DE DL1ABCÄ")) << "the marquee shows the text to send";
 }
 
