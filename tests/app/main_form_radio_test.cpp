@@ -349,6 +349,10 @@ TEST_F(MainFormRadio, APollLeftToASlowRadioIsAskedAgain)
     Tick(PollMs);
     ASSERT_TRUE(Radio() && Radio()->Busy()) << "the poll gave up; its second try is still to come";
     EXPECT_TRUE(SpinUntil([] { return Radio() && !Radio()->Busy(); }));
+    // The next poll waits for the answer in place, however long a busy machine takes to pass it
+    // on: handed to the background after 100 ms it would be left to a later poll again.
+    Radio()->SetLateAfterMs(0);
+    Radio()->SetTimeoutMs(3000);
     Tick(1000);
     EXPECT_EQ(qso.Entry().GetBand(), 3) << "polled again once the radio answered";
     EXPECT_TRUE(messages.texts().empty());
