@@ -82,29 +82,156 @@ const char* QsoFieldName(int field)
     return field >= 0 && field < kQsoFieldCount ? names[field] : "";
 }
 
+std::int32_t TQsoFields::DateTimeOf(int field) const
+{
+    return field == fDate ? date_ : field == fTime ? time_ : field == fQslDate ? qslDate_ : -1;
+}
+
+int TQsoFields::FirstUnreadable() const
+{
+    for (int f : {fDate, fTime, fQslDate})
+        if (Unreadable(f))
+            return f;
+    return -1;
+}
+
+void TQsoFields::SetText(int field, const std::string& text)
+{
+    std::string& t = text_[static_cast<std::size_t>(field)];
+    if (t == text)
+        return;
+    t = text;
+    Tell(field);
+}
+
+void TQsoFields::SetSel(int field, int sel)
+{
+    int& s = sel_[static_cast<std::size_t>(field)];
+    if (s == sel)
+        return;
+    s = sel;
+    Tell(field);
+}
+
+void TQsoFields::SetDateTime(int field, std::int32_t value)
+{
+    std::int32_t* slot = field == fDate ? &date_ : field == fTime ? &time_ : field == fQslDate ? &qslDate_ : nullptr;
+    if (!slot)
+        return;
+    bool& unreadable = unreadable_[static_cast<std::size_t>(field)];
+    // A value given replaces a text the field could not read, even when it is "empty" too.
+    if (*slot == value && !unreadable)
+        return;
+    *slot = value;
+    unreadable = false;
+    Tell(field);
+}
+
+void TQsoFields::SetCountryText(const std::string& text)
+{
+    if (countryText_ == text)
+        return;
+    countryText_ = text;
+    Tell(kShowCountry);
+}
+
+void TQsoFields::SetDirDist(const std::string& text)
+{
+    if (dirDist_ == text)
+        return;
+    dirDist_ = text;
+    Tell(kShowDirDist);
+}
+
+void TQsoFields::SetCallIsDupe(bool on)
+{
+    if (callIsDupe_ == on)
+        return;
+    callIsDupe_ = on;
+    Tell(kShowDupe);
+}
+
+void TQsoFields::SetAwardControls(bool selVisible, bool valVisible)
+{
+    if (awdSelVisible_ == selVisible && awdValVisible_ == valVisible)
+        return;
+    awdSelVisible_ = selVisible;
+    awdValVisible_ = valVisible;
+    Tell(kShowAwardControls);
+}
+
+void TQsoFields::SetAwardItems(const std::vector<std::string>& items)
+{
+    if (awardItems_ == items)
+        return;
+    awardItems_ = items;
+    Tell(kShowAwardItems);
+}
+
+void TQsoFields::SetBlankItems(bool on)
+{
+    if (blankItems_ == on)
+        return;
+    blankItems_ = on;
+    Tell(kShowBlankItems);
+}
+
+void TQsoFields::SetBoxesEnabled(bool band, bool mode)
+{
+    if (bandBoxEnabled_ == band && modeBoxEnabled_ == mode)
+        return;
+    bandBoxEnabled_ = band;
+    modeBoxEnabled_ = mode;
+    Tell(kShowBoxesEnabled);
+}
+
+void TQsoFields::Mark(int field)
+{
+    modified_[static_cast<std::size_t>(field)] = true;
+    everModified_[static_cast<std::size_t>(field)] = true;
+}
+
 void TQsoFields::Edit(int field, const std::string& text)
 {
-    Text[static_cast<std::size_t>(field)] = text;
-    Modified[static_cast<std::size_t>(field)] = true;
-    EverModified[static_cast<std::size_t>(field)] = true;
+    Mark(field);
+    SetText(field, text);
 }
 
 void TQsoFields::EditSel(int field, int sel)
 {
-    Sel[static_cast<std::size_t>(field)] = sel;
-    Modified[static_cast<std::size_t>(field)] = true;
-    EverModified[static_cast<std::size_t>(field)] = true;
+    Mark(field);
+    SetSel(field, sel);
+}
+
+void TQsoFields::EditDateTime(int field, std::int32_t value)
+{
+    Mark(field);
+    SetDateTime(field, value);
+}
+
+void TQsoFields::EditUnreadable(int field)
+{
+    if (QsoFieldKind(field) != TQsoFieldKind::Date && QsoFieldKind(field) != TQsoFieldKind::Time)
+        return;
+    Mark(field);
+    std::int32_t& slot = field == fDate ? date_ : field == fTime ? time_ : qslDate_;
+    bool& unreadable = unreadable_[static_cast<std::size_t>(field)];
+    if (unreadable && slot == -1)
+        return;
+    slot = -1;
+    unreadable = true;
+    Tell(field);
 }
 
 void TQsoFields::ClearModified()
 {
-    Modified.fill(false);
-    EverModified.fill(false);
+    modified_.fill(false);
+    everModified_.fill(false);
 }
 
 bool TQsoFields::AnyEverModified() const
 {
-    for (bool b : EverModified)
+    for (bool b : everModified_)
         if (b)
             return true;
     return false;

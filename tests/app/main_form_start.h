@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -68,6 +69,15 @@ inline void Spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Types over what an entry field holds, key by key, as the operator does.
+template <class TField>
+void TypeOver(TField* field, const char* text)
+{
+    field->SelectAll();
+    QTest::keyClicks(field, text);
+    QCoreApplication::processEvents();
 }
 
 // Every report asks for all bands and modes; there is no custom award to choose.

@@ -87,9 +87,9 @@ protected:
     {
         TypeCall(call);
         entry_->Fields.Edit(fDate, "");
-        entry_->Fields.Date = DayNumberToStDate(date);
+        entry_->Fields.SetDate(DayNumberToStDate(date));
         entry_->Fields.Edit(fTime, "");
-        entry_->Fields.Time = time;
+        entry_->Fields.SetTime(time);
         entry_->SetMode(mode);
         entry_->EnterKey();
     }
@@ -185,11 +185,11 @@ TEST_F(QsoEntryTest, CallExitFillsCountryZoneAndCarriesLastQso)
 
 TEST_F(QsoEntryTest, QslManagerFollowsTheDate)
 {
-    entry_->Fields.Date = DayNumberToStDate(Day(2006, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2006, 1, 1)));
     TypeCall("F5ABC");
     EXPECT_EQ(entry_->Fields.Text[fQslMgr], "DL1AAA");
     entry_->Fields.Edit(fDate, "");
-    entry_->Fields.Date = DayNumberToStDate(Day(2000, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2000, 1, 1)));
     entry_->DateExit();
     EXPECT_EQ(entry_->Fields.Text[fQslMgr], "");
 }
@@ -204,7 +204,7 @@ TEST_F(QsoEntryTest, OverriddenZoneMakesOneExceptionAndRewritesOnlyLaterQsos)
 
     ScopedMessageRecorder rec;
     TypeCall("DL9ZZZ");
-    entry_->Fields.Date = DayNumberToStDate(Day(2011, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2011, 1, 1)));
     entry_->Fields.Edit(fZone, "15");
     entry_->EnterKey();
     EXPECT_EQ(CountryDb.ExceptionCalls->Count(), exceptionsBefore + 1);
@@ -245,7 +245,7 @@ TEST_F(QsoEntryTest, UsStateZoneIsNoOverride)
         entry_->Fields.Edit(fState, "TX");
         entry_->StateExit();  // Texas: zone 4
         ASSERT_EQ(entry_->Fields.Text[fZone], "4");
-        entry_->Fields.EverModified[fZone] = true;  // as when the operator also touched the zone
+        entry_->Fields.SetEverModified(fZone, true);  // as when the operator also touched the zone
         entry_->EnterKey();
     }
     EXPECT_EQ(log_->Count(), 2);
@@ -310,7 +310,7 @@ TEST_F(QsoEntryTest, ClockFollowsUntilDateOrTimeIsEntered)
     EXPECT_TRUE(entry_->ClockFollows()) << "the next real-time entry follows the clock again";
     entry_->Fields.Edit(fCall, "DL2ABC");
     entry_->Fields.Edit(fTime, "");
-    entry_->Fields.Time = 7200;
+    entry_->Fields.SetTime(7200);
     entry_->EnterKey();
     EXPECT_EQ(QsosOf("DL2ABC")[0]->Time, 7200);
 }
@@ -488,7 +488,7 @@ TEST_F(QsoSearchTest, EmptyTemplateFindsAll)
 TEST_F(QsoSearchTest, TimeWindowIsEightMinutes)
 {
     entry_->BeginSearch(true);
-    entry_->Fields.Time = 12 * 3600;
+    entry_->Fields.SetTime(12 * 3600);
     EXPECT_EQ(Count(), 2);
 }
 
@@ -528,7 +528,7 @@ TEST_F(QsoSearchTest, DateRangeIsAskedOnceAtCompile)
     Config.SetDateSearchMethod(3);
     host_.rangeEnd = Day(2020, 1, 2);
     entry_->BeginSearch(true);
-    entry_->Fields.Date = DayNumberToStDate(Day(2020, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2020, 1, 1)));
     entry_->EnterKey();
     EXPECT_EQ(host_.rangeAsked, 1);
     EXPECT_EQ(entry_->CountSelected(), 2);
@@ -551,10 +551,10 @@ TEST_F(QsoSearchTest, CheckOtherQsosOfACounty)
 {
     ScopedMessageRecorder rec;
     Config.SetWorkedCutoff(0);
-    entry_->Fields.Text[fState] = "CA";
+    entry_->Fields.SetText(fState, "CA");
     entry_->CheckOtherQsos(okStateCounty);
     EXPECT_EQ(rec.texts().back(), "Not a valid search");
-    entry_->Fields.Text[fCnty] = "Los Angeles";
+    entry_->Fields.SetText(fCnty, "Los Angeles");
     entry_->CheckOtherQsos(okStateCounty);
     EXPECT_EQ(rec.texts().back(), "No matching qso found");
     TQsoRecord* q = log_->At(1);
@@ -575,7 +575,7 @@ struct FieldCheck {
 class FieldCheckTable : public QsoEntryTest, public ::testing::WithParamInterface<FieldCheck> {};
 TEST_P(FieldCheckTable, Code)
 {
-    entry_->Fields.Text[fPrefix] = "K";
+    entry_->Fields.SetText(fPrefix, "K");
     entry_->Fields.Edit(GetParam().field, GetParam().text);
     EXPECT_EQ(entry_->ValidateField(GetParam().field), GetParam().code) << GetParam().text;
 }
@@ -598,13 +598,13 @@ TEST_F(QsoEntryTest, GridIsFormattedOnExit)
 TEST_F(QsoEntryTest, StatesOfCountriesWithoutOrWithOneState)
 {
     ScopedMessageRecorder rec;
-    entry_->Fields.Text[fPrefix] = "DL";
-    entry_->Fields.Text[fState] = "TX";
+    entry_->Fields.SetText(fPrefix, "DL");
+    entry_->Fields.SetText(fState, "TX");
     EXPECT_EQ(entry_->ValidateField(fState), 32769);
     entry_->FieldError(fState, 32769);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"There are no states in this country\r"});
     EXPECT_TRUE(entry_->Fields.Text[fState].empty());
-    entry_->Fields.Text[fPrefix] = "KH6";
+    entry_->Fields.SetText(fPrefix, "KH6");
     entry_->ShowStates();
     EXPECT_EQ(entry_->Fields.Text[fState], "HI");
 }
@@ -615,7 +615,7 @@ TEST_F(QsoEntryTest, ZoneAndGroupMessages)
     entry_->FieldError(fZone, 256);
     entry_->FieldError(fGroup, 256);
     entry_->FieldError(fGrid, 32769);
-    entry_->Fields.Text[fState] = "";
+    entry_->Fields.SetText(fState, "");
     entry_->FieldError(fCnty, 32769);
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Valid range is 0..40", "Valid range is 0..253", "Not a good GRID",
                                                      "No State information available"}));

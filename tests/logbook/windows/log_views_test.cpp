@@ -146,7 +146,8 @@ TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
     EXPECT_EQ(Cell(list->DG, 2, 2), "-10");
     EXPECT_EQ(Cell(list->DG, 3, 2), "+05");
     EXPECT_EQ(Cell(list->DG, 1, 1), "CW");
-    F(fCall)->SetAsString("W6XYZ");
+    F(fCall)->SelectAll();
+    QTest::keyClicks(F(fCall), "W6XYZ");
     same->Refresh();
     ASSERT_EQ(same->QsoCount(), 2);
     EXPECT_EQ(Cell(same->DG, 3, 2), "FT8");
@@ -193,13 +194,17 @@ TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)
     auto* same = new TSameCall(form_.get());
     same->show();
     Front();
-    F(fCall)->SetAsString("W6XYZ");
+    F(fCall)->SelectAll();
+    QTest::keyClicks(F(fCall), "W6XYZ");
     same->Refresh();
     ASSERT_EQ(same->QsoCount(), 2);
+    // The call typed over the shown QSO's is an edit of it, which the operator does not keep.
     ScopedMessageRecorder messages;
+    messages.answer(mrNo);
     same->DG->SelectRow(2);
     same->GotoQSO1Click();
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"QSO is not in current Selection"}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Save the changes to this QSO?", "QSO is not in current Selection"}));
     log_->Selection = TQsoSelection::AllQsos();
 
     form_->Action(TQSOForm::cmSearch)->trigger();
@@ -333,9 +338,9 @@ TEST_F(LogViewsTest, CtrlEEditsTheNoteAsLinesAndTheManagersAddress)
 {
     form_->Action(TQSOForm::cmAddOffline)->trigger();
     Settle();
-    F(fNote)->SetAsString("first|second");
     form_->Control(fNote)->setFocus();
     Settle();
+    QTest::keyClicks(F(fNote), "first|second");
     WhenShown<TEditNote>([](TEditNote* d) {
         EXPECT_EQ(d->windowTitle(), "QSO Notes");
         EXPECT_EQ(d->Lines(), (std::vector<std::string>{"first", "second"}));
@@ -352,7 +357,8 @@ TEST_F(LogViewsTest, CtrlEEditsTheNoteAsLinesAndTheManagersAddress)
     ScopedMessageRecorder messages;
     form_->EditManagerAddress(false);
     ASSERT_EQ(messages.texts().size(), 1u) << "no manager call";
-    F(fQslMgr)->SetAsString("w3hnk");
+    F(fQslMgr)->SelectAll();
+    QTest::keyClicks(F(fQslMgr), "w3hnk");
     WhenShown<TEditAddress>([](TEditAddress* d) {
         EXPECT_EQ(d->windowTitle(), "Address for W3HNK");
         EXPECT_EQ(d->Lines(), (std::vector<std::string>{"Joe", "Box 1"}));

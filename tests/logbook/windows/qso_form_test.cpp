@@ -92,8 +92,7 @@ TEST_F(QsoFormTest, ValidationMessagesGoThroughTheMessageBox)
     Key(Qt::Key_Return);
     TypeInto(fCall, "DL1ABC");
     form_->Wheel(fMode)->SetSelection(mdSSB);
-    F(fRsts)->SetAsString("599");
-    F(fRsts)->SetModified(true);
+    TypeInto(fRsts, "599");
     F(fCall)->setFocus();
     Settle();
     Key(Qt::Key_Return);

@@ -260,8 +260,7 @@ TEST_F(QsoFormUseTest, ModeChosenInItsBoxBringsItsDefaultReports)
     EXPECT_EQ(F(fRsts)->GetAsString(), "59");
     EXPECT_EQ(F(fRstr)->GetAsString(), "59");
     // A report the operator typed stays.
-    F(fRstr)->SetAsString("57");
-    F(fRstr)->SetModified(true);
+    TypeInto(fRstr, "57");
     TypeInto(fMode, "CW");
     EXPECT_EQ(F(fRsts)->GetAsString(), "599");
     EXPECT_EQ(F(fRstr)->GetAsString(), "57");
