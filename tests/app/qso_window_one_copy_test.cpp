@@ -142,6 +142,7 @@ TEST_F(OneCopy, AnExportDuringASearchLeavesTheFoundQsoAsItIs)
     EXPECT_EQ(q->RstRcvd, before.RstRcvd);
     EXPECT_EQ(q->Flags, before.Flags);
     EXPECT_EQ(q->Country, before.Country);
+    EXPECT_EQ(q->Country, CountryNumberOfPrefix("K"));
     ASSERT_NE(Find(*log, "DL1ABC"), nullptr);
 }
 
