@@ -549,25 +549,29 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     return true;
 }
 
-void TQsoEntry::Update2Click()
+bool TQsoEntry::Update2Click()
 {
     if (mode_ != emIdle && mode_ != emBrowse)
-        return;
+        return false;
     if (!UpdateQso(0))
-        return;
+        return false;
     // The QSO just saved stays shown, where it now stands: the next edit is of the QSO the
     // operator chose, never of one the window moved on to.
     ShowCurrent();
+    return true;
 }
 
-void TQsoEntry::AskSaveEdit()
+bool TQsoEntry::AskSaveEdit()
 {
     if (mode_ != emIdle && mode_ != emBrowse)
-        return;
+        return true;
     if (!Fields.AnyEverModified())
-        return;
-    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
-        Update2Click();
+        return true;
+    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return true;
+    // A save that was wanted and refused (a bad call, a date that cannot be read) leaves the
+    // edit on the screen to be mended, or answered No the next time, as a refused post does.
+    return Update2Click();
 }
 
 bool TQsoEntry::FinishEntry()
@@ -596,8 +600,7 @@ bool TQsoEntry::FinishEntry()
         ShowCurrent();
         return true;
     default:
-        AskSaveEdit();
-        return true;
+        return AskSaveEdit();
     }
 }
 

@@ -109,8 +109,12 @@ public:
     int ReassignLaterQsos(const TQsoRecord& rec);
     int LastReassignCount() const { return lastReassigned_; }
     bool UpdateQso(std::uint16_t sequence);
-    void Update2Click();
-    void AskSaveEdit();
+    // Saves the shown QSO and keeps it shown; false when the save was refused.
+    bool Update2Click();
+    // Offers to save an edited QSO; false when Yes was answered and the save was refused.
+    bool AskSaveEdit();
+    // Before a move, a mode change or a close: false keeps the entry (Cancel, or a save that
+    // was wanted and refused).
     bool FinishEntry();
     void ResetEntry();
     void Delete2Click();

@@ -309,3 +309,56 @@ TEST_F(OneCopy, UpdateFromTheFilteredListShowsTheQsoUpdated)
         EXPECT_EQ(q->RstRcvd, chosen ? 57 : q->Mode == mdCW ? 599 : 59) << q->Call.str() << " of " << q->Date;
     }
 }
+
+// A question asked in the middle of an operation holds the entry as it was asked about: the clock
+// ticking while "Save the QSO you just added?" is up moves neither the time shown nor the time
+// the QSO is saved with.
+TEST_F(OneCopy, TheEntryWaitsWhileItsQuestionIsOpen)
+{
+    std::int64_t now = 1588334400;  // 1 May 2020, 12:00:00 UTC
+    SetUtcClockSource([&now] { return now; });
+    Config.SetWarnUnsavedQso(true);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    Type(fCall, "DL1ABC");
+    const std::int32_t asked = qso->Field(fTime)->GetAsStTime();
+    ASSERT_EQ(asked, 12 * 3600);
+
+    std::vector<std::string> questions;
+    std::int32_t shownMeanwhile = -1;
+    const TMessageHandler previous = SetMessageHandler([&](const TMessageRequest& req) {
+        questions.push_back(req.text);
+        // Once the box is up: two minutes pass on the main window's clock, then Yes.
+        bool ticked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!ticked) {
+                ticked = true;
+                for (int s = 0; s < 120; ++s) {
+                    ++now;
+                    clock.Advance(1000);
+                    driver.Fire();
+                }
+                shownMeanwhile = qso->Field(fTime)->GetAsStTime();
+                return;
+            }
+            poll.stop();
+            box->button(QMessageBox::Yes)->click();
+        });
+        poll.start(5);
+        return ShowMessageBox(req);
+    });
+    Key(Qt::Key_Escape);
+    SetMessageHandler(previous);
+    ASSERT_EQ(questions, std::vector<std::string>{"Save the QSO you just added?"});
+    EXPECT_EQ(shownMeanwhile, asked) << "the field kept its time while the question was open";
+
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "DL1ABC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Time, asked);
+}
