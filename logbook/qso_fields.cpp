@@ -97,20 +97,12 @@ int TQsoFields::FirstUnreadable() const
 
 void TQsoFields::SetText(int field, const std::string& text)
 {
-    std::string& t = text_[static_cast<std::size_t>(field)];
-    if (t == text)
-        return;
-    t = text;
-    Tell(field);
+    Change(text_[static_cast<std::size_t>(field)], text, field);
 }
 
 void TQsoFields::SetSel(int field, int sel)
 {
-    int& s = sel_[static_cast<std::size_t>(field)];
-    if (s == sel)
-        return;
-    s = sel;
-    Tell(field);
+    Change(sel_[static_cast<std::size_t>(field)], sel, field);
 }
 
 void TQsoFields::SetDateTime(int field, std::int32_t value)
@@ -127,29 +119,11 @@ void TQsoFields::SetDateTime(int field, std::int32_t value)
     Tell(field);
 }
 
-void TQsoFields::SetCountryText(const std::string& text)
-{
-    if (countryText_ == text)
-        return;
-    countryText_ = text;
-    Tell(kShowCountry);
-}
+void TQsoFields::SetCountryText(const std::string& text) { Change(countryText_, text, kShowCountry); }
 
-void TQsoFields::SetDirDist(const std::string& text)
-{
-    if (dirDist_ == text)
-        return;
-    dirDist_ = text;
-    Tell(kShowDirDist);
-}
+void TQsoFields::SetDirDist(const std::string& text) { Change(dirDist_, text, kShowDirDist); }
 
-void TQsoFields::SetCallIsDupe(bool on)
-{
-    if (callIsDupe_ == on)
-        return;
-    callIsDupe_ = on;
-    Tell(kShowDupe);
-}
+void TQsoFields::SetCallIsDupe(bool on) { Change(callIsDupe_, on, kShowDupe); }
 
 void TQsoFields::SetAwardControls(bool selVisible, bool valVisible)
 {
@@ -160,21 +134,9 @@ void TQsoFields::SetAwardControls(bool selVisible, bool valVisible)
     Tell(kShowAwardControls);
 }
 
-void TQsoFields::SetAwardItems(const std::vector<std::string>& items)
-{
-    if (awardItems_ == items)
-        return;
-    awardItems_ = items;
-    Tell(kShowAwardItems);
-}
+void TQsoFields::SetAwardItems(const std::vector<std::string>& items) { Change(awardItems_, items, kShowAwardItems); }
 
-void TQsoFields::SetBlankItems(bool on)
-{
-    if (blankItems_ == on)
-        return;
-    blankItems_ = on;
-    Tell(kShowBlankItems);
-}
+void TQsoFields::SetBlankItems(bool on) { Change(blankItems_, on, kShowBlankItems); }
 
 void TQsoFields::SetBoxesEnabled(bool band, bool mode)
 {

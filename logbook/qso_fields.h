@@ -143,6 +143,15 @@ public:
 
 private:
     void Mark(int field);
+    // A value changes, and the observer is told of it; an equal value is no change.
+    template <class T>
+    void Change(T& slot, const T& value, int item)
+    {
+        if (slot == value)
+            return;
+        slot = value;
+        Tell(item);
+    }
 
     std::array<std::string, kQsoFieldCount> text_{};
     std::array<int, kQsoFieldCount> sel_{};

@@ -508,6 +508,10 @@ void TQSOForm::FieldExit(int field)
     if (entry_->Fields.Unreadable(field))
         return;
     OnControlEvent([&] {
+        // A value the field refuses is answered by its error report (its list or message), for
+        // this entry; taken here it would be cleared first (an unknown prefix is no country).
+        if (entry_->ValidateField(field) != 0)
+            return;
         switch (field) {
         case fCall: entry_->CallExit(); break;
         case fDate: entry_->DateExit(); break;

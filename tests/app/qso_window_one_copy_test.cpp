@@ -3,7 +3,6 @@
 // the fact) finds what the window shows, and what they change the window shows at once. Each
 // test runs the steps an operator found the fault with, in the assembled program, and checks
 // what was sent and the log as saved and loaded again.
-#include "exchange/windows/filter_windows.h"
 #include "grids/windows/my_grid.h"
 #include "grids/windows/ovc_list_box.h"
 #include "logbook/configured_formats.h"
@@ -14,7 +13,6 @@
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
-#include <regex>
 
 using namespace korval;
 using test::QsoWindowKeys;
@@ -24,41 +22,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct OneCopy : QsoWindowKeys {
-    std::vector<std::string> fileAnswers;
+    test::ScopedExchangeFiles files;
 
     void SetUp() override
     {
         QsoWindowKeys::SetUp();
         test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
         Config.SetUserLevel(3);
-        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
-            if (fileAnswers.empty())
-                return std::string();
-            std::string a = fileAnswers.front();
-            fileAnswers.erase(fileAnswers.begin());
-            return a;
-        });
     }
-    void TearDown() override
-    {
-        SetExchangeFileChooser({});
-        QsoWindowKeys::TearDown();
-    }
-    // File > Import/Export, the ADIF row, File > Export to `file`; the calls the file holds.
     std::vector<std::string> ExportAdif(const std::string& file)
     {
-        fileAnswers.push_back(file);
-        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
-            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
-            w.Export1->trigger();
-            w.close();
-        });
+        std::vector<std::string> calls = test::ExportAdifThroughTheFilterWindow(*form, files, file);
         Settle();
-        std::vector<std::string> calls;
-        const std::string text = fs::exists(file) ? test::ReadAll(file) : std::string();
-        const std::regex call("<call:[0-9]+>([A-Z0-9/]+)", std::regex::icase);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            calls.push_back((*it)[1]);
         return calls;
     }
     // Clicks into the call field, selects its text with Ctrl+A and types over it.

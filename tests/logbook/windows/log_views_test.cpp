@@ -263,6 +263,44 @@ TEST_F(LogViewsTest, TheLogListOfAMillionQsosAsksOnlyForTheCellsOnScreen)
     EXPECT_EQ(Cell(list->DG, 1, kQsos), "K999999");
 }
 
+// A prefix no country has, left with Tab: the "Prefix" list is asked for this entry and the
+// typed prefix stays until it is answered; cancelled, the prefix is to be mended, chosen, the
+// entry takes the country with its zone.
+TEST_F(LogViewsTest, LeavingARefusedPrefixAsksForTheCountryBeforeTakingIt)
+{
+    form_->Action(TQSOForm::cmAddOffline)->trigger();
+    Settle();
+    TypeInto(fCall, "DL1ABC");
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(F(fPrefix)->GetEditString(), "DL");
+    TypeInto(fPrefix, "57");
+    int lists = 0;
+    WhenShown<TPicklist>([&lists](TPicklist* p) {
+        ++lists;
+        p->reject();
+    });
+    Key(Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(F(fPrefix)->GetEditString(), "57") << "kept as typed, to be mended";
+    EXPECT_EQ(form_->Entry().Fields.Text[fPrefix], "57");
+    EXPECT_EQ(F(fZone)->GetEditString(), "14");
+    EXPECT_EQ(form_->focusWidget(), form_->Control(fPrefix));
+
+    Front();  // the list closed offscreen hands no activation back
+    WhenShown<TPicklist>([&lists](TPicklist* p) {
+        ++lists;
+        QTest::keyClicks(p->ListBox1, "fr");
+        QTest::keyClick(p->ListBox1, Qt::Key_Return);
+    });
+    KeyIn(fPrefix, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(F(fPrefix)->GetEditString(), "F");
+    EXPECT_EQ(form_->CountryDisplay()->GetEditString(), "France");
+    EXPECT_EQ(F(fZone)->GetEditString(), "14");
+}
+
 TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
 {
     // The countries by name: Alaska, Austria, East Germany, France, Germany, Hawaii, ...
