@@ -124,6 +124,19 @@ TQSOForm::~TQSOForm()
     if (services_.CwKeyboardOpen)
         SetCwKeyboardWasOpen(services_.CwKeyboardOpen());
     entry_->ClearSearch();
+    // The controls outlive the window's own part (QWidget deletes them after it, with the entry
+    // gone): what they report from now on, a focus lost as the window closes, is nobody's edit.
+    for (QWidget* w : controls_) {
+        if (auto* box = dynamic_cast<TCustomPopupBox*>(w))
+            box->OnChange = nullptr;
+        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w)) {
+            f->OnChange = nullptr;
+            f->OnError = nullptr;
+            f->OnUserValidation = nullptr;
+            f->AfterEnter = nullptr;
+            f->AfterExit = nullptr;
+        }
+    }
 }
 
 void TQSOForm::BuildControls()
