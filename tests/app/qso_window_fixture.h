@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <deque>
@@ -44,24 +45,25 @@ inline int AnswerMessageBox(const TMessageRequest& req, int want)
 {
     QString text = FromWin1252(req.text);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The click waits for the box's own event loop: clicked while it is still being shown (a
+    // question asked meanwhile, by a field losing the focus to it, runs a loop of its own), the
+    // box would close before its loop starts and then wait for ever.
+    const int outside = QThread::currentThread()->loopLevel();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&poll, &text, want] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible() || box->text() != text)
-                continue;
-            poll.stop();
-            const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
-                                                       : want == mrNo ? QMessageBox::No
-                                                       : want == mrCancel ? QMessageBox::Cancel
-                                                                          : QMessageBox::Ok;
-            QAbstractButton* b = box->button(button);
-            if (!b)
-                b = box->buttons().value(0);
-            if (b)
-                b->click();
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &text, want, outside] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QThread::currentThread()->loopLevel() != outside + 1 || box->text() != text)
             return;
-        }
+        poll.stop();
+        const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
+                                                   : want == mrNo ? QMessageBox::No
+                                                   : want == mrCancel ? QMessageBox::Cancel
+                                                                      : QMessageBox::Ok;
+        QAbstractButton* b = box->button(button);
+        if (!b)
+            b = box->buttons().value(0);
+        if (b)
+            b->click();
     });
     poll.start(2);
     return ShowMessageBox(req);

@@ -306,10 +306,11 @@ TEST_F(OneCopy, TheEntryWaitsWhileItsQuestionIsOpen)
         questions.push_back(req.text);
         // Once the box is up: two minutes pass on the main window's clock, then Yes.
         bool ticked = false;
+        const int outside = QThread::currentThread()->loopLevel();
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || QThread::currentThread()->loopLevel() <= outside)
                 return;
             if (!ticked) {
                 ticked = true;
