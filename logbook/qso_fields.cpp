@@ -127,11 +127,7 @@ void TQsoFields::SetCallIsDupe(bool on) { Change(callIsDupe_, on, kShowDupe); }
 
 void TQsoFields::SetAwardControls(bool selVisible, bool valVisible)
 {
-    if (awdSelVisible_ == selVisible && awdValVisible_ == valVisible)
-        return;
-    awdSelVisible_ = selVisible;
-    awdValVisible_ = valVisible;
-    Tell(kShowAwardControls);
+    ChangeBoth(awdSelVisible_, awdValVisible_, selVisible, valVisible, kShowAwardControls);
 }
 
 void TQsoFields::SetAwardItems(const std::vector<std::string>& items) { Change(awardItems_, items, kShowAwardItems); }
@@ -140,11 +136,7 @@ void TQsoFields::SetBlankItems(bool on) { Change(blankItems_, on, kShowBlankItem
 
 void TQsoFields::SetBoxesEnabled(bool band, bool mode)
 {
-    if (bandBoxEnabled_ == band && modeBoxEnabled_ == mode)
-        return;
-    bandBoxEnabled_ = band;
-    modeBoxEnabled_ = mode;
-    Tell(kShowBoxesEnabled);
+    ChangeBoth(bandBoxEnabled_, modeBoxEnabled_, band, mode, kShowBoxesEnabled);
 }
 
 void TQsoFields::Mark(int field)

@@ -152,6 +152,15 @@ private:
         slot = value;
         Tell(item);
     }
+    // Two flags shown as one item: the observer is told once.
+    void ChangeBoth(bool& first, bool& second, bool firstValue, bool secondValue, int item)
+    {
+        if (first == firstValue && second == secondValue)
+            return;
+        first = firstValue;
+        second = secondValue;
+        Tell(item);
+    }
 
     std::array<std::string, kQsoFieldCount> text_{};
     std::array<int, kQsoFieldCount> sel_{};
