@@ -138,6 +138,8 @@ void TQsoCallEntry::StateExit()
     MarkDirty({cwStateSummary, cwCountryInfo});
 }
 
+std::string SpotCountryText(const std::string& countryName) { return "SPOT: " + countryName.substr(0, 34); }
+
 void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
 {
     if (!TrimSpaces(fields_.Text[fCall]).empty())
@@ -149,7 +151,7 @@ void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
     TCountryRecord c;
     if (look.Country && GetCountry(look.Country, c)) {
         fields_.SetText(fPrefix, c.Prefix);
-        fields_.SetCountryText("SPOT: " + c.Name.substr(0, 34));
+        fields_.SetCountryText(SpotCountryText(c.Name));
         fields_.SetText(fZone, std::to_string(look.Zone));
         MarkDirty({cwCountrySummary, cwCountryInfo, cwZoneSummary});
     } else {

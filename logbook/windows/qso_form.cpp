@@ -28,6 +28,7 @@
 #include "logbook/bands_modes.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/qso_call_entry.h"
 #include "base/day_number.h"
 #include "logbook/qso_data.h"
 #include "logbook/sort_orders.h"
@@ -262,15 +263,17 @@ void TQSOForm::LayOutControls()
 
 void TQSOForm::SizeDisplays()
 {
-    // The displays hold the longest country name of the database and the longest heading text
-    // (20 characters) whole, at the window's font.
+    // The displays hold the longest country name of the database (a spotted call's too, after
+    // its "SPOT: ") and the longest heading text (20 characters) whole, at the window's font.
     const QFontMetrics fm(country_->font());
     std::size_t longest = 20;
     int widest = fm.horizontalAdvance(Q("JO62QM: 359\xB0 20,037K"));
     for (std::int32_t n = 0; n <= CountryCount(); ++n) {
         const std::string name = CountryName(static_cast<std::uint16_t>(n));
-        longest = std::max(longest, name.size());
-        widest = std::max(widest, fm.horizontalAdvance(Q(name)));
+        for (const std::string& shown : {name, SpotCountryText(name)}) {
+            longest = std::max(longest, shown.size());
+            widest = std::max(widest, fm.horizontalAdvance(Q(shown)));
+        }
     }
     const int width = std::max(grid_.control + grid_.label, widest + 2 * country_->TextMargin() + 8);
     for (TOvcBaseEntryField* d : {country_, dirDist_}) {

@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
+#include "grids/windows/my_grid.h"
 #include "grids/windows/popup_box.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
@@ -17,6 +18,8 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/win1252.h"
+#include "station/windows/cluster_terminals.h"
+#include "station/windows/putout_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,8 +137,9 @@ struct QsoWindowKeys : ::testing::Test {
         q.Note = NewNote(note);
         return q;
     }
-    // The log the program opens at its start, and the program started on it.
-    void Start(const std::vector<TQsoRecord>& qsos)
+    // The log the program opens at its start, and the program started on it (with params on
+    // its command line).
+    void Start(const std::vector<TQsoRecord>& qsos, std::vector<std::string> params = {})
     {
         {
             TQsoData log(file);
@@ -144,11 +148,43 @@ struct QsoWindowKeys : ::testing::Test {
             ASSERT_TRUE(WriteLogFile(log, true));
         }
         Config.SetLastLogFile(file);
-        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+        form = test::StartMainForm(TMainFormEnv{std::move(params), &clock, &driver, {}});
         qso = form->QsoForm();
         ASSERT_NE(qso, nullptr);
         qso->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
+    }
+    // The program started with its packet terminal on a cluster over the internet (not
+    // connected) and the spot lines of a file named on the command line in its spot window.
+    TPutoutW* StartWithSpots(const std::vector<TQsoRecord>& qsos, const std::string& spotLines)
+    {
+        TPortSettings packet = Config.PacketPort();
+        packet.SetTerminalKind(2);
+        packet.SetComPort(9);
+        Config.SetPortSettings(0, packet);
+        const std::string spotFile = home.file("spots.txt");
+        test::WriteAll(spotFile, spotLines);
+        Start(qsos, {"/s", spotFile});
+        TPutoutW* spots = form && form->Terminals() ? form->Terminals()->SpotWindow() : nullptr;
+        EXPECT_NE(spots, nullptr) << "no spot window";
+        if (!spots)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                form->AppIdle();
+                return !spots->List().spots().empty();
+            },
+            5000));
+        return spots;
+    }
+    // Clicks the row of the spot window (1 the first spot), or double-clicks it.
+    static void ClickSpot(TPutoutW& spots, int row, bool twice)
+    {
+        const int pitch = spots.Grid()->DefaultRowHeight + spots.Grid()->GridLineWidth;
+        const QPoint at(8, row * pitch + pitch / 2);
+        QTest::mouseClick(spots.Grid()->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(spots.Grid()->viewport(), Qt::LeftButton, {}, at);
     }
     // File > Save, then the file read back into a log of its own.
     std::unique_ptr<TQsoData> SavedLog()

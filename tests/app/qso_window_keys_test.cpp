@@ -2,6 +2,7 @@
 // keys typed into its fields, its questions answered in the program's own message boxes, and the
 // log checked as it was saved and loaded again.
 #include "grids/windows/my_grid.h"
+#include "logbook/qso_call_entry.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
 #include "logbook/windows/picklist.h"
@@ -237,6 +238,33 @@ TEST_F(QsoWindowKeys, CancellingTheStatesListKeepsTheStateAsTyped)
     const auto log = SavedLog();
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->At(0)->State, StateNumber("NY"));
+}
+
+// ---- spots
+
+// A spot clicked in the spot window while the call field of a real-time entry is empty: the
+// country display shows the spot's country after "SPOT: ", whole, and nothing is taken in or
+// logged. Every country of the database fits the display so.
+TEST_F(QsoWindowKeys, AClickedSpotShowsItsCountryWhole)
+{
+    TPutoutW* spots =
+        StartWithSpots({}, "DX de W3LPL:     14025.0  DL1ZZZ       CW up 2                        1140Z\r\n");
+    ASSERT_NE(spots, nullptr);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    ClickSpot(*spots, 1, false);
+    Settle();
+    EXPECT_EQ(qso->CountryDisplay()->GetAsString(), "SPOT: Fed. Rep. of Germany");
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "");
+    EXPECT_EQ(CurrentLog()->Count(), 0);
+
+    TOvcBaseEntryField* display = qso->CountryDisplay();
+    const int room = display->width() - 2 * display->TextMargin();
+    for (std::int32_t n = 0; n <= CountryCount(); ++n) {
+        const std::string text = SpotCountryText(CountryName(static_cast<std::uint16_t>(n)));
+        EXPECT_GE(display->MaxLength(), static_cast<int>(text.size())) << text;
+        EXPECT_LE(QFontMetrics(display->font()).horizontalAdvance(FromWin1252(text)), room) << text;
+    }
 }
 
 // ---- the fields' right-click menus

@@ -1,8 +1,8 @@
 // The QSO window driven by long random sequences of what an operator does (typing into its
 // fields, Tab, Enter, Escape, the function keys with their macros, searches and their Enter, an
-// export with Yes and with No, browsing, Update, Confirm, a spot clicked, the world map and the
-// summaries opened, a second of the clock), its questions answered at random in the program's
-// own message boxes and pick lists. After every action:
+// export with Yes and with No, browsing, Update, Confirm, a spot clicked or double-clicked in the
+// spot window, the world map and the summaries opened, a second of the clock), its questions
+// answered at random in the program's own message boxes and pick lists. After every action:
 //   (a) what the engine holds, which every reader outside the window reads, is what the
 //       controls show;
 //   (b) no QSO of the log changed unless the action was one that saves (posting, Update QSO, a
@@ -205,7 +205,10 @@ struct QsoWindowModel : QsoWindowKeys {
         dl.Time = 7200;
         TQsoRecord g = Qso("G3XYZ", CountryNumberOfPrefix("G"), 5, mdCW, "QRP");
         g.Date = EncodeDayNumber(2020, 5, 2);
-        Start({w2, dl, g});
+        TPutoutW* spots =
+            StartWithSpots({w2, dl, g}, "DX de W3LPL:     14025.0  VP8LP        CW up 2                        1140Z\r\n"
+                                        "DX de K1TTT:     21004.8  JA1XYZ       599 TKS                        1132Z\r\n");
+        ASSERT_NE(spots, nullptr);
         RandomAnswers answers(rng);
         // Pick lists and other dialogs: a line chosen by typing, or cancelled.
         QTimer dialogs;
@@ -349,13 +352,13 @@ struct QsoWindowModel : QsoWindowKeys {
                     qso->Action(TQSOForm::cmSpecialKeys)->trigger();
                 break;
             case 14: {
-                const bool start = Pick(2);
-                what = start ? "a spot taken into a real-time entry" : "a spot shown in the entry";
-                saves = start;
-                if (start)
-                    qso->StartQsoFromSpot(Pick(2) ? "VP8LP" : "JA1XYZ", mdCW, 5);
-                else
-                    qso->PreviewSpot("VP8LP", EncodeDayNumber(2020, 5, 1));
+                // The spot window's row clicked (shown in the entry) or double-clicked (taken into
+                // a real-time entry).
+                const int row = 1 + Pick(static_cast<int>(spots->List().spots().size()));
+                const bool grab = Pick(2);
+                what = std::string(grab ? "double-click" : "click") + " on spot " + std::to_string(row);
+                saves = grab;
+                ClickSpot(*spots, row, grab);
                 break;
             }
             case 15: {
