@@ -67,7 +67,8 @@ TQsoMapPosition ShownPosition(TQSOForm* qso)
 }
 
 // The lookup window's view of the QSO window: the call and manager fields as they stand on the
-// screen, so a call being typed is the one looked up.
+// screen (the entry holds what is typed as it is typed), so a call being typed is the one looked
+// up, and a manager chosen there is the entry's at once.
 class TQsoWindowLink : public TExtDataQsoLink {
 public:
     explicit TQsoWindowLink(std::function<TQSOForm*()> qsoWindow) : qsoWindow_(std::move(qsoWindow)) {}
@@ -81,11 +82,8 @@ public:
     std::string QsoManager() const override { return Text(fQslMgr); }
     void SetQsoManager(const std::string& call) override
     {
-        if (TOvcBaseEntryField* f = Field(fQslMgr)) {
-            f->SetAsString(call);
-            f->SetModified(true);
-            f->SetEverModified(true);
-        }
+        if (TQSOForm* qso = qsoWindow_())
+            qso->Entry().Fields.Edit(fQslMgr, call);
     }
     void EditManagerAddress(bool startModified) override
     {
@@ -105,15 +103,10 @@ public:
     }
 
 private:
-    TOvcBaseEntryField* Field(int field) const
-    {
-        TQSOForm* qso = qsoWindow_();
-        return qso ? qso->Field(field) : nullptr;
-    }
     std::string Text(int field) const
     {
-        TOvcBaseEntryField* f = Field(field);
-        return f ? f->GetAsString() : std::string();
+        TQSOForm* qso = qsoWindow_();
+        return qso ? qso->Entry().Fields.Text[static_cast<std::size_t>(field)] : std::string();
     }
 
     std::function<TQSOForm*()> qsoWindow_;

@@ -87,9 +87,9 @@ void BM_PostOneByOne(benchmark::State& state)
     for (auto _ : state) {
         auto& f = entry.Fields;
         f.Edit(fCall, calls[static_cast<std::size_t>(n % kPosts)]);
-        f.Date = DayNumberToStDate(static_cast<TDayNumber>(first + rng() % 7000));
+        f.SetDate(DayNumberToStDate(static_cast<TDayNumber>(first + rng() % 7000)));
         f.Edit(fTime, "");
-        f.Time = static_cast<std::int32_t>(rng() % 86400);
+        f.SetTime(static_cast<std::int32_t>(rng() % 86400));
         entry.CallExit();
         entry.EnterKey();
         ++n;

@@ -87,7 +87,7 @@ bool TListingReport::Browse(int col, int row, TQsoEntry& entry)
         entry.SetBand(band);
     }
     if (status == asQslSent)
-        f.QslDate = DayNumberToStDate(1);  // the first day after "no date": any QSL-sent date
+        f.SetQslDate(DayNumberToStDate(1));  // the first day after "no date": any QSL-sent date
     if (status >= asConfirmed)
         f.EditSel(fConf, ynYes);
     if (status >= asSubmitted)

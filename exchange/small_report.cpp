@@ -263,8 +263,8 @@ bool TSmallReport::Browse(int, int row, TQsoEntry& entry)
     if (entry.EntryMode() != emSearch)
         return false;
     entry.Fields.Edit(fCall, e.Call);
-    entry.Fields.Date = DayNumberToStDate(e.Date);
-    entry.Fields.Time = e.Time;
+    entry.Fields.SetDate(DayNumberToStDate(e.Date));
+    entry.Fields.SetTime(e.Time);
     entry.SearchFor(WpxCondition, ModeGroup);
     return true;
 }

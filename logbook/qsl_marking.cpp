@@ -261,7 +261,7 @@ void TQslMarking::SetLabelFlags(bool clear)
     if (mode == emSearch) {
         e.CompileFilter();
         e.LeaveSearchItems();
-        e.mode_ = emBrowse;
+        e.SetEntryMode(emBrowse);
     }
     TQsoData& log = *e.Log();
     const std::uint8_t route = Config.ConfirmQslRoute();
@@ -319,7 +319,7 @@ bool TQslMarking::GotoQso(const TQsoRecord* qso)
     if (!qso || !e.FinishEntry())
         return false;
     if (e.mode_ != emIdle && e.mode_ != emBrowse)
-        e.mode_ = emIdle;
+        e.SetEntryMode(emIdle);
     e.nav_.SetCurrentFromRecord(qso);
     if (e.ViewAt(e.CurrentIndex()) != qso)
         return false;

@@ -23,23 +23,22 @@ void TQsoAwardFields::Fill(const std::string& id, const std::string& value, bool
         items.emplace_back(a.LongName, a.ID);
     }
     std::sort(items.begin(), items.end());
-    names_ = {"---"};
+    std::vector<std::string> names = {"---"};
     ids_ = {""};
     for (auto& [name, aid] : items) {
-        names_.push_back(name);
+        names.push_back(name);
         ids_.push_back(aid);
     }
+    fields_.SetAwardItems(names);
     int sel = search ? 0 : 1;
     if (!search)
         for (std::size_t i = 1; i < ids_.size(); ++i)
             if (!id.empty() && ids_[i] == id)
                 sel = static_cast<int>(i) + 1;
-    fields_.Sel[fAwdType] = sel;
-    const TCustAward* a = sel > 1 ? list.Find(ids_[static_cast<std::size_t>(sel - 1)]) : nullptr;
-    fields_.AwdSelVisible = a && a->HasValueTable();
-    fields_.AwdValVisible = a && !a->HasValueTable();
+    fields_.SetSel(fAwdType, sel);
     ShowValue(value, search);
-    fields_.Modified[fAwdType] = fields_.EverModified[fAwdType] = false;
+    fields_.SetModified(fAwdType, false);
+    fields_.SetEverModified(fAwdType, false);
 }
 
 std::string TQsoAwardFields::SelectedId() const
@@ -52,21 +51,24 @@ std::string TQsoAwardFields::SelectedId() const
 void TQsoAwardFields::ShowValue(const std::string& value, bool search)
 {
     const TCustAward* a = CustAwardList().Find(SelectedId());
-    fields_.Text[fAwdSel].clear();
-    fields_.Text[fAwdVal].clear();
+    // The value control the chosen award needs: its list of values, or a free text.
+    fields_.SetAwardControls(a && a->HasValueTable(), a && !a->HasValueTable());
+    std::string listed, typed;
     if (a && a->HasValueTable()) {
         const auto& vals = a->Values();
         if (!vals.empty() && (!value.empty() || !search)) {
-            std::string name = vals.front().second;
+            listed = vals.front().second;
             for (const auto& [k, n] : vals)
                 if (k == value)
-                    name = n;
-            fields_.Text[fAwdSel] = name;
+                    listed = n;
         }
     } else if (a) {
-        fields_.Text[fAwdVal] = value;
+        typed = value;
     }
-    fields_.Modified[fAwdSel] = fields_.Modified[fAwdVal] = false;
+    fields_.SetText(fAwdSel, listed);
+    fields_.SetText(fAwdVal, typed);
+    fields_.SetModified(fAwdSel, false);
+    fields_.SetModified(fAwdVal, false);
 }
 
 void TQsoAwardFields::Take(TQsoRecord& rec) const
@@ -93,12 +95,12 @@ void TQsoAwardFields::Refresh(bool search)
 {
     TQsoRecord r;
     Take(r);
-    auto& ever = fields_.EverModified;
+    const auto& ever = fields_.EverModified;
     const bool m1 = ever[fAwdType], m2 = ever[fAwdSel], m3 = ever[fAwdVal];
     Fill(r.CustAwdId.str(), r.CustAwdVal.str(), search);
-    ever[fAwdType] = m1;
-    ever[fAwdSel] = m2;
-    ever[fAwdVal] = m3;
+    fields_.SetEverModified(fAwdType, m1);
+    fields_.SetEverModified(fAwdSel, m2);
+    fields_.SetEverModified(fAwdVal, m3);
 }
 
 } // namespace korval

@@ -25,12 +25,12 @@ public:
     void Take(TQsoRecord& rec) const;
     std::string SelectedId() const;
     // The box's items after the blank one (item 1 "---", then award names).
-    const std::vector<std::string>& Items() const { return names_; }
+    const std::vector<std::string>& Items() const { return fields_.AwardItems; }
 
 private:
     TQsoFields& fields_;
-    std::vector<std::string> ids_;    // parallel to names_
-    std::vector<std::string> names_;
+    std::vector<std::string> ids_;  // parallel to the items
+
 };
 
 } // namespace korval

@@ -55,41 +55,42 @@ void TQsoCallEntry::MarkDirty(std::initializer_list<int> slots)
 
 bool TQsoCallEntry::Entered()
 {
-    auto& T = fields_.Text;
     const std::string call = EnteredCall();
     const bool valid = IsValidCall(call);
-    T[fCallNotes] = log_.GetCallNote(call);
+    fields_.SetText(fCallNotes, log_.GetCallNote(call));
     TQsoRecord look;
     look.Call.assign(call);
     look.Date = FieldDayNumber(fields_.Date);
     QsoLookup().LookupCall(look);
-    fields_.Sel[fValid] = call.find("/MM") != std::string::npos ? ynNo : ynYes;
-    T[fQslMgr] = GetQslManager(call, look.Date);
-    T[fIota].clear();
-    T[fCnty].clear();
-    T[fGrid].clear();
-    T[fZone] = std::to_string(look.Zone);
-    T[fState] = StateAbbrev(look.State);
+    fields_.SetSel(fValid, call.find("/MM") != std::string::npos ? ynNo : ynYes);
+    fields_.SetText(fQslMgr, GetQslManager(call, look.Date));
+    std::string iota, county, grid;
+    std::string state = StateAbbrev(look.State);
+    fields_.SetText(fZone, std::to_string(look.Zone));
     if (const TQsoRecord* last = LastQsoOfCall(log_, call)) {
-        T[fState] = StateAbbrev(last->State);
-        T[fIota] = last->Iota.str();
-        T[fGrid] = last->Grid.str();
-        T[fCnty] = (last->State && last->County) ? CountyName(last->State, last->County) : std::string();
-        fields_.Sel[fYl] = last->HasFlag(qfYL) ? ynYes : ynNo;
+        state = StateAbbrev(last->State);
+        iota = last->Iota.str();
+        grid = last->Grid.str();
+        county = (last->State && last->County) ? CountyName(last->State, last->County) : std::string();
+        fields_.SetSel(fYl, last->HasFlag(qfYL) ? ynYes : ynNo);
     }
-    if (T[fIota].empty() && look.Country) {
+    if (iota.empty() && look.Country) {
         TCountryRecord c;
         if (GetCountry(look.Country, c))
-            T[fIota] = c.DefaultIota;
+            iota = c.DefaultIota;
     }
+    fields_.SetText(fIota, iota);
+    fields_.SetText(fCnty, county);
+    fields_.SetText(fGrid, grid);
+    fields_.SetText(fState, state);
     location_.ShowCountry(look.Country);
     location_.ShowHeading();
     // What the lookup filled in is fresh; a time the operator typed stays his and is posted as
     // typed (the call is often corrected after the time).
     const bool timeTyped = fields_.Modified[fTime], timeEverTyped = fields_.EverModified[fTime];
     fields_.ClearModified();
-    fields_.Modified[fTime] = timeTyped;
-    fields_.EverModified[fTime] = timeEverTyped;
+    fields_.SetModified(fTime, timeTyped);
+    fields_.SetEverModified(fTime, timeEverTyped);
     MarkDirty({cwSameCall, cwWpxSummary, cwZoneSummary, cwIotaSummary, cwGridSummary, cwStateSummary, cwMasterCalls});
     host_.PostToMainForm(mfWorkedStatusChanged);
     return valid;
@@ -100,8 +101,8 @@ void TQsoCallEntry::DateExit()
     if (!fields_.Modified[fDate])
         return;
     const TQsoRecord look = LookUpEntered();
-    fields_.Text[fQslMgr] = GetQslManager(look.Call.view(), look.Date);
-    fields_.Text[fZone] = std::to_string(look.Zone);
+    fields_.SetText(fQslMgr, GetQslManager(look.Call.view(), look.Date));
+    fields_.SetText(fZone, std::to_string(look.Zone));
     location_.ShowCountry(look.Country);
 }
 
@@ -113,11 +114,11 @@ void TQsoCallEntry::PrefixExit()
     if (c < 0)
         c = 0;
     TCountryRecord rec;
-    fields_.Text[fZone] = std::to_string(GetCountry(static_cast<std::uint16_t>(c), rec) ? rec.CqZone : 0);
+    fields_.SetText(fZone, std::to_string(GetCountry(static_cast<std::uint16_t>(c), rec) ? rec.CqZone : 0));
     host_.MarkChildDirty(cwZoneSummary);
     location_.ShowCountry(static_cast<std::uint16_t>(c));
-    fields_.Modified[fPrefix] = true;
-    fields_.EverModified[fPrefix] = true;
+    fields_.SetModified(fPrefix, true);
+    fields_.SetEverModified(fPrefix, true);
     host_.PostToMainForm(mfWorkedStatusChanged);
 }
 
@@ -126,16 +127,18 @@ void TQsoCallEntry::StateExit()
     if (!fields_.Modified[fState])
         return;
     const TQsoRecord look = LookUpEntered();
-    fields_.Text[fCnty].clear();
+    fields_.SetText(fCnty, {});
     std::uint8_t st = StateNumber(TrimSpaces(fields_.Text[fState]));
     TUsStateRecord s;
     int zone = (st && GetState(st, s)) ? s.CqZone : look.Zone;
     if (std::to_string(zone) != TrimSpaces(fields_.Text[fZone])) {
-        fields_.Text[fZone] = std::to_string(zone);
+        fields_.SetText(fZone, std::to_string(zone));
         host_.MarkChildDirty(cwZoneSummary);
     }
     MarkDirty({cwStateSummary, cwCountryInfo});
 }
+
+std::string SpotCountryText(const std::string& countryName) { return "SPOT: " + countryName.substr(0, 34); }
 
 void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
 {
@@ -147,14 +150,14 @@ void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
     QsoLookup().LookupCall(look);
     TCountryRecord c;
     if (look.Country && GetCountry(look.Country, c)) {
-        fields_.Text[fPrefix] = c.Prefix;
-        fields_.CountryText = "SPOT: " + c.Name.substr(0, 34);
-        fields_.Text[fZone] = std::to_string(look.Zone);
+        fields_.SetText(fPrefix, c.Prefix);
+        fields_.SetCountryText(SpotCountryText(c.Name));
+        fields_.SetText(fZone, std::to_string(look.Zone));
         MarkDirty({cwCountrySummary, cwCountryInfo, cwZoneSummary});
     } else {
-        fields_.CountryText.clear();
-        fields_.Text[fPrefix].clear();
-        fields_.Text[fZone].clear();
+        fields_.SetCountryText({});
+        fields_.SetText(fPrefix, {});
+        fields_.SetText(fZone, {});
     }
 }
 

@@ -15,6 +15,10 @@ class TQsoData;
 class TQsoEntryHost;
 class TQsoLocation;
 
+// What the country display shows for a spotted call's country (the QSO window sizes the display
+// to hold it whole).
+std::string SpotCountryText(const std::string& countryName);
+
 class TQsoCallEntry {
 public:
     // Everything given must outlive this object.

@@ -49,6 +49,8 @@ TQsoEntry::TQsoEntry(TQsoData* log, TQsoEntryHost* host, TQsoRadio* radio)
       contest_(*log)
 {
     nav_.SetSearchHides([this](const TQsoRecord& r) { return mode_ == emBrowse && !MatchesSearch(r); });
+    // Whoever shows the entry sees every change of it as it happens.
+    Fields.SetObserver([this](int item) { host_->FieldChanged(item); });
 }
 
 TQsoEntry::~TQsoEntry() = default;
@@ -56,14 +58,14 @@ TQsoEntry::~TQsoEntry() = default;
 void TQsoEntry::Start()
 {
     nav_.Reset();
-    mode_ = emIdle;
+    SetEntryMode(emIdle);
     ClearSearch();
     SetSortOrder(soDate);
     if (log_->Count() > 0) {
         nav_.SetCurrent(ViewCount() - 1);
         ShowCurrent();
     } else {
-        mode_ = emOffline;
+        SetEntryMode(emOffline);
         NewEntry(true);
     }
     host_->PostToMainForm(mfQsoWindowShown);
@@ -76,7 +78,7 @@ void TQsoEntry::Addrealtime()
     if (!FinishEntry())
         return;
     bool wasBrowse = mode_ == emBrowse;
-    mode_ = emRealTime;
+    SetEntryMode(emRealTime);
     NewEntry(true);
     ShowSerialNumber();
     if (wasBrowse)
@@ -87,7 +89,7 @@ void TQsoEntry::Addoffline()
 {
     if (!FinishEntry())
         return;
-    mode_ = emOffline;
+    SetEntryMode(emOffline);
     NewEntry(true);
     ShowSerialNumber();
 }
@@ -106,12 +108,10 @@ void TQsoEntry::NewEntry(bool fresh)
             tmpl.Mode = mdSSB;
         tmpl.Band = Config.DefaultBand();
         tmpl.Group = Config.MergeGroup();
-        if (mode_ == emRealTime && RadioAttached()) {
-            bandEnabled_ = false;
-            modeEnabled_ = host_->IgnoreModeInRealTime();
-        } else {
-            bandEnabled_ = modeEnabled_ = true;
-        }
+        if (mode_ == emRealTime && RadioAttached())
+            Fields.SetBoxesEnabled(false, host_->IgnoreModeInRealTime());
+        else
+            Fields.SetBoxesEnabled(true, true);
     } else {
         TQsoRecord cur;
         BuildRecord(cur);
@@ -129,12 +129,12 @@ void TQsoEntry::NewEntry(bool fresh)
         TDayNumber d;
         std::int32_t t;
         GetUtcDateTime(d, t);
-        Fields.Date = FieldDateOfDay(d);
-        Fields.Time = t;
-        Fields.Modified[fTime] = false;
+        Fields.SetDate(FieldDateOfDay(d));
+        Fields.SetTime(t);
+        Fields.SetModified(fTime, false);
         storedTime_ = t;
     }
-    Fields.Modified[fCall] = true;
+    Fields.SetModified(fCall, true);
     if (mode_ == emRealTime && RadioAttached())
         host_->PollRadioNow();
 }
@@ -162,9 +162,9 @@ void TQsoEntry::ClockUpdate(TDayNumber date, std::int32_t seconds)
 {
     if (mode_ != emRealTime || !clockFollow_)
         return;
-    Fields.Date = FieldDateOfDay(date);
-    Fields.Time = seconds;
-    Fields.Modified[fTime] = false;
+    Fields.SetDate(FieldDateOfDay(date));
+    Fields.SetTime(seconds);
+    Fields.SetModified(fTime, false);
     storedTime_ = seconds;
 }
 
@@ -188,15 +188,14 @@ void TQsoEntry::RadioStateChanged()
         radioKHz_ = 0;
     if (mode_ != emRealTime)
         return;
-    bandEnabled_ = !RadioAttached();
-    modeEnabled_ = !RadioAttached() || host_->IgnoreModeInRealTime();
+    Fields.SetBoxesEnabled(!RadioAttached(), !RadioAttached() || host_->IgnoreModeInRealTime());
 }
 
 void TQsoEntry::SetBand(int band)
 {
-    Fields.Sel[fBand] = band;
+    Fields.SetSel(fBand, band);
     if ((mode_ == emRealTime || mode_ == emOffline) && band != SatBand && Fields.Sel[fSat] != 1)
-        Fields.Sel[fSat] = 1;
+        Fields.SetSel(fSat, 1);
     OutputBandDecoder(band, mode_ == emRealTime);
     host_->PostToMainForm(mfWorkedStatusChanged);
     CheckDupe();
@@ -206,13 +205,13 @@ void TQsoEntry::SetBand(int band)
 void TQsoEntry::SetMode(int mode)
 {
     int old = Fields.Sel[fMode];
-    Fields.Sel[fMode] = mode;
+    Fields.SetSel(fMode, mode);
     if (mode_ != emSearch && ModeReportKind(old) != ModeReportKind(mode)) {
         // A default report of the old kind follows the new mode; a typed one stays.
         const std::string oldDefault = std::to_string(DefaultReport(old));
         for (int f : {fRsts, fRstr})
             if (TrimSpaces(Fields.Text[f]) == oldDefault)
-                Fields.Text[f] = std::to_string(DefaultReport(mode));
+                Fields.SetText(f, std::to_string(DefaultReport(mode)));
     }
     host_->PostToMainForm(mfWorkedStatusChanged);
     CheckDupe();
@@ -247,12 +246,12 @@ void TQsoEntry::EscapeKey()
         break;
     case emSearch:
         LeaveSearchItems();
-        mode_ = emIdle;
+        SetEntryMode(emIdle);
         ShowCurrent();
         host_->LogListChanged(true);
         break;
     case emBrowse:
-        mode_ = emIdle;
+        SetEntryMode(emIdle);
         host_->LogListChanged(true);
         break;
     default:
@@ -306,47 +305,45 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
 
 void TQsoEntry::ShowRecord(const TQsoRecord& r)
 {
-    auto& T = Fields.Text;
-    auto& S = Fields.Sel;
     const bool search = mode_ == emSearch;
-    T[fCall] = r.Call.str();
-    Fields.Date = r.Date ? FieldDateOfDay(r.Date) : -1;
-    Fields.Time = r.Time;
+    Fields.SetText(fCall, r.Call.str());
+    Fields.SetDate(r.Date ? FieldDateOfDay(r.Date) : -1);
+    Fields.SetTime(r.Time);
     storedTime_ = r.Time;
-    T[fPrefix] = r.Country ? CountryPrefix(r.Country) : std::string();
-    Fields.CountryText = r.Country ? CountryName(r.Country) : std::string();
-    T[fZone] = std::to_string(r.Zone);
-    S[fMode] = r.Mode;
-    S[fBand] = r.Band;
-    T[fRstr] = r.RstRcvd ? RstToStr(r.RstRcvd) : std::string();
-    T[fRsts] = r.RstSent ? RstToStr(r.RstSent) : std::string();
-    T[fRecvd] = r.Exchange.str();
+    Fields.SetText(fPrefix, r.Country ? CountryPrefix(r.Country) : std::string());
+    Fields.SetCountryText(r.Country ? CountryName(r.Country) : std::string());
+    Fields.SetText(fZone, std::to_string(r.Zone));
+    Fields.SetSel(fMode, r.Mode);
+    Fields.SetSel(fBand, r.Band);
+    Fields.SetText(fRstr, r.RstRcvd ? RstToStr(r.RstRcvd) : std::string());
+    Fields.SetText(fRsts, r.RstSent ? RstToStr(r.RstSent) : std::string());
+    Fields.SetText(fRecvd, r.Exchange.str());
     for (int f : kFlagFields)
-        S[f] = r.HasFlag(FlagOfField(f)) ? ynYes : (search ? ynBlank : ynNo);
-    T[fState] = StateAbbrev(r.State);
-    T[fCnty] = r.State ? CountyName(r.State, r.County) : std::string();
-    T[fIota] = r.Iota.str();
-    Fields.QslDate = r.QslSentDate ? FieldDateOfDay(r.QslSentDate) : -1;
-    S[fQslRoute] = r.QslRoute;
-    S[fSat] = r.SatMode;
-    T[fGrid] = r.Grid.str();
+        Fields.SetSel(f, r.HasFlag(FlagOfField(f)) ? ynYes : (search ? ynBlank : ynNo));
+    Fields.SetText(fState, StateAbbrev(r.State));
+    Fields.SetText(fCnty, r.State ? CountyName(r.State, r.County) : std::string());
+    Fields.SetText(fIota, r.Iota.str());
+    Fields.SetQslDate(r.QslSentDate ? FieldDateOfDay(r.QslSentDate) : -1);
+    Fields.SetSel(fQslRoute, r.QslRoute);
+    Fields.SetSel(fSat, r.SatMode);
+    Fields.SetText(fGrid, r.Grid.str());
     for (int f = 0; f < kQsoFieldCount; ++f) {
         if (!IsAwardField(f))
             continue;
         std::uint32_t m = AwardMaskOfField(f);
         if (r.AwardFlags & m)
-            S[f] = aiSubmitted;
+            Fields.SetSel(f, aiSubmitted);
         else if (r.AwardFlags & (m * 2))
-            S[f] = aiCredited;
+            Fields.SetSel(f, aiCredited);
         else
-            S[f] = search ? aiBlank : aiNone;
+            Fields.SetSel(f, search ? aiBlank : aiNone);
     }
-    T[fGroup] = std::to_string(r.Group);
-    T[fNote] = std::string(NoteText(r.Note));
-    T[fCallNotes] = r.Call.empty() ? std::string() : log_->GetCallNote(r.Call.view());
-    T[fQslMgr] = r.Call.empty() ? std::string() : GetQslManager(r.Call.view(), r.Date);
+    Fields.SetText(fGroup, std::to_string(r.Group));
+    Fields.SetText(fNote, std::string(NoteText(r.Note)));
+    Fields.SetText(fCallNotes, r.Call.empty() ? std::string() : log_->GetCallNote(r.Call.view()));
+    Fields.SetText(fQslMgr, r.Call.empty() ? std::string() : GetQslManager(r.Call.view(), r.Date));
     FillAwardTypes(r.CustAwdId.str(), r.CustAwdVal.str());
-    Fields.CallIsDupe = false;
+    Fields.SetCallIsDupe(false);
     ShowHeading();
     Fields.ClearModified();
     for (int slot = 0; slot < kChildWindowCount; ++slot)
@@ -392,12 +389,40 @@ bool TQsoEntry::LogWithExchange()
     return true;
 }
 
+bool TQsoEntry::RefuseUnreadable()
+{
+    const int field = Fields.FirstUnreadable();
+    if (field < 0)
+        return false;
+    host_->ReportUnreadable(field);
+    return true;
+}
+
+bool TQsoEntry::SettleRefusedFields()
+{
+    // Only what the operator typed: a value the engine filled in (a lookup, a logged QSO) is
+    // posted as it stands.
+    for (int f : {fPrefix, fZone, fState, fCnty, fGrid, fIota, fGroup}) {
+        if (!Fields.EverModified[f] || ValidateField(f) == 0)
+            continue;
+        FieldError(f, 0);
+        if (ValidateField(f) != 0) {
+            host_->FocusField(f);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TQsoEntry::AddQso(const std::string& exchange)
 {
-    if (!ValidateEntry())
+    if (RefuseUnreadable() || !ValidateEntry())
         return false;
     if (host_->FieldHasFocus(fCall))
         CallExit();
+    // A value its field refuses is answered here, for this QSO, before it goes into the log.
+    if (!SettleRefusedFields())
+        return false;
     TQsoRecord rec;
     BuildRecord(rec);
     if (!exchange.empty()) {
@@ -497,9 +522,11 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     TQsoRecord* old = ViewAt(CurrentIndex());
     if (!old)
         return false;
-    if (!ValidateEntry())
+    if (RefuseUnreadable() || !ValidateEntry())
         return false;
     if (Fields.EverModified[fCall] && !CallEntered())
+        return false;
+    if (!SettleRefusedFields())
         return false;
     TQsoRecord rec;
     BuildRecord(rec);
@@ -522,27 +549,29 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     return true;
 }
 
-void TQsoEntry::Update2Click()
+bool TQsoEntry::Update2Click()
 {
     if (mode_ != emIdle && mode_ != emBrowse)
-        return;
+        return false;
     if (!UpdateQso(0))
-        return;
-    nav_.Remember();
-    nav_.SetCurrent(CurrentIndex() + 1);
-    if (CurrentIndex() >= ViewCount() || (mode_ == emBrowse && !nav_.Step(true)))
-        nav_.SetCurrent(std::max(0, std::min(nav_.PreviousIndex(), ViewCount() - 1)));
+        return false;
+    // The QSO just saved stays shown, where it now stands: the next edit is of the QSO the
+    // operator chose, never of one the window moved on to.
     ShowCurrent();
+    return true;
 }
 
-void TQsoEntry::AskSaveEdit()
+bool TQsoEntry::AskSaveEdit()
 {
     if (mode_ != emIdle && mode_ != emBrowse)
-        return;
+        return true;
     if (!Fields.AnyEverModified())
-        return;
-    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
-        Update2Click();
+        return true;
+    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return true;
+    // A save that was wanted and refused (a bad call, a date that cannot be read) leaves the
+    // edit on the screen to be mended, or answered No the next time, as a refused post does.
+    return Update2Click();
 }
 
 bool TQsoEntry::FinishEntry()
@@ -564,12 +593,14 @@ bool TQsoEntry::FinishEntry()
         ShowSerialNumber();
         return true;
     case emSearch:
+        // The search as typed is no QSO: the QSO it was started from is shown again, so that
+        // nothing saves the search's fields into it.
         LeaveSearchItems();
-        mode_ = emIdle;
+        SetEntryMode(emIdle);
+        ShowCurrent();
         return true;
     default:
-        AskSaveEdit();
-        return true;
+        return AskSaveEdit();
     }
 }
 
@@ -577,11 +608,11 @@ void TQsoEntry::ResetEntry()
 {
     host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
     host_->EnableEditCommands(true);
-    bandEnabled_ = modeEnabled_ = true;
-    mode_ = emIdle;
+    Fields.SetBoxesEnabled(true, true);
+    SetEntryMode(emIdle);
     ApplyTabStops();
     if (log_->Count() == 0) {
-        mode_ = emOffline;
+        SetEntryMode(emOffline);
         NewEntry(true);
         return;
     }
@@ -631,7 +662,7 @@ void TQsoEntry::LogChanged(bool keepStatus, bool markModified)
 void TQsoEntry::ShowWhereLeft()
 {
     if (log_->Count() == 0) {
-        mode_ = emOffline;
+        SetEntryMode(emOffline);
         nav_.Reset();
         NewEntry(true);
         return;
@@ -650,6 +681,21 @@ void TQsoEntry::RefreshAfterSelection(bool selectionsChanged)
     if ((mode_ == emIdle || mode_ == emBrowse) && ViewCount() > 0 && nav_.MoveFirst())
         ShowCurrent();
     host_->LogListChanged(true);
+    Fields.Tell(kShowEntryState);  // the caption names the selection
+}
+
+void TQsoEntry::SetSortOrder(int order)
+{
+    nav_.SetSortOrder(order);
+    Fields.Tell(kShowEntryState);
+}
+
+void TQsoEntry::SetEntryMode(int mode)
+{
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    Fields.Tell(kShowEntryState);
 }
 
 // ---- navigation ----
@@ -739,7 +785,7 @@ void TQsoEntry::CheckDupe()
     const bool dupe = contest_.IsDupe(UpperAscii(TrimSpaces(Fields.Text[fCall])).substr(0, 12), GetMode(), GetBand());
     if (dupe && !Fields.CallIsDupe)
         host_->Beep();
-    Fields.CallIsDupe = dupe;
+    Fields.SetCallIsDupe(dupe);
 }
 
 void TQsoEntry::ShowSerialNumber()
@@ -752,9 +798,9 @@ void TQsoEntry::ShowSerialNumber()
 void TQsoEntry::CallChange()
 {
     if (Config.LookupWhileTyping()) {
-        Fields.Modified[fCall] = true;
+        Fields.SetModified(fCall, true);
         CallExit();
-        Fields.Modified[fCall] = true;
+        Fields.SetModified(fCall, true);
     }
 }
 
@@ -798,9 +844,9 @@ void TQsoEntry::StartQsoFromSpot(const std::string& call, int mode, int band)
 {
     if (!FinishEntry())
         return;
-    mode_ = emRealTime;
+    SetEntryMode(emRealTime);
     NewEntry(true);
-    Fields.Text[fCall] = UpperAscii(call).substr(0, 12);
+    Fields.SetText(fCall, UpperAscii(call).substr(0, 12));
     if (mode >= 1 && mode <= ModeCount)
         SetMode(mode);
     if (band >= 1 && band <= BandCount)
@@ -825,17 +871,42 @@ bool TQsoEntry::AppendToNote(int field, char key)
     const std::string add = NoteInsertText(key);
     if (add.empty())
         return false;
-    std::string& t = Fields.Text[static_cast<std::size_t>(field)];
+    std::string t = Fields.Text[static_cast<std::size_t>(field)];
     if (!t.empty())
         t += ' ';
     t += add;
-    Fields.EverModified[static_cast<std::size_t>(field)] = true;
+    Fields.SetEverModified(field, true);
+    Fields.SetText(field, t);
     return true;
+}
+
+void TQsoEntry::StepDateTime(int field, bool up)
+{
+    const int step = up ? 1 : -1;
+    if (field == fDate || field == fQslDate) {
+        // An empty date starts at today.
+        const std::int32_t d = Fields.DateTimeOf(field);
+        Fields.EditDateTime(field, d < 0 ? DayNumberToStDate(UtcToday()) : d + step);
+    } else if (field == fTime && Fields.Time >= 0) {
+        // A minute at a time, across midnight into the next or previous day.
+        std::int32_t time = Fields.Time + 60 * step;
+        std::int32_t date = Fields.Date;
+        if (time >= 86400) {
+            time -= 86400;
+            ++date;
+        } else if (time < 0) {
+            time += 86400;
+            --date;
+        }
+        if (Fields.Date >= 0)
+            Fields.SetDate(date);
+        Fields.EditDateTime(fTime, time);
+    }
 }
 
 // ---- search and filter ----
 
-void TQsoEntry::LeaveSearchItems() { blankItems_ = false; }
+void TQsoEntry::LeaveSearchItems() { Fields.SetBlankItems(false); }
 
 bool TQsoEntry::ActiveSelection() const
 {
@@ -849,23 +920,23 @@ void TQsoEntry::BeginSearch(bool clearTemplate)
         return;
     if (log_->Count() == 0)
         return;
-    mode_ = emSearch;
+    SetEntryMode(emSearch);
     TQsoRecord& tmpl = filter_.Template();
     if (clearTemplate) {
         FreeNote(tmpl.Note);
         tmpl = TQsoRecord();
         tmpl.Time = -1;
     }
-    blankItems_ = true;
+    Fields.SetBlankItems(true);
     ShowRecord(tmpl);
-    Fields.Time = tmpl.Time;
+    Fields.SetTime(tmpl.Time);
     for (int f : {fRsts, fRstr, fGroup, fZone}) {
-        Fields.Text[f].clear();
-        Fields.EverModified[f] = false;
+        Fields.SetText(f, {});
+        Fields.SetEverModified(f, false);
     }
     if (clearTemplate) {
-        Fields.Text[fPrefix].clear();
-        Fields.CountryText.clear();
+        Fields.SetText(fPrefix, {});
+        Fields.SetCountryText({});
     }
     host_->FocusField(fCall);
 }
@@ -882,26 +953,33 @@ void TQsoEntry::CompileFilter()
     filter_.Compile(Fields, awards_, *host_);
 }
 
-void TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
+bool TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
 {
+    if (mode_ == emSearch && (RefuseUnreadable() || !SettleRefusedFields()))
+        return false;
     CompileFilter();
     filter_.AddWpxAndModeGroup(expression, modeGroup);
-    mode_ = emBrowse;
+    const int before = mode_;
+    mode_ = emBrowse;  // the steps skip what the search hides
     nav_.Remember();
     nav_.SetCurrent(0);
     if (!nav_.Step(true)) {
         // Nothing to browse: the window stays in search mode showing the search as typed, to be
         // corrected and run again. Browsing here would show the search's fields over the QSO
         // shown before, and Enter would save them into it.
-        mode_ = emSearch;
+        mode_ = before;
+        SetEntryMode(emSearch);
         MessageDlg("No matching QSO found", TMsgDlgType::mtInformation, mbOK);
         host_->FocusField(fCall);
-        return;
+        return false;
     }
+    mode_ = before;
+    SetEntryMode(emBrowse);
     LeaveSearchItems();
     Fields.ClearModified();
     host_->LogListChanged(true);
     ShowCurrent();
+    return true;
 }
 
 long TQsoEntry::CountSelected()
@@ -933,7 +1011,7 @@ void TQsoEntry::CancelFilter()
         return;
     const bool wasSearch = mode_ == emSearch;
     LeaveSearchItems();
-    mode_ = emIdle;
+    SetEntryMode(emIdle);
     if (wasSearch)
         ShowCurrent();
     host_->LogListChanged(true);
@@ -944,7 +1022,7 @@ void TQsoEntry::SetExternalFilter(std::function<bool(const TQsoRecord&)> filter)
 {
     const bool on = static_cast<bool>(filter);
     filter_.SetOutsideFilter(std::move(filter));
-    mode_ = on ? emBrowse : emIdle;
+    SetEntryMode(on ? emBrowse : emIdle);
     host_->LogListChanged(true);
 }
 

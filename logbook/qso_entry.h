@@ -2,9 +2,12 @@
 // The QSO-entry engine behind the QSO window: the five entry modes, the mapping between the
 // window's fields and a TQsoRecord, defaults of a new entry, validation, posting, deletion,
 // navigation over the view, the clock and radio feeds, contest support, callsign entry and the
-// search by example. No widgets: the window copies its controls into Fields, calls an operation
-// and shows Fields again. Questions to the operator go through MessageDlg; everything else the
-// engine needs of the windows around it goes through TQsoEntryHost.
+// search by example. No widgets. The QSO being entered is held here alone, in Fields: the
+// window writes each edit of the operator into it at once and is told of every change the
+// engine makes (TQsoEntryHost::FieldChanged) as it happens, so that whoever reads the engine (a
+// function key's macro, the export, another window) reads what the window shows. Questions to
+// the operator go through MessageDlg; everything else the engine needs of the windows around it
+// goes through TQsoEntryHost.
 // The engine coordinates its parts: the view and its moves (TQsoNavigator), the search by
 // example (TQsoFilter), the custom-award controls (TQsoAwardFields), the country and heading
 // displays (TQsoLocation), the field checks with their pick lists (TQsoValidators), what a
@@ -56,10 +59,10 @@ public:
     void SetRadio(TQsoRadio* radio) { radio_ = radio; }
     bool RadioAttached() const { return radio_ && radio_->Attached(); }
     // Band and mode boxes enabled (real-time entry with a radio locks them).
-    bool BandBoxEnabled() const { return bandEnabled_; }
-    bool ModeBoxEnabled() const { return modeEnabled_; }
+    bool BandBoxEnabled() const { return Fields.BandBoxEnabled; }
+    bool ModeBoxEnabled() const { return Fields.ModeBoxEnabled; }
     // The radio went: band and mode are the operator's to choose again.
-    void EnableBandAndModeBoxes() { bandEnabled_ = modeEnabled_ = true; }
+    void EnableBandAndModeBoxes() { Fields.SetBoxesEnabled(true, true); }
 
     // The window is shown: indexes 0, mode 0, date order, search cleared, the last QSO shown
     // (an empty log starts an off-line entry).
@@ -69,7 +72,7 @@ public:
     int ViewCount() const { return nav_.Count(); }
     TQsoRecord* ViewAt(int i) const { return nav_.At(i); }
     int SortOrder() const { return nav_.SortOrder(); }
-    void SetSortOrder(int order) { nav_.SetSortOrder(order); }
+    void SetSortOrder(int order);
 
     // ---- modes and entry ----
     void Addrealtime();
@@ -77,6 +80,9 @@ public:
     void NewEntry(bool fresh);
     void ClockUpdate(TDayNumber date, std::int32_t seconds);
     void EnterDateOrTimeField() { clockFollow_ = false; }
+    // The Up and Down keys in a date or time field (fDate, fTime, fQslDate): a day, or a minute
+    // (across midnight), up or down; an empty date starts at today, an empty time stays empty.
+    void StepDateTime(int field, bool up);
     void RadioUpdate(int mode, double kHz);
     // The radio started or stopped, or "Ignore Mode in real-time" changed: in real-time entry the
     // band box is locked to a running radio, and the mode box too unless the mode is ignored.
@@ -93,6 +99,8 @@ public:
     void ShowRecord(const TQsoRecord& rec);
 
     // ---- posting ----
+    // Posting, saving and searching refuse a date or time the operator typed that cannot be
+    // read, and first answer a value its field refuses (the field's pick list or message).
     bool ValidateEntry();
     bool LogWithExchange();
     bool AddQso(const std::string& exchange = {});
@@ -101,8 +109,12 @@ public:
     int ReassignLaterQsos(const TQsoRecord& rec);
     int LastReassignCount() const { return lastReassigned_; }
     bool UpdateQso(std::uint16_t sequence);
-    void Update2Click();
-    void AskSaveEdit();
+    // Saves the shown QSO and keeps it shown; false when the save was refused.
+    bool Update2Click();
+    // Offers to save an edited QSO; false when Yes was answered and the save was refused.
+    bool AskSaveEdit();
+    // Before a move, a mode change or a close: false keeps the entry (Cancel, or a save that
+    // was wanted and refused).
     bool FinishEntry();
     void ResetEntry();
     void Delete2Click();
@@ -153,7 +165,8 @@ public:
 
     // ---- search and filter ----
     void BeginSearch(bool clearTemplate);
-    void SearchFor(const std::string& expression, int modeGroup);
+    // False when nothing was found (the window stays in search mode) or the search was refused.
+    bool SearchFor(const std::string& expression, int modeGroup);
     void CompileFilter();
     bool MatchesSearch(const TQsoRecord& rec) const { return filter_.Matches(rec, log_); }
     // A TRecordState.
@@ -168,7 +181,7 @@ public:
     void CheckOtherQsos(int kind);
     const TQsoSearch& Search() const { return filter_.Search(); }
     // Choice boxes carry a blank first item while this is true.
-    bool BlankItems() const { return blankItems_; }
+    bool BlankItems() const { return Fields.BlankItems; }
 
     // ---- custom awards ----
     void FillAwardTypes(const std::string& id, const std::string& value) { awards_.Fill(id, value, Searching()); }
@@ -213,6 +226,13 @@ private:
     friend class TQsoBulkEdits;
 
     bool Searching() const { return mode_ == emSearch; }
+    // Every change of the mode is shown.
+    void SetEntryMode(int mode);
+    // An unreadable date or time: the host is told which, and true is returned.
+    bool RefuseUnreadable();
+    // The refused values the operator typed are answered by their fields' error handling; false
+    // (the field focused) when one is still refused after it.
+    bool SettleRefusedFields();
     // After QSOs went or moved: an emptied log starts an off-line entry, else the current QSO
     // (kept within the view) is shown.
     void ShowWhereLeft();
@@ -231,9 +251,6 @@ private:
     int mode_ = emIdle;
     bool clockFollow_ = false;
     std::int32_t storedTime_ = 0;
-    bool bandEnabled_ = true;
-    bool modeEnabled_ = true;
-    bool blankItems_ = false;
     bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry

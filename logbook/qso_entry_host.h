@@ -36,6 +36,11 @@ public:
     // The commands that only exist outside add modes (Delete, Update, Confirm ...).
     virtual void EnableEditCommands(bool on) { (void)on; }
     virtual void ShowLogScrollBar(bool visible, int max, int position) { (void)visible; (void)max; (void)position; }
+    // A slot of the entry's fields (a TQsoFieldId) or something else shown (a TQsoShownItem)
+    // changed: the window shows it now.
+    virtual void FieldChanged(int item) { (void)item; }
+    // A date or time field holds text it cannot read: the operator is told so, in that field.
+    virtual void ReportUnreadable(int field) { (void)field; }
 };
 
 } // namespace korval

@@ -82,29 +82,110 @@ const char* QsoFieldName(int field)
     return field >= 0 && field < kQsoFieldCount ? names[field] : "";
 }
 
+std::int32_t TQsoFields::DateTimeOf(int field) const
+{
+    return field == fDate ? date_ : field == fTime ? time_ : field == fQslDate ? qslDate_ : -1;
+}
+
+int TQsoFields::FirstUnreadable() const
+{
+    for (int f : {fDate, fTime, fQslDate})
+        if (Unreadable(f))
+            return f;
+    return -1;
+}
+
+void TQsoFields::SetText(int field, const std::string& text)
+{
+    Change(text_[static_cast<std::size_t>(field)], text, field);
+}
+
+void TQsoFields::SetSel(int field, int sel)
+{
+    Change(sel_[static_cast<std::size_t>(field)], sel, field);
+}
+
+void TQsoFields::SetDateTime(int field, std::int32_t value)
+{
+    std::int32_t* slot = field == fDate ? &date_ : field == fTime ? &time_ : field == fQslDate ? &qslDate_ : nullptr;
+    if (!slot)
+        return;
+    bool& unreadable = unreadable_[static_cast<std::size_t>(field)];
+    // A value given replaces a text the field could not read, even when it is "empty" too.
+    if (*slot == value && !unreadable)
+        return;
+    *slot = value;
+    unreadable = false;
+    Tell(field);
+}
+
+void TQsoFields::SetCountryText(const std::string& text) { Change(countryText_, text, kShowCountry); }
+
+void TQsoFields::SetDirDist(const std::string& text) { Change(dirDist_, text, kShowDirDist); }
+
+void TQsoFields::SetCallIsDupe(bool on) { Change(callIsDupe_, on, kShowDupe); }
+
+void TQsoFields::SetAwardControls(bool selVisible, bool valVisible)
+{
+    ChangeBoth(awdSelVisible_, awdValVisible_, selVisible, valVisible, kShowAwardControls);
+}
+
+void TQsoFields::SetAwardItems(const std::vector<std::string>& items) { Change(awardItems_, items, kShowAwardItems); }
+
+void TQsoFields::SetBlankItems(bool on) { Change(blankItems_, on, kShowBlankItems); }
+
+void TQsoFields::SetBoxesEnabled(bool band, bool mode)
+{
+    ChangeBoth(bandBoxEnabled_, modeBoxEnabled_, band, mode, kShowBoxesEnabled);
+}
+
+void TQsoFields::Mark(int field)
+{
+    modified_[static_cast<std::size_t>(field)] = true;
+    everModified_[static_cast<std::size_t>(field)] = true;
+}
+
 void TQsoFields::Edit(int field, const std::string& text)
 {
-    Text[static_cast<std::size_t>(field)] = text;
-    Modified[static_cast<std::size_t>(field)] = true;
-    EverModified[static_cast<std::size_t>(field)] = true;
+    Mark(field);
+    SetText(field, text);
 }
 
 void TQsoFields::EditSel(int field, int sel)
 {
-    Sel[static_cast<std::size_t>(field)] = sel;
-    Modified[static_cast<std::size_t>(field)] = true;
-    EverModified[static_cast<std::size_t>(field)] = true;
+    Mark(field);
+    SetSel(field, sel);
+}
+
+void TQsoFields::EditDateTime(int field, std::int32_t value)
+{
+    Mark(field);
+    SetDateTime(field, value);
+}
+
+void TQsoFields::EditUnreadable(int field)
+{
+    if (QsoFieldKind(field) != TQsoFieldKind::Date && QsoFieldKind(field) != TQsoFieldKind::Time)
+        return;
+    Mark(field);
+    std::int32_t& slot = field == fDate ? date_ : field == fTime ? time_ : qslDate_;
+    bool& unreadable = unreadable_[static_cast<std::size_t>(field)];
+    if (unreadable && slot == -1)
+        return;
+    slot = -1;
+    unreadable = true;
+    Tell(field);
 }
 
 void TQsoFields::ClearModified()
 {
-    Modified.fill(false);
-    EverModified.fill(false);
+    modified_.fill(false);
+    everModified_.fill(false);
 }
 
 bool TQsoFields::AnyEverModified() const
 {
-    for (bool b : EverModified)
+    for (bool b : everModified_)
         if (b)
             return true;
     return false;

@@ -47,19 +47,18 @@ int HeadingOfDirDist(std::string_view text)
 
 void TQsoLocation::ShowCountry(std::uint16_t country)
 {
-    auto& T = fields_.Text;
     TCountryRecord c;
     if (country != 0 && GetCountry(country, c)) {
-        T[fPrefix] = c.Prefix;
-        fields_.CountryText = c.Name;
-        const std::string st = TrimSpaces(T[fState]);
-        T[fState] = WasStateFor(c.StatesKind, st, StateNumber(st) != 0).substr(0, 2);
+        fields_.SetText(fPrefix, c.Prefix);
+        fields_.SetCountryText(c.Name);
+        const std::string st = TrimSpaces(fields_.Text[fState]);
+        fields_.SetText(fState, WasStateFor(c.StatesKind, st, StateNumber(st) != 0).substr(0, 2));
         host_.MarkChildDirty(cwStateSummary);
     } else {
-        fields_.CountryText.clear();
-        T[fPrefix].clear();
-        T[fState].clear();
-        T[fZone].clear();
+        fields_.SetCountryText({});
+        fields_.SetText(fPrefix, {});
+        fields_.SetText(fState, {});
+        fields_.SetText(fZone, {});
     }
     for (int slot : {cwCountrySummary, cwCountryInfo, cwZoneSummary})
         host_.MarkChildDirty(slot);
@@ -99,7 +98,7 @@ void TQsoLocation::ShowHeading()
     }
     double homeLat = 0, homeLon = 0;
     if (label.empty() || !HomePosition(homeLat, homeLon)) {
-        fields_.DirDist.clear();
+        fields_.SetDirDist({});
         return;
     }
     int heading = 0, km = 0;
@@ -109,9 +108,10 @@ void TQsoLocation::ShowHeading()
     if (miles)
         dist = static_cast<long>(km * 0.62137 + 0.5);
     std::string text = label + ": " + std::to_string(heading) + "\xB0 " + ThousandsSep(dist) + (miles ? "Mi" : "Km");
-    fields_.DirDist = text.substr(0, 20);
+    // The position first: whoever is told of the display reads it.
     lon_ = lon;
     lat_ = lat;
+    fields_.SetDirDist(text.substr(0, 20));
     host_.PostToMainForm(mfWorkedStatusChanged);
 }
 

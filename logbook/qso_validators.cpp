@@ -142,13 +142,13 @@ void TQsoValidators::ShowCountries(bool search)
     TCountryRecord c;
     if (!GetCountry(static_cast<std::uint16_t>(chosen), c))
         return;
-    fields_.Text[fPrefix] = c.Prefix;
+    fields_.SetEverModified(fPrefix, true);
+    fields_.SetText(fPrefix, c.Prefix);
     if (!search) {
-        fields_.Text[fZone] = std::to_string(c.CqZone);
+        fields_.SetText(fZone, std::to_string(c.CqZone));
         host_.MarkChildDirty(cwZoneSummary);
         location_.ShowCountry(static_cast<std::uint16_t>(chosen));
     }
-    fields_.EverModified[fPrefix] = true;
 }
 
 void TQsoValidators::ShowStates()
@@ -166,13 +166,13 @@ void TQsoValidators::ShowStates()
     }
     case skNoState:
         MessageDlg("There are no states in this country\r", TMsgDlgType::mtError, mbOK);
-        fields_.Text[fState].clear();
+        fields_.SetText(fState, {});
         break;
     case skHawaii:
     case skAlaska: {
         const std::string st = StatesKindOf(country) == skHawaii ? "HI" : "AK";
         if (fields_.Text[fState] != st) {
-            fields_.Text[fState] = st;
+            fields_.SetText(fState, st);
             host_.MarkChildDirty(cwStateSummary);
         }
         break;
@@ -217,8 +217,8 @@ void TQsoValidators::ShowIotaListing()
     int chosen = host_.ShowPicklist("Select IOTA", *CountryDb.Iota, 1);
     if (chosen <= 0 || chosen >= CountryDb.Iota->Count())
         return;
-    fields_.Text[fIota] = TIotaRecord::FromBytes(CountryDb.Iota->Record(chosen)).Reference.substr(0, 5);
-    fields_.EverModified[fIota] = true;
+    fields_.SetEverModified(fIota, true);
+    fields_.SetText(fIota, TIotaRecord::FromBytes(CountryDb.Iota->Record(chosen)).Reference.substr(0, 5));
     host_.MarkChildDirty(cwIotaSummary);
 }
 
@@ -261,16 +261,15 @@ void TQsoValidators::SelectAwardValue(const std::string& awardId)
         return;
     std::string name;
     values.GetTail(chosen, name);
-    fields_.Text[fAwdSel] = name;
-    fields_.Modified[fAwdSel] = fields_.EverModified[fAwdSel] = true;
+    fields_.Edit(fAwdSel, name);
 }
 
 void TQsoValidators::GridExit(bool search)
 {
     if (!fields_.Modified[fGrid] || search)
         return;
-    fields_.Text[fGrid] = FormatGridLocator(TrimSpaces(fields_.Text[fGrid]));
-    fields_.EverModified[fGrid] = true;
+    fields_.SetEverModified(fGrid, true);
+    fields_.SetText(fGrid, FormatGridLocator(TrimSpaces(fields_.Text[fGrid])));
     host_.MarkChildDirty(cwGridSummary);
     location_.ShowHeading();
 }

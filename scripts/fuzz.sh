@@ -8,6 +8,12 @@
 #   FUZZ_SECONDS=3600 scripts/fuzz.sh fuzz_adif_import     one harness for an hour
 #   FUZZ_RUNS=10000000 scripts/fuzz.sh fuzz_parsers        a number of executions instead
 #   FUZZ_RUNS=10000000 FUZZ_SECONDS=3600 scripts/fuzz.sh     whichever limit comes first
+#   scripts/fuzz.sh qso_window_model    the QSO window's model-based test, FUZZ_SEQUENCES (200)
+#                                       sequences of FUZZ_STEPS (60) actions from a new seed
+#
+# The QSO window's model-based test is no libFuzzer harness: it drives the assembled program, so
+# it runs from the test build (gcc, AddressSanitizer and UBSan), and only when it is named. ctest
+# runs it briefly from a fixed seed; here its seed is the time's, printed for a replay.
 #
 # The corpus of each harness grows in build-fuzz/corpus/<harness> and is kept between runs; it
 # is seeded from fuzz/seeds/, tests/*/data, data/ and the shared data folder (../shared/data, or
@@ -21,11 +27,26 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 build=build-fuzz
 shared=${KORVAL_SHARED_DATA:-../shared/data}
 
-scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
+model=false
+targets=()
+for t in "$@"; do
+  if [ "$t" = qso_window_model ]; then
+    model=true
+  else
+    targets+=("$t")
+  fi
+done
+harnesses=true
+if $model && [ ${#targets[@]} -eq 0 ]; then
+  harnesses=false
+fi
 
-cmake -S . -B "$build" -G Ninja -DKORVAL_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-cmake --build "$build" -j "$jobs" --target korval_fuzzers
+if $harnesses; then
+  scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
+  cmake -S . -B "$build" -G Ninja -DKORVAL_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  cmake --build "$build" -j "$jobs" --target korval_fuzzers
+fi
 
 # Seeds of each harness (globs over the repository and the shared data), besides its own small
 # seeds in fuzz/seeds/<harness>/.
@@ -50,9 +71,7 @@ seeds_of() {
   esac
 }
 
-targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=()
+if $harnesses && [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do
     name=$(basename "$f" .cpp)
     [ "$name" = fuzz_support ] || targets+=("$name")
@@ -70,7 +89,7 @@ symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true
 
 mkdir -p "$build/findings"
 failed=()
-for t in "${targets[@]}"; do
+for t in ${targets[@]+"${targets[@]}"}; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   for pattern in $(seeds_of "$t"); do
@@ -118,8 +137,27 @@ for t in "${targets[@]}"; do
   fi
 done
 
+if $model; then
+  scripts/deps.sh
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAL_TESTS=ON -DKORVAL_SANITIZE=ON >/dev/null
+  cmake --build build-test -j "$jobs" --target test_app
+  seed=${KORVAL_QSO_MODEL_SEED:-$(( $(date +%s) % 1000000 ))}
+  sequences=${FUZZ_SEQUENCES:-200}
+  steps=${FUZZ_STEPS:-60}
+  echo "== qso_window_model ($sequences sequences of $steps actions from seed $seed)"
+  if ! QT_QPA_PLATFORM=offscreen KORVAL_QSO_MODEL_SEED="$seed" KORVAL_QSO_MODEL_SEQUENCES="$sequences" \
+        KORVAL_QSO_MODEL_STEPS="$steps" build-test/tests/app/test_app --gtest_filter='QsoWindowModel.*' \
+        >"$build/qso_window_model.log" 2>&1; then
+    failed+=(qso_window_model)
+    grep -v "does not support" "$build/qso_window_model.log" | tail -n 60
+  fi
+fi
+
 if [ ${#failed[@]} -ne 0 ]; then
   echo "Fuzzing found problems in: ${failed[*]} (inputs in $build/findings/)" >&2
   exit 1
 fi
-echo "Fuzzing: ${#targets[@]} harnesses ran without a finding"
+done_text=()
+$harnesses && done_text+=("${#targets[@]} harnesses ran without a finding")
+$model && done_text+=("the QSO window's model-based test ran without a failure")
+echo "Fuzzing: $(IFS=';'; echo "${done_text[*]}" | sed 's/;/, /g')"

@@ -26,8 +26,7 @@ namespace {
 // "Changing up to " and the number of QSOs the QSO window selects.
 QLabel* CountLabel(QDialog* dialog, TQSOForm* qso)
 {
-    long n = 0;
-    qso->RunOnEntry([&n](TQsoEntry& e) { n = TQsoBulkEdits(e).CountSelected(); });
+    const long n = TQsoBulkEdits(qso->Entry()).CountSelected();
     auto* label = new QLabel(FromWin1252("Changing up to " + CountText(n, "QSO")), dialog);
     label->setObjectName("Label1");
     return label;
@@ -84,8 +83,7 @@ void TAskGroupNr::OKBtnClick()
     if (F_NR->ValidateContents(true) != 0)
         return;
     const auto group = static_cast<std::uint8_t>(F_NR->GetAsInteger());
-    long n = 0;
-    qso_->RunOnEntry([&](TQsoEntry& e) { n = TQsoBulkEdits(e).SetGroup(group); });
+    const long n = TQsoBulkEdits(qso_->Entry()).SetGroup(group);
     MessageDlg("Changed " + CountText(n, "QSO"), TMsgDlgType::mtInformation, mbOK);
     accept();
 }
@@ -117,8 +115,7 @@ void TAskNewMode::OKBtnClick()
     const int mode = F_Modex->GetSelection();
     if (mode < 1 || mode > ModeCount)
         return;
-    TModeChange r;
-    qso_->RunOnEntry([&](TQsoEntry& e) { r = TQsoBulkEdits(e).SetMode(mode); });
+    const TModeChange r = TQsoBulkEdits(qso_->Entry()).SetMode(mode);
     std::string text = "Changed " + CountText(r.Changed, "QSO");
     // A report the new mode cannot carry would leave a QSO that no longer passes its own check.
     if (r.Refused > 0)

@@ -100,10 +100,9 @@ void TChangeQSL::DGDblClick(int col, int row)
         return;
     const TQsoData* log = qso_->Entry().Log();
     const int cls = row - 1, route = col;
-    qso_->RunOnEntry([log, cls, route](TQsoEntry& e) {
-        e.SetExternalFilter([log, cls, route](const TQsoRecord& q) { return TQslRouting::InCell(*log, q, cls, route); });
-        e.First();
-    });
+    TQsoEntry& e = qso_->Entry();
+    e.SetExternalFilter([log, cls, route](const TQsoRecord& q) { return TQslRouting::InCell(*log, q, cls, route); });
+    e.First();
     browsing_ = true;
 }
 
@@ -113,7 +112,7 @@ void TChangeQSL::RunRework(long (TQslRouting::*rework)())
     OvcMeter1->hide();
     Panel1->show();
     if (n > 0 && qso_) {
-        qso_->RunOnEntry([](TQsoEntry& e) { e.LogChanged(true); });
+        qso_->Entry().LogChanged(true);
         CountTable();
         OvcMeter1->hide();
     }
@@ -123,7 +122,7 @@ void TChangeQSL::RunRework(long (TQslRouting::*rework)())
 void TChangeQSL::closeEvent(QCloseEvent* e)
 {
     if (browsing_ && qso_)
-        qso_->RunOnEntry([](TQsoEntry& e) { e.SetExternalFilter(nullptr); });
+        qso_->Entry().SetExternalFilter(nullptr);
     QWidget::closeEvent(e);
 }
 

@@ -106,10 +106,8 @@ void EditContestMode(TQSOForm* qso)
     TContestDialog dlg(qso);
     if (dlg.exec() != QDialog::Accepted || !qso)
         return;
-    qso->RunOnEntry([](TQsoEntry& e) {
-        e.ShowSerialNumber();
-        e.CheckDupe();
-    });
+    qso->Entry().ShowSerialNumber();
+    qso->Entry().CheckDupe();
 }
 
 } // namespace korval

@@ -130,7 +130,7 @@ void EditGroupNames(TQSOForm* qso)
         return;
     TElementsDialog dlg(qso->Entry().Log(), qso);
     if (dlg.exec() == QDialog::Accepted)
-        qso->RunOnEntry([](TQsoEntry& e) { e.LogChanged(false); });
+        qso->Entry().LogChanged(false);
 }
 
 } // namespace korval

@@ -150,7 +150,7 @@ void TMarkQSLDialog::OKBtnClick()
     const long n = MarkForQsl(*qso_->Entry().Log(), request);
     MessageDlg(CountText(n, "Additional QSO") + "marked", TMsgDlgType::mtInformation, mbOK);
     if (n > 0)
-        qso_->RunOnEntry([](TQsoEntry& e) { e.LogChanged(false); });
+        qso_->Entry().LogChanged(false);
     accept();
 }
 

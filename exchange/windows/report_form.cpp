@@ -113,9 +113,7 @@ void TReportForm::DGDblClick(int col, int row)
 {
     if (!qso_ || !report_->Browses() || !qso_->FinishEntry())
         return;
-    bool searched = false;
-    qso_->RunOnEntry([&](TQsoEntry& entry) { searched = report_->Browse(col, row, entry); });
-    if (!searched)
+    if (!report_->Browse(col, row, qso_->Entry()))
         return;
     if (qso_->isMinimized())
         qso_->showNormal();

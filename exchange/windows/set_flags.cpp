@@ -64,7 +64,7 @@ void TSetFlags::OKBtnClick()
     const long n = ChangeAwardFlags(*qso_->Entry().Log(), AwardFlagNames[award - 1].mask, action - 1);
     F_Count->setText(QString::number(n));
     if (n > 0)
-        qso_->RunOnEntry([](TQsoEntry& e) { e.LogChanged(false); });
+        qso_->Entry().LogChanged(false);
 }
 
 void OpenSetFlags(TQSOForm* qso)

@@ -80,7 +80,8 @@ void TXSummary::showEvent(QShowEvent* e)
 
 void TXSummary::UpdateForQso()
 {
-    auto text = [this](int field) { return owner_->Field(field)->GetEditString(); };
+    // The entry as the QSO window shows it, typed letter by letter.
+    auto text = [this](int field) { return owner_->Entry().Fields.Text[static_cast<std::size_t>(field)]; };
     TSummaryEntry e;
     e.Call = text(fCall);
     e.Prefix = text(fPrefix);
@@ -102,8 +103,8 @@ void TXSummary::ShowCells()
 {
     setWindowTitle(FromWin1252(summary_.Caption()));
     int col = 0, row = 0;
-    const bool marked = summary_.HighlightCell(owner_->Wheel(fBand)->GetSelection(),
-                                               owner_->Wheel(fMode)->GetSelection(), col, row);
+    const TQsoFields& f = owner_->Entry().Fields;
+    const bool marked = summary_.HighlightCell(f.Sel[fBand], f.Sel[fMode], col, row);
     DG->CellFrame = marked;
     if (marked) {
         DG->Col = col;

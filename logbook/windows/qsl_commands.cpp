@@ -13,22 +13,18 @@ namespace {
 template <typename Fn>
 void WithMarking(TQSOForm& form, Fn fn)
 {
-    form.RunOnEntry([&form, &fn](TQsoEntry& e) {
-        TQslMarking m(e);
-        m.InputQuery = [&form](const std::string& caption, const std::string& prompt, std::string& value) {
-            return InputQuery(&form, caption, prompt, value);
-        };
-        fn(m);
-    });
+    TQslMarking m(form.Entry());
+    m.InputQuery = [&form](const std::string& caption, const std::string& prompt, std::string& value) {
+        return InputQuery(&form, caption, prompt, value);
+    };
+    fn(m);
 }
 
 template <typename Fn>
 void WithBulkEdits(TQSOForm& form, Fn fn)
 {
-    form.RunOnEntry([&fn](TQsoEntry& e) {
-        TQsoBulkEdits b(e);
-        fn(b);
-    });
+    TQsoBulkEdits b(form.Entry());
+    fn(b);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "logbook/bands_modes.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/qso_call_entry.h"
 #include "base/day_number.h"
 #include "logbook/qso_data.h"
 #include "logbook/sort_orders.h"
@@ -110,7 +111,8 @@ TQSOForm::TQSOForm(TQsoData* log, QWidget* parent) : QWidget(parent)
     windowSize_ = Config.QsoWindowSize() <= kLargestWindowSize ? Config.QsoWindowSize() : kLargestWindowSize;
     ApplyWindowSize();
     entry_->Start();
-    Push();
+    // What the engine started with, the slots it left as they were included.
+    ShowEverything();
     started_ = true;
 }
 
@@ -123,6 +125,19 @@ TQSOForm::~TQSOForm()
     if (services_.CwKeyboardOpen)
         SetCwKeyboardWasOpen(services_.CwKeyboardOpen());
     entry_->ClearSearch();
+    // The controls outlive the window's own part (QWidget deletes them after it, with the entry
+    // gone): what they report from now on, a focus lost as the window closes, is nobody's edit.
+    for (QWidget* w : controls_) {
+        if (auto* box = dynamic_cast<TCustomPopupBox*>(w))
+            box->OnChange = nullptr;
+        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w)) {
+            f->OnChange = nullptr;
+            f->OnError = nullptr;
+            f->OnUserValidation = nullptr;
+            f->AfterEnter = nullptr;
+            f->AfterExit = nullptr;
+        }
+    }
 }
 
 void TQSOForm::BuildControls()
@@ -134,26 +149,7 @@ void TQSOForm::BuildControls()
             auto* box = new TWheelx(this);
             w = box;
             const int field = s.field;
-            box->OnChange = [this, field](TCustomPopupBox*) {
-                if (pushing_)
-                    return;
-                // The mode's change is measured against the mode shown before (Pull already
-                // holds the new one), so default reports follow it.
-                const int modeBefore = entry_->Fields.Sel[fMode];
-                Run([&] {
-                    entry_->Fields.Modified[field] = entry_->Fields.EverModified[field] = true;
-                    if (field == fBand)
-                        entry_->SetBand(entry_->Fields.Sel[fBand]);
-                    else if (field == fMode) {
-                        const int chosen = entry_->Fields.Sel[fMode];
-                        entry_->Fields.Sel[fMode] = modeBefore;
-                        entry_->SetMode(chosen);
-                    } else if (field == fAwdType) {
-                        entry_->ShowAwardValue({});
-                        entry_->Fields.Modified[field] = entry_->Fields.EverModified[field] = true;
-                    }
-                });
-            };
+            box->OnChange = [this, field](TCustomPopupBox*) { BoxChanged(field); };
             if (s.field == fAwdSel)
                 box->SetStyle(pbsDropDown);
             break;
@@ -188,19 +184,11 @@ void TQSOForm::BuildControls()
             const int field = s.field;
             f->AfterExit = [this, field](QObject*) { FieldExit(field); };
             f->AfterEnter = [this, field](QObject*) { FieldEnter(field); };
-            f->OnUserValidation = [this, field, f](QObject*, uint16_t& code) {
-                if (code != 0 || QsoFieldKind(field) != TQsoFieldKind::Text)
-                    return;
-                // The check reads the text being edited; the slot keeps its value meanwhile.
-                const auto i = static_cast<std::size_t>(field);
-                auto& F = entry_->Fields;
-                const std::string keepText = F.Text[i];
-                const bool keepModified = F.Modified[i];
-                F.Text[i] = f->GetEditString();
-                F.Modified[i] = f->GetModified();
-                code = static_cast<uint16_t>(entry_->ValidateField(field));
-                F.Text[i] = keepText;
-                F.Modified[i] = keepModified;
+            f->OnChange = [this, field](QObject*) { FieldEdited(field); };
+            f->OnUserValidation = [this, field](QObject*, uint16_t& code) {
+                // The slot holds the text being edited.
+                if (code == 0 && QsoFieldKind(field) == TQsoFieldKind::Text)
+                    code = static_cast<uint16_t>(entry_->ValidateField(field));
             };
             f->OnError = [this, field](QObject* sender, uint16_t code, const std::string& text) {
                 // A date or time is the field's own check: its message, and the text stays.
@@ -208,13 +196,14 @@ void TQSOForm::BuildControls()
                     ShowEntryFieldError(sender, code, text);
                     return;
                 }
-                Run([&] { entry_->FieldError(field, code); });
+                // The report comes after the exit that found the fault: a value settled or
+                // replaced meanwhile (a post answered it, the next entry came) is asked about no
+                // more, so that a pick list's answer goes to the QSO it was asked for.
+                OnControlEvent([&] {
+                    if (entry_->ValidateField(field) != 0)
+                        entry_->FieldError(field, code);
+                });
             };
-            if (field == fCall)
-                f->OnChange = [this](QObject*) {
-                    if (!pushing_ && Config.LookupWhileTyping())
-                        Run([&] { entry_->CallChange(); });
-                };
         }
     }
     // The two displays.
@@ -274,15 +263,17 @@ void TQSOForm::LayOutControls()
 
 void TQSOForm::SizeDisplays()
 {
-    // The displays hold the longest country name of the database and the longest heading text
-    // (20 characters) whole, at the window's font.
+    // The displays hold the longest country name of the database (a spotted call's too, after
+    // its "SPOT: ") and the longest heading text (20 characters) whole, at the window's font.
     const QFontMetrics fm(country_->font());
     std::size_t longest = 20;
     int widest = fm.horizontalAdvance(Q("JO62QM: 359\xB0 20,037K"));
     for (std::int32_t n = 0; n <= CountryCount(); ++n) {
         const std::string name = CountryName(static_cast<std::uint16_t>(n));
-        longest = std::max(longest, name.size());
-        widest = std::max(widest, fm.horizontalAdvance(Q(name)));
+        for (const std::string& shown : {name, SpotCountryText(name)}) {
+            longest = std::max(longest, shown.size());
+            widest = std::max(widest, fm.horizontalAdvance(Q(shown)));
+        }
     }
     const int width = std::max(grid_.control + grid_.label, widest + 2 * country_->TextMargin() + 8);
     for (TOvcBaseEntryField* d : {country_, dirDist_}) {
@@ -334,172 +325,209 @@ void TQSOForm::ShowOptionalChoice(TWheelx& box, int value, bool blankItems)
 
 TWheelx* TQSOForm::Wheel(int field) const { return dynamic_cast<TWheelx*>(controls_[static_cast<std::size_t>(field)]); }
 
-bool TQSOForm::Unreadable(int field) const
-{
-    const TQsoFieldKind kind = QsoFieldKind(field);
-    if (kind != TQsoFieldKind::Date && kind != TQsoFieldKind::Time)
-        return false;
-    const uint16_t code = Field(field)->ValidateContents(false);
-    return code == oeInvalidDate || code == oeInvalidTime;
-}
+bool TQSOForm::QuestionOpen() { return QApplication::activeModalWidget() != nullptr; }
 
-bool TQSOForm::RefuseUnreadable()
+void TQSOForm::FieldEdited(int field)
 {
-    for (int f : {fDate, fTime, fQslDate})
-        if (Unreadable(f)) {
-            controls_[static_cast<std::size_t>(f)]->setFocus(Qt::OtherFocusReason);
-            Field(f)->ValidateContents(true);
-            return true;
-        }
-    return false;
-}
-
-void TQSOForm::Pull()
-{
+    // A value the window shows is no edit of the operator's.
+    if (showing_)
+        return;
     auto& F = entry_->Fields;
-    for (int f = 0; f < kQsoFieldCount; ++f) {
-        const auto i = static_cast<std::size_t>(f);
-        if (TWheelx* w = Wheel(f)) {
-            if (f == fAwdSel) {
-                F.Text[i] = w->GetText();
-            } else {
-                F.Sel[i] = w->GetSelection();
-            }
-            if (w->Changed()) {
-                F.Modified[i] = F.EverModified[i] = true;
-            }
-            continue;
+    TOvcBaseEntryField* e = Field(field);
+    switch (QsoFieldKind(field)) {
+    case TQsoFieldKind::Date:
+    case TQsoFieldKind::Time: {
+        std::int32_t value = -1;
+        const uint16_t code = e->GetValue(&value);
+        if (code == oeInvalidDate || code == oeInvalidTime)
+            F.EditUnreadable(field);
+        else
+            F.EditDateTime(field, code == 0 ? value : -1);
+        break;
+    }
+    default:
+        F.Edit(field, e->GetEditString());
+        break;
+    }
+    if (field == fCall && Config.LookupWhileTyping())
+        OnControlEvent([&] { entry_->CallChange(); });
+}
+
+void TQSOForm::BoxChanged(int field)
+{
+    if (showing_)
+        return;
+    auto& F = entry_->Fields;
+    TWheelx* w = Wheel(field);
+    if (field == fAwdSel) {
+        F.Edit(field, w->GetText());
+        return;
+    }
+    const int sel = w->GetSelection();
+    // The new mode is measured against the one before, so that default reports follow it.
+    if (field == fMode)
+        OnControlEvent([&] { entry_->SetMode(sel); });
+    F.EditSel(field, sel);
+    OnControlEvent([&] {
+        if (field == fBand)
+            entry_->SetBand(sel);
+        else if (field == fAwdType)
+            entry_->ShowAwardValue({});
+    });
+}
+
+void TQSOForm::ShowChoice(int field)
+{
+    const auto& F = entry_->Fields;
+    TWheelx* w = Wheel(field);
+    if (field == fAwdSel) {
+        if (w->GetText() != F.Text[fAwdSel])
+            w->SetText(F.Text[fAwdSel]);
+        return;
+    }
+    // Set even when the box's selection seems to hold the value: the line its open list points
+    // at is not the value it shows. A box already showing the value keeps its text as it is.
+    ShowOptionalChoice(*w, F.Sel[static_cast<std::size_t>(field)], F.BlankItems);
+}
+
+void TQSOForm::ShowItem(int item)
+{
+    ++showing_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{showing_};
+    const auto& F = entry_->Fields;
+    if (item >= 0 && item < kQsoFieldCount) {
+        if (Wheel(item)) {
+            ShowChoice(item);
+            return;
         }
-        TOvcBaseEntryField* e = Field(f);
-        switch (QsoFieldKind(f)) {
-        case TQsoFieldKind::Date: {
-            std::int32_t d = e->GetAsStDate();
-            (f == fDate ? F.Date : F.QslDate) = d;
+        TOvcBaseEntryField* e = Field(item);
+        switch (QsoFieldKind(item)) {
+        case TQsoFieldKind::Date:
+        case TQsoFieldKind::Time: {
+            // An unreadable slot is the field's own text, which stays as typed.
+            if (F.Unreadable(item))
+                return;
+            const std::int32_t v = F.DateTimeOf(item);
+            std::int32_t shown = -1;
+            const uint16_t code = e->GetValue(&shown);
+            if (code != 0 || shown != v) {
+                if (QsoFieldKind(item) == TQsoFieldKind::Time)
+                    e->SetAsStTime(v);
+                else
+                    e->SetAsStDate(v);
+            }
             break;
         }
-        case TQsoFieldKind::Time:
-            F.Time = e->GetAsStTime();
-            break;
         default:
-            F.Text[i] = e->GetAsString();
-            // A state, county or IOTA reference the field refuses reads as nothing; its pick
-            // list cancelled, it stays as typed, for the field to refuse until it is mended.
-            if (e->LastError() != 0 && (f == fState || f == fCnty || f == fIota))
-                F.Text[i] = e->GetEditString();
+            if (e->GetEditString() != F.Text[static_cast<std::size_t>(item)])
+                e->SetAsString(F.Text[static_cast<std::size_t>(item)]);
             break;
         }
-        F.Modified[i] = F.Modified[i] || e->GetModified();
-        F.EverModified[i] = F.EverModified[i] || e->GetEverModified();
+        return;
     }
-}
-
-void TQSOForm::Push()
-{
-    pushing_ = true;
-    auto& F = entry_->Fields;
-    const bool blank = entry_->BlankItems();
-    if (blank != blankShown_) {
-        SetWheelxAllowDefault(this, blank);
-        blankShown_ = blank;
+    switch (item) {
+    case kShowCountry:
+        country_->SetAsString(F.CountryText);
+        break;
+    case kShowDirDist:
+        dirDist_->SetAsString(F.DirDist);
+        break;
+    case kShowDupe: {
+        QPalette pal = controls_[fCall]->palette();
+        pal.setColor(QPalette::Base, F.CallIsDupe ? QColor(255, 0, 0) : palette().color(QPalette::Base));
+        controls_[fCall]->setPalette(pal);
+        break;
     }
-    // The award box's items follow the prefix, band and mode.
-    TWheelx* awd = Wheel(fAwdType);
-    const auto& names = entry_->AwardTypeItems();
-    bool same = awd->GetItems().Count() == static_cast<int>(names.size()) + (blank ? 1 : 0);
-    for (int i = 0; same && i < static_cast<int>(names.size()); ++i)
-        same = awd->GetItems()[i + (blank ? 1 : 0)] == names[static_cast<std::size_t>(i)];
-    if (!same) {
+    case kShowAwardControls:
+        controls_[fAwdSel]->setVisible(F.AwdSelVisible);
+        controls_[fAwdVal]->setVisible(F.AwdValVisible);
+        labels_[fAwdSel]->setVisible(F.AwdSelVisible || F.AwdValVisible);
+        labels_[fAwdVal]->setVisible(false);
+        break;
+    case kShowAwardItems: {
+        TWheelx* awd = Wheel(fAwdType);
         awd->SetAllowDefault(false);
         awd->GetItems().Clear();
-        for (const auto& n : names)
+        for (const auto& n : F.AwardItems)
             awd->GetItems().Add(n);
-        awd->SetAllowDefault(blank);
+        awd->SetAllowDefault(F.BlankItems);
+        ShowOptionalChoice(*awd, F.Sel[fAwdType], F.BlankItems);
+        break;
     }
-    for (int f = 0; f < kQsoFieldCount; ++f) {
-        const auto i = static_cast<std::size_t>(f);
-        if (TWheelx* w = Wheel(f)) {
-            if (f == fAwdSel)
-                w->SetText(F.Text[i]);
-            else if (f == fBand || f == fQslRoute)
-                ShowOptionalChoice(*w, F.Sel[i], blank);
-            else
-                w->SetSelection(F.Sel[i]);
-            w->Changed() = F.Modified[i] ? 1 : 0;
-            continue;
+    case kShowBlankItems:
+        SetWheelxAllowDefault(this, F.BlankItems);
+        // Every selection stands one item further on or back.
+        for (int f = 0; f < kQsoFieldCount; ++f)
+            if (Wheel(f))
+                ShowChoice(f);
+        break;
+    case kShowBoxesEnabled:
+        ApplyEnabled();
+        break;
+    case kShowEntryState: {
+        // The path as it is: file names differ by case here.
+        std::string title = entry_->Log()->CaptionName();
+        title += " sorted by ";
+        title += SortOrderNames[entry_->SortOrder()];
+        if (QAction* a = sortActions_[static_cast<std::size_t>(entry_->SortOrder())])
+            a->setChecked(true);
+        const TQsoSelection& sel = entry_->Log()->Selection;
+        if (sel.DateRange || sel.GroupFlag || sel.Bit(TQsoSelection::kQrpOnlyBit) ||
+            sel.Bit(TQsoSelection::kYlOnlyBit))
+            title += "  Selection: " + sel.Name.str();
+        setWindowTitle(Q(title));
+        // The function keys are the macros' only in real-time entry; entering it offers them.
+        const int mode = entry_->EntryMode();
+        if (mode != emRealTime) {
+            if (specialKeys_)
+                SetSpecialKeys(false);
+            EnableCommand(cmSpecialKeys, false);
+        } else if (shownMode_ != emRealTime) {
+            EnableCommand(cmSpecialKeys, true);
         }
-        TOvcBaseEntryField* e = Field(f);
-        // Writing a value into the field being typed in selects its whole text, so the next key
-        // would replace it: the field keeps its text, selection and caret unless its value changed.
-        const bool typing = e->hasFocus();
-        switch (QsoFieldKind(f)) {
-        case TQsoFieldKind::Date: {
-            const std::int32_t d = f == fDate ? F.Date : F.QslDate;
-            // No value of its own (what an unreadable text pulls as): the typed text stays.
-            if ((d >= 0 || !Unreadable(f)) && !(typing && e->GetAsStDate() == d))
-                e->SetAsStDate(d);
-            break;
-        }
-        case TQsoFieldKind::Time:
-            if ((F.Time >= 0 || !Unreadable(f)) && !(typing && e->GetAsStTime() == F.Time))
-                e->SetAsStTime(F.Time);
-            break;
-        default:
-            if (!(typing && e->GetAsString() == F.Text[i]))
-                e->SetAsString(F.Text[i]);
-            break;
-        }
-        e->SetModified(F.Modified[i]);
-        e->SetEverModified(F.EverModified[i]);
+        shownMode_ = mode;
+        break;
     }
-    controls_[fAwdSel]->setVisible(F.AwdSelVisible);
-    controls_[fAwdVal]->setVisible(F.AwdValVisible);
-    labels_[fAwdSel]->setVisible(F.AwdSelVisible || F.AwdValVisible);
-    labels_[fAwdVal]->setVisible(false);
-    controls_[fBand]->setEnabled(entry_->BandBoxEnabled());
-    controls_[fMode]->setEnabled(entry_->ModeBoxEnabled());
-    country_->SetAsString(F.CountryText);
-    dirDist_->SetAsString(F.DirDist);
-    QPalette pal = controls_[fCall]->palette();
-    pal.setColor(QPalette::Base, F.CallIsDupe ? QColor(255, 0, 0) : palette().color(QPalette::Base));
-    controls_[fCall]->setPalette(pal);
-    // The path as it is: file names differ by case here.
-    std::string title = entry_->Log()->CaptionName();
-    title += " sorted by ";
-    title += SortOrderNames[entry_->SortOrder()];
-    if (QAction* a = sortActions_[static_cast<std::size_t>(entry_->SortOrder())])
-        a->setChecked(true);
-    const TQsoSelection& sel = entry_->Log()->Selection;
-    if (sel.DateRange || sel.GroupFlag || sel.Bit(TQsoSelection::kQrpOnlyBit) || sel.Bit(TQsoSelection::kYlOnlyBit))
-        title += "  Selection: " + sel.Name.str();
-    setWindowTitle(Q(title));
-    // The function keys are the macros' only in real-time entry; entering it offers them.
-    const int mode = entry_->EntryMode();
-    if (mode != emRealTime) {
-        if (specialKeys_)
-            SetSpecialKeys(false);
-        EnableCommand(cmSpecialKeys, false);
-    } else if (shownMode_ != emRealTime) {
-        EnableCommand(cmSpecialKeys, true);
+    default:
+        break;
     }
-    shownMode_ = mode;
-    pushing_ = false;
+}
+
+void TQSOForm::ShowEverything()
+{
+    for (int item = kShowCountry; item < kShownItemEnd; ++item)
+        ShowItem(item);
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        ShowItem(f);
+}
+
+void TQSOForm::ReportUnreadable(int field)
+{
+    if (TOvcBaseEntryField* f = Field(field)) {
+        FocusField(field);
+        f->ValidateContents(true);
+    }
 }
 
 void TQSOForm::PreviewSpot(const std::string& call, TDayNumber date)
 {
-    Run([&] { entry_->PreviewCall(call, date); });
+    OnControlEvent([&] { entry_->PreviewCall(call, date); });
 }
 
-void TQSOForm::StartQsoFromSpot(const std::string& call, int mode, int band)
-{
-    Run([&] { entry_->StartQsoFromSpot(call, mode, band); });
-}
+void TQSOForm::StartQsoFromSpot(const std::string& call, int mode, int band) { entry_->StartQsoFromSpot(call, mode, band); }
 
 void TQSOForm::FieldExit(int field)
 {
-    if (pushing_ || Unreadable(field))
+    if (entry_->Fields.Unreadable(field))
         return;
-    Run([&] {
+    OnControlEvent([&] {
+        // A value the field refuses is answered by its error report (its list or message), for
+        // this entry; taken here it would be cleared first (an unknown prefix is no country).
+        if (entry_->ValidateField(field) != 0)
+            return;
         switch (field) {
         case fCall: entry_->CallExit(); break;
         case fDate: entry_->DateExit(); break;
@@ -552,7 +580,7 @@ bool TQSOForm::FieldMenu(QObject* watched, const QPoint& globalPos)
     menu.exec(globalPos);
     // The item runs once the menu has gone: its pick list or message takes over from it.
     if (chosen)
-        Run([&] { chosen(*entry_); });
+        chosen(*entry_);
     return true;
 }
 
@@ -568,10 +596,8 @@ bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
             // A drop-down list open in a choice box takes its own Enter.
             if (auto* box = dynamic_cast<TCustomPopupBox*>(watched); box && box->Dropped())
                 return false;
-            // A QSO is never logged or searched with a date or time the window could not read.
-            if (RefuseUnreadable())
-                return true;
-            Run([&] { entry_->EnterKey(); });
+            // The engine refuses to log, save or search with a date or time the field cannot read.
+            entry_->EnterKey();
             return true;
         }
         if (key == Qt::Key_Escape) {
@@ -581,7 +607,7 @@ bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
             if (specialKeys_ && services_.ClearBusyCw && services_.ClearBusyCw())
                 return true;
             const int mode = EntryMode();
-            Run([&] { entry_->EscapeKey(); });
+            entry_->EscapeKey();
             if (mode == emRealTime || mode == emOffline) {
                 SetSpecialKeys(false);
                 EnableCommand(cmSpecialKeys, false);
@@ -592,36 +618,16 @@ bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         if ((key == Qt::Key_Up || key == Qt::Key_Down) &&
             (watched == controls_[fDate] || watched == controls_[fTime] || watched == controls_[fQslDate])) {
-            Run([&] {
-                auto& F = entry_->Fields;
-                const int cmd = key == Qt::Key_Up ? 256 : 257;
-                if (watched == controls_[fQslDate]) {
-                    if (F.QslDate < 0)
-                        F.QslDate = DayNumberToStDate(UtcToday());
-                    else
-                        F.QslDate += cmd == 256 ? 1 : -1;
-                    F.Modified[fQslDate] = F.EverModified[fQslDate] = true;
-                } else if (watched == controls_[fDate]) {
-                    F.Date += cmd == 256 ? 1 : -1;
-                    F.Modified[fDate] = F.EverModified[fDate] = true;
-                } else {
-                    F.Time += cmd == 256 ? 60 : -60;
-                    if (F.Time >= 86400) {
-                        F.Time -= 86400;
-                        ++F.Date;
-                    } else if (F.Time < 0) {
-                        F.Time += 86400;
-                        --F.Date;
-                    }
-                    F.Modified[fTime] = F.EverModified[fTime] = true;
-                }
-            });
+            const int field = watched == controls_[fQslDate] ? fQslDate : watched == controls_[fDate] ? fDate : fTime;
+            // A text the field cannot read is the operator's to mend.
+            if (!entry_->Fields.Unreadable(field))
+                entry_->StepDateTime(field, key == Qt::Key_Up);
             return true;
         }
         if ((key == Qt::Key_D || key == Qt::Key_R) && k->modifiers() == Qt::ControlModifier &&
             (watched == controls_[fNote] || watched == controls_[fCallNotes])) {
             const int field = watched == controls_[fNote] ? fNote : fCallNotes;
-            Run([&] { entry_->AppendToNote(field, key == Qt::Key_D ? 'D' : 'R'); });
+            entry_->AppendToNote(field, key == Qt::Key_D ? 'D' : 'R');
             Field(field)->SetInsertionPoint(255);
             return true;
         }
@@ -659,51 +665,37 @@ void TQSOForm::ClockUpdate(TDayNumber date, std::int32_t seconds)
 {
     if (entry_->EntryMode() != emRealTime || !entry_->ClockFollows())
         return;
-    Run([&] { entry_->ClockUpdate(date, seconds); });
+    // While a question is open (the QSO about to be saved, say) the entry keeps the time it had.
+    OnControlEvent([&] { entry_->ClockUpdate(date, seconds); });
 }
 
 void TQSOForm::RadioUpdate(int mode, double kHz)
 {
-    Run([&] { entry_->RadioUpdate(mode, kHz); });
+    OnControlEvent([&] { entry_->RadioUpdate(mode, kHz); });
 }
 
-void TQSOForm::RadioStateChanged()
-{
-    Run([&] { entry_->RadioStateChanged(); });
-}
+void TQSOForm::RadioStateChanged() { entry_->RadioStateChanged(); }
 
 void TQSOForm::SetSortOrder(int order)
 {
-    Run([&] { entry_->SetSortOrder(order); });
+    entry_->SetSortOrder(order);
     Config.SetLastLogFile(entry_->Log()->FileName);
 }
 
-void TQSOForm::ScrollTo(int code, int& position)
-{
-    Run([&] { entry_->ScrollTo(code, position); });
-}
+void TQSOForm::ScrollTo(int code, int& position) { entry_->ScrollTo(code, position); }
 
 void TQSOForm::ApplyDateFormats()
 {
-    Pull();
     for (int f : {fDate, fQslDate})
         static_cast<TOvcPictureField*>(Field(f))->SetPictureMask(DateFormatString());
     static_cast<TOvcPictureField*>(Field(fTime))->SetPictureMask(TimeFormatString());
-    Push();
+    // The values again, in the new pictures.
+    for (int f : {fDate, fTime, fQslDate})
+        ShowItem(f);
     emit logChanged(true);
 }
 
-bool TQSOForm::FinishEntry()
-{
-    bool ok = true;
-    Run([&] { ok = entry_->FinishEntry(); });
-    return ok;
-}
-
-void TQSOForm::RunOnEntry(const std::function<void(TQsoEntry&)>& fn)
-{
-    Run([&] { fn(*entry_); });
-}
+bool TQSOForm::FinishEntry() { return entry_->FinishEntry(); }
 
 void TQSOForm::Addrealtime1Click() { actions_[cmAddRealTime]->trigger(); }
 
@@ -724,23 +716,18 @@ void TQSOForm::DisableFields1Click()
 
 void TQSOForm::EditNote(int field)
 {
-    Pull();
     TEditNote dlg(this, field == fNote ? "QSO Notes" : "Callsign Notes");
     dlg.SetLines(SplitNoteLines(entry_->Fields.Text[static_cast<std::size_t>(field)]));
     dlg.DateText = [this] { return entry_->NoteInsertText('D'); };
     dlg.FrequencyText = [this] { return entry_->NoteInsertText('R'); };
     if (dlg.exec() != QDialog::Accepted || !dlg.Modified())
         return;
-    Run([&] {
-        entry_->Fields.Text[static_cast<std::size_t>(field)] = JoinNoteLines(dlg.Lines());
-        entry_->Fields.EverModified[static_cast<std::size_t>(field)] = true;
-    });
+    entry_->Fields.Edit(field, JoinNoteLines(dlg.Lines()));
     Field(field)->SetInsertionPoint(255);
 }
 
 void TQSOForm::EditManagerAddress(bool startModified)
 {
-    Pull();
     const std::string call = UpperAscii(TrimSpaces(entry_->Fields.Text[fQslMgr])).substr(0, 12);
     if (call.empty()) {
         MessageDlg("Editing the address of a QSL manager\rrequires a callsign for the manager",
@@ -757,8 +744,7 @@ void TQSOForm::EditManagerAddress(bool startModified)
 
 bool TQSOForm::ShowQso(const TQsoRecord* rec)
 {
-    bool shown = false;
-    Run([&] { shown = entry_->FinishEntry() && entry_->ShowQso(rec); });
+    const bool shown = entry_->FinishEntry() && entry_->ShowQso(rec);
     if (shown) {
         activateWindow();
         raise();
@@ -791,19 +777,29 @@ int TQSOForm::NearestSize(int height) const
 
 void TQSOForm::ApplyWindowSize()
 {
-    const int height = SizeHeight(windowSize_);
     sizing_ = true;
-    resize(width(), height);
+    resize(width(), SizeHeight(windowSize_));
     sizing_ = false;
-    // Only the rows the window shows can be reached: a field below them takes no focus.
-    for (QWidget* w : controls_)
-        w->setEnabled(w->geometry().top() < height);
-    country_->setEnabled(false);
-    dirDist_->setEnabled(false);
+    ApplyEnabled();
     if (QWidget* f = focusWidget(); f && !f->isEnabled())
         controls_[fCall]->setFocus(Qt::OtherFocusReason);
-    if (started_)
-        Push();
+}
+
+void TQSOForm::ApplyEnabled()
+{
+    // Only the rows the window shows can be reached: a field below them takes no focus.
+    const int height = SizeHeight(windowSize_);
+    for (int f = 0; f < kQsoFieldCount; ++f) {
+        QWidget* w = controls_[static_cast<std::size_t>(f)];
+        bool on = w->geometry().top() < height;
+        if (f == fBand)
+            on = on && entry_->BandBoxEnabled();
+        else if (f == fMode)
+            on = on && entry_->ModeBoxEnabled();
+        w->setEnabled(on);
+    }
+    country_->setEnabled(false);
+    dirDist_->setEnabled(false);
 }
 
 void TQSOForm::resizeEvent(QResizeEvent* e)
@@ -846,7 +842,6 @@ void TQSOForm::OpenChildWindow(int index)
     bool asManager = false;
     if (index == cwExternalData) {
         // The manager's call when the operator is in a filled manager field, else the QSO's.
-        Pull();
         const auto& T = entry_->Fields.Text;
         const std::string manager = UpperAscii(TrimSpaces(T[fQslMgr])).substr(0, 12);
         asManager = focusWidget() == controls_[fQslMgr] && !manager.empty();
@@ -885,10 +880,7 @@ void TQSOForm::ReopenChildWindows()
         services_.OpenCwKeyboard();
 }
 
-void TQSOForm::LogChanged(bool keepStatus)
-{
-    Run([&] { entry_->LogChanged(keepStatus); });
-}
+void TQSOForm::LogChanged(bool keepStatus) { entry_->LogChanged(keepStatus); }
 
 bool TQSOForm::FormKeyDown(QKeyEvent* k)
 {
@@ -956,6 +948,8 @@ void TQSOForm::Beep()
 void TQSOForm::FocusField(int field)
 {
     ApplyTabStops();
+    if (field < 0 || field >= kQsoFieldCount)
+        return;
     QWidget* w = controls_[static_cast<std::size_t>(field)];
     if (!w || !isVisible())
         return;

@@ -1,7 +1,10 @@
 #pragma once
 // TQSOForm: the window in which the operator adds, edits, browses and searches the QSOs of the
-// open logbook. A thin Qt layer over TQsoEntry: it copies its controls into the engine's field
-// slots, runs the engine operation for a key, an exit or a command, and shows the slots again.
+// open logbook. A thin Qt layer over TQsoEntry, which alone holds the QSO being entered: each
+// control is a view of one of the engine's field slots. An edit of the operator goes into its
+// slot as it is typed or chosen; every change of a slot, whoever makes it (a key, a command, a
+// macro, the export, another window), reaches the window through TQsoEntryHost::FieldChanged and
+// is shown at once. Keys, exits and commands run the engine's operations.
 //
 // The main window creates it with the logbook once a log is open and feeds it the clock
 // (ClockUpdate, once a second) and the radio (RadioUpdate, from its radio poll). Its menus are
@@ -78,10 +81,6 @@ public:
     // QSO started from a spot (call, mode and band).
     void PreviewSpot(const std::string& call, TDayNumber date);
     void StartQsoFromSpot(const std::string& call, int mode, int band);
-    // Runs fn on the entry engine between reading the controls and showing them again: how
-    // another window (a report's double-click) fills the search fields and starts a search.
-    void RunOnEntry(const std::function<void(TQsoEntry&)>& fn);
-
     // ---- commands ----
     using TCommand = TQsoCommand;
     using enum TQsoCommand;
@@ -177,6 +176,8 @@ private:
         scrollBar_ = {visible, max, position};
         emit logScrollBarChanged(visible, max, position);
     }
+    void FieldChanged(int item) override { ShowItem(item); }
+    void ReportUnreadable(int field) override;
 
     void BuildControls();
     void BuildActions();
@@ -202,17 +203,26 @@ private:
     int SizeHeight(int size) const;
     // The window size whose height lies nearest to height.
     int NearestSize(int height) const;
-    // A date or time field holding text it cannot read as one: it keeps the text until the
-    // operator mends it.
-    bool Unreadable(int field) const;
-    // Shows the error of the first unreadable date or time field and puts the focus there.
-    bool RefuseUnreadable();
-    // Widgets -> engine slots, and back.
-    void Pull();
-    void Push();
-    // Runs an engine operation between Pull and Push.
+    // ---- the controls as views of the engine's slots ----
+    // Shows one slot (a TQsoFieldId) or another shown item (a TQsoShownItem) as the engine
+    // holds it. A control that already shows the value is left alone, so the caret and the
+    // selection of the field being typed in stay where they are.
+    void ShowItem(int item);
+    void ShowChoice(int field);
+    void ShowEverything();
+    // Controls below the window's rows take no focus; the band and mode boxes follow the engine.
+    void ApplyEnabled();
+    // The operator typed into an entry field, or chose in a choice box: the slot takes it now.
+    void FieldEdited(int field);
+    void BoxChanged(int field);
+    // A question (a message box, a pick list) is open: an operation waits on its answer.
+    static bool QuestionOpen();
+    // Runs an engine operation for an event of the window's controls or feeds (an exit, a
+    // change with its side effects, the clock): never while the window shows the engine's
+    // changes or while a question is open, since an operation then waits on the answer and
+    // must not find its fields changed under it.
     template <typename Fn>
-    void Run(Fn fn);
+    void OnControlEvent(Fn fn);
     void FieldExit(int field);
     void FieldEnter(int field);
 
@@ -237,9 +247,7 @@ private:
     int shownMode_ = -1;
     int beeps_ = 0;
     bool ignoreMode_ = false;
-    bool pushing_ = false;
-    bool running_ = false;  // an engine operation runs between Pull and Push
-    bool blankShown_ = false;
+    int showing_ = 0;  // the window is showing the engine's changes: no control event is the operator's
     bool started_ = false;
     bool sizing_ = false;
     int windowSize_ = kLargestWindowSize;
@@ -251,21 +259,11 @@ private:
 };
 
 template <typename Fn>
-void TQSOForm::Run(Fn fn)
+void TQSOForm::OnControlEvent(Fn fn)
 {
-    // While an operation waits on a question, the controls still show what it started from: an
-    // event delivered meanwhile (a field's exit posted as the question took the focus, the clock)
-    // would read them back over the values the operation has set so far.
-    if (pushing_ || running_)
+    if (showing_ || QuestionOpen())
         return;
-    struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(running_);
-    Pull();
     fn();
-    Push();
 }
 
 } // namespace korval

@@ -69,7 +69,7 @@ void TQSOForm::BuildActions()
 
 void TQSOForm::ConnectCommands()
 {
-    auto on = [this](TQsoCommand c, auto fn) { handlers_[c] = [this, fn] { Run(fn); }; };
+    auto on = [this](TQsoCommand c, auto fn) { handlers_[c] = fn; };
     on(cmAddRealTime, [this] { entry_->Addrealtime(); });
     on(cmAddOffline, [this] { entry_->Addoffline(); });
     on(cmUpdate, [this] { entry_->Update2Click(); });
@@ -95,7 +95,6 @@ void TQSOForm::ConnectCommands()
     handlers_[cmCwKeyboard] = [this] { Need(services_.OpenCwKeyboard, cmCwKeyboard)(); };
     handlers_[cmSpecialKeys] = [this] { SetSpecialKeys(!specialKeys_); };
     handlers_[cmAnnounceDx] = [this] {
-        Pull();
         const std::string call = TrimSpaces(entry_->Fields.Text[fCall]);
         if (!call.empty())
             Need(services_.AnnounceDx, cmAnnounceDx)(UpperAscii(call));
@@ -179,7 +178,7 @@ void TQSOForm::UpdateMenus(int code)
     EnableCommand(cmSwitchToPacket, services_.PacketWindowExists && services_.PacketWindowExists());
     EnableCommand(cmLookupExtData, Config.CallbookKind() > 0 || Config.QslManagerProgramOn());
     if (code == mfRadioStopped)
-        Run([&] { entry_->EnableBandAndModeBoxes(); });
+        entry_->EnableBandAndModeBoxes();
     if (code == mfSetupChanged && !(Config.Font(1) == laidOutFont_))
         LayOutControls(); // another input font
     if (code == mfSetupChanged)
@@ -225,7 +224,7 @@ void TQSOForm::Selection1Click()
         return;
     const int result = Need(services_.RunSelectionDialog, cmSelection)();
     if (result > 0)
-        Run([&] { entry_->RefreshAfterSelection(result == 2); });
+        entry_->RefreshAfterSelection(result == 2);
 }
 
 } // namespace korval

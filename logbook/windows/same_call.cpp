@@ -86,7 +86,7 @@ TQsoRecord* TSameCall::QsoAt(int row) const
 
 void TSameCall::Refresh()
 {
-    base_ = TSameCallIndex::KeyOf(owner_->Field(fCall)->GetEditString());
+    base_ = TSameCallIndex::KeyOf(owner_->Entry().Fields.Text[fCall]);
     setWindowTitle(base_.empty() ? QStringLiteral("Other QSOs") : FromWin1252(base_));
     rows_ = base_.empty() ? std::vector<TQsoRecord*>() : index_.QsosOf(base_);
     ShowRows();

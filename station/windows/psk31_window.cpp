@@ -871,7 +871,7 @@ void TPSK31Window::EnterQSO1Click()
 {
     TQSOForm* qso = QsoWindow();
     if (qso && qso->EntryMode() == emRealTime)
-        qso->RunOnEntry([](TQsoEntry& e) { e.LogWithExchange(); });
+        qso->Entry().LogWithExchange();
 }
 
 void TPSK31Window::Settings1Click()

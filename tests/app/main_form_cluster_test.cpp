@@ -242,11 +242,12 @@ TEST_F(ClusterAppTest, MenusConnectToTheClusterAndItsSpotsShowAndFollowTheLog)
     TQSOForm* qso = form->QsoForm();
     qso->Addoffline1Click();
     TQsoEntry& entry = qso->Entry();
-    entry.Fields.Text[fCall] = "VP8LP";
+    entry.Fields.SetText(fCall, "VP8LP");
     entry.CallExit();
-    entry.Fields.Sel[fBand] = 5;
-    entry.Fields.Sel[fMode] = mdCW;
-    entry.Fields.Text[fRsts] = entry.Fields.Text[fRstr] = "599";
+    entry.Fields.SetSel(fBand, 5);
+    entry.Fields.SetSel(fMode, mdCW);
+    entry.Fields.SetText(fRsts, "599");
+    entry.Fields.SetText(fRstr, "599");
     ASSERT_TRUE(entry.AddQso()) << (unexpected.texts().empty() ? std::string() : unexpected.texts().back());
     ASSERT_EQ(CurrentLog()->Count(), 1);
     EXPECT_NE(spots->List().spots()[0].reason, '1');
@@ -306,7 +307,7 @@ TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)
     ASSERT_NE(qso, nullptr);
     qso->Addoffline1Click();
     ASSERT_TRUE(qso->Action(TQSOForm::cmAnnounceDx)->isEnabled());
-    qso->Field(fCall)->SetAsString("3Y0J"); // the call typed in the QSO window, on SSB
+    test::TypeOver(qso->Field(fCall), "3Y0J"); // the call typed in the QSO window, on SSB
     struct Case { const char* keys; bool selectAllFirst; const char* sent; };
     for (const Case& c : {Case{"14023.5", true, "DX 14023.50 3Y0J loud in CT"},
                           Case{"7001.25", false, "DX 7001.25 3Y0J loud in CT"}}) {
@@ -369,7 +370,7 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     qso->Addoffline1Click();
-    qso->Field(fCall)->SetAsString("VP8ORK");
+    test::TypeOver(qso->Field(fCall), "VP8ORK");
     ASSERT_TRUE(qso->Action(TQSOForm::cmAnnounceDx)->isEnabled());
     struct Case { const char* desktop; const char* kHz; const char* refusal; const char* mended; };
     for (const Case& c : {Case{"de_DE", "14023,5", nullptr, nullptr},

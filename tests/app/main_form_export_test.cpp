@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <regex>
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
@@ -34,7 +33,7 @@ struct ExportViewTest : ::testing::Test {
     TConfigRecord savedConfig = Config;
     TOvcManualTickSource clock{1000};
     TOvcManualTimerDriver driver;
-    std::vector<std::string> fileAnswers;
+    test::ScopedExchangeFiles files;
 
     void SetUp() override
     {
@@ -43,13 +42,6 @@ struct ExportViewTest : ::testing::Test {
         test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
         Config = TConfigRecord();
         Config.SetUserLevel(3);
-        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
-            if (fileAnswers.empty())
-                return std::string();
-            std::string a = fileAnswers.front();
-            fileAnswers.erase(fileAnswers.begin());
-            return a;
-        });
         // Six QSOs in date order, the calls taking turns.
         const std::string name = home.file("SAVE/EXPORT.KVL");
         TQsoData log(name);
@@ -68,27 +60,13 @@ struct ExportViewTest : ::testing::Test {
     }
     void TearDown() override
     {
-        SetExchangeFileChooser({});
         FreeCurrentLog();
         Config = savedConfig;
     }
 
-    // Import/Export, the ADIF filter, Export to the file; the calls the file holds in its order.
     std::vector<std::string> ExportThroughTheFilterWindow(TMainForm& form, const std::string& file)
     {
-        fileAnswers.push_back(file);
-        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
-            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
-            EXPECT_TRUE(w.Export1->isEnabled());
-            w.Export1->trigger();
-            w.close();
-        });
-        std::vector<std::string> calls;
-        const std::string text = fs::exists(file) ? test::ReadAll(file) : std::string();
-        const std::regex call("<call:[0-9]+>([A-Z0-9/]+)", std::regex::icase);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            calls.push_back((*it)[1]);
-        return calls;
+        return test::ExportAdifThroughTheFilterWindow(form, files, file);
     }
 };
 

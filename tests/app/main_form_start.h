@@ -10,20 +10,25 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "entry/ovc_intl.h"
 #include "entry/ovc_timer_pool.h"
-#include "logbook/qso_data.h"
-#include "test_support.h"
+#include "exchange/windows/filter_windows.h"
 #include "exchange/windows/report_form.h"
 #include "logbook/config_record.h"
+#include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
+#include "test_support.h"
 
 namespace korval {
 // From entry/windows/ovc_base_field.h, whose event type names clash with the report engine's.
@@ -100,6 +105,15 @@ inline void Spin(int ms)
     loop.exec();
 }
 
+// Types over what an entry field holds, key by key, as the operator does.
+template <class TField>
+void TypeOver(TField* field, const char* text)
+{
+    field->SelectAll();
+    QTest::keyClicks(field, text);
+    QCoreApplication::processEvents();
+}
+
 // Every report asks for all bands and modes; there is no custom award to choose.
 struct AllBandsAndModes : TReportQuestions {
     TReportQuestions* previous = SetReportQuestions(this);
@@ -142,6 +156,42 @@ void WithModal(const std::function<void()>& open, const std::function<void(T&)>&
     open();
     poll.stop();
     EXPECT_TRUE(done) << T::staticMetaObject.className() << " did not come up";
+}
+
+// The file dialogs of Import/Export answered from a queue of names (none left: cancelled).
+struct ScopedExchangeFiles {
+    std::vector<std::string> answers;
+    ScopedExchangeFiles()
+    {
+        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
+            if (answers.empty())
+                return std::string();
+            std::string a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+    }
+    ~ScopedExchangeFiles() { SetExchangeFileChooser({}); }
+};
+
+// File > Import/Export, the ADIF row, File > Export into file (the next name of files): the calls
+// the file holds, in its order.
+inline std::vector<std::string> ExportAdifThroughTheFilterWindow(TMainForm& form, ScopedExchangeFiles& files,
+                                                                 const std::string& file)
+{
+    files.answers.push_back(file);
+    WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
+        w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+        EXPECT_TRUE(w.Export1->isEnabled());
+        w.Export1->trigger();
+        w.close();
+    });
+    std::vector<std::string> calls;
+    const std::string text = std::filesystem::exists(file) ? ReadAll(file) : std::string();
+    const std::regex call("<call:[0-9]+>([A-Z0-9/]+)", std::regex::icase);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+        calls.push_back((*it)[1]);
+    return calls;
 }
 
 } // namespace korval::test

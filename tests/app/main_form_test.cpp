@@ -1357,7 +1357,7 @@ TEST_F(MainFormFixture, WorldMapOpensOverTheQsoWindowAndFollowsItsPosition)
     form->Worldmap1->trigger(); // brought up, not made again
     EXPECT_EQ(form->WorldMapWindow(), map.data());
     // A grid typed in the QSO window becomes the map's destination at the next idle time.
-    qso->Entry().Fields.Text[fGrid] = "JN18";
+    qso->Entry().Fields.SetText(fGrid, "JN18");
     qso->Entry().ShowHeading();
     form->AppIdle();
     EXPECT_EQ(map->DestinationLabel(), "JN18");
@@ -1890,14 +1890,14 @@ TEST_F(MainFormFixture, SearchExternalDataLooksUpTheTypedCallOrBeepsWithoutOne)
     EXPECT_EQ(qso->BeepCount(), beeps + 1);
     EXPECT_EQ(form->ChildWindows()->Window(cwExternalData), nullptr);
 
-    qso->Field(fCall)->SetAsString("dl1abc");
+    test::TypeOver(qso->Field(fCall), "dl1abc");
     lookup->trigger();
     auto* window = qobject_cast<TExtDataLookup*>(form->ChildWindows()->Window(cwExternalData));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parentWidget(), qso);
     EXPECT_EQ(window->LastCall(), "DL1ABC");
     // Brought up again with the call now typed, not made a second time.
-    qso->Field(fCall)->SetAsString("K1XYZ");
+    test::TypeOver(qso->Field(fCall), "K1XYZ");
     lookup->trigger();
     EXPECT_EQ(qso->findChildren<TExtDataLookup*>().size(), 1u);
     EXPECT_EQ(window->LastCall(), "K1XYZ");
@@ -1905,7 +1905,7 @@ TEST_F(MainFormFixture, SearchExternalDataLooksUpTheTypedCallOrBeepsWithoutOne)
     window->F_mgr->SetAsString("W1MGR");
     window->SetQSLManager1Click();
     EXPECT_EQ(qso->Field(fQslMgr)->GetAsString(), "W1MGR");
-    EXPECT_TRUE(qso->Field(fQslMgr)->GetModified());
+    EXPECT_TRUE(qso->Entry().Fields.EverModified[fQslMgr]);
 }
 
 TEST_F(MainFormFixture, ASubmissionFromTheReportsMenuRefreshesTheQsoWindow)

@@ -1,232 +1,16 @@
 // The QSO window of the assembled program off the happy path, driven as the operator drives it:
 // keys typed into its fields, its questions answered in the program's own message boxes, and the
 // log checked as it was saved and loaded again.
-#include "app/main_form.h"
-#include "entry/ovc_timer_pool.h"
-#include "entry/windows/ovc_base_field.h"
 #include "grids/windows/my_grid.h"
-#include "grids/windows/popup_box.h"
-#include "logbook/bands_modes.h"
-#include "logbook/call_lookup.h"
-#include "base/day_number.h"
-#include "logbook/config_record.h"
-#include "logbook/country_db.h"
-#include "logbook/log_file.h"
-#include "logbook/qso_data.h"
+#include "logbook/qso_call_entry.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
 #include "logbook/windows/picklist.h"
-#include "logbook/windows/qso_form.h"
-#include "platform/message_dlg.h"
-#include "platform/windows/message_box.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QMessageBox>
-#include <QTest>
-#include <QTimer>
-
-#include <deque>
-#include <filesystem>
-#include <gtest/gtest.h>
-
-#include "test_support.h"
-#include "tests/app/main_form_start.h"
+#include "tests/app/qso_window_fixture.h"
 
 using namespace korval;
-namespace fs = std::filesystem;
-
-namespace {
-
-// The program's message boxes, shown modally as the program shows them; the test answers each
-// by clicking its button (the queued answers in order, then the default) once it is up.
-class RealMessageBoxes {
-public:
-    explicit RealMessageBoxes(int defaultAnswer = mrOk) : default_(defaultAnswer)
-    {
-        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
-            texts_.push_back(req.text);
-            const int want = answers_.empty() ? default_ : answers_.front();
-            if (!answers_.empty())
-                answers_.pop_front();
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&poll, want] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                poll.stop();
-                const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
-                                                           : want == mrNo ? QMessageBox::No
-                                                           : want == mrCancel ? QMessageBox::Cancel
-                                                                              : QMessageBox::Ok;
-                // A box without the wanted button (a message with OK alone) is acknowledged.
-                QAbstractButton* b = box->button(button);
-                if (!b)
-                    b = box->buttons().value(0);
-                if (b)
-                    QTest::mouseClick(b, Qt::LeftButton);
-            });
-            poll.start(5);
-            return ShowMessageBox(req);
-        });
-    }
-    ~RealMessageBoxes() { SetMessageHandler(previous_); }
-    void answer(int a) { answers_.push_back(a); }
-    const std::vector<std::string>& texts() const { return texts_; }
-
-private:
-    TMessageHandler previous_;
-    std::deque<int> answers_;
-    std::vector<std::string> texts_;
-    int default_;
-};
-
-struct QsoWindowKeys : ::testing::Test {
-    test::TempDir home;
-    test::ScopedHome scopedHome{home.path()};
-    TConfigRecord savedConfig = Config;
-    TOvcManualTickSource clock{1000};
-    TOvcManualTimerDriver driver;
-    std::string file = home.file("SAVE/KEYS.KVL");
-    std::unique_ptr<TMainForm> form;
-    TQSOForm* qso = nullptr;
-
-    void SetUp() override
-    {
-        fs::create_directories(home.file("SAVE"));
-        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
-        Config = TConfigRecord();
-        Config.SetWarnUnsavedQso(false);
-        // The countries and states the QSOs of a test are written with (the program loads the
-        // same file again when it starts).
-        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FreeCurrentLog();
-        SetUtcClockSource(nullptr);
-        Config = savedConfig;
-    }
-    static TQsoRecord Qso(const char* call, int country, int band, int mode, const char* note = "")
-    {
-        TQsoRecord q;
-        q.Call.assign(call);
-        q.Date = EncodeDayNumber(2020, 5, 1);
-        q.Time = 3600;
-        q.Country = static_cast<std::uint16_t>(country);
-        q.Band = static_cast<std::uint8_t>(band);
-        q.Mode = static_cast<std::uint8_t>(mode);
-        q.RstSent = q.RstRcvd = mode == mdCW ? 599 : 59;
-        q.QslRoute = 1;
-        q.Flags = qfValidForAwards;
-        q.Note = NewNote(note);
-        return q;
-    }
-    // The log the program opens at its start, and the program started on it.
-    void Start(const std::vector<TQsoRecord>& qsos)
-    {
-        {
-            TQsoData log(file);
-            for (const TQsoRecord& q : qsos)
-                log.InsertQso(new TQsoRecord(q));
-            ASSERT_TRUE(WriteLogFile(log, true));
-        }
-        Config.SetLastLogFile(file);
-        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
-        qso = form->QsoForm();
-        ASSERT_NE(qso, nullptr);
-        qso->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
-    }
-    // File > Save, then the file read back into a log of its own.
-    std::unique_ptr<TQsoData> SavedLog()
-    {
-        form->Save1Click();
-        auto log = std::make_unique<TQsoData>(file);
-        ScopedMessageRecorder quiet;
-        EXPECT_TRUE(LoadLogFileInto(*log, file, true, 3));
-        return log;
-    }
-    static const TQsoRecord* Find(const TQsoData& log, const char* call)
-    {
-        for (const TQsoRecord* q : log.Qsos())
-            if (q->Call.view() == call)
-                return q;
-        return nullptr;
-    }
-    static void Settle(int ms = 20)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::processEvents();
-    }
-    // Where the next key goes: the QSO window's field with the focus (a message box closed
-    // offscreen does not hand the activation back by itself).
-    QWidget* Focused()
-    {
-        if (!QApplication::activeWindow()) {
-            qso->activateWindow();
-            Settle(5);
-        }
-        return qso->focusWidget() ? qso->focusWidget() : qso->Control(fCall);
-    }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget* w = Focused();
-        QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
-        Settle();
-    }
-    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
-    // clicked (the menu is closed when there is none such).
-    QStringList RightClick(int field, const QString& choose = {})
-    {
-        QWidget* w = qso->Control(field);
-        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
-            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
-        QStringList items;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            QAction* pick = nullptr;
-            for (QAction* a : menu->actions()) {
-                items << a->text();
-                if (a->text() == choose)
-                    pick = a;
-            }
-            if (pick)
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
-            else
-                menu->close();
-        });
-        poll.start(5);
-        const QPoint at = w->rect().center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &e);
-        poll.stop();
-        Settle();
-        return items;
-    }
-    // Clicks into a field and types over what it holds.
-    void Type(int field, const char* text)
-    {
-        QWidget* w = qso->Control(field);
-        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
-            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
-        QTest::mouseClick(w, Qt::LeftButton);
-        Settle(5);
-        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w))
-            f->SelectAll();
-        QTest::keyClicks(w, text);
-        Settle(5);
-    }
-};
-
-} // namespace
+using test::QsoWindowKeys;
+using test::RealMessageBoxes;
 
 // ---- Confirm/Label (F2)
 
@@ -412,9 +196,12 @@ TEST_F(QsoWindowKeys, UpdateKeepsAQslRouteOfNone)
     EXPECT_EQ(qso->Wheel(fQslRoute)->GetText().find_first_not_of(' '), std::string::npos)
         << qso->Wheel(fQslRoute)->GetText();
     for (const char* call : {"DL1ABC", "W2BBB"}) {
+        if (std::string(call) != "DL1ABC")
+            qso->Action(TQSOForm::cmNext)->trigger();
         ASSERT_EQ(qso->Field(fCall)->GetAsString(), call);
         Type(fNote, "edited");
-        Key(Qt::Key_U, Qt::ControlModifier);  // saves and shows the next QSO
+        Key(Qt::Key_U, Qt::ControlModifier);  // saves the QSO, which stays shown
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), call);
     }
     const auto log = SavedLog();
     ASSERT_EQ(log->Count(), 2);
@@ -451,6 +238,33 @@ TEST_F(QsoWindowKeys, CancellingTheStatesListKeepsTheStateAsTyped)
     const auto log = SavedLog();
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->At(0)->State, StateNumber("NY"));
+}
+
+// ---- spots
+
+// A spot clicked in the spot window while the call field of a real-time entry is empty: the
+// country display shows the spot's country after "SPOT: ", whole, and nothing is taken in or
+// logged. Every country of the database fits the display so.
+TEST_F(QsoWindowKeys, AClickedSpotShowsItsCountryWhole)
+{
+    TPutoutW* spots =
+        StartWithSpots({}, "DX de W3LPL:     14025.0  DL1ZZZ       CW up 2                        1140Z\r\n");
+    ASSERT_NE(spots, nullptr);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    ClickSpot(*spots, 1, false);
+    Settle();
+    EXPECT_EQ(qso->CountryDisplay()->GetAsString(), "SPOT: Fed. Rep. of Germany");
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "");
+    EXPECT_EQ(CurrentLog()->Count(), 0);
+
+    TOvcBaseEntryField* display = qso->CountryDisplay();
+    const int room = display->width() - 2 * display->TextMargin();
+    for (std::int32_t n = 0; n <= CountryCount(); ++n) {
+        const std::string text = SpotCountryText(CountryName(static_cast<std::uint16_t>(n)));
+        EXPECT_GE(display->MaxLength(), static_cast<int>(text.size())) << text;
+        EXPECT_LE(QFontMetrics(display->font()).horizontalAdvance(FromWin1252(text)), room) << text;
+    }
 }
 
 // ---- the fields' right-click menus

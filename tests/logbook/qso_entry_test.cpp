@@ -2,6 +2,8 @@
 // contest exchange, the clock feed, deletion and search by example.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "country_fixture.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
@@ -87,9 +89,9 @@ protected:
     {
         TypeCall(call);
         entry_->Fields.Edit(fDate, "");
-        entry_->Fields.Date = DayNumberToStDate(date);
+        entry_->Fields.SetDate(DayNumberToStDate(date));
         entry_->Fields.Edit(fTime, "");
-        entry_->Fields.Time = time;
+        entry_->Fields.SetTime(time);
         entry_->SetMode(mode);
         entry_->EnterKey();
     }
@@ -185,11 +187,11 @@ TEST_F(QsoEntryTest, CallExitFillsCountryZoneAndCarriesLastQso)
 
 TEST_F(QsoEntryTest, QslManagerFollowsTheDate)
 {
-    entry_->Fields.Date = DayNumberToStDate(Day(2006, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2006, 1, 1)));
     TypeCall("F5ABC");
     EXPECT_EQ(entry_->Fields.Text[fQslMgr], "DL1AAA");
     entry_->Fields.Edit(fDate, "");
-    entry_->Fields.Date = DayNumberToStDate(Day(2000, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2000, 1, 1)));
     entry_->DateExit();
     EXPECT_EQ(entry_->Fields.Text[fQslMgr], "");
 }
@@ -204,7 +206,7 @@ TEST_F(QsoEntryTest, OverriddenZoneMakesOneExceptionAndRewritesOnlyLaterQsos)
 
     ScopedMessageRecorder rec;
     TypeCall("DL9ZZZ");
-    entry_->Fields.Date = DayNumberToStDate(Day(2011, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2011, 1, 1)));
     entry_->Fields.Edit(fZone, "15");
     entry_->EnterKey();
     EXPECT_EQ(CountryDb.ExceptionCalls->Count(), exceptionsBefore + 1);
@@ -245,7 +247,7 @@ TEST_F(QsoEntryTest, UsStateZoneIsNoOverride)
         entry_->Fields.Edit(fState, "TX");
         entry_->StateExit();  // Texas: zone 4
         ASSERT_EQ(entry_->Fields.Text[fZone], "4");
-        entry_->Fields.EverModified[fZone] = true;  // as when the operator also touched the zone
+        entry_->Fields.SetEverModified(fZone, true);  // as when the operator also touched the zone
         entry_->EnterKey();
     }
     EXPECT_EQ(log_->Count(), 2);
@@ -310,7 +312,7 @@ TEST_F(QsoEntryTest, ClockFollowsUntilDateOrTimeIsEntered)
     EXPECT_TRUE(entry_->ClockFollows()) << "the next real-time entry follows the clock again";
     entry_->Fields.Edit(fCall, "DL2ABC");
     entry_->Fields.Edit(fTime, "");
-    entry_->Fields.Time = 7200;
+    entry_->Fields.SetTime(7200);
     entry_->EnterKey();
     EXPECT_EQ(QsosOf("DL2ABC")[0]->Time, 7200);
 }
@@ -488,7 +490,7 @@ TEST_F(QsoSearchTest, EmptyTemplateFindsAll)
 TEST_F(QsoSearchTest, TimeWindowIsEightMinutes)
 {
     entry_->BeginSearch(true);
-    entry_->Fields.Time = 12 * 3600;
+    entry_->Fields.SetTime(12 * 3600);
     EXPECT_EQ(Count(), 2);
 }
 
@@ -528,7 +530,7 @@ TEST_F(QsoSearchTest, DateRangeIsAskedOnceAtCompile)
     Config.SetDateSearchMethod(3);
     host_.rangeEnd = Day(2020, 1, 2);
     entry_->BeginSearch(true);
-    entry_->Fields.Date = DayNumberToStDate(Day(2020, 1, 1));
+    entry_->Fields.SetDate(DayNumberToStDate(Day(2020, 1, 1)));
     entry_->EnterKey();
     EXPECT_EQ(host_.rangeAsked, 1);
     EXPECT_EQ(entry_->CountSelected(), 2);
@@ -551,10 +553,10 @@ TEST_F(QsoSearchTest, CheckOtherQsosOfACounty)
 {
     ScopedMessageRecorder rec;
     Config.SetWorkedCutoff(0);
-    entry_->Fields.Text[fState] = "CA";
+    entry_->Fields.SetText(fState, "CA");
     entry_->CheckOtherQsos(okStateCounty);
     EXPECT_EQ(rec.texts().back(), "Not a valid search");
-    entry_->Fields.Text[fCnty] = "Los Angeles";
+    entry_->Fields.SetText(fCnty, "Los Angeles");
     entry_->CheckOtherQsos(okStateCounty);
     EXPECT_EQ(rec.texts().back(), "No matching qso found");
     TQsoRecord* q = log_->At(1);
@@ -575,7 +577,7 @@ struct FieldCheck {
 class FieldCheckTable : public QsoEntryTest, public ::testing::WithParamInterface<FieldCheck> {};
 TEST_P(FieldCheckTable, Code)
 {
-    entry_->Fields.Text[fPrefix] = "K";
+    entry_->Fields.SetText(fPrefix, "K");
     entry_->Fields.Edit(GetParam().field, GetParam().text);
     EXPECT_EQ(entry_->ValidateField(GetParam().field), GetParam().code) << GetParam().text;
 }
@@ -598,13 +600,13 @@ TEST_F(QsoEntryTest, GridIsFormattedOnExit)
 TEST_F(QsoEntryTest, StatesOfCountriesWithoutOrWithOneState)
 {
     ScopedMessageRecorder rec;
-    entry_->Fields.Text[fPrefix] = "DL";
-    entry_->Fields.Text[fState] = "TX";
+    entry_->Fields.SetText(fPrefix, "DL");
+    entry_->Fields.SetText(fState, "TX");
     EXPECT_EQ(entry_->ValidateField(fState), 32769);
     entry_->FieldError(fState, 32769);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"There are no states in this country\r"});
     EXPECT_TRUE(entry_->Fields.Text[fState].empty());
-    entry_->Fields.Text[fPrefix] = "KH6";
+    entry_->Fields.SetText(fPrefix, "KH6");
     entry_->ShowStates();
     EXPECT_EQ(entry_->Fields.Text[fState], "HI");
 }
@@ -615,10 +617,225 @@ TEST_F(QsoEntryTest, ZoneAndGroupMessages)
     entry_->FieldError(fZone, 256);
     entry_->FieldError(fGroup, 256);
     entry_->FieldError(fGrid, 32769);
-    entry_->Fields.Text[fState] = "";
+    entry_->Fields.SetText(fState, "");
     entry_->FieldError(fCnty, 32769);
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Valid range is 0..40", "Valid range is 0..253", "Not a good GRID",
                                                      "No State information available"}));
+}
+
+// ---- the one copy of the entry ----
+
+// A window's view of the entry that learns of changes only through the host, as the QSO window
+// does; a pick list answered with answer (a record index, -1 cancelled).
+struct MirrorHost : RecordingHost {
+    const TQsoFields* fields = nullptr;
+    std::array<std::string, kQsoFieldCount> text{};
+    std::array<int, kQsoFieldCount> sel{};
+    std::array<std::int32_t, kQsoFieldCount> dateTime = [] {
+        std::array<std::int32_t, kQsoFieldCount> a{};
+        a.fill(-1);
+        return a;
+    }();
+    std::string country, dirDist;
+    bool dupe = false, blank = false, band = true, mode = true, awdSel = false, awdVal = false;
+    std::vector<std::string> awardItems;
+    int answer = -1, picklists = 0, unreadable = -1, focused = -1;
+
+    void FieldChanged(int item) override
+    {
+        const TQsoFields& F = *fields;
+        if (item < kQsoFieldCount) {
+            const auto i = static_cast<std::size_t>(item);
+            text[i] = F.Text[i];
+            sel[i] = F.Sel[i];
+            dateTime[i] = F.DateTimeOf(item);
+            return;
+        }
+        switch (item) {
+        case kShowCountry: country = F.CountryText; break;
+        case kShowDirDist: dirDist = F.DirDist; break;
+        case kShowDupe: dupe = F.CallIsDupe; break;
+        case kShowAwardControls: awdSel = F.AwdSelVisible; awdVal = F.AwdValVisible; break;
+        case kShowAwardItems: awardItems = F.AwardItems; break;
+        case kShowBlankItems: blank = F.BlankItems; break;
+        case kShowBoxesEnabled: band = F.BandBoxEnabled; mode = F.ModeBoxEnabled; break;
+        default: break;
+        }
+    }
+    int ShowPicklist(const std::string&, const TTwoIndex&, int) override
+    {
+        ++picklists;
+        return answer;
+    }
+    void ReportUnreadable(int field) override { unreadable = field; }
+    void FocusField(int field) override { focused = field; }
+};
+
+class OneCopyTest : public QsoEntryTest {
+protected:
+    void SetUp() override
+    {
+        QsoEntryTest::SetUp();
+        entry_ = std::make_unique<TQsoEntry>(log_.get(), &mirror_);
+        mirror_.fields = &entry_->Fields;
+        entry_->Start();
+    }
+    // What the view holds is what the engine holds, after whatever the engine did.
+    void ExpectTheViewShowsTheEngine(const char* after)
+    {
+        const TQsoFields& F = entry_->Fields;
+        for (int f = 0; f < kQsoFieldCount; ++f) {
+            const auto i = static_cast<std::size_t>(f);
+            EXPECT_EQ(mirror_.text[i], F.Text[i]) << QsoFieldName(f) << " after " << after;
+            EXPECT_EQ(mirror_.sel[i], F.Sel[i]) << QsoFieldName(f) << " after " << after;
+            EXPECT_EQ(mirror_.dateTime[i], F.DateTimeOf(f)) << QsoFieldName(f) << " after " << after;
+        }
+        EXPECT_EQ(mirror_.country, F.CountryText) << after;
+        EXPECT_EQ(mirror_.dirDist, F.DirDist) << after;
+        EXPECT_EQ(mirror_.dupe, F.CallIsDupe) << after;
+        EXPECT_EQ(mirror_.blank, F.BlankItems) << after;
+        EXPECT_EQ(mirror_.awardItems, F.AwardItems) << after;
+        EXPECT_EQ(mirror_.band, F.BandBoxEnabled) << after;
+        EXPECT_EQ(mirror_.mode, F.ModeBoxEnabled) << after;
+    }
+    MirrorHost mirror_;
+};
+
+// Every operation, whoever calls it, tells the view of each change it makes: no slot changes
+// unseen.
+TEST_F(OneCopyTest, EveryChangeOfTheEngineIsToldAsItHappens)
+{
+    ScopedMessageRecorder answers(mrYes);
+    Config.SetContestMode(true);
+    Config.SetContestStartDate(Day(2020, 1, 1));
+    Config.SetContestStartTime(0);
+    ExpectTheViewShowsTheEngine("the start");
+    Post("DL1ABC", Day(2020, 5, 1), 3600);
+    ExpectTheViewShowsTheEngine("a post");
+    entry_->Addrealtime();
+    TypeCall("DL1ABC");  // a dupe in the contest
+    entry_->SetBand(3);
+    entry_->SetMode(mdSSB);
+    entry_->ClockUpdate(Day(2020, 5, 2), 7200);
+    entry_->StepDateTime(fTime, false);
+    ExpectTheViewShowsTheEngine("a real-time entry");
+    entry_->PreviewCall("F5ABC", Day(2020, 5, 2));
+    entry_->StartQsoFromSpot("OE1XYZ", mdCW, 5);
+    TQsoMacroContext macros(entry_.get());
+    TFunctionKeys keys{};
+    keys[0] = "TU|%@ %l";
+    ExpandMacros(1, keys, false, macros);
+    ExpectTheViewShowsTheEngine("a spot and \"%l\"");
+    entry_->BeginSearch(true);
+    ExpectTheViewShowsTheEngine("a new search");
+    entry_->Fields.Edit(fCall, "DL*");
+    EXPECT_TRUE(entry_->SearchFor({}, 0));
+    ExpectTheViewShowsTheEngine("the search");
+    entry_->Fields.Edit(fRstr, "57");
+    entry_->Update2Click();
+    entry_->Last();
+    entry_->Previous();
+    entry_->Delete2Click();
+    entry_->LogChanged(false);
+    ExpectTheViewShowsTheEngine("browsing, an update and a delete");
+    entry_->EscapeKey();
+    entry_->Addoffline();
+    entry_->Fields.EditUnreadable(fDate);
+    entry_->StepDateTime(fQslDate, true);
+    ExpectTheViewShowsTheEngine("an off-line entry");
+}
+
+// A date the field cannot read (yet) is no date: Enter posts nothing and names the field; a value
+// given to the slot replaces the text.
+TEST_F(OneCopyTest, AnUnreadableDateIsNeverPosted)
+{
+    ScopedMessageRecorder answers;
+    TypeCall("DL1ABC");
+    entry_->Fields.EditUnreadable(fDate);
+    EXPECT_TRUE(entry_->Fields.Unreadable(fDate));
+    EXPECT_EQ(entry_->Fields.Date, -1);
+    entry_->EnterKey();
+    EXPECT_EQ(log_->Count(), 0);
+    EXPECT_EQ(mirror_.unreadable, fDate);
+    entry_->Fields.EditDateTime(fDate, DayNumberToStDate(Day(2020, 5, 3)));
+    EXPECT_FALSE(entry_->Fields.Unreadable(fDate));
+    entry_->EnterKey();
+    ASSERT_EQ(log_->Count(), 1);
+    EXPECT_EQ(log_->At(0)->Date, Day(2020, 5, 3));
+    EXPECT_TRUE(answers.texts().empty()) << ::testing::PrintToString(answers.texts());
+}
+
+// A prefix the operator typed that no country has is answered by the "Prefix" list before the
+// QSO goes into the log, for this QSO: cancelled, nothing is posted and the field is to be
+// mended; chosen, the QSO carries the chosen country. A prefix the lookup gave is not asked
+// about.
+TEST_F(OneCopyTest, ARefusedPrefixIsAnsweredBeforeThePost)
+{
+    ScopedMessageRecorder answers;
+    TypeCall("DL1ABC");
+    EXPECT_EQ(mirror_.picklists, 0);
+    entry_->Fields.Edit(fPrefix, "57");
+    entry_->EnterKey();
+    EXPECT_EQ(mirror_.picklists, 1);
+    EXPECT_EQ(log_->Count(), 0);
+    EXPECT_EQ(mirror_.focused, fPrefix);
+    EXPECT_EQ(entry_->Fields.Text[fPrefix], "57");
+
+    mirror_.answer = 2;  // France, in key order
+    entry_->EnterKey();
+    EXPECT_EQ(mirror_.picklists, 2);
+    ASSERT_EQ(log_->Count(), 1);
+    EXPECT_EQ(log_->At(0)->Country, 2);
+    EXPECT_EQ(entry_->Fields.Text[fPrefix], "") << "the next entry";
+    TypeCall("OE1XYZ");
+    entry_->EnterKey();
+    EXPECT_EQ(mirror_.picklists, 2);
+    EXPECT_EQ(log_->Count(), 2);
+}
+
+// An edit whose save was wanted and refused stays on the screen: the move waits until the edit
+// is mended, or the question is answered No.
+TEST_F(OneCopyTest, ARefusedSaveKeepsTheEditShown)
+{
+    Post("DL1ABC", Day(2020, 5, 1), 3600);
+    Post("F5XYZ", Day(2020, 5, 2), 3600);
+    entry_->EscapeKey();
+    entry_->Previous();
+    ASSERT_EQ(entry_->Fields.Text[fCall], "DL1ABC");
+    entry_->Fields.Edit(fNote, "edited");
+    entry_->Fields.EditUnreadable(fDate);
+    ScopedMessageRecorder answers(mrYes);
+    entry_->Next();
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{"Save the changes to this QSO?"});
+    EXPECT_EQ(mirror_.unreadable, fDate);
+    EXPECT_EQ(entry_->Fields.Text[fCall], "DL1ABC") << "still the edited QSO";
+    EXPECT_EQ(entry_->Fields.Text[fNote], "edited");
+    EXPECT_TRUE(entry_->Fields.Unreadable(fDate));
+    EXPECT_EQ(log_->At(0)->Date, Day(2020, 5, 1));
+
+    answers.answer(mrNo);
+    entry_->Next();
+    EXPECT_EQ(entry_->Fields.Text[fCall], "F5XYZ");
+    EXPECT_EQ(log_->At(0)->Date, Day(2020, 5, 1));
+    EXPECT_EQ(NoteText(log_->At(0)->Note), "");
+}
+
+// Update QSO saves the QSO shown and keeps it shown, also while browsing a search.
+TEST_F(OneCopyTest, UpdateKeepsTheQsoItSaved)
+{
+    for (int day = 1; day <= 3; ++day)
+        Post("DL1ABC", Day(2020, 5, day), 3600);
+    entry_->BeginSearch(true);
+    entry_->Fields.Edit(fCall, "DL1ABC");
+    ASSERT_TRUE(entry_->SearchFor({}, 0));
+    ASSERT_EQ(entry_->ViewAt(entry_->CurrentIndex())->Date, Day(2020, 5, 1));
+    entry_->Fields.Edit(fRstr, "579");
+    entry_->Update2Click();
+    const TQsoRecord* shown = entry_->ViewAt(entry_->CurrentIndex());
+    EXPECT_EQ(shown->Date, Day(2020, 5, 1));
+    EXPECT_EQ(shown->RstRcvd, 579);
+    EXPECT_EQ(entry_->Fields.Text[fRstr], "579");
+    EXPECT_EQ(entry_->EntryMode(), emBrowse);
 }
 
 } // namespace

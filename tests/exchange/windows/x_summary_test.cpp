@@ -32,6 +32,13 @@ protected:
         SetQsoLookup(nullptr);
         test::ExchangeTest::TearDown();
     }
+    // Types over what the field of the QSO window holds, as the operator does.
+    void Type(int field, const char* text)
+    {
+        TOvcBaseEntryField* f = form_->Field(field);
+        f->SelectAll();
+        QTest::keyClicks(f, text);
+    }
     static std::string Cell(TMyGrid* g, int col, int row)
     {
         std::string v;
@@ -49,7 +56,7 @@ TEST_F(XSummaryTest, ShowsTheZoneOfTheEntryWithItsBandAndModeMarked)
     auto* w = new TXSummary(form_.get(), skwZone);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    form_->Field(fZone)->SetAsString("14");
+    Type(fZone, "14");
     form_->Wheel(fBand)->SetSelection(5);
     form_->Wheel(fMode)->SetSelection(mdCW);
     w->RefreshChild();
@@ -76,7 +83,7 @@ TEST_F(XSummaryTest, ShowsTheZoneOfTheEntryWithItsBandAndModeMarked)
     // has no cell to mark.
     Config.SetStationBand(15, false);
     w->SetupGrid();
-    form_->Field(fZone)->SetAsString("41");
+    Type(fZone, "41");
     form_->Wheel(fBand)->SetSelection(15);
     w->RefreshChild();
     EXPECT_EQ(w->windowTitle(), "Zone");
@@ -94,7 +101,7 @@ TEST_F(XSummaryTest, ShowsTheZoneOfTheEntryWithItsBandAndModeMarked)
 TEST_F(XSummaryTest, WpxFollowsTheCallField)
 {
     TXSummary w(form_.get(), skwWpx);
-    form_->Field(fCall)->SetAsString("dl1aa");
+    Type(fCall, "dl1aa");
     w.UpdateForQso();
     EXPECT_EQ(w.windowTitle(), "WPX = DL1");
     w.UpdateWPX("");

@@ -146,7 +146,8 @@ TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
     EXPECT_EQ(Cell(list->DG, 2, 2), "-10");
     EXPECT_EQ(Cell(list->DG, 3, 2), "+05");
     EXPECT_EQ(Cell(list->DG, 1, 1), "CW");
-    F(fCall)->SetAsString("W6XYZ");
+    F(fCall)->SelectAll();
+    QTest::keyClicks(F(fCall), "W6XYZ");
     same->Refresh();
     ASSERT_EQ(same->QsoCount(), 2);
     EXPECT_EQ(Cell(same->DG, 3, 2), "FT8");
@@ -193,13 +194,17 @@ TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)
     auto* same = new TSameCall(form_.get());
     same->show();
     Front();
-    F(fCall)->SetAsString("W6XYZ");
+    F(fCall)->SelectAll();
+    QTest::keyClicks(F(fCall), "W6XYZ");
     same->Refresh();
     ASSERT_EQ(same->QsoCount(), 2);
+    // The call typed over the shown QSO's is an edit of it, which the operator does not keep.
     ScopedMessageRecorder messages;
+    messages.answer(mrNo);
     same->DG->SelectRow(2);
     same->GotoQSO1Click();
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"QSO is not in current Selection"}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Save the changes to this QSO?", "QSO is not in current Selection"}));
     log_->Selection = TQsoSelection::AllQsos();
 
     form_->Action(TQSOForm::cmSearch)->trigger();
@@ -256,6 +261,44 @@ TEST_F(LogViewsTest, TheLogListOfAMillionQsosAsksOnlyForTheCellsOnScreen)
     EXPECT_LE(asked, 3 * onScreen) << "a repaint or two of the rows on screen";
     EXPECT_EQ(Cell(list->DG, 0, kQsos), "1000000");
     EXPECT_EQ(Cell(list->DG, 1, kQsos), "K999999");
+}
+
+// A prefix no country has, left with Tab: the "Prefix" list is asked for this entry and the
+// typed prefix stays until it is answered; cancelled, the prefix is to be mended, chosen, the
+// entry takes the country with its zone.
+TEST_F(LogViewsTest, LeavingARefusedPrefixAsksForTheCountryBeforeTakingIt)
+{
+    form_->Action(TQSOForm::cmAddOffline)->trigger();
+    Settle();
+    TypeInto(fCall, "DL1ABC");
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(F(fPrefix)->GetEditString(), "DL");
+    TypeInto(fPrefix, "57");
+    int lists = 0;
+    WhenShown<TPicklist>([&lists](TPicklist* p) {
+        ++lists;
+        p->reject();
+    });
+    Key(Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(F(fPrefix)->GetEditString(), "57") << "kept as typed, to be mended";
+    EXPECT_EQ(form_->Entry().Fields.Text[fPrefix], "57");
+    EXPECT_EQ(F(fZone)->GetEditString(), "14");
+    EXPECT_EQ(form_->focusWidget(), form_->Control(fPrefix));
+
+    Front();  // the list closed offscreen hands no activation back
+    WhenShown<TPicklist>([&lists](TPicklist* p) {
+        ++lists;
+        QTest::keyClicks(p->ListBox1, "fr");
+        QTest::keyClick(p->ListBox1, Qt::Key_Return);
+    });
+    KeyIn(fPrefix, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(F(fPrefix)->GetEditString(), "F");
+    EXPECT_EQ(form_->CountryDisplay()->GetEditString(), "France");
+    EXPECT_EQ(F(fZone)->GetEditString(), "14");
 }
 
 TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
@@ -333,9 +376,9 @@ TEST_F(LogViewsTest, CtrlEEditsTheNoteAsLinesAndTheManagersAddress)
 {
     form_->Action(TQSOForm::cmAddOffline)->trigger();
     Settle();
-    F(fNote)->SetAsString("first|second");
     form_->Control(fNote)->setFocus();
     Settle();
+    QTest::keyClicks(F(fNote), "first|second");
     WhenShown<TEditNote>([](TEditNote* d) {
         EXPECT_EQ(d->windowTitle(), "QSO Notes");
         EXPECT_EQ(d->Lines(), (std::vector<std::string>{"first", "second"}));
@@ -352,7 +395,8 @@ TEST_F(LogViewsTest, CtrlEEditsTheNoteAsLinesAndTheManagersAddress)
     ScopedMessageRecorder messages;
     form_->EditManagerAddress(false);
     ASSERT_EQ(messages.texts().size(), 1u) << "no manager call";
-    F(fQslMgr)->SetAsString("w3hnk");
+    F(fQslMgr)->SelectAll();
+    QTest::keyClicks(F(fQslMgr), "w3hnk");
     WhenShown<TEditAddress>([](TEditAddress* d) {
         EXPECT_EQ(d->windowTitle(), "Address for W3HNK");
         EXPECT_EQ(d->Lines(), (std::vector<std::string>{"Joe", "Box 1"}));

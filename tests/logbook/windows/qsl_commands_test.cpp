@@ -58,10 +58,8 @@ TEST_F(QslCommandsTest, BulkConfirmOverASearchResult)
     AddQso("OE1XYZ", Day(2019, 6, 1));
     AddQso("W6ABC", Day(2019, 7, 1));
     Reopen();
-    form_->RunOnEntry([](TQsoEntry& e) {
-        e.BeginSearch(true);
-        e.Fields.Edit(fCall, "W6*");
-    });
+    form_->Entry().BeginSearch(true);
+    form_->Entry().Fields.Edit(fCall, "W6*");
     ScopedMessageRecorder rec(mrYes);
     SetSelectedConfirmed(*form_);
     Settle();

@@ -83,6 +83,21 @@ TEST_F(QsoFormTest, SearchModeShowsBlankItemsAndEnterBrowses)
     EXPECT_EQ(form_->EntryMode(), emIdle);
 }
 
+// The window closes while the operator is in a choice box of a search (its blank item shown): the
+// box losing the focus as the window goes is no edit, and reaches no entry.
+TEST_F(QsoFormTest, ClosingWithAChoiceBoxInFocusIsNoEdit)
+{
+    form_->Action(TQSOForm::cmSearch)->trigger();
+    Settle();
+    ASSERT_EQ(form_->EntryMode(), emSearch);
+    form_->Control(fMode)->setFocus(Qt::TabFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), form_->Control(fMode));
+    form_.reset();
+    Settle();
+    EXPECT_EQ(log_->Count(), 1);
+}
+
 TEST_F(QsoFormTest, ValidationMessagesGoThroughTheMessageBox)
 {
     ScopedMessageRecorder rec;
@@ -92,8 +107,7 @@ TEST_F(QsoFormTest, ValidationMessagesGoThroughTheMessageBox)
     Key(Qt::Key_Return);
     TypeInto(fCall, "DL1ABC");
     form_->Wheel(fMode)->SetSelection(mdSSB);
-    F(fRsts)->SetAsString("599");
-    F(fRsts)->SetModified(true);
+    TypeInto(fRsts, "599");
     F(fCall)->setFocus();
     Settle();
     Key(Qt::Key_Return);

@@ -233,6 +233,7 @@ TEST_F(QsoFormUseTest, InvalidDateOnExitShowsTheFieldsMessageAndKeepsTheText)
         QWidget* date = form_->Control(fDate);
         date->setFocus(Qt::TabFocusReason);
         Settle();
+        EXPECT_TRUE(form_->Entry().Fields.Unreadable(fDate)) << "the entry knows the text is no date";
         Key(Qt::Key_Return);
         EXPECT_EQ(log_->Count(), count);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Value is not a valid date"});
@@ -249,6 +250,32 @@ TEST_F(QsoFormUseTest, InvalidDateOnExitShowsTheFieldsMessageAndKeepsTheText)
     EXPECT_NE(QApplication::focusWidget(), form_->Control(fDate));
 }
 
+// The entry takes the call as it is typed and looks it up letter by letter; showing the entry's
+// changes leaves the field being typed in alone: its text, caret and selection stay the
+// operator's, also when a letter goes into the middle.
+TEST_F(QsoFormUseTest, TypingIntoTheCallKeepsTheCaretWhileTheEntryFollows)
+{
+    Config.SetLookupWhileTyping(true);
+    form_->Action(TQSOForm::cmAddOffline)->trigger();
+    Settle();
+    TypeInto(fCall, "dl1abc");
+    EXPECT_EQ(F(fCall)->GetEditString(), "dl1abc");
+    EXPECT_EQ(form_->Entry().Fields.Text[fCall], "dl1abc");
+    EXPECT_EQ(F(fPrefix)->GetEditString(), "DL") << "looked up while typed";
+    int start = -1, end = -1;
+    F(fCall)->GetSel(start, end);
+    EXPECT_EQ(start, end) << "nothing selected";
+    EXPECT_EQ(F(fCall)->Engine().CaretPos(), 6);
+    KeyIn(fCall, Qt::Key_Home);
+    for (int i = 0; i < 2; ++i)
+        Key(Qt::Key_Right);
+    QTest::keyClicks(form_->Control(fCall), "x");
+    Settle();
+    EXPECT_EQ(F(fCall)->GetEditString(), "dlx1abc");
+    EXPECT_EQ(F(fCall)->Engine().CaretPos(), 3);
+    EXPECT_EQ(form_->Entry().Fields.Text[fCall], "dlx1abc");
+}
+
 TEST_F(QsoFormUseTest, ModeChosenInItsBoxBringsItsDefaultReports)
 {
     form_->Action(TQSOForm::cmAddOffline)->trigger();
@@ -260,8 +287,7 @@ TEST_F(QsoFormUseTest, ModeChosenInItsBoxBringsItsDefaultReports)
     EXPECT_EQ(F(fRsts)->GetAsString(), "59");
     EXPECT_EQ(F(fRstr)->GetAsString(), "59");
     // A report the operator typed stays.
-    F(fRstr)->SetAsString("57");
-    F(fRstr)->SetModified(true);
+    TypeInto(fRstr, "57");
     TypeInto(fMode, "CW");
     EXPECT_EQ(F(fRsts)->GetAsString(), "599");
     EXPECT_EQ(F(fRstr)->GetAsString(), "57");

@@ -1,0 +1,274 @@
+#pragma once
+// The QSO window of the assembled program as the operator drives it: the main window started on a
+// log of the test's QSOs, keys typed into the QSO window's fields, its questions answered in the
+// program's own message boxes, and the log saved and read back.
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_base_field.h"
+#include "grids/windows/my_grid.h"
+#include "grids/windows/popup_box.h"
+#include "logbook/bands_modes.h"
+#include "logbook/call_lookup.h"
+#include "base/day_number.h"
+#include "logbook/config_record.h"
+#include "logbook/country_db.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/win1252.h"
+#include "station/windows/cluster_terminals.h"
+#include "station/windows/putout_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "tests/app/main_form_start.h"
+
+namespace korval::test {
+
+namespace fs = std::filesystem;
+
+// Shows the program's message box for req and clicks the button of `want` (a TModalResult; the
+// box's first button when it lacks that one) once it is up. Only its own box: another question
+// asked while it is up (a field's error report arriving meanwhile) is answered by its own call.
+inline int AnswerMessageBox(const TMessageRequest& req, int want)
+{
+    QString text = FromWin1252(req.text);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The click waits for the box's own event loop: clicked while it is still being shown (a
+    // question asked meanwhile, by a field losing the focus to it, runs a loop of its own), the
+    // box would close before its loop starts and then wait for ever.
+    const int outside = QThread::currentThread()->loopLevel();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &text, want, outside] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QThread::currentThread()->loopLevel() != outside + 1 || box->text() != text)
+            return;
+        poll.stop();
+        const QMessageBox::StandardButton button = want == mrYes ? QMessageBox::Yes
+                                                   : want == mrNo ? QMessageBox::No
+                                                   : want == mrCancel ? QMessageBox::Cancel
+                                                                      : QMessageBox::Ok;
+        QAbstractButton* b = box->button(button);
+        if (!b)
+            b = box->buttons().value(0);
+        if (b)
+            b->click();
+    });
+    poll.start(2);
+    return ShowMessageBox(req);
+}
+
+class RealMessageBoxes {
+public:
+    explicit RealMessageBoxes(int defaultAnswer = mrOk) : default_(defaultAnswer)
+    {
+        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+            texts_.push_back(req.text);
+            const int want = answers_.empty() ? default_ : answers_.front();
+            if (!answers_.empty())
+                answers_.pop_front();
+            return AnswerMessageBox(req, want);
+        });
+    }
+    ~RealMessageBoxes() { SetMessageHandler(previous_); }
+    void answer(int a) { answers_.push_back(a); }
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    TMessageHandler previous_;
+    std::deque<int> answers_;
+    std::vector<std::string> texts_;
+    int default_;
+};
+
+struct QsoWindowKeys : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    std::string file = home.file("SAVE/KEYS.KVL");
+    std::unique_ptr<TMainForm> form;
+    TQSOForm* qso = nullptr;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        Config = TConfigRecord();
+        Config.SetWarnUnsavedQso(false);
+        // The countries and states the QSOs of a test are written with (the program loads the
+        // same file again when it starts).
+        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreeCurrentLog();
+        SetUtcClockSource(nullptr);
+        Config = savedConfig;
+    }
+    static TQsoRecord Qso(const char* call, int country, int band, int mode, const char* note = "")
+    {
+        TQsoRecord q;
+        q.Call.assign(call);
+        q.Date = EncodeDayNumber(2020, 5, 1);
+        q.Time = 3600;
+        q.Country = static_cast<std::uint16_t>(country);
+        q.Band = static_cast<std::uint8_t>(band);
+        q.Mode = static_cast<std::uint8_t>(mode);
+        q.RstSent = q.RstRcvd = mode == mdCW ? 599 : 59;
+        q.QslRoute = 1;
+        q.Flags = qfValidForAwards;
+        q.Note = NewNote(note);
+        return q;
+    }
+    // The log the program opens at its start, and the program started on it (with params on
+    // its command line).
+    void Start(const std::vector<TQsoRecord>& qsos, std::vector<std::string> params = {})
+    {
+        {
+            TQsoData log(file);
+            for (const TQsoRecord& q : qsos)
+                log.InsertQso(new TQsoRecord(q));
+            ASSERT_TRUE(WriteLogFile(log, true));
+        }
+        Config.SetLastLogFile(file);
+        form = test::StartMainForm(TMainFormEnv{std::move(params), &clock, &driver, {}});
+        qso = form->QsoForm();
+        ASSERT_NE(qso, nullptr);
+        qso->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qso));
+    }
+    // The program started with its packet terminal on a cluster over the internet (not
+    // connected) and the spot lines of a file named on the command line in its spot window.
+    TPutoutW* StartWithSpots(const std::vector<TQsoRecord>& qsos, const std::string& spotLines)
+    {
+        TPortSettings packet = Config.PacketPort();
+        packet.SetTerminalKind(2);
+        packet.SetComPort(9);
+        Config.SetPortSettings(0, packet);
+        const std::string spotFile = home.file("spots.txt");
+        test::WriteAll(spotFile, spotLines);
+        Start(qsos, {"/s", spotFile});
+        TPutoutW* spots = form && form->Terminals() ? form->Terminals()->SpotWindow() : nullptr;
+        EXPECT_NE(spots, nullptr) << "no spot window";
+        if (!spots)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                form->AppIdle();
+                return !spots->List().spots().empty();
+            },
+            5000));
+        return spots;
+    }
+    // Clicks the row of the spot window (1 the first spot), or double-clicks it.
+    static void ClickSpot(TPutoutW& spots, int row, bool twice)
+    {
+        const int pitch = spots.Grid()->DefaultRowHeight + spots.Grid()->GridLineWidth;
+        const QPoint at(8, row * pitch + pitch / 2);
+        QTest::mouseClick(spots.Grid()->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(spots.Grid()->viewport(), Qt::LeftButton, {}, at);
+    }
+    // File > Save, then the file read back into a log of its own.
+    std::unique_ptr<TQsoData> SavedLog()
+    {
+        form->Save1Click();
+        auto log = std::make_unique<TQsoData>(file);
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, file, true, 3));
+        return log;
+    }
+    static const TQsoRecord* Find(const TQsoData& log, const char* call)
+    {
+        for (const TQsoRecord* q : log.Qsos())
+            if (q->Call.view() == call)
+                return q;
+        return nullptr;
+    }
+    static void Settle(int ms = 20)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents();
+    }
+    // Where the next key goes: the QSO window's field with the focus (a message box closed
+    // offscreen does not hand the activation back by itself).
+    QWidget* Focused()
+    {
+        if (!QApplication::activeWindow()) {
+            qso->activateWindow();
+            Settle(5);
+        }
+        return qso->focusWidget() ? qso->focusWidget() : qso->Control(fCall);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = Focused();
+        QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
+    // clicked (the menu is closed when there is none such).
+    QStringList RightClick(int field, const QString& choose = {})
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QStringList items;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            QAction* pick = nullptr;
+            for (QAction* a : menu->actions()) {
+                items << a->text();
+                if (a->text() == choose)
+                    pick = a;
+            }
+            if (pick)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+            else
+                menu->close();
+        });
+        poll.start(5);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+        poll.stop();
+        Settle();
+        return items;
+    }
+    // Clicks into a field and types over what it holds.
+    void Type(int field, const char* text)
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        if (auto* f = dynamic_cast<TOvcBaseEntryField*>(w))
+            f->SelectAll();
+        QTest::keyClicks(w, text);
+        Settle(5);
+    }
+};
+
+} // namespace korval::test

@@ -1,0 +1,462 @@
+// The QSO window driven by long random sequences of what an operator does (typing into its
+// fields, Tab, Enter, Escape, the function keys with their macros, searches and their Enter, an
+// export with Yes and with No, browsing, Update, Confirm, a spot clicked or double-clicked in the
+// spot window, the world map and the summaries opened, a second of the clock), its questions
+// answered at random in the program's own message boxes and pick lists. After every action:
+//   (a) what the engine holds, which every reader outside the window reads, is what the
+//       controls show;
+//   (b) no QSO of the log changed unless the action was one that saves (posting, Update QSO, a
+//       save confirmed in a question, Confirm/Label, a macro with "%l");
+//   (c) what a macro sent names the call the call field showed when its key was pressed, and
+//       "%l" logged that call.
+//
+// ctest runs a few sequences from a fixed seed. Longer runs (scripts/fuzz.sh qso_window_model)
+// set KORVAL_QSO_MODEL_SEED (the first sequence's seed; each next one adds 1),
+// KORVAL_QSO_MODEL_SEQUENCES and KORVAL_QSO_MODEL_STEPS. A failure names the sequence's seed and
+// its actions; that seed with one sequence replays it, and KORVAL_QSO_MODEL_TRACE=1 prints each
+// step as it starts (for a run that hangs).
+#include "base/string_utils.h"
+#include "exchange/export_driver.h"
+#include "grids/windows/ovc_list_box.h"
+#include "logbook/configured_formats.h"
+#include "exchange/filter_record.h"
+#include "logbook/qso_macro_context.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/picklist.h"
+#include "station/morse_sender.h"
+#include "station/windows/morse_kb.h"
+#include "tests/app/qso_window_fixture.h"
+
+#include <QDialog>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+using namespace korval;
+using test::QsoWindowKeys;
+namespace fs = std::filesystem;
+
+namespace {
+
+long EnvNumber(const char* name, long fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// The log as a sorted list of one line per QSO, every stored field and the note in it.
+std::vector<std::string> Snapshot(const TQsoData& log)
+{
+    std::vector<std::string> lines;
+    for (const TQsoRecord* q : log.Qsos()) {
+        std::ostringstream o;
+        o << q->Call.str() << '|' << q->Date << '|' << q->Time << '|' << int(q->Band) << '|' << int(q->Mode) << '|'
+          << q->RstSent << '|' << q->RstRcvd << '|' << int(q->Flags) << '|' << q->AwardFlags << '|' << q->Country
+          << '|' << int(q->Zone) << '|' << int(q->State) << '|' << q->County << '|' << q->Iota.str() << '|'
+          << q->Grid.str() << '|' << int(q->QslRoute) << '|' << q->QslSentDate << '|' << int(q->SatMode) << '|'
+          << int(q->Group) << '|' << q->Exchange.str() << '|' << q->CustAwdId.str() << '|' << q->CustAwdVal.str()
+          << '|' << q->SeqPrtNr << '|' << NoteText(q->Note);
+        lines.push_back(o.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The program's message boxes, answered at random among the buttons each offers; a Yes to a
+// question that saves is noted.
+class RandomAnswers {
+public:
+    explicit RandomAnswers(std::mt19937& rng) : rng_(rng)
+    {
+        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+            std::vector<int> offered;
+            for (auto [bit, answer] : {std::pair{mbYes, mrYes}, {mbNo, mrNo}, {mbCancel, mrCancel}, {mbOK, mrOk}})
+                if (req.buttons & bit)
+                    offered.push_back(answer);
+            const int want = offered.empty() ? mrOk : offered[rng_() % offered.size()];
+            if (want == mrYes && req.text.find("Save") != std::string::npos)
+                savedByAnswer = true;
+            asked.push_back(req.text);
+            return test::AnswerMessageBox(req, want);
+        });
+    }
+    ~RandomAnswers() { SetMessageHandler(previous_); }
+    bool savedByAnswer = false;
+    std::vector<std::string> asked;
+
+private:
+    std::mt19937& rng_;
+    TMessageHandler previous_;
+};
+
+struct QsoWindowModel : QsoWindowKeys {
+    std::mt19937 rng;
+    std::vector<std::string> done;  // the actions of the sequence so far
+
+    int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    template <class T>
+    const T& PickOf(const std::vector<T>& v)
+    {
+        return v[static_cast<std::size_t>(Pick(static_cast<int>(v.size())))];
+    }
+    static void Quick()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(Focused(), static_cast<Qt::Key>(key), mods);
+        Quick();
+    }
+    // What goes into a field: values it takes, values it refuses, half-typed dates and times.
+    std::string TextFor(int field)
+    {
+        switch (field) {
+        case fCall: return PickOf<std::string>({"DL1ABC", "W1AW", "G3XYZ", "ja1xyz", "VP8LP", "K2", "D/", ""});
+        case fPrefix: return PickOf<std::string>({"G", "DL", "K", "57", "XX", ""});
+        case fDate: return PickOf<std::string>({"05/01/2020", "13/45/2020", "0501", "12/31/2019", ""});
+        case fTime: return PickOf<std::string>({"1234", "2359", "99", "0000", ""});
+        case fRsts:
+        case fRstr: return PickOf<std::string>({"59", "599", "57", "5", "", "59A"});
+        case fZone: return PickOf<std::string>({"14", "5", "41", ""});
+        case fState: return PickOf<std::string>({"NY", "CA", "ZZ", ""});
+        case fGrid: return PickOf<std::string>({"JN18", "FN31pr", "ZZ99", ""});
+        case fIota: return PickOf<std::string>({"EU005", "XX999", ""});
+        case fQslDate: return PickOf<std::string>({"06/01/2020", "02/30/2020", ""});
+        default: return PickOf<std::string>({"QRP", "nice op", "", "x"});
+        }
+    }
+
+    // ---- the invariants ----
+
+    // (a) The controls show what the engine holds.
+    void CheckControlsShowTheEngine(const std::string& where)
+    {
+        const TQsoFields& F = qso->Entry().Fields;
+        for (int f = 0; f < kQsoFieldCount; ++f) {
+            const std::string name = std::string(TQSOForm::FieldCaption(f)) + " after " + where;
+            if (TWheelx* w = qso->Wheel(f)) {
+                if (f == fAwdSel) {
+                    EXPECT_EQ(w->GetText(), F.Text[fAwdSel]) << name;
+                    continue;
+                }
+                // A box shows its value as its text (its open list may point elsewhere meanwhile):
+                // the item of the engine's selection, the blank one being 0.
+                const int sel = F.Sel[static_cast<std::size_t>(f)];
+                EXPECT_EQ(w->AllowDefault(), F.BlankItems || sel == 0) << name;
+                const int item = sel - (w->AllowDefault() ? 0 : 1);
+                const std::string expected =
+                    item >= 0 && item < w->GetItems().Count() ? TrimSpaces(w->GetItems()[item]) : std::string();
+                EXPECT_EQ(TrimSpaces(w->GetText()), expected) << name << ": the engine's item " << sel;
+                continue;
+            }
+            TOvcBaseEntryField* e = qso->Field(f);
+            switch (QsoFieldKind(f)) {
+            case TQsoFieldKind::Date:
+            case TQsoFieldKind::Time: {
+                std::int32_t shown = -1;
+                const uint16_t code = e->GetValue(&shown);
+                if (F.Unreadable(f)) {
+                    EXPECT_NE(code, 0) << name << ": the engine has the field's text as unreadable";
+                    break;
+                }
+                EXPECT_EQ(code, 0) << name << ": " << e->GetEditString();
+                std::int32_t held = F.DateTimeOf(f);
+                // A time shown without seconds is the engine's time to the minute.
+                if (f == fTime && held >= 0 && TimeFormatString() == "hh:mm")
+                    held -= held % 60;
+                EXPECT_EQ(shown, held) << name << ": " << e->GetEditString();
+                break;
+            }
+            default:
+                EXPECT_EQ(e->GetEditString(), F.Text[static_cast<std::size_t>(f)]) << name;
+                break;
+            }
+        }
+        EXPECT_EQ(qso->CountryDisplay()->GetEditString(), F.CountryText) << where;
+        EXPECT_EQ(qso->HeadingDisplay()->GetEditString(), F.DirDist) << where;
+        // The macros read the engine: they read the field.
+        TQsoMacroContext macros(&qso->Entry());
+        EXPECT_EQ(macros.CallField(), qso->Field(fCall)->GetEditString()) << where;
+        EXPECT_EQ(macros.RstSentField(), qso->Field(fRsts)->GetEditString()) << where;
+    }
+
+    // ---- one sequence ----
+
+    void RunSequence(unsigned seed, int steps)
+    {
+        rng.seed(seed);
+        done.clear();
+        Config.SetOwnCall("K1ABC");
+        Config.SetCwImmediate(false);
+        Config.SetCwKey(1, "Call|%@ DE %~ 599");
+        Config.SetCwKey(2, "Log|TU %@ %l");
+        Config.SetCwKey(3, "Twice|%@ %@");
+        Config.SetLookupWhileTyping(Pick(2) == 0);
+        Config.SetWarnUnsavedQso(Pick(2) == 0);
+        Config.SetConfirmMarksQsl(Pick(2) == 0);
+        Config.SetConfirmLabelAction(Pick(3));
+        Config.SetConfirmNextAction(Pick(3));
+        TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "long path");
+        TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+        dl.Time = 7200;
+        TQsoRecord g = Qso("G3XYZ", CountryNumberOfPrefix("G"), 5, mdCW, "QRP");
+        g.Date = EncodeDayNumber(2020, 5, 2);
+        TPutoutW* spots =
+            StartWithSpots({w2, dl, g}, "DX de W3LPL:     14025.0  VP8LP        CW up 2                        1140Z\r\n"
+                                        "DX de K1TTT:     21004.8  JA1XYZ       599 TKS                        1132Z\r\n");
+        ASSERT_NE(spots, nullptr);
+        RandomAnswers answers(rng);
+        // Pick lists and other dialogs: a line chosen by typing, or cancelled.
+        QTimer dialogs;
+        QObject::connect(&dialogs, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || qobject_cast<QMessageBox*>(d))
+                return;
+            if (auto* list = qobject_cast<TPicklist*>(d); list && Pick(2) == 0) {
+                QTest::keyClicks(list->ListBox1, Pick(2) ? "E" : "N");
+                QTest::keyClick(list->ListBox1, Qt::Key_Return);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        dialogs.start(3);
+        qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+        while (qso->WindowSize() != TQSOForm::kLargestWindowSize)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        qso->activateWindow();
+        Quick();
+        CheckControlsShowTheEngine("the start");
+
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            const auto before = Snapshot(*CurrentLog());
+            answers.savedByAnswer = false;
+            std::string callShown = UpperAscii(TrimSpaces(qso->Field(fCall)->GetEditString()));
+            int countBefore = CurrentLog()->Count();
+            bool saves = false;
+            int macroKey = 0;
+            std::string what;
+            const int action = Pick(26);
+            if (std::getenv("KORVAL_QSO_MODEL_TRACE"))
+                std::cerr << "step " << step << " action " << action << "\n";
+            switch (action) {
+            case 20:
+            case 21:
+            case 22: {
+                const std::string call = TextFor(fCall);
+                what = "call \"" + call + "\" typed, Tab";
+                Type(fCall, call.c_str());
+                Press(Qt::Key_Tab);
+                break;
+            }
+            case 23:
+            case 24:
+            case 25: {
+                // A macro key in real-time entry: the entry and the special keys first, when needed.
+                const int key = 2 + Pick(3);
+                what = "F" + std::to_string(key) + " (macro, in real-time entry)";
+                if (qso->EntryMode() != emRealTime) {
+                    saves = true;  // the entry before is finished, and may be saved
+                    Press(Qt::Key_R, Qt::ControlModifier);
+                    what = "Ctrl+R, " + what;
+                }
+                if (qso->Action(TQSOForm::cmSpecialKeys)->isEnabled() && !qso->SpecialKeys())
+                    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+                saves = saves || key == 3;  // "%l"
+                if (!qso->SpecialKeys() || qso->EntryMode() != emRealTime)
+                    break;
+                callShown = UpperAscii(TrimSpaces(qso->Field(fCall)->GetEditString()));
+                countBefore = CurrentLog()->Count();
+                macroKey = key;
+                Press(Qt::Key_F1 + key - 1);
+                break;
+            }
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
+                static const int fields[] = {fCall, fCall, fPrefix, fDate, fTime, fRsts, fRstr, fZone,
+                                             fState, fGrid, fIota, fNote, fCallNotes, fQslDate};
+                const int f = fields[Pick(static_cast<int>(std::size(fields)))];
+                const std::string text = TextFor(f);
+                what = std::string("type \"") + text + "\" into " + TQSOForm::FieldCaption(f);
+                Type(f, text.c_str());
+                break;
+            }
+            case 4:
+                what = Pick(3) ? "Tab" : "Shift+Tab";
+                Press(what == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab, what == "Tab" ? Qt::NoModifier : Qt::ShiftModifier);
+                break;
+            case 5:
+                what = "Enter";
+                saves = true;
+                Press(Qt::Key_Return);
+                break;
+            case 6:
+                what = "Escape";
+                Press(Qt::Key_Escape);
+                break;
+            case 7: {
+                // F2..F8; with the special keys on mostly the keys whose macros name the call.
+                const int key = qso->SpecialKeys() && Pick(4) ? 2 + Pick(3) : 2 + Pick(7);
+                what = "F" + std::to_string(key) + (qso->SpecialKeys() ? " (macro)" : "");
+                if (qso->SpecialKeys())
+                    macroKey = key;
+                saves = qso->SpecialKeys() ? key == 3 : key == 2;  // the "%l" macro, or Confirm/Label
+                Press(Qt::Key_F1 + key - 1);
+                break;
+            }
+            case 8:
+                what = "F8 search, call typed, Enter";
+                saves = true;  // the search begins by finishing the entry
+                // With the special keys on, F8 is a macro's and Search is Shift+F8.
+                Press(Qt::Key_F8, qso->SpecialKeys() ? Qt::ShiftModifier : Qt::NoModifier);
+                Type(fCall, Pick(2) ? "DL1ABC" : "W2BBB");
+                Press(Qt::Key_Return);
+                break;
+            case 9: {
+                // As the filter window's Export runs it; a search open or browsed is asked about.
+                what = "export";
+                TFilterRecord adif;
+                adif.Id = "ADIF";
+                ExportFile(home.file("model.adi"), adif, true);
+                break;
+            }
+            case 10: {
+                static const TQsoCommand moves[] = {TQSOForm::cmFirst, TQSOForm::cmPrevious, TQSOForm::cmNext,
+                                                    TQSOForm::cmLast, TQSOForm::cmCancelFilter};
+                const TQsoCommand c = moves[Pick(static_cast<int>(std::size(moves)))];
+                what = std::string("browse: ") + QsoCommand(c).caption;
+                saves = true;  // a move finishes the entry first
+                qso->Action(c)->trigger();
+                break;
+            }
+            case 11:
+                what = "Ctrl+U";
+                saves = true;
+                Press(Qt::Key_U, Qt::ControlModifier);
+                break;
+            case 12: {
+                const bool realTime = Pick(3) != 0;
+                what = realTime ? "Ctrl+R" : "Ctrl+O";
+                saves = true;
+                Press(realTime ? Qt::Key_R : Qt::Key_O, Qt::ControlModifier);
+                break;
+            }
+            case 13:
+                what = "Special Keys CW/RTTY";
+                if (qso->Action(TQSOForm::cmSpecialKeys)->isEnabled())
+                    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+                break;
+            case 14: {
+                // The spot window's row clicked (shown in the entry) or double-clicked (taken into
+                // a real-time entry).
+                const int row = 1 + Pick(static_cast<int>(spots->List().spots().size()));
+                const bool grab = Pick(2);
+                what = std::string(grab ? "double-click" : "click") + " on spot " + std::to_string(row);
+                saves = grab;
+                ClickSpot(*spots, row, grab);
+                break;
+            }
+            case 15: {
+                static const TQsoCommand windows[] = {TQSOForm::cmCountrySummary, TQSOForm::cmZoneSummary,
+                                                      TQSOForm::cmSameCall, TQSOForm::cmLogbook};
+                const TQsoCommand c = windows[Pick(static_cast<int>(std::size(windows)))];
+                what = std::string("open ") + QsoCommand(c).caption;
+                qso->Action(c)->trigger();
+                break;
+            }
+            case 16:
+                what = "World map";
+                form->Worldmap1->trigger();
+                break;
+            case 17: {
+                const bool up = Pick(2);
+                const int f = Pick(2) ? fDate : fTime;
+                what = std::string(up ? "Up" : "Down") + " in " + TQSOForm::FieldCaption(f);
+                qso->Control(f)->setFocus(Qt::OtherFocusReason);
+                Quick();
+                Press(up ? Qt::Key_Up : Qt::Key_Down);
+                break;
+            }
+            case 18: {
+                static const char* const modes[] = {"SSB", "CW", "RTTY"};
+                const char* m = modes[Pick(3)];
+                what = std::string("mode ") + m;
+                Type(fMode, m);
+                break;
+            }
+            case 19:
+                what = "a second passes";
+                clock.Advance(1000);
+                driver.Fire();
+                break;
+            }
+            qso->activateWindow();
+            Quick();
+            form->AppIdle();
+            done.push_back(what);
+            const std::string where = "step " + std::to_string(step) + " (" + what + ")";
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << where;
+            CheckControlsShowTheEngine(where);
+            saves = saves || answers.savedByAnswer;
+            if (!saves) {
+                EXPECT_EQ(Snapshot(*CurrentLog()), before) << where << ": the log changed";
+            }
+            if (macroKey != 0) {
+                TMorseSender* sender = MorseSender();
+                ASSERT_NE(sender, nullptr);
+                const std::string sent = sender->BufferText();
+                sender->ClearBuffer();
+                ASSERT_TRUE(QTest::qWaitFor([sender] { return sender->BufferText().empty(); }, 2000));
+                if (macroKey > 4)
+                    continue;  // an empty key
+                const std::string expected = macroKey == 2   ? callShown + " DE K1ABC 599 "
+                                             : macroKey == 3 ? "TU " + callShown + "  "
+                                                             : callShown + " " + callShown + " ";
+                EXPECT_EQ(sent, expected) << where;
+                if (macroKey == 3 && CurrentLog()->Count() > countBefore) {
+                    bool logged = false;
+                    for (const TQsoRecord* q : CurrentLog()->Qsos())
+                        logged = logged || q->Call.str() == callShown;
+                    EXPECT_TRUE(logged) << where << ": \"%l\" logged a QSO, not of " << callShown;
+                }
+            }
+        }
+        dialogs.stop();
+        TMorseKb::CloseWindow();
+
+    }
+};
+
+} // namespace
+
+TEST_F(QsoWindowModel, EveryReaderSeesWhatTheWindowShowsAndOnlySavingChangesTheLog)
+{
+    const auto first = static_cast<unsigned>(EnvNumber("KORVAL_QSO_MODEL_SEED", 6601));
+    const long sequences = EnvNumber("KORVAL_QSO_MODEL_SEQUENCES", 16);
+    const int steps = static_cast<int>(EnvNumber("KORVAL_QSO_MODEL_STEPS", 60));
+    for (long n = 0; n < sequences && !HasFailure(); ++n) {
+        const unsigned seed = first + static_cast<unsigned>(n);
+        RunSequence(seed, steps);
+        if (HasFailure()) {
+            std::string actions;
+            for (const std::string& a : done)
+                actions += "\n  " + a;
+            ADD_FAILURE() << "sequence of seed " << seed << " (KORVAL_QSO_MODEL_SEED=" << seed
+                          << " KORVAL_QSO_MODEL_SEQUENCES=1 replays it):" << actions;
+        }
+        form.reset();
+        FreeCurrentLog();
+        // The next sequence starts on a home of its own: the country file alone.
+        for (const auto& entry : fs::directory_iterator(home.path()))
+            if (entry.path().filename() != "SAVE")
+                fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(home.file("SAVE")))
+            if (entry.path().filename() != "KORVAL.CTY")
+                fs::remove_all(entry.path());
+    }
+}
