@@ -271,9 +271,7 @@ TEST_F(QsoWindowKeys, ShowCountriesFromThePrefixFieldsRightClick)
 // A spot clicked in the spot window while the real-time entry is empty shows its country in the
 // entry and its call's prefix in the WPX summary, also after the idle refresh; the call field
 // stays empty and nothing is logged. A call typed then takes over the summary.
-// Disabled: in this test the spot window's click does not reach the QSO window's preview (the
-// preview itself, called as the spot window calls it, does); to be settled before it is enabled.
-TEST_F(QsoWindowKeys, DISABLED_ASpotPreviewGivesItsCallToTheWpxSummary)
+TEST_F(QsoWindowKeys, ASpotPreviewGivesItsCallToTheWpxSummary)
 {
     // The packet terminal on an internet connection not made: its spot window is open.
     TPortSettings ps = Config.PacketPort();
@@ -296,17 +294,24 @@ TEST_F(QsoWindowKeys, DISABLED_ASpotPreviewGivesItsCallToTheWpxSummary)
     form->AppIdle();
     EXPECT_EQ(wpx->windowTitle(), QStringLiteral("WPX = <none>"));
 
-    // The spot's row is the selected one: the grid's click handler runs on it.
-    ASSERT_EQ(spots->Grid()->Row, 1);
-    spots->Grid()->OnClick(spots->Grid());
+    // The operator goes to the spot window (the QSO window's empty call field is left) and clicks
+    // the spot.
+    qso->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
+    spots->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(spots));
+    Settle();
+    QTest::mouseClick(spots->Grid()->viewport(), Qt::LeftButton, {}, CellPoint(*spots->Grid(), 1, 1));
     Settle();
     EXPECT_EQ(qso->CountryDisplay()->GetAsString().substr(0, 6), "SPOT: ");
     EXPECT_EQ(qso->Field(fCall)->GetAsString(), "");
     form->AppIdle();
     EXPECT_EQ(wpx->windowTitle(), QStringLiteral("WPX = VP8"));
 
-    qso->activateWindow();  // back to the QSO window
+    qso->activateWindow();  // back to the QSO window: the spot stays shown until a call is typed
     ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
+    form->AppIdle();
+    EXPECT_EQ(wpx->windowTitle(), QStringLiteral("WPX = VP8"));
     Type(fCall, "JA1XYZ");
     Key(Qt::Key_Tab);
     form->AppIdle();
