@@ -778,13 +778,15 @@ void TOvcFieldEngine::Restore()
     // from it, and putting it back would leave the editor writing past the text.
     if (FieldClass() != fcSimple && saved_.size() != buf_.size())
         return;
+    // Taking back nothing is no change of the field's value.
+    const bool changes = buf_ != saved_;
     buf_ = saved_;
     efCaretToStart();
     selStart_ = 0;
     selEnd_ = static_cast<int>(buf_.size());
     state_ &= ~sefModified;
     Repaint();
-    if (host_ && !(state_ & sefUpdating))
+    if (changes && host_ && !(state_ & sefUpdating))
         host_->FieldChanged();
 }
 

@@ -217,6 +217,9 @@ public:
     // outsideForm: the focus goes to a control outside the form's entry fields.
     virtual void FocusLost(bool outsideForm = false);
     void Restore();  // ccRestore
+    // ccRestore brings back the text the field holds now, not what it held when it took the
+    // focus (the program put another record into the field).
+    void SetRestorePoint() { saved_ = buf_; }
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard() { ExecuteCommand(51 /* ccPaste */); }

@@ -178,6 +178,9 @@ TConfigRecord::TConfigRecord()
     }
     SetDefaultMode(14);  // SSB on 20 m: a new QSO and an import never start without band and mode
     SetDefaultBand(5);
+    // The setup shows the default label as "Y" or "N": a record without either would show the
+    // first, "Y", while new QSOs get none, and choosing "Y" there would change nothing.
+    SetDefaultLabel(kNoLabelNewEntries);
     for (int a = 0; a < 4; ++a)
         SetAwardSettings(a, TAwardSettings::Defaults());
     SetReportHeading("LogBook");
@@ -619,6 +622,7 @@ void ResetFieldsOutOfRange(TConfigRecord& record)
         {TConfigRecord::QsoWindowSizeOffset, 0, 5},   {TConfigRecord::UserLevelOffset, 0, 3},
         {TConfigRecord::DateFormatOffset, 1, 3},      {TConfigRecord::DefaultModeOffset, 0, 15},
         {TConfigRecord::DefaultBandOffset, 0, 15},    {TConfigRecord::TimeFormatOffset, 0, 1},
+        {TConfigRecord::DefaultLabelOffset, kLabelNewEntries, kNoLabelNewEntries},
         {TConfigRecord::CallSearchMethodOffset, 0, 4}, {TConfigRecord::DateSearchMethodOffset, 0, 3},
         {TConfigRecord::NewBandModeWarningOffset, 1, 3}, {TConfigRecord::SpotSortOrderOffset, 0, 5},
         {TConfigRecord::CallbookKindOffset, 0, 5},    {TConfigRecord::PskDisplayKindOffset, 0, 2},

@@ -137,8 +137,9 @@ enum TPlacementSlot : int {
 inline constexpr int PlacementSlotCount = 20;
 // DistanceUnit: distances in miles (any other value: kilometres).
 inline constexpr int kDistanceInMiles = 1;
-// DefaultLabel: new entries carry the label flag.
+// DefaultLabel: new entries carry the label flag ("Y"), or not ("N").
 inline constexpr int kLabelNewEntries = 1;
+inline constexpr int kNoLabelNewEntries = 2;
 // Slots of windows that keep their size as well as their position.
 bool IsResizableSlot(int slot);
 

@@ -140,10 +140,10 @@ void TQsoCallEntry::StateExit()
 
 std::string SpotCountryText(const std::string& countryName) { return "SPOT: " + countryName.substr(0, 34); }
 
-void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
+bool TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
 {
     if (!TrimSpaces(fields_.Text[fCall]).empty())
-        return;
+        return false;
     TQsoRecord look;
     look.Call.assign(UpperAscii(call).substr(0, 12));
     look.Date = date;
@@ -154,11 +154,12 @@ void TQsoCallEntry::Preview(const std::string& call, TDayNumber date)
         fields_.SetCountryText(SpotCountryText(c.Name));
         fields_.SetText(fZone, std::to_string(look.Zone));
         MarkDirty({cwCountrySummary, cwCountryInfo, cwZoneSummary});
-    } else {
-        fields_.SetCountryText({});
-        fields_.SetText(fPrefix, {});
-        fields_.SetText(fZone, {});
+        return true;
     }
+    fields_.SetCountryText({});
+    fields_.SetText(fPrefix, {});
+    fields_.SetText(fZone, {});
+    return false;
 }
 
 } // namespace korval

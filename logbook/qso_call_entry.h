@@ -33,8 +33,9 @@ public:
     void DateExit();
     void PrefixExit();
     void StateExit();
-    // The country and zone of a spotted call while the call field is still empty.
-    void Preview(const std::string& call, TDayNumber date);
+    // The country and zone of a spotted call while the call field is still empty; false when
+    // nothing was shown (a call typed, or a country the database does not know).
+    bool Preview(const std::string& call, TDayNumber date);
 
 private:
     std::string EnteredCall() const;

@@ -306,6 +306,7 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
 void TQsoEntry::ShowRecord(const TQsoRecord& r)
 {
     const bool search = mode_ == emSearch;
+    previewCall_.clear();
     Fields.SetText(fCall, r.Call.str());
     Fields.SetDate(r.Date ? FieldDateOfDay(r.Date) : -1);
     Fields.SetTime(r.Time);
@@ -346,6 +347,7 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetCallIsDupe(false);
     ShowHeading();
     Fields.ClearModified();
+    Fields.Tell(kShowAnotherQso);
     for (int slot = 0; slot < kChildWindowCount; ++slot)
         host_->MarkChildDirty(slot);
     host_->PostToMainForm(mfQsoWindowShown);
@@ -576,6 +578,7 @@ bool TQsoEntry::AskSaveEdit()
 
 bool TQsoEntry::FinishEntry()
 {
+    host_->BringToFront();
     switch (mode_) {
     case emRealTime:
     case emOffline:
@@ -814,7 +817,11 @@ void TQsoEntry::CallExit()
     CallEntered();
 }
 
-bool TQsoEntry::CallEntered() { return callEntry_.Entered(); }
+bool TQsoEntry::CallEntered()
+{
+    previewCall_.clear();
+    return callEntry_.Entered();
+}
 
 void TQsoEntry::DateExit()
 {
@@ -836,8 +843,15 @@ void TQsoEntry::StateExit()
 
 void TQsoEntry::PreviewCall(const std::string& call, TDayNumber date)
 {
-    if (mode_ == emRealTime)
-        callEntry_.Preview(call, date);
+    if (mode_ != emRealTime)
+        return;
+    if (callEntry_.Preview(call, date)) {
+        previewCall_ = UpperAscii(TrimSpaces(call)).substr(0, 12);
+        host_->MarkChildDirty(cwWpxSummary);
+    } else if (TrimSpaces(Fields.Text[fCall]).empty() && !previewCall_.empty()) {
+        previewCall_.clear();
+        host_->MarkChildDirty(cwWpxSummary);
+    }
 }
 
 void TQsoEntry::StartQsoFromSpot(const std::string& call, int mode, int band)
@@ -1024,6 +1038,9 @@ void TQsoEntry::SetExternalFilter(std::function<bool(const TQsoRecord&)> filter)
     filter_.SetOutsideFilter(std::move(filter));
     SetEntryMode(on ? emBrowse : emIdle);
     host_->LogListChanged(true);
+    // What the filter lets through is shown in the log list.
+    if (on)
+        host_->EnsureChildWindow(cwLogbook);
 }
 
 void TQsoEntry::CheckOtherQsos(int kind)

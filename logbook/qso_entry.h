@@ -151,6 +151,9 @@ public:
     void PrefixExit();
     void StateExit();
     void PreviewCall(const std::string& call, TDayNumber date);
+    // The call of the spot shown in the empty real-time entry (for the WPX summary); empty once
+    // a call was entered or another entry shown.
+    const std::string& PreviewedCall() const { return previewCall_; }
     // A real-time entry started from a spot: call, mode and band from it, then CallEntered;
     // the RST-sent field gets the focus.
     void StartQsoFromSpot(const std::string& call, int mode, int band);
@@ -254,6 +257,7 @@ private:
     bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry
+    std::string previewCall_;
     TQsoNavigator nav_;
     TQsoFilter filter_;
     TQsoAwardFields awards_;

@@ -41,6 +41,11 @@ public:
     virtual void FieldChanged(int item) { (void)item; }
     // A date or time field holds text it cannot read: the operator is told so, in that field.
     virtual void ReportUnreadable(int field) { (void)field; }
+    // The window of the entry comes up before it asks about the entry: restored when it was
+    // minimised, and given the focus.
+    virtual void BringToFront() {}
+    // A child window (a TChildWindow) is opened unless it is open already.
+    virtual void EnsureChildWindow(int slot) { (void)slot; }
 };
 
 } // namespace korval

@@ -62,6 +62,7 @@ enum TQsoShownItem : int {
     kShowBlankItems,                // the blank first item of the choice boxes (search mode)
     kShowBoxesEnabled,              // the band and mode boxes enabled
     kShowEntryState,                // the entry mode, the sort order, the selection (caption, commands)
+    kShowAnotherQso,                // another QSO or a new entry is shown: what the fields held is gone
     kShownItemEnd
 };
 

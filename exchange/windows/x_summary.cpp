@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "base/string_utils.h"
 #include "entry/windows/ovc_base_field.h"
 #include "grids/windows/my_grid.h"
 #include "grids/windows/popup_box.h"
@@ -84,6 +85,9 @@ void TXSummary::UpdateForQso()
     auto text = [this](int field) { return owner_->Entry().Fields.Text[static_cast<std::size_t>(field)]; };
     TSummaryEntry e;
     e.Call = text(fCall);
+    // A spot shown in the empty entry stands for the call until one is entered.
+    if (TrimSpaces(e.Call).empty())
+        e.Call = owner_->Entry().PreviewedCall();
     e.Prefix = text(fPrefix);
     e.Zone = text(fZone);
     e.State = text(fState);

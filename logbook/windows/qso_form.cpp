@@ -491,6 +491,13 @@ void TQSOForm::ShowItem(int item)
         shownMode_ = mode;
         break;
     }
+    case kShowAnotherQso:
+        // Ctrl+Z takes back the typing of this QSO only, never bringing the QSO shown or logged
+        // before into this one.
+        for (int f = 0; f < kQsoFieldCount; ++f)
+            if (TOvcBaseEntryField* e = Field(f))
+                e->Engine().SetRestorePoint();
+        break;
     default:
         break;
     }
@@ -510,6 +517,24 @@ void TQSOForm::ReportUnreadable(int field)
         FocusField(field);
         f->ValidateContents(true);
     }
+}
+
+void TQSOForm::BringToFront()
+{
+    // A window that is not shown is not put on the screen by a question about it.
+    if (!isVisible())
+        return;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void TQSOForm::EnsureChildWindow(int slot)
+{
+    TChildWindows* children = ChildWindowSlots();
+    if (children && children->Plugged(slot) && !children->Window(slot))
+        OpenChildWindow(slot);
 }
 
 void TQSOForm::PreviewSpot(const std::string& call, TDayNumber date)
@@ -558,6 +583,7 @@ bool TQSOForm::FieldMenu(QObject* watched, const QPoint& globalPos)
         void (*run)(TQsoEntry&);
     };
     static const TItem items[] = {
+        {fPrefix, "Show Countries", [](TQsoEntry& e) { e.ShowCountries(); }},
         {fState, "Show States", [](TQsoEntry& e) { e.ShowStates(); }},
         {fCnty, "Show Counties", [](TQsoEntry& e) { e.ShowCounties(); }},
         {fCnty, "Check other QSOs", [](TQsoEntry& e) { e.CheckOtherQsos(okStateCounty); }},

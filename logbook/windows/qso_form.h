@@ -178,6 +178,8 @@ private:
     }
     void FieldChanged(int item) override { ShowItem(item); }
     void ReportUnreadable(int field) override;
+    void BringToFront() override;
+    void EnsureChildWindow(int slot) override;
 
     void BuildControls();
     void BuildActions();
@@ -186,7 +188,7 @@ private:
     // The keys the window itself takes (function keys, help, Ctrl+Tab, Shift+F12); true when
     // the key was used.
     bool FormKeyDown(QKeyEvent* k);
-    // The right-click menu of the state, county, IOTA, group and custom-award fields (their
+    // The right-click menu of the prefix, state, county, IOTA, group and custom-award fields (their
     // pick lists and "Check other QSOs"); false for a control without one.
     bool FieldMenu(QObject* watched, const QPoint& globalPos);
     // Moves the focus to the next (previous) control that can take it, wrapping.

@@ -474,8 +474,9 @@ TEST(NumberFields, ARefusedSeparatorHoldsTheNumberBackUntilItIsMended)
             EXPECT_TRUE(host.posted.empty()) << trace;
             EXPECT_EQ(f->HoldsLessThanTyped(), c.held) << trace;
             EXPECT_EQ(bool(f->State() & sefInvalid), c.held) << trace;
-            if (f != &picture || !c.held)
+            if (f != &picture || !c.held) {
                 EXPECT_DOUBLE_EQ(f->GetAsFloat(), c.value) << trace;
+            }
             EXPECT_EQ(f->ValidateContents(false), c.held ? oeInvalidNumber : oeNone) << trace;
             EXPECT_TRUE(f->efCanClose(true)) << trace;
             EXPECT_EQ(host.refocus, 0) << trace;
