@@ -1,11 +1,13 @@
 // Reports and labels printed as the operator prints them: the report window's Print item, the
 // QSO window's Labels menu, the setup answered with a PDF file, the file read back with pdftotext
-// or rendered by pdftoppm.
+// or rendered by pdftoppm; and reports written to comma-separated files with Write to File.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QStringDecoder>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,8 @@
 #include "exchange/windows/report_form.h"
 #include "exchange/windows/report_setup.h"
 #include "logbook/bands_modes.h"
+#include "logbook/call_lookup.h"
+#include "logbook/country_db.h"
 #include "base/colors.h"
 #include "base/day_number.h"
 #include "logbook/config_record.h"
@@ -30,9 +34,11 @@
 #include "logbook/qso_data.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/form_placement.h"
+#include "logbook/windows/logbook.h"
 #include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "platform/windows/win1252.h"
 #include "reporting/report_system.h"
 #include "tests/exchange/windows/pdf_pages.h"
 #include "test_support.h"
@@ -141,6 +147,22 @@ TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
             return forms.empty() ? nullptr : forms.back();
         }
     return nullptr;
+}
+
+// A command that asks for a file to write (Write to File), the file dialog answered by typing
+// the name and Enter.
+void SaveThroughFileDialog(const std::function<void()>& command, const std::string& file)
+{
+    test::WithModal<QFileDialog>(command, [&](QFileDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClicks(name, QString::fromStdString(file));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+
+
 }
 
 } // namespace
@@ -389,4 +411,93 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
         // on a 96-dpi screen, where less closes up.
         EXPECT_GE(gap * 72.0 / dpi, 1.5) << "the call stands on the \"Date\" heading";
     }
+}
+
+// Write to File of the award listings and of the county listing that lists every county: the file
+// is UTF-8 (the never-worked cell's middle dot as C2 B7, read back by Qt's decoder without an
+// error), and every row has as many fields as the titles, also the rows of counties never worked
+// (which end after the county's name in the report).
+struct ListingFileCase {
+    const char* reportClass;
+    int argument;
+    bool dots;  // the listing has never-worked cells
+};
+class ListingFiles : public ReportPrintTest, public ::testing::WithParamInterface<ListingFileCase> {};
+
+TEST_P(ListingFiles, AreUtf8WithAFieldForEveryTitleOnEveryRow)
+{
+    TQsoRecord w = Qso("W1ABC", EncodeDayNumber(2020, 3, 1));
+    TQsoRecord dl = Qso("DL1ABC", EncodeDayNumber(2020, 3, 2));
+    dl.Flags = qfValidForAwards;  // worked, not confirmed
+    dl.Band = 3;
+    {
+        ScopedMessageRecorder quiet;
+        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
+    }
+    w.Country = static_cast<std::uint16_t>(CountryNumberOfPrefix("K"));
+    dl.Country = static_cast<std::uint16_t>(CountryNumberOfPrefix("DL"));
+    w.Zone = 5;
+    dl.Zone = 14;
+    w.State = StateNumber("MA");
+    w.County = CountyNumber("MA", "Middlesex");
+    ASSERT_GT(w.State, 0);
+    ASSERT_GT(w.County, 0);
+    WriteLog({w, dl});
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    TReportForm* report = OpenReportOf(*form->QsoForm(), GetParam().reportClass, GetParam().argument);
+    ASSERT_NE(report, nullptr);
+    const std::size_t titles = report->Report().Heading.Columns.size();
+    ASSERT_GT(report->Report().RowCount(), 0);
+
+    const std::string file = home.file("listing.csv");
+    SaveThroughFileDialog([&] { report->WritetoFile1->trigger(); }, file);
+    ASSERT_TRUE(fs::exists(file));
+    const std::string bytes = test::ReadAll(file);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArray::fromStdString(bytes));
+    EXPECT_FALSE(utf8.hasError()) << "the file is not UTF-8";
+    if (GetParam().dots) {
+        EXPECT_TRUE(text.contains(QChar(0x00B7))) << "a never-worked cell shows the middle dot";
+    }
+
+    const auto rows = test::ReadCsv(bytes);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(report->Report().RowCount()) + 1) << "the titles and each line";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), titles) << "row " << r << ": " << ::testing::PrintToString(rows[r]);
+        // Each field is the report's cell, in its letters.
+        const std::string line = r == 0 ? report->Report().Heading.HeadingLine() : report->Report().Lines[r - 1];
+        const QStringList cells = FromWin1252(line).split(QLatin1Char('\t'));
+        for (std::size_t c = 0; c < titles; ++c)
+            EXPECT_EQ(QString::fromStdString(rows[r][c]), c < static_cast<std::size_t>(cells.size()) ? cells[int(c)] : QString())
+                << "row " << r << ", field " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DxccWasWazAndCounties, ListingFiles,
+                         ::testing::Values(ListingFileCase{"TCountryListing", 0, true},
+                                           ListingFileCase{"TStateListing", 0, true},
+                                           ListingFileCase{"TZoneListing", 0, true},
+                                           ListingFileCase{"TCountyReport", 1, false}),
+                         [](const auto& info) { return std::string(info.param.reportClass) + std::to_string(info.param.argument); });
+
+// The log list's Write to File, a report definition with the QSO's notes: the file is UTF-8 too
+// (a note of the program's 8-bit text "Grüße" comes out as its UTF-8 letters).
+TEST_F(ReportPrintTest, TheLogListFileIsUtf8)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.REP"), "[Notes]\r\nSORT=Date\r\nNOTEWIDTH=25\r\nCallsign=\r\nQSO Notes=\r\n");
+    TQsoRecord q = Qso("DL1ABC", EncodeDayNumber(2020, 3, 2));
+    q.Note = NewNote("Gr\xFC\xDF" "e, 73");
+    WriteLog({q});  // the log the note went into frees it
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    form->QsoForm()->Action(cmLogbook)->trigger();
+    auto* list = qobject_cast<TLogbook*>(form->ChildWindows()->Window(cwLogbook));
+    ASSERT_NE(list, nullptr);
+    const std::string file = home.file("list.txt");
+    SaveThroughFileDialog([&] { list->WritetoFile1->trigger(); }, file);
+    EXPECT_EQ(test::ReadAll(file), "DL1ABC,\"Gr\xC3\xBC\xC3\x9F" "e, 73\"\r\n");
 }
