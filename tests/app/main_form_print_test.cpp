@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -40,6 +41,7 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reporting/report_system.h"
+#include "reporting/windows/qt_printer_system.h"
 #include "tests/exchange/windows/pdf_pages.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
@@ -501,3 +503,49 @@ TEST_F(ReportPrintTest, TheLogListFileIsUtf8)
     SaveThroughFileDialog([&] { list->WritetoFile1->trigger(); }, file);
     EXPECT_EQ(test::ReadAll(file), "DL1ABC,\"Gr\xC3\xBC\xC3\x9F" "e, 73\"\r\n");
 }
+
+// The listing printed to a PDF file without a paper chosen in Print Setup: the page is the paper
+// of the desktop's locale (LC_PAPER), Letter (612 x 792 points) on a US desktop, A4 (595 x 842)
+// on a German one, as pdftotext -bbox reads the printed file.
+struct DesktopPaperCase {
+    const char* locale;
+    int width, height;  // points
+};
+class DesktopPaper : public ReportPrintTest, public ::testing::WithParamInterface<DesktopPaperCase> {};
+
+TEST_P(DesktopPaper, IsTheListingsPaper)
+{
+    const std::string before = std::setlocale(LC_PAPER, nullptr);
+    ASSERT_NE(std::setlocale(LC_PAPER, GetParam().locale), nullptr)
+        << GetParam().locale << " is missing (scripts/deps.sh generates it)";
+    struct Restore {
+        std::string locale;
+        ~Restore()
+        {
+            std::setlocale(LC_PAPER, locale.c_str());
+            SetReportPrinterSystem(nullptr);
+        }
+    } restore{before};
+    WriteLog({Qso("DL1ABC", EncodeDayNumber(2020, 1, 1))});
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    // The printers as the program has them; the PDF file is the one chosen.
+    SetReportPrinterSystem(std::make_unique<TQtPrinterSystem>());
+    ASSERT_TRUE(ReportDevice().SelectPrinter(std::string(kPdfPrinter) + " on " + kPdfPort, true));
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    TReportForm* report = OpenReportOf(*form->QsoForm(), "TCountryListing", 0);
+    ASSERT_NE(report, nullptr);
+    const std::string pdf = PrintToPdf("paper.pdf", [&] { report->Print1->trigger(); });
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string html = test::PdfText(pdf, "-bbox");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
+    EXPECT_NEAR(std::stod(m[1]), GetParam().width, 1.0);
+    EXPECT_NEAR(std::stod(m[2]), GetParam().height, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsAndGermanDesktops, DesktopPaper,
+                         ::testing::Values(DesktopPaperCase{"en_US.UTF-8", 612, 792},
+                                           DesktopPaperCase{"de_DE.UTF-8", 595, 842}),
+                         [](const auto& info) { return std::string(info.param.locale).substr(0, 5); });
