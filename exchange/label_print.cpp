@@ -534,8 +534,10 @@ void TMyLabPr::AddQso(const TLabelQso& q)
     r.SetCursorY(y);
     r.SetCursorY(y + r.AscentPart());
     r.ResetTabCursor();
-    std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" + BandName(q.Band);
-    // A QSO's report and mode as the file gave them where the record could not hold them (FT8, -10).
+    // A QSO's band, report and mode as the file gave them where the record could not hold them
+    // (60m, FT8, -10).
+    std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" +
+                       (q.Record ? QsoBandText(*q.Record) : BandName(q.Band));
     if (kind_ != lkSwl)
         line += "\t" + (q.Record ? QsoReportText(*q.Record, true) : std::to_string(q.RstSent));
     line += "\t" + (q.Record ? QsoModeText(*q.Record) : ModeName(q.Mode));
