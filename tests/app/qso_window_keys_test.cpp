@@ -30,6 +30,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -292,6 +293,64 @@ INSTANTIATE_TEST_SUITE_P(SearchAndLogList, ConfirmWithQuestions, ::testing::Bool
 
 // With the factory settings the key has nothing to do: the first F2 says so and where to set it;
 // the QSO is left as it was.
+// F2 with "Alert when Confirming New Band or Mode" on a log where DL has been confirmed on 20 m CW
+// for years (DL1XYZ in 2015): a card for another DL QSO on 20 m CW confirms nothing new and asks
+// nothing; a card for a DL QSO on 40 m CW confirms the band (of DXCC, of CQ zone 14 and of the
+// WPX prefix DL1) and asks about those alone. Yes submits what was asked about, and the log as saved says so.
+struct NewConfirmationCase {
+    const char* name;
+    int band;
+    std::vector<std::string> lines;  // of the question; none: no question
+    std::uint32_t submitted;         // the award flags the saved QSO carries
+};
+struct AlertOnlyForNewConfirmations : QsoWindowKeys, ::testing::WithParamInterface<NewConfirmationCase> {};
+
+TEST_P(AlertOnlyForNewConfirmations, AsksOnlyAboutWhatTheCardConfirmsFirst)
+{
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(0);
+    Config.SetConfirmNextAction(0);
+    Config.SetShowAwardQuestion(true);
+    TQsoRecord old = Qso("DL1XYZ", CountryNumberOfPrefix("DL"), 5, mdCW);
+    old.Date = EncodeDayNumber(2015, 5, 1);
+    old.Flags |= qfQslReceived;
+    TQsoRecord card = Qso("DL1ABC", CountryNumberOfPrefix("DL"), GetParam().band, mdCW);
+    ASSERT_GT(card.Country, 0);
+    Start({old, card});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC") << "the last QSO is shown";
+
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+    Key(Qt::Key_F2);
+    std::vector<std::string> questions;
+    for (const std::string& t : boxes.texts())
+        if (t.rfind("Confirming this QSO contributes to:", 0) == 0)
+            questions.push_back(t);
+    if (GetParam().lines.empty()) {
+        EXPECT_TRUE(questions.empty()) << ::testing::PrintToString(questions);
+    } else {
+        std::string want = "Confirming this QSO contributes to:\r\r";
+        for (const std::string& line : GetParam().lines)
+            want += line + "\r";
+        want += "\rDo you want to submit?";
+        EXPECT_EQ(questions, std::vector<std::string>{want});
+    }
+
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "DL1ABC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->HasFlag(qfQslReceived));
+    EXPECT_EQ(q->AwardFlags, GetParam().submitted);
+    EXPECT_EQ(Find(*log, "DL1XYZ")->AwardFlags, 0u) << "the old card is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, AlertOnlyForNewConfirmations,
+    ::testing::Values(NewConfirmationCase{"SameBandAndMode", 5, {}, 0u},
+                      NewConfirmationCase{"NewBand", 3, {"DXCC Band", "WAZ Band", "WPX Band"}, afDxccBand | afWazBand | afWpxBand}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QsoWindowKeys, ConfirmSetToNothingSaysSoOnceAndChangesNothing)
 {
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "worked on a dipole")});
