@@ -2,6 +2,7 @@
 
 #include "exchange/adif_kept_values.h"
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cmath>
 
@@ -320,6 +321,8 @@ void TMyLabPr::print(TBaseReport& r)
     placed_.clear();
     printed_.clear();
     printedSwl_.clear();
+    onPages_.clear();
+    streamPageOf_ = streamPage_ = 0;
     positions_ = TLabelPositions(layout_);
     open_ = false;
     outlinedPage_ = 0;
@@ -544,10 +547,40 @@ void TMyLabPr::AddQso(const TLabelQso& q)
     r.Print(line);
     ++printedOnLabel_;
     ++placed_.back().QsoLines;
-    if (MarkPrinted && q.Record)
-        printed_.push_back(q.Record);
-    if (MarkPrinted && q.Swl)
-        printedSwl_.push_back(q.Swl);
+    // Only a page the run puts out prints its labels (a page range leaves the others out); in a
+    // report stream it is the page numbered by the pages put out before it.
+    const int page = r.CurrentPage();
+    if (page != streamPageOf_) {
+        streamPageOf_ = page;
+        streamPage_ = 0;
+        for (int p = 1; p <= page; ++p)
+            streamPage_ += r.PageSelected(p) ? 1 : 0;
+        if (!r.PageSelected(page))
+            streamPage_ = 0;
+    }
+    if (streamPage_ > 0)
+        onPages_.push_back({streamPage_, q.Record, q.Swl});
+    if (MarkPrinted && streamPage_ > 0)
+        markPrinted(onPages_.back());
+}
+
+void TMyLabPr::markPrinted(const TOnPage& on)
+{
+    if (on.Record)
+        printed_.push_back(on.Record);
+    if (on.Swl)
+        printedSwl_.push_back(on.Swl);
+}
+
+void TMyLabPr::PagesPrinted(const std::vector<int>& pages)
+{
+    // Pages printed from the preview a second time add nothing twice.
+    const std::set<int> printedPages(pages.begin(), pages.end());
+    const std::set<const TQsoRecord*> qsos(printed_.begin(), printed_.end());
+    const std::set<const TSwlRecord*> swls(printedSwl_.begin(), printedSwl_.end());
+    for (const TOnPage& on : onPages_)
+        if (printedPages.count(on.Page) && !(on.Record && qsos.count(on.Record)) && !(on.Swl && swls.count(on.Swl)))
+            markPrinted(on);
 }
 
 void TMyLabPr::Finish()

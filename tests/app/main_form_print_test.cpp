@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,7 +43,10 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reporting/report_system.h"
+#include "reporting/windows/preview_form.h"
 #include "reporting/windows/qt_printer_system.h"
+#include "reporting/windows/report_forms.h"
+#include "reporting/windows/setup_form.h"
 #include "tests/exchange/windows/pdf_pages.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
@@ -150,6 +155,12 @@ TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
         }
     return nullptr;
 }
+
+// The report engine's own windows (setup, status, preview), as the program installs them.
+struct ScopedReportForms {
+    std::shared_ptr<TReportForms> previous = SetReportForms(std::make_shared<TQtReportForms>());
+    ~ScopedReportForms() { SetReportForms(previous); }
+};
 
 // A command that asks for a file to write (Write to File), the file dialog answered by typing
 // the name and Enter.
@@ -549,3 +560,103 @@ INSTANTIATE_TEST_SUITE_P(UsAndGermanDesktops, DesktopPaper,
                          ::testing::Values(DesktopPaperCase{"en_US.UTF-8", 612, 792},
                                            DesktopPaperCase{"de_DE.UTF-8", 595, 842}),
                          [](const auto& info) { return std::string(info.param.locale).substr(0, 5); });
+
+// Labels previewed first (the setup's Preview), then printed with the preview's own Print: the
+// preview's print setup takes Alt+C to its copies field, the PDF file is written, and once the
+// preview is closed the QSO window asks whether to date the printed labels, as after a label run
+// sent to the printer; Yes dates the QSO and clears its label flag in the log as saved.
+TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedReportForms forms;
+    ScopedMessageRecorder answers(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    const std::string pdf = home.file("from-preview.pdf");
+    bool copiesByAltC = false;
+    // Each window comes up once the one before has closed: the setup's OK runs the preview, the
+    // print setup's OK asks for the file.
+    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
+        const auto setupOk = [&] {
+            test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
+                EXPECT_EQ(setup.F_Destination->currentText(), QStringLiteral("Preview"));
+                QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
+            });
+        };
+        test::WithModal<TRPPreviewForm>(setupOk, [&](TRPPreviewForm& preview) {
+            const auto printOk = [&] {
+                test::WithModal<TRPSetupForm>([&] { QTest::mouseClick(preview.SBPrint, Qt::LeftButton); }, [&](TRPSetupForm& print) {
+                    QTest::keyClick(&print, Qt::Key_C, Qt::AltModifier);
+                    copiesByAltC = print.focusWidget() == print.CopiesED;
+                    QTest::mouseClick(print.OKBB, Qt::LeftButton);
+                });
+            };
+            SaveThroughFileDialog(printOk, pdf);
+            QTest::mouseClick(preview.SBDone, Qt::LeftButton);
+        });
+    });
+    EXPECT_TRUE(copiesByAltC) << "Alt+C goes to the copies field of the preview's print setup";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_NE(test::PdfText(pdf).find("K1XYZ"), std::string::npos);
+    const std::vector<std::string> asked = answers.texts();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "Update QSL Date for printed labels and\rclear the print flags?"), asked.end())
+        << ::testing::PrintToString(asked);
+
+    form->Save1Click();
+    TQsoData log(home.file("SAVE/PRINT.KVL"));
+    ASSERT_TRUE(LoadLogFileInto(log, home.file("SAVE/PRINT.KVL"), true, 3));
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_NE(log.At(0)->QslSentDate, 0) << "the printed label is dated";
+    EXPECT_FALSE(log.At(0)->HasFlag(qfLabelToPrint)) << "its label flag is cleared";
+}
+
+// The report setup of a label run opens on the pages chosen at its last OK: all pages after a
+// run whose setup was set to All, pages 2 to 3 after one of 2 to 3 (not "Range 1 to 5" again).
+TEST_F(ReportPrintTest, TheLabelSetupKeepsThePagesOfItsLastRun)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedReportForms forms;
+    ScopedMessageRecorder answers(mrNo);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    // The label dialog's Print, the setup worked by `choose` and left with OK, the preview closed.
+    const auto run = [&](const std::function<void(TMyReportSetup&)>& choose) {
+        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
+            const auto setupOk = [&] {
+                test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
+                    choose(setup);
+                    QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
+                });
+            };
+            test::WithModal<TRPPreviewForm>(setupOk, [](TRPPreviewForm& preview) { QTest::mouseClick(preview.SBDone, Qt::LeftButton); });
+            QTest::mouseClick(labels.BtnClose, Qt::LeftButton);
+        });
+    };
+    const auto typeNumber = [](QSpinBox* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    run([&](TMyReportSetup& setup) {
+        setup.F_Range->setFocus();
+        QTest::keyClick(setup.F_Range, Qt::Key_Up);
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("All"));
+    });
+    run([&](TMyReportSetup& setup) {
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("All")) << "the pages of the last run";
+        setup.F_Range->setFocus();
+        QTest::keyClick(setup.F_Range, Qt::Key_Down);
+        typeNumber(setup.F_From, "2");
+        typeNumber(setup.F_To, "3");
+    });
+    run([&](TMyReportSetup& setup) {
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("Range"));
+        EXPECT_EQ(setup.F_From->value(), 2);
+        EXPECT_EQ(setup.F_To->value(), 3);
+        // Back to the first sheets for whatever runs next in this program.
+        typeNumber(setup.F_From, "1");
+        typeNumber(setup.F_To, "5");
+    });
+}
