@@ -575,7 +575,8 @@ TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoOnceAndEditsItsShownKeys)
     QTest::keyClicks(kb, "cq cq de k1abc");
     QTest::keyRelease(kb, Qt::Key_F1);
     ASSERT_EQ(told.texts().size(), 1u);
-    EXPECT_EQ(told.texts()[0], TMorseKb::NoKeyLineText);
+    // (Where the machine has no sound device, the same message says so after it.)
+    EXPECT_EQ(told.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << told.texts()[0];
 
     auto editEnabledInTheMenu = [&] {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), kb->mapToGlobal(QPoint(5, 5)));

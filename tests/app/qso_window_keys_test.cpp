@@ -19,6 +19,7 @@
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/message_box.h"
+#include "station/windows/morse_kb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,8 +30,8 @@
 #include <QTimer>
 
 #include <deque>
-#include <filesystem>
 #include <vector>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -93,6 +94,7 @@ struct QsoWindowKeys : ::testing::Test {
     std::string file = home.file("SAVE/KEYS.KVL");
     std::unique_ptr<TMainForm> form;
     TQSOForm* qso = nullptr;
+    std::string soundDevice = "default";  // the station's sound (a test may name one that is missing)
 
     void SetUp() override
     {
@@ -136,7 +138,7 @@ struct QsoWindowKeys : ::testing::Test {
             ASSERT_TRUE(WriteLogFile(log, true));
         }
         Config.SetLastLogFile(file);
-        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}, soundDevice});
         qso = form->QsoForm();
         ASSERT_NE(qso, nullptr);
         qso->activateWindow();
@@ -291,8 +293,6 @@ TEST_P(ConfirmWithQuestions, MarksTheQslReceived)
 INSTANTIATE_TEST_SUITE_P(SearchAndLogList, ConfirmWithQuestions, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FromTheLogList" : "AfterASearch"; });
 
-// With the factory settings the key has nothing to do: the first F2 says so and where to set it;
-// the QSO is left as it was.
 // F2 with "Alert when Confirming New Band or Mode" on a log where DL has been confirmed on 20 m CW
 // for years (DL1XYZ in 2015): a card for another DL QSO on 20 m CW confirms nothing new and asks
 // nothing; a card for a DL QSO on 40 m CW confirms the band (of DXCC, of CQ zone 14 and of the
@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NewConfirmationCase{"NewBand", 3, {"DXCC Band", "WAZ Band", "WPX Band"}, afDxccBand | afWazBand | afWpxBand}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With the factory settings the key has nothing to do: the first F2 says so and where to set it;
+// the QSO is left as it was.
 TEST_F(QsoWindowKeys, ConfirmSetToNothingSaysSoOnceAndChangesNothing)
 {
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "worked on a dipole")});
@@ -614,4 +616,43 @@ TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->At(0)->CustAwdId.str(), "DLDO");
     EXPECT_EQ(log->At(0)->CustAwdVal.str(), "CD");
+}
+
+// ---- the CW keys in contest entry
+
+// Real-time entry with Special Keys on and the CW keyboard open, on a new home's keying line
+// ("None") and a sound device that is missing: F1 sends the CQ macro and the operator learns of
+// both at once, in one message; typing the next call then goes into the call field, with no
+// second message coming up in the middle of it.
+TEST_F(QsoWindowKeys, TheCwKeysNoticesComeInOneMessageAtTheKey)
+{
+    soundDevice = "korval_missing_sound_device";
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    ASSERT_EQ(Config.CwKeyingInterface(), 1) << "a new home keys nothing";
+    qso->Action(TQSOForm::cmAddRealTime)->trigger();
+    qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+    ASSERT_NE(TMorseKb::Instance(), nullptr);
+    qso->activateWindow();
+    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+    ASSERT_TRUE(qso->SpecialKeys());
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+
+    RealMessageBoxes boxes;
+    Key(Qt::Key_F1);
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << boxes.texts()[0];
+    EXPECT_NE(boxes.texts()[0].find("\r\rNo sound device: korval_missing_sound_device"), std::string::npos)
+        << boxes.texts()[0];
+
+    // The CQ goes out meanwhile (its side tone would find the device missing now); the next
+    // call is typed into the call field.
+    Settle(300);
+    for (const char* key : {"K", "1", "A", "B", "C"}) {
+        QTest::keyClicks(Focused(), key);
+        Settle(100);
+    }
+    EXPECT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "K1ABC");
+    TMorseKb::CloseWindow();
 }
