@@ -542,3 +542,34 @@ TEST_F(FixedFieldTest, ADamagedLayoutWritesWhatItReadsBack)
         EXPECT_EQ(back->At(k)->Mode, log.At(k)->Mode);
     }
 }
+
+// What an import found wrong with a file (a band it could not read, no time column) leads the
+// QSO's note as an "Error:" line; the operator's words after it go back out, the error line does
+// not, so reading the file again gives the same note and no new items. A time the layout has no
+// column for is no text of another field's columns.
+TEST_F(FixedFieldTest, AnImportsErrorItemsStayOutOfTheFileItWrites)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {};
+    std::unique_ptr<TQsoRecord> written(qso("K1AB", Day(2024, 1, 5), 0, 5, mdCW));
+    std::string line;
+    ASSERT_EQ(ExportFixedRecord(*written, f, nullptr, line), "");
+    line.resize(line.find("\r\n"));
+    line.resize(150, ' ');
+    line.replace(32, 3, "2x ");                 // a band no table knows
+    line.replace(127, 15, "worked on 80m||");  // the note column, ending in empty lines
+    line += "\r\n";
+    TQsoData log;
+    Import(log, line, f);
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(NoteText(log.At(0)->Note), "Error:Time=, Band=2x |worked on 80m|");
+    std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
+    ASSERT_TRUE(ExportQsos(dir.file("out.txt"), f, false, all, log).Written);
+    const std::string file = ReadAll(dir.file("out.txt"));
+    EXPECT_EQ(file.find("Error"), std::string::npos) << file;
+    EXPECT_NE(file.find("worked on 80m\r\n"), std::string::npos) << file;
+    TQsoData back;
+    Import(back, file, f);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(NoteText(back.At(0)->Note), "Error:Time=|worked on 80m");
+}
