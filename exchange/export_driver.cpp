@@ -338,11 +338,6 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
 
 namespace {
 
-// The line of one QSO. A value is written from its field's position for the field's length; what
-// does not reach the file whole (longer than the field, past the record length, or written over
-// by a later field with other characters) is the layout's problem, kept to be reported, since it
-// would read back as another value or none. Only the free texts (notes, the received exchange)
-// may be cut: they read back as the cut text.
 // The layout of an export, made once: the filter as the reader takes it, and the fields whose
 // columns the import reads each column into.
 struct TFixedExportLayout {
@@ -362,6 +357,11 @@ struct TFixedExportLayout {
     std::array<std::uint64_t, 255> Readers;  // bit i: field i is read from the column
 };
 
+// The line of one QSO. A value is written from its field's position for the field's length; what
+// does not reach the file whole (longer than the field, past the record length, written over by a
+// later field, or inside another field's columns) is the layout's problem, kept to be reported,
+// since it would read back as another value or none. Only the free texts (notes, the received
+// exchange) may be cut: they read back as the cut text.
 class TFixedOut {
 public:
     explicit TFixedOut(const TFixedExportLayout& layout) : f_(layout.Filter), readers_(layout.Readers), line_(255, ' ')
