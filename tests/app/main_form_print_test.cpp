@@ -174,8 +174,38 @@ void SaveThroughFileDialog(const std::function<void()>& command, const std::stri
         QTest::keyClicks(name, QString::fromStdString(file));
         QTest::keyClick(name, Qt::Key_Return);
     });
+}
 
+// The DXCC listing of the running program printed to a PDF file of the home, as pdftotext -bbox
+// reads it ("" when it was not printed).
+std::string PrintedCountryListing(ReportPrintTest& test, TMainForm& form, const std::string& name)
+{
+    TReportForm* report = form.QsoForm() ? OpenReportOf(*form.QsoForm(), "TCountryListing", 0) : nullptr;
+    EXPECT_NE(report, nullptr);
+    if (!report)
+        return {};
+    const std::string pdf = test.PrintToPdf(name, [&] { report->Print1->trigger(); });
+    EXPECT_TRUE(fs::exists(pdf));
+    return fs::exists(pdf) ? test::PdfText(pdf, "-bbox") : std::string();
+}
 
+// The QSO window's Labels menu, the label dialog's Print, the report setup worked by `choose` and
+// left with OK, the preview that follows worked by `inPreview`; a label dialog still open after
+// that is closed.
+void LabelsThroughPreview(TMainForm& form, const std::function<void(TMyReportSetup&)>& choose,
+                          const std::function<void(TRPPreviewForm&)>& inPreview)
+{
+    test::WithModal<TPrintLabelsDialog>([&] { form.QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
+        const auto setupOk = [&] {
+            test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
+                choose(setup);
+                QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
+            });
+        };
+        test::WithModal<TRPPreviewForm>(setupOk, inPreview);
+        if (labels.isVisible())
+            QTest::mouseClick(labels.BtnClose, Qt::LeftButton);
+    });
 }
 
 } // namespace
@@ -314,13 +344,7 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
     ScopedMessageRecorder yes(mrYes);
     test::ScopedPdfPrinter pdfPrinter;
     auto form = Start();
-    TQSOForm* qso = form->QsoForm();
-    ASSERT_NE(qso, nullptr);
-    TReportForm* report = OpenReportOf(*qso, "TCountryListing", 0);
-    ASSERT_NE(report, nullptr);
-    const std::string pdf = PrintToPdf("dxcc.pdf", [&] { report->Print1->trigger(); });
-    ASSERT_TRUE(fs::exists(pdf));
-    const std::string html = test::PdfText(pdf, "-bbox");
+    const std::string html = PrintedCountryListing(*this, *form, "dxcc.pdf");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\"")));
     const double pageWidth = std::stod(m[1]);
@@ -544,12 +568,7 @@ TEST_P(DesktopPaper, IsTheListingsPaper)
     SetReportPrinterSystem(std::make_unique<TQtPrinterSystem>());
     ASSERT_TRUE(ReportDevice().SelectPrinter(std::string(kPdfPrinter) + " on " + kPdfPort, true));
     auto form = Start();
-    ASSERT_NE(form->QsoForm(), nullptr);
-    TReportForm* report = OpenReportOf(*form->QsoForm(), "TCountryListing", 0);
-    ASSERT_NE(report, nullptr);
-    const std::string pdf = PrintToPdf("paper.pdf", [&] { report->Print1->trigger(); });
-    ASSERT_TRUE(fs::exists(pdf));
-    const std::string html = test::PdfText(pdf, "-bbox");
+    const std::string html = PrintedCountryListing(*this, *form, "paper.pdf");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
     EXPECT_NEAR(std::stod(m[1]), GetParam().width, 1.0);
@@ -577,14 +596,9 @@ TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
     bool copiesByAltC = false;
     // Each window comes up once the one before has closed: the setup's OK runs the preview, the
     // print setup's OK asks for the file.
-    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
-        const auto setupOk = [&] {
-            test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
-                EXPECT_EQ(setup.F_Destination->currentText(), QStringLiteral("Preview"));
-                QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
-            });
-        };
-        test::WithModal<TRPPreviewForm>(setupOk, [&](TRPPreviewForm& preview) {
+    LabelsThroughPreview(
+        *form, [](TMyReportSetup& setup) { EXPECT_EQ(setup.F_Destination->currentText(), QStringLiteral("Preview")); },
+        [&](TRPPreviewForm& preview) {
             const auto printOk = [&] {
                 test::WithModal<TRPSetupForm>([&] { QTest::mouseClick(preview.SBPrint, Qt::LeftButton); }, [&](TRPSetupForm& print) {
                     QTest::keyClick(&print, Qt::Key_C, Qt::AltModifier);
@@ -595,7 +609,6 @@ TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
             SaveThroughFileDialog(printOk, pdf);
             QTest::mouseClick(preview.SBDone, Qt::LeftButton);
         });
-    });
     EXPECT_TRUE(copiesByAltC) << "Alt+C goes to the copies field of the preview's print setup";
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(test::PdfText(pdf).find("K1XYZ"), std::string::npos);
@@ -621,18 +634,9 @@ TEST_F(ReportPrintTest, TheLabelSetupKeepsThePagesOfItsLastRun)
     ScopedMessageRecorder answers(mrNo);
     auto form = Start();
     ASSERT_NE(form->QsoForm(), nullptr);
-    // The label dialog's Print, the setup worked by `choose` and left with OK, the preview closed.
+    // A label run whose setup is worked by `choose`, its preview closed.
     const auto run = [&](const std::function<void(TMyReportSetup&)>& choose) {
-        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
-            const auto setupOk = [&] {
-                test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
-                    choose(setup);
-                    QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
-                });
-            };
-            test::WithModal<TRPPreviewForm>(setupOk, [](TRPPreviewForm& preview) { QTest::mouseClick(preview.SBDone, Qt::LeftButton); });
-            QTest::mouseClick(labels.BtnClose, Qt::LeftButton);
-        });
+        LabelsThroughPreview(*form, choose, [](TRPPreviewForm& preview) { QTest::mouseClick(preview.SBDone, Qt::LeftButton); });
     };
     const auto typeNumber = [](QSpinBox* box, const char* text) {
         box->setFocus();
