@@ -601,6 +601,10 @@ TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
         [&](TRPPreviewForm& preview) {
             const auto printOk = [&] {
                 test::WithModal<TRPSetupForm>([&] { QTest::mouseClick(preview.SBPrint, Qt::LeftButton); }, [&](TRPSetupForm& print) {
+                    // The key goes to the window the operator sees in front (a shortcut
+                    // reaches only the active window).
+                    print.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&print));
                     QTest::keyClick(&print, Qt::Key_C, Qt::AltModifier);
                     copiesByAltC = print.focusWidget() == print.CopiesED;
                     QTest::mouseClick(print.OKBB, Qt::LeftButton);
