@@ -575,10 +575,11 @@ std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& lay
         const std::size_t bar = note.find('|');
         note = bar == std::string_view::npos ? std::string_view() : note.substr(bar + 1);
     }
-    // Blanks and empty lines that end it read back as the end of the line or the column.
+    // Blanks and empty lines that end it read back as the end of the line or the column; so do
+    // those a column's cut leaves at its end, so they go after the cut as well.
     note = TrimRight(note, " |");
     if (qsoNoteField >= 0 && o.Fmt(qsoNoteField) == nfWithQso)
-        o.Put(qsoNoteField, note, true);
+        o.Put(qsoNoteField, TrimRight(note.substr(0, o.Room(qsoNoteField)), " |"), true);
     if (q.State > 0) {
         o.Put(fiState, stateAbbrev(q.State));
         if (q.County > 0)

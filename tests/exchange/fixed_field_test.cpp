@@ -573,3 +573,21 @@ TEST_F(FixedFieldTest, AnImportsErrorItemsStayOutOfTheFileItWrites)
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(NoteText(back.At(0)->Note), "Error:Time=|worked on 80m");
 }
+
+// A note longer than its column (60 here) is cut to the column. Line breaks ("|") and blanks the
+// cut leaves at the column's end are not written: they read back as the end of the column, and
+// the file read again would write the note without them. The note read back writes the same file.
+TEST_F(FixedFieldTest, ANoteCutToItsColumnEndsInItsText)
+{
+    TQsoData log;
+    TQsoRecord* a = qso("K1AB", Day(2024, 1, 5), 0, 5, mdCW);
+    SetQsoNote(*a, "worked on 80m " + std::string(60, '|') + "73");
+    log.InsertQso(a);
+    auto back = RoundTrip(log, fixedFilter());
+    const std::string first = ReadAll(dir.file("out.txt"));
+    EXPECT_EQ(first.find('|'), std::string::npos) << first;
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(NoteText(back->At(0)->Note), "worked on 80m");
+    RoundTrip(*back, fixedFilter());
+    EXPECT_EQ(ReadAll(dir.file("out.txt")), first);
+}
