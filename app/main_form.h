@@ -62,6 +62,7 @@ struct TMainFormEnv {
     TOvcTickSource* tickSource = nullptr;
     TOvcTimerDriver* timerDriver = nullptr;
     std::string helpFile;                // the README, which stands in for the help file
+    std::string soundDevice = "default"; // the ALSA device of the side tone and announcements
 };
 
 class TMainForm : public QMainWindow, private TLogWindowHooks {

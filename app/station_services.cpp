@@ -14,9 +14,6 @@ namespace korval {
 
 namespace {
 
-// The sound card's device; "default" follows the desktop's choice.
-constexpr const char* SoundDevice = "default";
-
 // Reports from the sound threads reach the operator through the main thread.
 void ReportInMainThread(const std::string& text)
 {
@@ -26,7 +23,10 @@ void ReportInMainThread(const std::string& text)
 
 } // namespace
 
-TStationServices::TStationServices() = default;
+TStationServices::TStationServices(std::string device)
+    : device_(std::move(device)), soundNotice_(std::make_shared<TSoundNotice>(&ReportInMainThread))
+{
+}
 
 TStationServices::~TStationServices()
 {
@@ -37,7 +37,7 @@ void TStationServices::StartAnnouncer()
 {
     if (announcer_)
         return;
-    sound_ = std::make_unique<TAlsaSound>(SoundDevice, &ReportInMainThread);
+    sound_ = std::make_unique<TAlsaSound>(device_, soundNotice_);
     announcer_ = std::make_unique<Tsndthread>(static_cast<TAnnounceHost&>(*this), *sound_, FindFileNoCase(GetProgramDir(), "sounds"));
     announcer_->Start();
 }
@@ -46,7 +46,7 @@ void TStationServices::StartSender()
 {
     if (sender_)
         return;
-    tone_ = std::make_shared<TAlsaSideTone>(SoundDevice, &ReportInMainThread);
+    tone_ = std::make_shared<TAlsaSideTone>(device_, soundNotice_);
     sender_ = std::make_unique<TMorseSender>(SystemPreciseClock(), &OpenKeyLine, tone_, MorseSettingsFromConfig());
     SetMorseSender(sender_.get());
     sender_->Start();

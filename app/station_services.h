@@ -4,6 +4,7 @@
 // side tone and keying lines they work on. Shutdown ends both and releases key and PTT before
 // anything they use goes away.
 #include <memory>
+#include <string>
 
 #include "station/snd_thread.h"
 
@@ -12,10 +13,13 @@ namespace korval {
 class TAlsaSideTone;
 class TAlsaSound;
 class TMorseSender;
+class TSoundNotice;
 
 class TStationServices : private TAnnounceHost {
 public:
-    TStationServices();
+    // device: the ALSA device the announcements and the side tone play on ("default" follows
+    // the desktop's choice).
+    explicit TStationServices(std::string device = "default");
     ~TStationServices() override;
 
     // The announcement thread, running from here on.
@@ -36,6 +40,9 @@ private:
     void SendMorse(const std::string& text) override;
     bool SpeakingBlocked() override;
 
+    std::string device_;
+    // A missing sound device is said once, whether the announcements or the side tone find it.
+    std::shared_ptr<TSoundNotice> soundNotice_;
     std::unique_ptr<TAlsaSound> sound_;
     std::unique_ptr<Tsndthread> announcer_;
     std::shared_ptr<TAlsaSideTone> tone_;

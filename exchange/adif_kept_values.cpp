@@ -410,10 +410,29 @@ std::string QsoReportText(const TQsoRecord& q, bool sent)
     return QsoReportText(q, KeptValuesOf(q, CurrentLog()), sent);
 }
 
+std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
+{
+    if (q.Band >= 1 && q.Band <= BandCount)
+        return BandName(q.Band);
+    // A band the table lacks (60 m, 630 m): the ADIF band the import kept, else the band of the
+    // frequency it kept, as the export writes them.
+    const TAdifNoteParts parts = SplitAdifNote(NoteText(q.Note), log ? log->Fields.Get(&q) : std::string_view());
+    if (!parts.Kept.Band.empty() && BandOfAdifBand(parts.Kept.Band) == 0)
+        return parts.Kept.Band;
+    const std::string& freq = !parts.Freq.empty() ? parts.Freq : parts.Kept.Freq;
+    double mhz = 0;
+    if (const char* band = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : ""; band[0])
+        return band;
+    return BandName(q.Band);
+}
+
+std::string QsoBandText(const TQsoRecord& q) { return QsoBandText(q, CurrentLog()); }
+
 std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidth, const TQsoData& log)
 {
     switch (field) {
     case rpfMode: return QsoModeText(q, &log);
+    case rpfBand: return QsoBandText(q, &log);
     case rpfRstR: return QsoReportText(q, KeptValuesOf(q, &log), false);
     case rpfRstS: return QsoReportText(q, KeptValuesOf(q, &log), true);
     case rpfQSONotes:

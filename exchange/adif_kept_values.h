@@ -109,8 +109,12 @@ std::string QsoModeText(const TQsoRecord& q, const TQsoData* log);
 // record's report.
 std::string QsoReportText(const TQsoRecord& q, bool sent);
 std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool sent);
-// What a column of the log list or a log listing shows for a QSO (ReportCellText), with its mode
-// and reports as above.
+// The band a QSO is listed and printed with: the table's name, or for a band the table lacks
+// (60 m) the ADIF band the import kept (or that of the frequency it kept), as the export writes it.
+std::string QsoBandText(const TQsoRecord& q);  // of a QSO of the current log
+std::string QsoBandText(const TQsoRecord& q, const TQsoData* log);
+// What a column of the log list or a log listing shows for a QSO (ReportCellText), with its mode,
+// band and reports as above.
 std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidth, const TQsoData& log);
 
 } // namespace korval

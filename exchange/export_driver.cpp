@@ -7,6 +7,7 @@
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
+#include "logbook/configured_formats.h"
 #include "logbook/country_db.h"
 #include "logbook/position.h"
 #include "base/day_number.h"
@@ -19,6 +20,8 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <array>
+#include <bit>
 #include <cctype>
 #include <filesystem>
 #include <unordered_map>
@@ -335,21 +338,74 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
 
 namespace {
 
+// The layout of an export, made once: the filter as the reader takes it, and the fields whose
+// columns the import reads each column into.
+struct TFixedExportLayout {
+    explicit TFixedExportLayout(const TFilterRecord& filter) : Filter(FixedLayout(filter))
+    {
+        Readers.fill(0);
+        // A note on its own line has no columns.
+        for (int i = 0; i < FilterFieldCount; ++i) {
+            const TFieldEntry& e = Filter.Field(i);
+            if (e.Pos == 0 || (i >= fiNote1 && i <= fiNote3 && e.Fmt == nfFollows))
+                continue;
+            for (std::size_t c = e.Pos - 1u; c < e.Pos - 1u + e.Len && c < Readers.size(); ++c)
+                Readers[c] |= std::uint64_t(1) << i;
+        }
+    }
+    TFilterRecord Filter;
+    std::array<std::uint64_t, 255> Readers;  // bit i: field i is read from the column
+};
+
+// The line of one QSO. A value is written from its field's position for the field's length; what
+// does not reach the file whole (longer than the field, past the record length, written over by a
+// later field, or inside another field's columns) is the layout's problem, kept to be reported,
+// since it would read back as another value or none. Only the free texts (notes, the received
+// exchange) may be cut: they read back as the cut text.
 class TFixedOut {
 public:
-    explicit TFixedOut(const TFilterRecord& f) : f_(f), line_(255, ' ') {}
+    explicit TFixedOut(const TFixedExportLayout& layout) : f_(layout.Filter), readers_(layout.Readers), line_(255, ' ')
+    {
+        owner_.fill(-1);
+    }
     bool Present(int field) const { return f_.Field(field).Pos != 0; }
-    void Put(int field, std::string_view text)
+    void Put(int field, std::string_view text, bool cutIsFine = false)
     {
         const TFieldEntry& e = f_.Field(field);
         if (e.Pos == 0 || text.empty())
             return;
-        std::size_t pos = e.Pos - 1u;
-        std::size_t n = std::min<std::size_t>(text.size(), e.Len == 0 ? 1 : e.Len);
-        for (std::size_t i = 0; i < n && pos + i < line_.size(); ++i)
-            line_[pos + i] = text[i];
+        const std::size_t pos = e.Pos - 1u, room = Room(field);
+        if (text.size() > room && !cutIsFine && text.find_first_not_of(' ', room) != std::string_view::npos)
+            problem("cannot hold \"" + std::string(text) + "\" (its " + std::string(FilterFieldName(field)) + " field has " +
+                    std::to_string(room) + (room == 1 ? " column" : " columns") + " in the line)");
+        for (std::size_t i = 0; i < std::min(text.size(), room); ++i) {
+            char& at = line_[pos + i];
+            int other = owner_[pos + i];
+            if (at == text[i] || at == ' ')
+                other = -1;
+            // A character inside another field's columns is read as part of that field.
+            if (const std::uint64_t readBy = readers_[pos + i] & ~(std::uint64_t(1) << field); other < 0 && text[i] != ' ' && readBy)
+                other = std::countr_zero(readBy);
+            if (other >= 0 && other != field)
+                problem("has " + std::string(FilterFieldName(other)) + " and " + std::string(FilterFieldName(field)) +
+                        " in the same columns of the line");
+            at = text[i];
+            if (text[i] != ' ')
+                owner_[pos + i] = static_cast<std::int8_t>(field);
+        }
     }
     void PutChar(int field, char c) { Put(field, std::string_view(&c, 1)); }
+    // The columns of the field that stay in the written line (its length, cut by the line's end
+    // and the record length).
+    std::size_t Room(int field) const
+    {
+        const TFieldEntry& e = f_.Field(field);
+        if (e.Pos == 0)
+            return 0;
+        const std::size_t end = f_.RecLen == 0 ? line_.size() : std::min<std::size_t>(f_.RecLen, line_.size());
+        const std::size_t pos = e.Pos - 1u;
+        return pos >= end ? 0 : std::min<std::size_t>(e.Len, end - pos);
+    }
     int Fmt(int field) const { return f_.Field(field).Fmt; }
     int Len(int field) const { return f_.Field(field).Len; }
     std::string Line() const
@@ -362,10 +418,21 @@ public:
         }
         return l;
     }
+    // Why the line does not hold the QSO as it is ("" when it does): the first problem met.
+    const std::string& Problem() const { return problem_; }
 
 private:
+    void problem(const std::string& what)
+    {
+        if (problem_.empty())
+            problem_ = what;
+    }
+
     const TFilterRecord& f_;
+    const std::array<std::uint64_t, 255>& readers_;
     std::string line_;
+    std::array<std::int8_t, 255> owner_;  // the field whose character each column holds, or -1
+    std::string problem_;
 };
 
 std::string fixedDate(std::uint16_t day, int format, char sep)
@@ -408,11 +475,10 @@ double exportKHz(const TQsoRecord& q)
     return b.LowKHz + 10;
 }
 
-} // namespace
-
-void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out)
+std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& layout, const TTwoIndex* table, std::string& out)
 {
-    TFixedOut o(filter);
+    const TFilterRecord& filter = layout.Filter;
+    TFixedOut o(layout);
     o.Put(fiCallsign, q.Call.view());
     if (o.Fmt(fiPrefix) == 1 && q.Country > 0) {
         std::string prefix = CountryPrefix(q.Country), code;
@@ -493,7 +559,7 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
     }
     o.Put(fiRstR, RstToStr(q.RstRcvd));
     o.Put(fiRstS, RstToStr(q.RstSent));
-    o.Put(fiRecvd, q.Exchange.view());
+    o.Put(fiRecvd, q.Exchange.view(), true);
     if (o.Present(fiConfrm))
         o.PutChar(fiConfrm, yesNo(o.Fmt(fiConfrm), q.HasFlag(qfQslReceived)));
     // The QSO's note goes to the first note field the import reads into the QSO's note: a column
@@ -502,15 +568,32 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
     for (int n = fiNote1; n <= fiNote3 && qsoNoteField < 0; ++n)
         if ((o.Fmt(n) == nfWithQso && o.Present(n)) || o.Fmt(n) == nfFollows)
             qsoNoteField = n;
-    if (qsoNoteField >= 0 && o.Fmt(qsoNoteField) == nfWithQso && q.Note)
-        o.Put(qsoNoteField, NoteText(q.Note));
+    // The import's error items that lead the note are no words of the operator: they are not
+    // written (another import makes its own), as the ADIF export keeps them out of the comment.
+    std::string_view note = NoteText(q.Note);
+    if (note.substr(0, 6) == "Error:") {
+        const std::size_t bar = note.find('|');
+        note = bar == std::string_view::npos ? std::string_view() : note.substr(bar + 1);
+    }
+    // Blanks and empty lines that end it read back as the end of the line or the column; so do
+    // those a column's cut leaves at its end, so they go after the cut as well.
+    note = TrimRight(note, " |");
+    if (qsoNoteField >= 0 && o.Fmt(qsoNoteField) == nfWithQso)
+        o.Put(qsoNoteField, TrimRight(note.substr(0, o.Room(qsoNoteField)), " |"), true);
     if (q.State > 0) {
         o.Put(fiState, stateAbbrev(q.State));
         if (q.County > 0)
             o.Put(fiCounty, CountyName(q.State, q.County));
     }
     o.Put(fiIota, q.Iota.view());
-    o.Put(fiGrid, q.Grid.view());
+    {
+        // A locator longer than its field goes out as its square or its field (FN31pr as FN31),
+        // which reads back as a locator; cut anywhere else it would be none.
+        std::string_view grid = q.Grid.view();
+        while (grid.size() > o.Room(fiGrid) && grid.size() > 2)
+            grid.remove_suffix(2);
+        o.Put(fiGrid, grid);
+    }
     if (o.Present(fiQslDate)) {
         if (o.Fmt(fiQslDate) == QslDateFlagFormat)
             o.PutChar(fiQslDate, q.QslSentDate != 0 ? 'Y' : 'N');
@@ -569,12 +652,20 @@ void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const T
     // Every note that follows the QSO has its line, as the import reads one for each: the QSO's
     // note on its line, the others empty.
     for (int n = fiNote1; n <= fiNote3; ++n) {
-        if (filter.Field(n).Fmt != nfFollows)
+        if (o.Fmt(n) != nfFollows)
             continue;
         if (n == qsoNoteField)
-            out.append(NoteText(q.Note));
+            out.append(note);
         out += "\r\n";
     }
+    return o.Problem();
+}
+
+} // namespace
+
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out)
+{
+    return ExportFixedRecord(q, TFixedExportLayout(filter), table, out);
 }
 
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
@@ -587,6 +678,7 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
                    static_cast<int>(qsos.size()));
     notes.ClearMarks();
     std::unique_ptr<TTwoIndex> table = LoadTwoColumnFile(filter.Id);
+    const TFixedExportLayout layout(filter);
     std::string out;
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
@@ -613,7 +705,16 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
             ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out,
                              notesOfImports.count(q->Call.view()) != 0, log.Fields.Get(q));
         } else {
-            ExportFixedRecord(*q, filter, table.get(), out);
+            const std::string problem = ExportFixedRecord(*q, layout, table.get(), out);
+            if (!problem.empty()) {
+                // A file that does not hold the log is not written: the operator widens or moves
+                // the filter's fields first.
+                progress.Finish();
+                result.Error = "The layout of the filter " + filter.Id + " " + problem + ", for the QSO with " +
+                               q->Call.str() + " of " + FormatDayNumber(q->Date) +
+                               ".\rChange the field's position or length in the filter.";
+                return result;
+            }
             notes.Mark(q->Call.view());
         }
         ++result.Qsos;

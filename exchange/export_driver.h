@@ -25,7 +25,10 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
 // The ADIF header line (ending with "<eoh>") and its line break.
 std::string ADIFHeader();
 // One fixed-field line (and the note line when Note1 follows the QSO), each with a line break.
-void ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out);
+// Returns why the line does not hold the QSO as the import of the filter would read it back (a
+// value longer than its field, two fields over each other), or "" when it does; the free texts
+// (notes, the received exchange) are cut to their fields without a word.
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out);
 
 struct TExportResult {
     bool Written = false;
@@ -35,7 +38,8 @@ struct TExportResult {
 };
 
 // Writes the QSOs to the file (replacing it atomically: a failed write leaves no half file), and
-// for a fixed-field filter with a note-file extension the note file. No messages.
+// for a fixed-field filter with a note-file extension the note file. No messages. A fixed-field
+// layout that cannot hold a QSO writes nothing, and Error says which field of which QSO.
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
                          const std::vector<const TQsoRecord*>& qsos, TQsoData& log);
 

@@ -146,6 +146,31 @@ TFieldLength FieldLengthRule(int field, int format)
     }
 }
 
+TFilterRecord FixedLayout(const TFilterRecord& filter)
+{
+    TFilterRecord f = filter;
+    for (int i = 0; i < FilterFieldCount; ++i) {
+        TFieldEntry& e = f.Field(i);
+        const int kind = FilterFieldInfo(i).Kind;
+        // The field table fixes the notation of the plain fields.
+        if (kind == fkPlain)
+            e.Fmt = static_cast<std::uint8_t>(FilterFieldInfo(i).DefaultNotation);
+        else if (e.Fmt >= KindFormats(kind).size() + (i == fiQslDate ? 1 : 0))
+            e.Fmt = 0;
+        const TFieldLength rule = FieldLengthRule(i, e.Fmt);
+        if (!rule.Editable)
+            e.Len = static_cast<std::uint8_t>(rule.Length);
+    }
+    if (f.Field(fiCallsign).Pos == 0 && f.Field(fiCallsign).Len != 0)
+        f.Field(fiCallsign).Pos = 1;
+    // A date's parts are parted by a character of the line: no line break or other control
+    // character, which would end or change the line.
+    const auto dateChar = static_cast<unsigned char>(f.DateChar);
+    if (dateChar < 0x20 || dateChar == 0x7F)
+        f.DateChar = '/';
+    return f;
+}
+
 std::string TFilterRecord::ToBytes() const
 {
     std::string out(FilterRecordSize, '\0');

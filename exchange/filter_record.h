@@ -95,6 +95,14 @@ struct TFilterRecord {
     bool operator==(const TFilterRecord&) const = default;
 };
 
+// The layout as the fixed-field reader and writer work with it, so that the export writes each
+// field as the import of the same filter reads it: a plain field has the notation the field table
+// gives it, a format the field's kind does not have (a damaged or foreign record) is taken as the
+// kind's first, a field whose length its format fixes has that length (as the filter editor sets
+// it), a Callsign at position 0 is at column 1, where the import reads it, and a date separator
+// that is a control character (a line break) is "/". The stored record stays as it is.
+TFilterRecord FixedLayout(const TFilterRecord& filter);
+
 inline constexpr std::size_t FilterRecordSize = 193;
 namespace flt_off {
 inline constexpr std::size_t Ext = 0, RecLen = 4, Id = 5, Usage = 14, Description = 15, DateChar = 46, Modified = 47,

@@ -21,6 +21,8 @@ namespace korval {
 namespace {
 
 constexpr std::size_t kLineLen = 255;
+// The award a 10-10 number is filed under (the TenTen column, ADIF's TEN_TEN).
+constexpr std::string_view kTenTenAward = "1010";
 const char* const yesConfirm = "1FJRSXYfjrsxy";
 const char* const yesFlag = "1XYxy";
 const char* const satLetters = "NBJLSAKTO";
@@ -60,16 +62,16 @@ public:
         line_.resize(kLineLen, ' ');
     }
     bool Present(int field) const { return filter_.Field(field).Pos != 0; }
-    // The field's text for a length (the entry's own when len < 0); column 1 for a field read
-    // in any case.
+    // The field's text for a length (the entry's own when len < 0).
     std::string_view Value(int field, int len = -1) const
     {
         const TFieldEntry& e = filter_.Field(field);
-        std::size_t pos = e.Pos == 0 ? 1 : e.Pos;
         std::size_t n = len < 0 ? e.Len : static_cast<std::size_t>(len);
-        if (pos > kLineLen)
+        // A field the layout does not have reads as blank, not as another field's columns (the
+        // layout puts a Callsign at position 0 in column 1).
+        if (e.Pos == 0 || e.Pos > kLineLen)
             return {};
-        return std::string_view(line_).substr(pos - 1, n);
+        return std::string_view(line_).substr(e.Pos - 1u, n);
     }
     char Char(int field) const
     {
@@ -329,6 +331,9 @@ bool ImportFixedRecord(TImportContext& ctx)
     TQsoRecord& q = ctx.Qso;
 
     NormalizeImportCall(TrimRight(line.Value(fiCallsign)), ctx);
+    // A call the record cuts to its 12 characters ends without the blank the cut may leave: the
+    // column it is written back to is read without it.
+    q.Call = TrimRight(q.Call.view());
     q.Date = ParseFixedDate(line, fiDate, ctx);
     if (line.Present(fiDxccValid)) {
         char c = line.Char(fiDxccValid);
@@ -345,10 +350,14 @@ bool ImportFixedRecord(TImportContext& ctx)
         std::string text;
         if (fmt == tfHHcMM) {
             std::string_view v = line.Value(fiTime, 5);
-            text = std::string(v.substr(0, 2)) + std::string(v.substr(3, 2));
+            if (v.size() == 5)
+                text = std::string(v.substr(0, 2)) + std::string(v.substr(3, 2));
         } else {
             text = line.Value(fiTime, fmt == tfHHMM ? 4 : 6);
         }
+        // An hour padded with a blank (" 930", " 9:30") is the hour's digit.
+        if (text.size() >= 4 && text[0] == ' ' && text[1] >= '0' && text[1] <= '9')
+            text[0] = '0';
         if (ParseImportTime(text, q.Time, ctx))
             ctx.ReportImportError(fiTime, line.Value(fiTime, fmt == tfHHcMM ? 5 : static_cast<int>(text.size())));
     }
@@ -507,9 +516,9 @@ bool ImportFixedRecord(TImportContext& ctx)
         q.Group = static_cast<std::uint8_t>(g > 253 ? 253 : g);
     }
     if (line.Present(fiTenTen) && q.CustAwdId.empty()) {
-        std::string_view v = TrimRight(line.Value(fiTenTen, 8));
+        std::string_view v = TrimRight(line.Value(fiTenTen));
         if (!v.empty()) {
-            q.CustAwdId = "1010";
+            q.CustAwdId = kTenTenAward;
             q.CustAwdVal = v;
         }
     }
@@ -518,6 +527,8 @@ bool ImportFixedRecord(TImportContext& ctx)
         if (!text.empty()) {
             if (const TCustAward* a = CustAwardList().Find(text))
                 q.CustAwdId = a->ID;
+            else if (text == kTenTenAward)
+                q.CustAwdId = kTenTenAward;  // the 10-10 number's own award, which no list defines
             else
                 ctx.ReportImportError(fiAwdGroup, text);
         }
@@ -526,7 +537,9 @@ bool ImportFixedRecord(TImportContext& ctx)
         std::string_view text = Trim(line.Value(fiAwdValue));
         if (!text.empty()) {
             const TCustAward* a = CustAwardList().Find(q.CustAwdId.view());
-            if (!a || (a->HasValueTable() && a->LongValue(text).empty()))
+            if (q.CustAwdId.view() == kTenTenAward && !a)
+                q.CustAwdVal = text;
+            else if (!a || (a->HasValueTable() && a->LongValue(text).empty()))
                 ctx.ReportImportError(fiAwdValue, text);
             else
                 q.CustAwdVal = text;

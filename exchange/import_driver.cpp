@@ -634,7 +634,7 @@ TImportResult ImportData(TQsoData& log, std::string_view data, const std::string
     TImportResult result;
     TImportContext ctx;
     ctx.FileName = fileName;
-    ctx.Filter = filter;
+    ctx.Filter = isAdif ? filter : FixedLayout(filter);
     ctx.IsAdif = isAdif;
     ctx.Settings = settings;
     if (log.Count() == 0) {

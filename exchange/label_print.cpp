@@ -2,6 +2,7 @@
 
 #include "exchange/adif_kept_values.h"
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cmath>
 
@@ -320,6 +321,8 @@ void TMyLabPr::print(TBaseReport& r)
     placed_.clear();
     printed_.clear();
     printedSwl_.clear();
+    onPages_.clear();
+    streamPageOf_ = streamPage_ = 0;
     positions_ = TLabelPositions(layout_);
     open_ = false;
     outlinedPage_ = 0;
@@ -541,18 +544,50 @@ void TMyLabPr::AddQso(const TLabelQso& q)
     r.SetCursorY(y);
     r.SetCursorY(y + r.AscentPart());
     r.ResetTabCursor();
-    std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" + BandName(q.Band);
-    // A QSO's report and mode as the file gave them where the record could not hold them (FT8, -10).
+    // A QSO's band, report and mode as the file gave them where the record could not hold them
+    // (60m, FT8, -10).
+    std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" +
+                       (q.Record ? QsoBandText(*q.Record) : BandName(q.Band));
     if (kind_ != lkSwl)
         line += "\t" + (q.Record ? QsoReportText(*q.Record, true) : std::to_string(q.RstSent));
     line += "\t" + (q.Record ? QsoModeText(*q.Record) : ModeName(q.Mode));
     r.Print(line);
     ++printedOnLabel_;
     ++placed_.back().QsoLines;
-    if (MarkPrinted && q.Record)
-        printed_.push_back(q.Record);
-    if (MarkPrinted && q.Swl)
-        printedSwl_.push_back(q.Swl);
+    // Only a page the run puts out prints its labels (a page range leaves the others out); in a
+    // report stream it is the page numbered by the pages put out before it.
+    const int page = r.CurrentPage();
+    if (page != streamPageOf_) {
+        streamPageOf_ = page;
+        streamPage_ = 0;
+        for (int p = 1; p <= page; ++p)
+            streamPage_ += r.PageSelected(p) ? 1 : 0;
+        if (!r.PageSelected(page))
+            streamPage_ = 0;
+    }
+    if (streamPage_ > 0)
+        onPages_.push_back({streamPage_, q.Record, q.Swl});
+    if (MarkPrinted && streamPage_ > 0)
+        markPrinted(onPages_.back());
+}
+
+void TMyLabPr::markPrinted(const TOnPage& on)
+{
+    if (on.Record)
+        printed_.push_back(on.Record);
+    if (on.Swl)
+        printedSwl_.push_back(on.Swl);
+}
+
+void TMyLabPr::PagesPrinted(const std::vector<int>& pages)
+{
+    // Pages printed from the preview a second time add nothing twice.
+    const std::set<int> printedPages(pages.begin(), pages.end());
+    const std::set<const TQsoRecord*> qsos(printed_.begin(), printed_.end());
+    const std::set<const TSwlRecord*> swls(printedSwl_.begin(), printedSwl_.end());
+    for (const TOnPage& on : onPages_)
+        if (printedPages.count(on.Page) && !(on.Record && qsos.count(on.Record)) && !(on.Swl && swls.count(on.Swl)))
+            markPrinted(on);
 }
 
 void TMyLabPr::Finish()

@@ -111,6 +111,9 @@ public:
 
     int Skip = 0;  // label positions left empty on the first sheet
     bool MarkPrinted = false;  // the run goes to the printer: printed QSOs are remembered
+    // The pages of the run's stream that the preview's Print put out: their QSOs and SWL reports
+    // are printed ones too.
+    void PagesPrinted(const std::vector<int>& pages);
 
     // Adds a QSO to the current label or starts a new one.
     struct TLabelQso {
@@ -130,7 +133,7 @@ public:
 
     bool Aborted() const;
     const std::vector<TPlacedLabel>& Placed() const { return placed_; }
-    // What went to the printer (with MarkPrinted).
+    // What went to the printer (with MarkPrinted, or from the preview), each once.
     const std::vector<TQsoRecord*>& Printed() const { return printed_; }
     const std::vector<TSwlRecord*>& PrintedSwl() const { return printedSwl_; }
     // The message the run stopped with, or empty.
@@ -156,6 +159,13 @@ private:
     void headings();
     void setBodyTabs();
     void abort(const std::string& message);
+    // A QSO line on a page put out: the page's number in the run's stream and whose line it is.
+    struct TOnPage {
+        int Page;
+        TQsoRecord* Record;
+        TSwlRecord* Swl;
+    };
+    void markPrinted(const TOnPage& on);
 
     TLabelLayout layout_;
     TLabelSettings settings_;
@@ -174,6 +184,8 @@ private:
     std::vector<TPlacedLabel> placed_;
     std::vector<TQsoRecord*> printed_;
     std::vector<TSwlRecord*> printedSwl_;
+    std::vector<TOnPage> onPages_;
+    int streamPageOf_ = 0, streamPage_ = 0;  // the surface's page whose stream page is known
     std::string error_;
 };
 

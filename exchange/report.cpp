@@ -4,6 +4,7 @@
 
 #include "logbook/bands_modes.h"
 #include "base/string_utils.h"
+#include "exchange/utf8_text.h"
 #include "logbook/config_record.h"
 #include "platform/atomic_file.h"
 
@@ -61,18 +62,20 @@ std::string TReport::Cell(int col, int row) const
     return GetTabField(col, Lines[static_cast<std::size_t>(row - 1)]);
 }
 
-std::string CsvLine(std::string_view tabLine)
+std::string CsvLine(std::string_view tabLine, std::size_t fields)
 {
     // A TAB that ends the line closes its last cell and opens none: no trailing comma.
     if (!tabLine.empty() && tabLine.back() == '\t')
         tabLine.remove_suffix(1);
     std::string out;
     out.reserve(tabLine.size() + 8);
-    std::size_t start = 0;
+    std::size_t start = 0, written = 0;
     for (;;) {
         const std::size_t tab = tabLine.find('\t', start);
-        const std::string_view cell = tabLine.substr(start, tab == std::string_view::npos ? tabLine.npos : tab - start);
-        if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        // Other programs read the file as UTF-8: the program's 8-bit characters (the middle dot
+        // of a never-worked cell) are converted, text kept in UTF-8 stays as it is.
+        const std::string cell = Win1252ToUtf8(tabLine.substr(start, tab == std::string_view::npos ? tabLine.npos : tab - start));
+        if (cell.find_first_of(",\"\r\n") == std::string::npos) {
             out += cell;
         } else {
             out += '"';
@@ -83,20 +86,26 @@ std::string CsvLine(std::string_view tabLine)
             }
             out += '"';
         }
+        ++written;
         if (tab == std::string_view::npos)
             break;
         out += ',';
         start = tab + 1;
     }
+    // A line that ends early (a county or island never worked has no call, date or band) gets
+    // its empty fields, so that every row has as many as the titles.
+    for (; written < fields; ++written)
+        out += ',';
     return out;
 }
 
 std::string ReportCsv(const TReport& report)
 {
-    std::string s = CsvLine(report.Heading.HeadingLine());
+    const std::size_t fields = report.Heading.Columns.size();
+    std::string s = CsvLine(report.Heading.HeadingLine(), fields);
     s += "\r\n";
     for (const std::string& line : report.Lines) {
-        s += CsvLine(line);
+        s += CsvLine(line, fields);
         s += "\r\n";
     }
     return s;

@@ -78,11 +78,12 @@ protected:
     bool changedFlags_ = false;
 };
 
-// The report's file: the column titles joined by commas, then each line, every TAB-separated
-// field as one comma-separated field (RFC 4180: a field holding a comma, a double quote or a line
-// break is quoted and its quotes doubled); a TAB that ends a line adds no field, so such a line
-// gets no trailing comma. Lines end in CR LF.
-std::string CsvLine(std::string_view tabLine);
+// The report's file, in UTF-8: the column titles joined by commas, then each line, every
+// TAB-separated field as one comma-separated field (RFC 4180: a field holding a comma, a double
+// quote or a line break is quoted and its quotes doubled); a TAB that ends a line adds no field.
+// A line of fewer fields than `fields` (the report's columns) gets empty ones up to that number,
+// so every row of the file has as many fields as the titles. Lines end in CR LF.
+std::string CsvLine(std::string_view tabLine, std::size_t fields = 0);
 std::string ReportCsv(const TReport& report);
 // Writes the report's file atomically (the folders of the name are made, the keep-backup copy as
 // configured). Throws EFileWriteError when it cannot.

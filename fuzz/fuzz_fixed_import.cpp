@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + FilterRecordSize, size - FilterRecordSize);
     const TImportSettings settings;
     TQsoData log;
-    const TImportResult first = ImportData(log, text, fuzz::Home() + "/in.txt", filter, false, settings);
+    ImportData(log, text, fuzz::Home() + "/in.txt", filter, false, settings);
     if (log.Count() == 0)
         return 0;
     std::vector<const TQsoRecord*> qsos(log.Qsos().begin(), log.Qsos().end());
@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string written = fuzz::ReadWholeFile(out);
     TQsoData back;
-    const TImportResult second = ImportData(back, written, "out.txt", filter, false, settings);
-    // Read back with its filter, the export gives the fields the filter carries: where neither
-    // reading found a fault (a field too short for its value is the layout's), the QSOs come
-    // back whole and a second export equals the first byte for byte.
-    if (first.Count.ErrorItems != 0 || second.Count.ErrorItems != 0)
-        return 0;
+    ImportData(back, written, "out.txt", filter, false, settings);
+    // Read back with its filter, the export gives every field the filter carries, whatever the
+    // file and the layout (values the first reading refused, damaged formats and lengths): each
+    // QSO comes back, and a second export equals the first byte for byte. (A layout that cannot
+    // hold a QSO, with a value longer than its field or fields over each other, writes no file:
+    // the export says which field.)
     if (back.Count() != log.Count())
         std::abort();
     std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());

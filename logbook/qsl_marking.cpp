@@ -65,11 +65,14 @@ std::vector<TAwardContribution> TQslMarking::AwardContributions(const TQsoRecord
         const TAwardSettings s = Config.AwardSettings(a.kind);
         if (!AwardBandValid(s, q.Band) || !AwardModeValid(s, q.Mode))
             continue;
-        if (s.Mixed() && AwardStatus(*block) < asSubmitted)
+        // Only what the card confirms for the first time: an entity already confirmed (by another
+        // card, or by this one before), submitted or checked in the class gains nothing from it,
+        // so the operator is not asked about it on every card.
+        if (s.Mixed() && AwardStatus(*block) < asConfirmed)
             out.push_back({std::string(a.name) + " Mixed", a.mixed});
-        if (s.ModeAward() && AwardModeStatus(*block, ModeGroup(q.Mode)) < asSubmitted)
+        if (s.ModeAward() && AwardModeStatus(*block, ModeGroup(q.Mode)) < asConfirmed)
             out.push_back({std::string(a.name) + " Mode", a.mode});
-        if (s.BandAward() && AwardBandSeparate(s, q.Band) && AwardBandStatus(*block, q.Band) < asSubmitted)
+        if (s.BandAward() && AwardBandSeparate(s, q.Band) && AwardBandStatus(*block, q.Band) < asConfirmed)
             out.push_back({std::string(a.name) + " Band", a.band});
     }
     return out;

@@ -49,8 +49,8 @@ public:
     // may not or the QSO is not in the view.
     bool GotoQso(const TQsoRecord* qso);
 
-    // The awards and classes the QSO would count for once confirmed (not yet submitted or
-    // checked there); the award status must be built.
+    // The awards and classes the QSO would confirm something new for: its entity not yet
+    // confirmed, submitted or checked there. The award status must be built.
     static std::vector<TAwardContribution> AwardContributions(const TQsoRecord& q);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -89,15 +90,14 @@ int AlsaPlaybackDeviceCount()
 }
 
 TAlsaSound::TAlsaSound(std::string device, TSoundErrorHandler onError)
-    : device_(std::move(device)), onError_(std::move(onError))
+    : TAlsaSound(std::move(device), std::make_shared<TSoundNotice>(std::move(onError)))
 {
-    SilenceAlsaOnce();
 }
 
-void TAlsaSound::Report(const std::string& text)
+TAlsaSound::TAlsaSound(std::string device, std::shared_ptr<TSoundNotice> notice)
+    : device_(std::move(device)), notice_(std::move(notice))
 {
-    if (onError_ && !reported_.exchange(true))
-        onError_(text);
+    SilenceAlsaOnce();
 }
 
 bool TAlsaSound::PlayWav(const std::string& path)
@@ -115,7 +115,7 @@ bool TAlsaSound::PlayWav(const std::string& path)
         return false;
     snd_pcm_t* pcm = nullptr;
     if (int rc = snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0); rc < 0) {
-        Report(NoSoundDeviceText(device_, snd_strerror(rc)));
+        notice_->Tell(NoSoundDeviceText(device_, snd_strerror(rc)));
         return false;
     }
     bool ok = snd_pcm_set_params(pcm, FormatOf(wav.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
@@ -136,10 +136,32 @@ void TAlsaSound::Pause(int ms)
 }
 
 TAlsaSideTone::TAlsaSideTone(std::string device, TSoundErrorHandler onError)
-    : device_(std::move(device)), onError_(std::move(onError))
+    : TAlsaSideTone(std::move(device), std::make_shared<TSoundNotice>(std::move(onError)))
+{
+}
+
+TAlsaSideTone::TAlsaSideTone(std::string device, std::shared_ptr<TSoundNotice> notice)
+    : device_(std::move(device)), notice_(std::move(notice))
 {
     SilenceAlsaOnce();
     thread_ = std::thread([this] { Run(); });
+}
+
+std::string TAlsaSideTone::Problem()
+{
+    if (tried_.exchange(true) || failed_)
+        return {};
+    snd_pcm_t* pcm = nullptr;
+    const int rc = snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (rc >= 0) {
+        snd_pcm_close(pcm);
+        return {};
+    }
+    // A device another program holds is there: its tone is tried when it is wanted.
+    if (rc == -EBUSY)
+        return {};
+    failed_ = true;
+    return notice_->Claim() ? NoSoundDeviceText(device_, snd_strerror(rc)) : std::string();
 }
 
 TAlsaSideTone::~TAlsaSideTone()
@@ -179,6 +201,7 @@ void TAlsaSideTone::Run()
             if (stop_)
                 return;
         }
+        tried_ = true;
         snd_pcm_t* pcm = nullptr;
         int rc = snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
         if (rc >= 0)
@@ -188,8 +211,7 @@ void TAlsaSideTone::Run()
                 snd_pcm_close(pcm);
             failed_ = true;
             hz_ = 0;
-            if (onError_)
-                onError_(NoSoundDeviceText(device_, snd_strerror(rc)));
+            notice_->Tell(NoSoundDeviceText(device_, snd_strerror(rc)));
             return;
         }
         double phase = 0, level = 0;

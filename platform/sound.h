@@ -38,6 +38,9 @@ public:
     virtual ~TSideTone() = default;
     virtual void On(int hz) = 0;
     virtual void Off() = 0;
+    // Why the tone cannot sound, for the operator, said once (later calls give ""); "" while it
+    // can, or where nothing is tried in advance.
+    virtual std::string Problem() { return {}; }
 };
 
 // Records the tone's changes: the frequency when it starts, 0 when it stops.

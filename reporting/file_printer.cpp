@@ -605,6 +605,7 @@ void TFilePrinter::abortJob()
 
 void TFilePrinter::PrintRange(int first, int last, int copies)
 {
+    pagesPrinted_.clear();
     if (!device_.HasPrinters()) {
         ShowReportError(ReportText(kNoPrinters));
         return;
@@ -642,8 +643,11 @@ void TFilePrinter::PrintRange(int first, int last, int copies)
                 TStreamReader::Damaged();
             StartPageOutput();
             ProcessReportMessages();
+            const bool output = !SkipOutput();
             PrintPage(page);
             ProcessReportMessages();
+            if (output && !Aborted())
+                pagesPrinted_.push_back(page);
         }
     } catch (...) {
         abortJob();
@@ -651,6 +655,9 @@ void TFilePrinter::PrintRange(int first, int last, int copies)
             CloseStream();
         throw;
     }
+    // An aborted job is thrown away by the device: none of its pages went out.
+    if (Aborted())
+        pagesPrinted_.clear();
     FinishPrintJob();
     if (ownStream)
         CloseStream();

@@ -31,6 +31,9 @@ public:
     void Execute() override;
     // Prints pages first..last (0: from the first, to the last) with copies (0: as they are).
     void PrintRange(int first, int last, int copies);
+    // The stream's pages the last print put out, in the order printed; none when it was
+    // cancelled or aborted.
+    const std::vector<int>& PagesPrinted() const { return pagesPrinted_; }
 
     void SetNamedString(const std::string& name, const std::string& value) override;
     std::string GetNamedString(const std::string& name) override;
@@ -86,6 +89,7 @@ private:
     int pageNumber_ = 0;
     int pendingOrientation_ = 2;
     std::vector<std::pair<std::string, std::string>> named_;
+    std::vector<int> pagesPrinted_;
 };
 
 } // namespace korval

@@ -353,6 +353,13 @@ void TReportSystem::PrintStream(TFilePrinter& player)
     }
 }
 
+void TReportSystem::PrintFromPreview(TFilePrinter& player)
+{
+    PrintStream(player);
+    if (OnPreviewPrinted && !player.PagesPrinted().empty())
+        OnPreviewPrinted(*this, player.PagesPrinted());
+}
+
 void TReportSystem::ApplySetup(const TSetupChoice& choice, TFilePrinter* player)
 {
     if (player) {

@@ -140,6 +140,9 @@ public:
     TDecodeImageEvent OnDecodeImage;
     std::function<void(TReportSystem&, TFilePreview&)> OnPreviewSetup;
     std::function<void(TReportSystem&)> OnPreviewShow;
+    // The preview's Print put the stream's pages out (their numbers, which are those of the
+    // pages the run made for the preview): what the caller marks as printed.
+    std::function<void(TReportSystem&, const std::vector<int>& pages)> OnPreviewPrinted;
     TReportSystemEvent OverrideSetup, OverrideStatus, OverridePreview;
     // Measures a stream generated without a printer (the owner form's canvas).
     TReportCanvas* OwnerCanvas = nullptr;
@@ -165,6 +168,9 @@ public:
     void AssignStream(TFilePrinter& player);
     // Prints the stream on the player, once per copy when the printer cannot make copies itself.
     void PrintStream(TFilePrinter& player);
+    // The preview's Print: the stream on the player, then OnPreviewPrinted with the pages that
+    // went out.
+    void PrintFromPreview(TFilePrinter& player);
 
 protected:
     virtual void SetupHandler(TReportSystem& system, TOverrideMode mode, std::unique_ptr<TReportStepForm>& form);

@@ -426,6 +426,12 @@ void TMorseSender::SendChar(char c)
     Wait(t.CharGap);
 }
 
+std::string TMorseSender::SoundProblem()
+{
+    const TMorseSettings s = Settings();
+    return tone_ && s.toneHz > 0 && (s.sideTone || !keyingEnabled_) ? tone_->Problem() : std::string();
+}
+
 void TMorseSender::SendElement(std::int32_t ms, const TMorseSettings& s)
 {
     const bool keyed = s.keyingInterface != 1;

@@ -97,6 +97,10 @@ public:
     void DeleteLastChar();
     // Held or nothing to send.
     bool IsIdle() const;
+    // Why the side tone that text queued now would sound on cannot sound (no sound device), for
+    // the operator, said once; "" while it can or is off. Asked before queueing, so that the
+    // operator hears of it with whatever else the sending has to say, not later while typing on.
+    std::string SoundProblem();
     // The characters still to send, the one being sent first.
     std::string BufferText() const;
 

@@ -85,12 +85,14 @@ TLabelRunResult PrintQslLabels(TLabelQueue& queue, const TLabelLayout& layout, c
         return result;
     printer.Skip = std::max(0, skip);
     queue.PlanRun();
-    result.ToPaper = report.DefaultDest != rdPreview;
-    printer.MarkPrinted = result.ToPaper;
+    printer.MarkPrinted = report.DefaultDest != rdPreview;
+    // Labels printed with the preview's Print went to the printer as well.
+    report.OnPreviewPrinted = [&printer](TReportSystem&, const std::vector<int>& pages) { printer.PagesPrinted(pages); };
     {
         TLabelPaper paper(report.Device(), layout);
         report.Execute();
     }
+    result.ToPaper = printer.MarkPrinted || !printer.Printed().empty() || !printer.PrintedSwl().empty();
     result.Placed = printer.Placed();
     result.Printed = !report.Aborted() && !printer.Aborted();
     if (result.Printed) {

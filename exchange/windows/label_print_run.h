@@ -16,9 +16,9 @@ class TRPDevice;
 
 struct TLabelRunResult {
     bool Printed = false;  // the run went through (not refused, cancelled or aborted)
-    bool ToPaper = false;  // it went to the printer or a file, not the preview
+    bool ToPaper = false;  // it went to the printer or a file, or the preview's Print printed it
     std::vector<TPlacedLabel> Placed;
-    // What went to the printer or a file, when the run went there.
+    // What went to the printer or a file: the labels of the pages put out.
     std::vector<TQsoRecord*> PrintedQsos;
     std::vector<TSwlRecord*> PrintedSwl;
 };

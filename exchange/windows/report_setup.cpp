@@ -31,6 +31,19 @@ TReportSetupAnswer& setupAnswer()
     return answer;
 }
 
+// The pages the operator chose at the last OK, for labels and for listings: the setup opens on
+// them again (a label run previewed on pages 1 to 5, then printed whole, is printed whole the
+// next time too), until the program ends.
+struct TPagesChoice {
+    bool range;
+    int from, to;
+};
+TPagesChoice& lastPages(bool labels)
+{
+    static TPagesChoice pages[2] = {{false, 1, 9999}, {true, 1, 5}};
+    return pages[labels ? 1 : 0];
+}
+
 } // namespace
 
 TReportSetupAnswer SetReportSetupAnswer(TReportSetupAnswer answer)
@@ -52,7 +65,7 @@ TReportSetupAnswer AnswerToFile(const std::string& fileName, int* asked)
 }
 
 TMyReportSetup::TMyReportSetup(TReportSystem& report, bool labelDefaults, QWidget* parent)
-    : QDialog(parent), report_(report)
+    : QDialog(parent), report_(report), labelDefaults_(labelDefaults)
 {
     setWindowTitle("Report Setup");
     F_Destination = new QComboBox(this);
@@ -106,17 +119,11 @@ TMyReportSetup::TMyReportSetup(TReportSystem& report, bool labelDefaults, QWidge
     top->addWidget(printer);
     top->addLayout(buttons);
 
-    if (labelDefaults) {
-        F_Destination->setCurrentIndex(1);
-        F_Range->setCurrentIndex(1);
-        F_From->setValue(1);
-        F_To->setValue(5);
-    } else {
-        F_Destination->setCurrentIndex(0);
-        F_Range->setCurrentIndex(0);
-        F_From->setValue(1);
-        F_To->setValue(9999);
-    }
+    F_Destination->setCurrentIndex(labelDefaults ? 1 : 0);
+    const TPagesChoice& pages = lastPages(labelDefaults);
+    F_Range->setCurrentIndex(pages.range ? 1 : 0);
+    F_From->setValue(pages.from);
+    F_To->setValue(pages.to);
     connect(F_Destination, &QComboBox::currentIndexChanged, this, [this] { updateVisibility(); });
     connect(F_Range, &QComboBox::currentIndexChanged, this, [this] { updateVisibility(); });
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -192,6 +199,7 @@ void TMyReportSetup::accept()
             return;
         F_FileName->setText(FromWin1252(name));
     }
+    lastPages(labelDefaults_) = {F_Range->currentIndex() == 1, F_From->value(), F_To->value()};
     QDialog::accept();
 }
 

@@ -23,8 +23,8 @@ struct TSetupChoice;
 class TMyReportSetup : public QDialog {
     Q_OBJECT
 public:
-    // LabelDefaults: the preview of pages 1 to 5 (labels are tried on screen first); otherwise
-    // the printer and all pages.
+    // LabelDefaults: the preview (labels are tried on screen first), at first of pages 1 to 5;
+    // otherwise the printer, at first all pages. Each kind opens on the pages of its last OK.
     TMyReportSetup(TReportSystem& report, bool labelDefaults, QWidget* parent = nullptr);
 
     QComboBox *F_Destination, *F_Range;
@@ -48,6 +48,7 @@ private:
     void updatePrinterLabel();
 
     TReportSystem& report_;
+    bool labelDefaults_;
 };
 
 // Shows the setup modally; on OK the report system's next Execute goes to the chosen

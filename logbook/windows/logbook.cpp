@@ -1,6 +1,7 @@
 #include "logbook/windows/logbook.h"
 
 #include "exchange/adif_kept_values.h"
+#include "exchange/utf8_text.h"
 #include "logbook/windows/report_designer.h"
 
 #include <QAction>
@@ -235,7 +236,7 @@ void TLogbook::WriteToFile(const std::string& fileName)
     for (int i = 0; i < view_.Count() && view_.Log(); ++i) {
         const TQsoRecord& q = *view_.At(i);
         for (std::size_t c = 0; c < def_.Columns.size(); ++c)
-            values[c] = ListedCellText(def_.Columns[c], q, i + 1, def_.NoteWidth, *view_.Log());
+            values[c] = Win1252ToUtf8(ListedCellText(def_.Columns[c], q, i + 1, def_.NoteWidth, *view_.Log()));
         chunk += CsvLine(values);
         chunk += "\r\n";
         if (chunk.size() >= (1u << 20)) {

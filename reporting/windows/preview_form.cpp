@@ -281,7 +281,7 @@ void TRPPreviewForm::PrintFromPreview()
     }
     guarded([this] {
         if (runner_) {
-            runner_->PrintStream(FilePrinter1);
+            runner_->PrintFromPreview(FilePrinter1);
         } else {
             FilePrinter1.CurrentCopy = FilePrinter1.TotalCopies = 1;
             FilePrinter1.Execute();

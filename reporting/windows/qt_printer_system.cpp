@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/desktop_paper.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reporting/windows/print_setup_dialog.h"
@@ -224,6 +225,14 @@ std::unique_ptr<QPrinter> TQtPrinterSystem::makePrinter(const TRPDeviceItem& ite
     if (item.Device == kPdfPrinter && item.Port == kPdfPort) {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
+        // A PDF file has no printer whose paper it takes: it starts on the desktop's paper
+        // (Letter on a US desktop), as a printer set up there would.
+        int width = 0, height = 0;
+        if (DesktopPaperSize(width, height)) {
+            const QPageSize desktop(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+            if (desktop.isValid())
+                printer->setPageSize(desktop);
+        }
         return printer;
     }
     const QPrinterInfo printerInfo = info(item);

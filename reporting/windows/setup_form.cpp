@@ -71,8 +71,11 @@ TRPSetupForm::TRPSetupForm(TReportSystem& runner, TFilePrinter* player, QWidget*
 
     OptionsGB = new QGroupBox("Options", this);
     auto* options = new QHBoxLayout(OptionsGB);
-    options->addWidget(new QLabel("&Copies", OptionsGB));
+    auto* copiesLabel = new QLabel("&Copies", OptionsGB);
+    options->addWidget(copiesLabel);
     CopiesED = new QLineEdit(OptionsGB);
+    // The label's Alt+C goes to the field (and the ampersand is shown as its underline).
+    copiesLabel->setBuddy(CopiesED);
     CopiesED->setMaximumWidth(50);
     CollateCK = new QCheckBox("C&ollate", OptionsGB);
     DuplexCK = new QCheckBox("&Duplex", OptionsGB);

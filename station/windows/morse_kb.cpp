@@ -223,7 +223,7 @@ void TMorseKb::keyPressEvent(QKeyEvent* e)
     } else if (c == '+') {
         Faster1Click();
     } else if (Sendable(c)) {
-        NoteMissingKeyLine();
+        NoteSendingProblems();
         if (sender && sender->QueueText(text) > 0)
             QApplication::beep(); // the buffer is full
     } else {
@@ -252,7 +252,7 @@ void TMorseKb::SendFunctionKey(int index)
     TMorseSender* sender = MorseSender();
     if (!sender || index < 1 || index > 16)
         return;
-    NoteMissingKeyLine();
+    NoteSendingProblems();
     const TFunctionKeys keys = CwKeySet().load();
     TQSOForm* qso = QsoWindow();
     TQsoMacroContext context(qso ? &qso->Entry() : nullptr);
@@ -341,15 +341,23 @@ void TMorseKb::EditFunctionKeys1Click()
     ButtonFrame->EditKeys();
 }
 
-// Without a keying line the text goes into the buffer and nowhere else: the operator is told
-// once per window, not at every key.
-void TMorseKb::NoteMissingKeyLine()
+// Before text is sent: without a keying line the text goes into the buffer and nowhere else,
+// and without a sound device it sounds nowhere either. The operator is told both in one
+// message, at the key that sends, each once (the keying line once per window): the second
+// would otherwise come up a moment later, while the operator types the next call.
+void TMorseKb::NoteSendingProblems()
 {
-    const TMorseSender* sender = MorseSender();
-    if (toldNoKeyLine_ || (sender && sender->Settings().keyingInterface != 1))
-        return;
-    toldNoKeyLine_ = true;
-    MessageDlg(NoKeyLineText, TMsgDlgType::mtInformation, mbOK);
+    TMorseSender* sender = MorseSender();
+    std::string text;
+    if (!toldNoKeyLine_ && !(sender && sender->Settings().keyingInterface != 1)) {
+        toldNoKeyLine_ = true;
+        text = NoKeyLineText;
+    }
+    const bool keyLine = !text.empty();
+    if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
+        text += (keyLine ? "\r\r" : "") + sound;
+    if (!text.empty())
+        MessageDlg(text, keyLine ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMorseKb::Help1Click()

@@ -74,7 +74,7 @@ private:
     void UpdateCaption();
     void ShowMarquee();
     void ChangeSpeeds(int step);
-    void NoteMissingKeyLine();
+    void NoteSendingProblems();
 
     QTimer* marquee_ = nullptr;
     bool toldNoKeyLine_ = false;

@@ -1,22 +1,30 @@
 // Import/Export > Export as the operator runs it over the QSO window: the window's search and
-// order decide what the file holds.
+// order decide what the file holds; an import and what the log list shows of it.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "entry/windows/ovc_base_field.h"
 #include "logbook/qso_fields.h"
 #include "logbook/sort_orders.h"
+#include "logbook/windows/child_windows.h"
+#include "grids/windows/my_grid.h"
+#include "logbook/windows/logbook.h"
+#include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "test_support.h"
@@ -64,6 +72,20 @@ struct ExportViewTest : ::testing::Test {
         Config = savedConfig;
     }
 
+    // Import/Export, the ADIF filter, Import of the file into the log (OK to the options for
+    // duplicate QSOs).
+    void ImportThroughTheFilterWindow(TMainForm& form, const std::string& file)
+    {
+        files.answers.push_back(file);
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            EXPECT_TRUE(w.Import1->isEnabled());
+            test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); },
+                                             [](TAskDupesImport& d) { QTest::mouseClick(d.Button1, Qt::LeftButton); });
+            w.close();
+        });
+    }
+    // Import/Export, the ADIF filter, Export to the file; the calls the file holds in its order.
     std::vector<std::string> ExportThroughTheFilterWindow(TMainForm& form, const std::string& file)
     {
         return test::ExportAdifThroughTheFilterWindow(form, files, file);
@@ -106,4 +128,50 @@ TEST_F(ExportViewTest, TheExportAsksAboutTheSearchAndKeepsTheWindowsOrder)
     answers.answer(mrCancel);
     EXPECT_TRUE(ExportThroughTheFilterWindow(*form, home.file("none.adi")).empty());
     EXPECT_FALSE(fs::exists(home.file("none.adi")));
+}
+
+// QSOs on bands the band table lacks (60 m, and 630 m given only by its FREQ), imported through
+// the ADIF filter: the log list shows the band the file gave, as the export writes it, not the
+// table's placeholder; so it does for the log saved and opened again.
+TEST_F(ExportViewTest, TheLogListShowsTheBandOfTheFileForABandTheTableLacks)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.REP"), "[Bands]\r\nSORT=Date\r\nNOTEWIDTH=25\r\nCallsign=\r\nBand=\r\n");
+    test::WriteAll(home.file("in.adi"), "<eoh>\n"
+                                        "<call:6>W1AW/4<qso_date:8>20240102<time_on:4>1300<band:3>60m<mode:3>FT8<eor>\n"
+                                        "<call:5>VE3XY<qso_date:8>20240102<time_on:4>1400<freq:6>0.4742<mode:2>CW<eor>\n"
+                                        "<call:5>G4ABC<qso_date:8>20240102<time_on:4>1500<band:3>20m<mode:3>SSB<eor>\n");
+    ScopedMessageRecorder answers(mrOk);
+    const auto bandsListed = [](TMainForm& form) {
+        form.QsoForm()->Action(cmLogbook)->trigger();
+        auto* list = qobject_cast<TLogbook*>(form.ChildWindows()->Window(cwLogbook));
+        std::map<std::string, std::string> bands;
+        if (!list)
+            return bands;
+        for (int row = 1; row <= list->DG->RowCount - 1; ++row) {
+            std::string call, band;
+            list->DG->OnGetCell(list->DG, 0, row, call);
+            list->DG->OnGetCell(list->DG, 1, row, band);
+            bands[call] = band;
+        }
+        list->close();
+        return bands;
+    };
+    const std::map<std::string, std::string> want{{"W1AW/4", "60m"}, {"VE3XY", "630m"}, {"G4ABC", "20m"}};
+    {
+        auto form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+        ASSERT_NE(form->QsoForm(), nullptr);
+        ImportThroughTheFilterWindow(*form, home.file("in.adi"));
+        ASSERT_EQ(CurrentLog()->Count(), 9);
+        std::map<std::string, std::string> listed = bandsListed(*form);
+        for (const auto& [call, band] : want)
+            EXPECT_EQ(listed[call], band) << call;
+        form->Save1Click();
+    }
+    FreeCurrentLog();
+    auto again = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+    ASSERT_NE(again->QsoForm(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 9);
+    std::map<std::string, std::string> listed = bandsListed(*again);
+    for (const auto& [call, band] : want)
+        EXPECT_EQ(listed[call], band) << call << " after the log was saved and opened again";
 }

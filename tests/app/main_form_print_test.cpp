@@ -1,6 +1,6 @@
 // Reports and labels printed as the operator prints them: the report window's Print item, the
 // QSO window's Labels menu, the setup answered with a PDF file, the file read back with pdftotext
-// or rendered by pdftoppm.
+// or rendered by pdftoppm; and reports written to comma-separated files with Write to File.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -9,11 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QStringDecoder>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -26,6 +31,8 @@
 #include "exchange/windows/report_form.h"
 #include "exchange/windows/report_setup.h"
 #include "logbook/bands_modes.h"
+#include "logbook/call_lookup.h"
+#include "logbook/country_db.h"
 #include "base/colors.h"
 #include "base/day_number.h"
 #include "logbook/config_record.h"
@@ -33,10 +40,16 @@
 #include "logbook/qso_data.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/form_placement.h"
+#include "logbook/windows/logbook.h"
 #include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "platform/windows/win1252.h"
 #include "reporting/report_system.h"
+#include "reporting/windows/preview_form.h"
+#include "reporting/windows/qt_printer_system.h"
+#include "reporting/windows/report_forms.h"
+#include "reporting/windows/setup_form.h"
 #include "tests/exchange/windows/pdf_pages.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
@@ -144,6 +157,58 @@ TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
             return forms.empty() ? nullptr : forms.back();
         }
     return nullptr;
+}
+
+// The report engine's own windows (setup, status, preview), as the program installs them.
+struct ScopedReportForms {
+    std::shared_ptr<TReportForms> previous = SetReportForms(std::make_shared<TQtReportForms>());
+    ~ScopedReportForms() { SetReportForms(previous); }
+};
+
+// A command that asks for a file to write (Write to File), the file dialog answered by typing
+// the name and Enter.
+void SaveThroughFileDialog(const std::function<void()>& command, const std::string& file)
+{
+    test::WithModal<QFileDialog>(command, [&](QFileDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClicks(name, QString::fromStdString(file));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+// The DXCC listing of the running program printed to a PDF file of the home, as pdftotext -bbox
+// reads it ("" when it was not printed).
+std::string PrintedCountryListing(ReportPrintTest& test, TMainForm& form, const std::string& name)
+{
+    TReportForm* report = form.QsoForm() ? OpenReportOf(*form.QsoForm(), "TCountryListing", 0) : nullptr;
+    EXPECT_NE(report, nullptr);
+    if (!report)
+        return {};
+    const std::string pdf = test.PrintToPdf(name, [&] { report->Print1->trigger(); });
+    EXPECT_TRUE(fs::exists(pdf));
+    return fs::exists(pdf) ? test::PdfText(pdf, "-bbox") : std::string();
+}
+
+// The QSO window's Labels menu, the label dialog's Print, the report setup worked by `choose` and
+// left with OK, the preview that follows worked by `inPreview`; a label dialog still open after
+// that is closed.
+void LabelsThroughPreview(TMainForm& form, const std::function<void(TMyReportSetup&)>& choose,
+                          const std::function<void(TRPPreviewForm&)>& inPreview)
+{
+    test::WithModal<TPrintLabelsDialog>([&] { form.QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
+        const auto setupOk = [&] {
+            test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
+                choose(setup);
+                QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
+            });
+        };
+        test::WithModal<TRPPreviewForm>(setupOk, inPreview);
+        if (labels.isVisible())
+            QTest::mouseClick(labels.BtnClose, Qt::LeftButton);
+    });
 }
 
 } // namespace
@@ -302,13 +367,7 @@ TEST_F(ReportPrintTest, AListingWiderThanThePageIsFittedInsideItsMargins)
     ScopedMessageRecorder yes(mrYes);
     test::ScopedPdfPrinter pdfPrinter;
     auto form = Start();
-    TQSOForm* qso = form->QsoForm();
-    ASSERT_NE(qso, nullptr);
-    TReportForm* report = OpenReportOf(*qso, "TCountryListing", 0);
-    ASSERT_NE(report, nullptr);
-    const std::string pdf = PrintToPdf("dxcc.pdf", [&] { report->Print1->trigger(); });
-    ASSERT_TRUE(fs::exists(pdf));
-    const std::string html = test::PdfText(pdf, "-bbox");
+    const std::string html = PrintedCountryListing(*this, *form, "dxcc.pdf");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\"")));
     const double pageWidth = test::CStrtod(m[1].str().c_str());
@@ -418,4 +477,223 @@ TEST_F(ReportPrintTest, OnALetterSheetTheCallStandsClearOfTheHeadings)
         // on a 96-dpi screen, where less closes up.
         EXPECT_GE(gap * 72.0 / dpi, 1.5) << "the call stands on the \"Date\" heading";
     }
+}
+
+// Write to File of the award listings and of the county listing that lists every county: the file
+// is UTF-8 (the never-worked cell's middle dot as C2 B7, read back by Qt's decoder without an
+// error), and every row has as many fields as the titles, also the rows of counties never worked
+// (which end after the county's name in the report).
+struct ListingFileCase {
+    const char* reportClass;
+    int argument;
+    bool dots;  // the listing has never-worked cells
+};
+class ListingFiles : public ReportPrintTest, public ::testing::WithParamInterface<ListingFileCase> {};
+
+TEST_P(ListingFiles, AreUtf8WithAFieldForEveryTitleOnEveryRow)
+{
+    TQsoRecord w = Qso("W1ABC", EncodeDayNumber(2020, 3, 1));
+    TQsoRecord dl = Qso("DL1ABC", EncodeDayNumber(2020, 3, 2));
+    dl.Flags = qfValidForAwards;  // worked, not confirmed
+    dl.Band = 3;
+    {
+        ScopedMessageRecorder quiet;
+        ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
+    }
+    w.Country = static_cast<std::uint16_t>(CountryNumberOfPrefix("K"));
+    dl.Country = static_cast<std::uint16_t>(CountryNumberOfPrefix("DL"));
+    w.Zone = 5;
+    dl.Zone = 14;
+    w.State = StateNumber("MA");
+    w.County = CountyNumber("MA", "Middlesex");
+    ASSERT_GT(w.State, 0);
+    ASSERT_GT(w.County, 0);
+    WriteLog({w, dl});
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    TReportForm* report = OpenReportOf(*form->QsoForm(), GetParam().reportClass, GetParam().argument);
+    ASSERT_NE(report, nullptr);
+    const std::size_t titles = report->Report().Heading.Columns.size();
+    ASSERT_GT(report->Report().RowCount(), 0);
+
+    const std::string file = home.file("listing.csv");
+    SaveThroughFileDialog([&] { report->WritetoFile1->trigger(); }, file);
+    ASSERT_TRUE(fs::exists(file));
+    const std::string bytes = test::ReadAll(file);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArray::fromStdString(bytes));
+    EXPECT_FALSE(utf8.hasError()) << "the file is not UTF-8";
+    if (GetParam().dots) {
+        EXPECT_TRUE(text.contains(QChar(0x00B7))) << "a never-worked cell shows the middle dot";
+    }
+
+    const auto rows = test::ReadCsv(bytes);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(report->Report().RowCount()) + 1) << "the titles and each line";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), titles) << "row " << r << ": " << ::testing::PrintToString(rows[r]);
+        // Each field is the report's cell, in its letters.
+        const std::string line = r == 0 ? report->Report().Heading.HeadingLine() : report->Report().Lines[r - 1];
+        const QStringList cells = FromWin1252(line).split(QLatin1Char('\t'));
+        for (std::size_t c = 0; c < titles; ++c)
+            EXPECT_EQ(QString::fromStdString(rows[r][c]), c < static_cast<std::size_t>(cells.size()) ? cells[int(c)] : QString())
+                << "row " << r << ", field " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DxccWasWazAndCounties, ListingFiles,
+                         ::testing::Values(ListingFileCase{"TCountryListing", 0, true},
+                                           ListingFileCase{"TStateListing", 0, true},
+                                           ListingFileCase{"TZoneListing", 0, true},
+                                           ListingFileCase{"TCountyReport", 1, false}),
+                         [](const auto& info) { return std::string(info.param.reportClass) + std::to_string(info.param.argument); });
+
+// The log list's Write to File, a report definition with the QSO's notes: the file is UTF-8 too
+// (a note of the program's 8-bit text "Grüße" comes out as its UTF-8 letters).
+TEST_F(ReportPrintTest, TheLogListFileIsUtf8)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.REP"), "[Notes]\r\nSORT=Date\r\nNOTEWIDTH=25\r\nCallsign=\r\nQSO Notes=\r\n");
+    TQsoRecord q = Qso("DL1ABC", EncodeDayNumber(2020, 3, 2));
+    q.Note = NewNote("Gr\xFC\xDF" "e, 73");
+    WriteLog({q});  // the log the note went into frees it
+    ScopedMessageRecorder yes(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    form->QsoForm()->Action(cmLogbook)->trigger();
+    auto* list = qobject_cast<TLogbook*>(form->ChildWindows()->Window(cwLogbook));
+    ASSERT_NE(list, nullptr);
+    const std::string file = home.file("list.txt");
+    SaveThroughFileDialog([&] { list->WritetoFile1->trigger(); }, file);
+    EXPECT_EQ(test::ReadAll(file), "DL1ABC,\"Gr\xC3\xBC\xC3\x9F" "e, 73\"\r\n");
+}
+
+// The listing printed to a PDF file without a paper chosen in Print Setup: the page is the paper
+// of the desktop's locale (LC_PAPER), Letter (612 x 792 points) on a US desktop, A4 (595 x 842)
+// on a German one, as pdftotext -bbox reads the printed file.
+struct DesktopPaperCase {
+    const char* locale;
+    int width, height;  // points
+};
+class DesktopPaper : public ReportPrintTest, public ::testing::WithParamInterface<DesktopPaperCase> {};
+
+TEST_P(DesktopPaper, IsTheListingsPaper)
+{
+    const std::string before = std::setlocale(LC_PAPER, nullptr);
+    ASSERT_NE(std::setlocale(LC_PAPER, GetParam().locale), nullptr)
+        << GetParam().locale << " is missing (scripts/deps.sh generates it)";
+    struct Restore {
+        std::string locale;
+        ~Restore()
+        {
+            std::setlocale(LC_PAPER, locale.c_str());
+            SetReportPrinterSystem(nullptr);
+        }
+    } restore{before};
+    WriteLog({Qso("DL1ABC", EncodeDayNumber(2020, 1, 1))});
+    test::AllBandsAndModes all;
+    ScopedMessageRecorder yes(mrYes);
+    // The printers as the program has them; the PDF file is the one chosen.
+    SetReportPrinterSystem(std::make_unique<TQtPrinterSystem>());
+    ASSERT_TRUE(ReportDevice().SelectPrinter(std::string(kPdfPrinter) + " on " + kPdfPort, true));
+    auto form = Start();
+    const std::string html = PrintedCountryListing(*this, *form, "paper.pdf");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
+    EXPECT_NEAR(std::stod(m[1]), GetParam().width, 1.0);
+    EXPECT_NEAR(std::stod(m[2]), GetParam().height, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsAndGermanDesktops, DesktopPaper,
+                         ::testing::Values(DesktopPaperCase{"en_US.UTF-8", 612, 792},
+                                           DesktopPaperCase{"de_DE.UTF-8", 595, 842}),
+                         [](const auto& info) { return std::string(info.param.locale).substr(0, 5); });
+
+// Labels previewed first (the setup's Preview), then printed with the preview's own Print: the
+// preview's print setup takes Alt+C to its copies field, the PDF file is written, and once the
+// preview is closed the QSO window asks whether to date the printed labels, as after a label run
+// sent to the printer; Yes dates the QSO and clears its label flag in the log as saved.
+TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedReportForms forms;
+    ScopedMessageRecorder answers(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    const std::string pdf = home.file("from-preview.pdf");
+    bool copiesByAltC = false;
+    // Each window comes up once the one before has closed: the setup's OK runs the preview, the
+    // print setup's OK asks for the file.
+    LabelsThroughPreview(
+        *form, [](TMyReportSetup& setup) { EXPECT_EQ(setup.F_Destination->currentText(), QStringLiteral("Preview")); },
+        [&](TRPPreviewForm& preview) {
+            const auto printOk = [&] {
+                test::WithModal<TRPSetupForm>([&] { QTest::mouseClick(preview.SBPrint, Qt::LeftButton); }, [&](TRPSetupForm& print) {
+                    // The key goes to the window the operator sees in front (a shortcut
+                    // reaches only the active window).
+                    print.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&print));
+                    QTest::keyClick(&print, Qt::Key_C, Qt::AltModifier);
+                    copiesByAltC = print.focusWidget() == print.CopiesED;
+                    QTest::mouseClick(print.OKBB, Qt::LeftButton);
+                });
+            };
+            SaveThroughFileDialog(printOk, pdf);
+            QTest::mouseClick(preview.SBDone, Qt::LeftButton);
+        });
+    EXPECT_TRUE(copiesByAltC) << "Alt+C goes to the copies field of the preview's print setup";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_NE(test::PdfText(pdf).find("K1XYZ"), std::string::npos);
+    const std::vector<std::string> asked = answers.texts();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "Update QSL Date for printed labels and\rclear the print flags?"), asked.end())
+        << ::testing::PrintToString(asked);
+
+    form->Save1Click();
+    TQsoData log(home.file("SAVE/PRINT.KVL"));
+    ASSERT_TRUE(LoadLogFileInto(log, home.file("SAVE/PRINT.KVL"), true, 3));
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_NE(log.At(0)->QslSentDate, 0) << "the printed label is dated";
+    EXPECT_FALSE(log.At(0)->HasFlag(qfLabelToPrint)) << "its label flag is cleared";
+}
+
+// The report setup of a label run opens on the pages chosen at its last OK: all pages after a
+// run whose setup was set to All, pages 2 to 3 after one of 2 to 3 (not "Range 1 to 5" again).
+TEST_F(ReportPrintTest, TheLabelSetupKeepsThePagesOfItsLastRun)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedReportForms forms;
+    ScopedMessageRecorder answers(mrNo);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    // A label run whose setup is worked by `choose`, its preview closed.
+    const auto run = [&](const std::function<void(TMyReportSetup&)>& choose) {
+        LabelsThroughPreview(*form, choose, [](TRPPreviewForm& preview) { QTest::mouseClick(preview.SBDone, Qt::LeftButton); });
+    };
+    const auto typeNumber = [](QSpinBox* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    run([&](TMyReportSetup& setup) {
+        setup.F_Range->setFocus();
+        QTest::keyClick(setup.F_Range, Qt::Key_Up);
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("All"));
+    });
+    run([&](TMyReportSetup& setup) {
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("All")) << "the pages of the last run";
+        setup.F_Range->setFocus();
+        QTest::keyClick(setup.F_Range, Qt::Key_Down);
+        typeNumber(setup.F_From, "2");
+        typeNumber(setup.F_To, "3");
+    });
+    run([&](TMyReportSetup& setup) {
+        EXPECT_EQ(setup.F_Range->currentText(), QStringLiteral("Range"));
+        EXPECT_EQ(setup.F_From->value(), 2);
+        EXPECT_EQ(setup.F_To->value(), 3);
+        // Back to the first sheets for whatever runs next in this program.
+        typeNumber(setup.F_From, "1");
+        typeNumber(setup.F_To, "5");
+    });
 }

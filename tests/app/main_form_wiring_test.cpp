@@ -397,9 +397,10 @@ TEST_F(WiringTest, ASubmissionSendsOneCardWhereOneCardServesEveryCategory)
     EXPECT_EQ(germanLines, 1);
 }
 
-TEST_F(WiringTest, AReportLineEndingInTabGetsNoTrailingCommaInItsFile)
+TEST_F(WiringTest, AReportLineEndingInTabGetsEmptyFieldsUpToTheTitlesInItsFile)
 {
-    // The county listing ends the line of a county never worked after its name.
+    // The county listing ends the line of a county never worked after its name; in the file the
+    // row still has a field for each title (number, county, call, date, band, status).
     WriteLog({Qso("K1XYZ", EncodeDayNumber(2020, 1, 1))});
     auto form = Start();
     TQSOForm* qso = form->QsoForm();
@@ -409,19 +410,17 @@ TEST_F(WiringTest, AReportLineEndingInTabGetsNoTrailingCommaInItsFile)
     ASSERT_NE(report, nullptr);
     ASSERT_GT(report->Report().RowCount(), 10);
     ASSERT_EQ(report->Report().Lines[0].back(), '\t');
+    ASSERT_EQ(report->Report().Heading.Columns.size(), 6u);
     const std::string file = home.file("COUNTIES.csv");
     ASSERT_TRUE(report->WriteToFile(file));
     const std::string csv = test::ReadAll(file);
     std::size_t lines = 0;
-    for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2, ++lines) {
-        const std::string line = csv.substr(at, end - at);
-        ASSERT_FALSE(line.empty());
-        EXPECT_NE(line.back(), ',') << line;
-    }
+    for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2, ++lines)
+        ASSERT_FALSE(csv.substr(at, end - at).empty());
     EXPECT_EQ(lines, report->Report().Lines.size() + 1);
-    // A county never worked: its number and its name, nothing after.
+    // A county never worked: its number, its name and four empty fields.
     const std::string first = csv.substr(csv.find("\r\n") + 2, csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
-    EXPECT_TRUE(std::regex_match(first, std::regex("1,[A-Z]{2} [^,]+"))) << first;
+    EXPECT_TRUE(std::regex_match(first, std::regex("1,[A-Z]{2} [^,]+,,,,"))) << first;
 }
 
 // ---- the spot window and the setup
@@ -576,7 +575,8 @@ TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoOnceAndEditsItsShownKeys)
     QTest::keyClicks(kb, "cq cq de k1abc");
     QTest::keyRelease(kb, Qt::Key_F1);
     ASSERT_EQ(told.texts().size(), 1u);
-    EXPECT_EQ(told.texts()[0], TMorseKb::NoKeyLineText);
+    // (Where the machine has no sound device, the same message says so after it.)
+    EXPECT_EQ(told.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << told.texts()[0];
 
     auto editEnabledInTheMenu = [&] {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), kb->mapToGlobal(QPoint(5, 5)));

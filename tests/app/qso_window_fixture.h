@@ -104,6 +104,7 @@ struct QsoWindowKeys : ::testing::Test {
     std::string file = home.file("SAVE/KEYS.KVL");
     std::unique_ptr<TMainForm> form;
     TQSOForm* qso = nullptr;
+    std::string soundDevice = "default";  // the station's sound (a test may name one that is missing)
 
     void SetUp() override
     {
@@ -148,7 +149,7 @@ struct QsoWindowKeys : ::testing::Test {
             ASSERT_TRUE(WriteLogFile(log, true));
         }
         Config.SetLastLogFile(file);
-        form = test::StartMainForm(TMainFormEnv{std::move(params), &clock, &driver, {}});
+        form = test::StartMainForm(TMainFormEnv{std::move(params), &clock, &driver, {}, soundDevice});
         qso = form->QsoForm();
         ASSERT_NE(qso, nullptr);
         qso->activateWindow();

@@ -6,7 +6,10 @@
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
 #include "logbook/windows/picklist.h"
+#include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
+
+#include <vector>
 
 using namespace korval;
 using test::QsoWindowKeys;
@@ -73,6 +76,64 @@ TEST_P(ConfirmWithQuestions, MarksTheQslReceived)
 
 INSTANTIATE_TEST_SUITE_P(SearchAndLogList, ConfirmWithQuestions, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FromTheLogList" : "AfterASearch"; });
+
+// F2 with "Alert when Confirming New Band or Mode" on a log where DL has been confirmed on 20 m CW
+// for years (DL1XYZ in 2015): a card for another DL QSO on 20 m CW confirms nothing new and asks
+// nothing; a card for a DL QSO on 40 m CW confirms the band (of DXCC, of CQ zone 14 and of the
+// WPX prefix DL1) and asks about those alone. Yes submits what was asked about, and the log as saved says so.
+struct NewConfirmationCase {
+    const char* name;
+    int band;
+    std::vector<std::string> lines;  // of the question; none: no question
+    std::uint32_t submitted;         // the award flags the saved QSO carries
+};
+struct AlertOnlyForNewConfirmations : QsoWindowKeys, ::testing::WithParamInterface<NewConfirmationCase> {};
+
+TEST_P(AlertOnlyForNewConfirmations, AsksOnlyAboutWhatTheCardConfirmsFirst)
+{
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(0);
+    Config.SetConfirmNextAction(0);
+    Config.SetShowAwardQuestion(true);
+    TQsoRecord old = Qso("DL1XYZ", CountryNumberOfPrefix("DL"), 5, mdCW);
+    old.Date = EncodeDayNumber(2015, 5, 1);
+    old.Flags |= qfQslReceived;
+    TQsoRecord card = Qso("DL1ABC", CountryNumberOfPrefix("DL"), GetParam().band, mdCW);
+    ASSERT_GT(card.Country, 0);
+    Start({old, card});
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ABC") << "the last QSO is shown";
+
+    RealMessageBoxes boxes(mrYes);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+    Key(Qt::Key_F2);
+    std::vector<std::string> questions;
+    for (const std::string& t : boxes.texts())
+        if (t.rfind("Confirming this QSO contributes to:", 0) == 0)
+            questions.push_back(t);
+    if (GetParam().lines.empty()) {
+        EXPECT_TRUE(questions.empty()) << ::testing::PrintToString(questions);
+    } else {
+        std::string want = "Confirming this QSO contributes to:\r\r";
+        for (const std::string& line : GetParam().lines)
+            want += line + "\r";
+        want += "\rDo you want to submit?";
+        EXPECT_EQ(questions, std::vector<std::string>{want});
+    }
+
+    const auto log = SavedLog();
+    const TQsoRecord* q = Find(*log, "DL1ABC");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->HasFlag(qfQslReceived));
+    EXPECT_EQ(q->AwardFlags, GetParam().submitted);
+    EXPECT_EQ(Find(*log, "DL1XYZ")->AwardFlags, 0u) << "the old card is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, AlertOnlyForNewConfirmations,
+    ::testing::Values(NewConfirmationCase{"SameBandAndMode", 5, {}, 0u},
+                      NewConfirmationCase{"NewBand", 3, {"DXCC Band", "WAZ Band", "WPX Band"}, afDxccBand | afWazBand | afWpxBand}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With the factory settings the key has nothing to do: the first F2 says so and where to set it;
 // the QSO is left as it was.
@@ -369,4 +430,43 @@ TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->At(0)->CustAwdId.str(), "DLDO");
     EXPECT_EQ(log->At(0)->CustAwdVal.str(), "CD");
+}
+
+// ---- the CW keys in contest entry
+
+// Real-time entry with Special Keys on and the CW keyboard open, on a new home's keying line
+// ("None") and a sound device that is missing: F1 sends the CQ macro and the operator learns of
+// both at once, in one message; typing the next call then goes into the call field, with no
+// second message coming up in the middle of it.
+TEST_F(QsoWindowKeys, TheCwKeysNoticesComeInOneMessageAtTheKey)
+{
+    soundDevice = "korval_missing_sound_device";
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    ASSERT_EQ(Config.CwKeyingInterface(), 1) << "a new home keys nothing";
+    qso->Action(TQSOForm::cmAddRealTime)->trigger();
+    qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+    ASSERT_NE(TMorseKb::Instance(), nullptr);
+    qso->activateWindow();
+    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+    ASSERT_TRUE(qso->SpecialKeys());
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+
+    RealMessageBoxes boxes;
+    Key(Qt::Key_F1);
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(boxes.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << boxes.texts()[0];
+    EXPECT_NE(boxes.texts()[0].find("\r\rNo sound device: korval_missing_sound_device"), std::string::npos)
+        << boxes.texts()[0];
+
+    // The CQ goes out meanwhile (its side tone would find the device missing now); the next
+    // call is typed into the call field.
+    Settle(300);
+    for (const char* key : {"K", "1", "A", "B", "C"}) {
+        QTest::keyClicks(Focused(), key);
+        Settle(100);
+    }
+    EXPECT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "K1ABC");
+    TMorseKb::CloseWindow();
 }

@@ -399,3 +399,202 @@ TEST_F(FixedFieldTest, MergingALogIntoAnEmptyLogAsksNothing)
     EXPECT_EQ(messages.texts().back(), "No QSO  added");
     FreeCurrentLog();
 }
+
+// Files of other programs write the hour of a time with a blank in front of one digit (" 930",
+// " 9:30"): the digit is the hour, in every time layout, and the QSO keeps its time without an
+// error item.
+struct BlankHourCase {
+    int format;
+    const char* text;
+    int seconds;
+};
+class BlankPaddedHours : public FixedFieldTest, public ::testing::WithParamInterface<BlankHourCase> {};
+TEST_P(BlankPaddedHours, AreReadAsTheHoursDigit)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {26, static_cast<std::uint8_t>(GetParam().format),
+                       static_cast<std::uint8_t>(FieldLengthRule(fiTime, GetParam().format).Length)};
+    // The line of a QSO as this program writes it, with the other program's time in its columns.
+    std::unique_ptr<TQsoRecord> written(qso("K1AB", Day(2024, 1, 5), 12 * 3600, 5, mdCW));
+    std::string line;
+    ASSERT_EQ(ExportFixedRecord(*written, f, nullptr, line), "");
+    line.replace(25, std::string_view(GetParam().text).size(), GetParam().text);
+    TQsoData log;
+    TImportResult r = Import(log, line, f);
+    ASSERT_EQ(log.Count(), 1) << r.Summary;
+    EXPECT_EQ(log.At(0)->Time, GetParam().seconds) << GetParam().text;
+    EXPECT_EQ(r.Count.ErrorItems, 0) << NoteText(log.At(0)->Note);
+}
+INSTANTIATE_TEST_SUITE_P(TimeLayouts, BlankPaddedHours,
+                         ::testing::Values(BlankHourCase{tfHHMM, " 930", 9 * 3600 + 30 * 60},
+                                           BlankHourCase{tfHHcMM, " 9:30", 9 * 3600 + 30 * 60},
+                                           BlankHourCase{tfHHMMSS, " 93015", 9 * 3600 + 30 * 60 + 15},
+                                           BlankHourCase{tfHHMM, "0930", 9 * 3600 + 30 * 60}));
+
+// The award columns the export writes come back through the same filter: a 10-10 number (filed
+// under the award "1010", which no custom-award list defines) in the Awd group and Awd value
+// columns, with or without a TenTen column beside them.
+TEST_F(FixedFieldTest, TheAwardColumnsTheExportWritesAreReadBack)
+{
+    for (bool tenTenColumn : {false, true}) {
+        SCOPED_TRACE(tenTenColumn ? "with a TenTen column" : "without a TenTen column");
+        TFilterRecord f = fixedFilter();
+        f.Field(fiAwdGroup) = {190, 1, 4};
+        f.Field(fiAwdValue) = {195, 1, 8};
+        if (tenTenColumn)
+            f.Field(fiTenTen) = {204, 2, 8};
+        TQsoData log;
+        TQsoRecord* a = qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW);
+        a->CustAwdId = "1010";
+        a->CustAwdVal = "12345";
+        log.InsertQso(a);
+        auto back = RoundTrip(log, f);
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(back->At(0)->CustAwdId.str(), "1010");
+        EXPECT_EQ(back->At(0)->CustAwdVal.str(), "12345");
+        EXPECT_EQ(NoteText(back->At(0)->Note), "");
+    }
+}
+
+// Reports come back as written, whatever the filter does with the mode: each of the nine mode
+// layouts and none at all, and mode columns of filters made elsewhere (a format the list does not
+// have, a group-name column one character wide); CW reports of 599, 449 and 339, an RTTY 599 and a
+// phone 59, received and sent.
+TFieldEntry modeColumn(int fmt, int len) { return {42, static_cast<std::uint8_t>(fmt), static_cast<std::uint8_t>(len)}; }
+class ReportsThroughModeLayouts : public FixedFieldTest, public ::testing::WithParamInterface<TFieldEntry> {};
+TEST_P(ReportsThroughModeLayouts, ComeBackAsWritten)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiMode) = GetParam();
+    struct R {
+        int mode, rcvd, sent;
+    };
+    const R reports[] = {{mdCW, 599, 599}, {mdCW, 449, 559}, {mdCW, 339, 229}, {mdRTTY, 599, 579}, {mdSSB, 59, 44}};
+    TQsoData log;
+    int i = 0;
+    for (const R& r : reports) {
+        TQsoRecord* q = qso("K1AB", Day(2024, 1, 5), 60 * i++, 5, r.mode);
+        q->RstRcvd = static_cast<std::uint16_t>(r.rcvd);
+        q->RstSent = static_cast<std::uint16_t>(r.sent);
+        log.InsertQso(q);
+    }
+    auto back = RoundTrip(log, f);
+    ASSERT_EQ(back->Count(), log.Count());
+    for (int k = 0; k < log.Count(); ++k) {
+        EXPECT_EQ(back->At(k)->RstRcvd, log.At(k)->RstRcvd) << k;
+        EXPECT_EQ(back->At(k)->RstSent, log.At(k)->RstSent) << k;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(EveryModeLayoutAndNone, ReportsThroughModeLayouts,
+                         ::testing::Values(TFieldEntry{}, modeColumn(mfGroup, 3), modeColumn(mfGroupSsb, 3),
+                                           modeColumn(mf123, 1), modeColumn(mf012, 1), modeColumn(mfCPR, 1),
+                                           modeColumn(mfGroupRight, 3), modeColumn(mfCSR, 1),
+                                           modeColumn(mfUsbLsbCw, 1), modeColumn(mfName, 4),
+                                           modeColumn(12, 3), modeColumn(mfGroup, 1)),
+                         [](const auto& info) {
+                             const TFieldEntry& e = info.param;
+                             return e.Pos == 0 ? std::string("NoModeColumn")
+                                               : "Format" + std::to_string(e.Fmt) + "Width" + std::to_string(e.Len);
+                         });
+
+// A layout that cannot hold the log writes no file, and says which field of which QSO: a report
+// column of two characters for a 599, a band written into the callsign's columns. The file that
+// was there stays as it was.
+TEST_F(FixedFieldTest, ALayoutThatCannotHoldAQsoWritesNothingAndSaysWhy)
+{
+    TQsoData log;
+    log.InsertQso(qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW));
+    std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
+    WriteAll(dir.file("out.txt"), "the file before");
+
+    TFilterRecord shortReport = fixedFilter();
+    shortReport.Field(fiRstR) = {47, 2, 2};
+    TExportResult w = ExportQsos(dir.file("out.txt"), shortReport, false, all, log);
+    EXPECT_FALSE(w.Written);
+    EXPECT_NE(w.Error.find("cannot hold \"589\" (its rstR field has 2 columns in the line)"), std::string::npos) << w.Error;
+    EXPECT_NE(w.Error.find("K1AB"), std::string::npos) << w.Error;
+
+    TFilterRecord overlap = fixedFilter();
+    overlap.Field(fiBand) = {3, bfKey3, 3};
+    w = ExportQsos(dir.file("out.txt"), overlap, false, all, log);
+    EXPECT_FALSE(w.Written);
+    EXPECT_NE(w.Error.find("has Band and Callsign in the same columns of the line"), std::string::npos) << w.Error;
+    EXPECT_EQ(ReadAll(dir.file("out.txt")), "the file before");
+
+    // A QSO note longer than its column is cut, as the free texts are.
+    TFilterRecord shortNote = fixedFilter();
+    shortNote.Field(fiNote1) = {128, nfWithQso, 5};
+    SetQsoNote(*log.At(0), "a long note");
+    EXPECT_TRUE(ExportQsos(dir.file("out.txt"), shortNote, false, all, log).Written);
+}
+
+// A filter record of another program or a damaged file (a time format the list does not have,
+// date and mode columns of the wrong length, a line break as the date separator) is written
+// and read as the filter editor would have set it: every QSO comes back whole.
+TEST_F(FixedFieldTest, ADamagedLayoutWritesWhatItReadsBack)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {26, 23, 2};
+    f.Field(fiDate) = {14, 3, 4};  // MM/DD/YYYY in 4 columns
+    f.Field(fiMode) = {42, mfGroup, 9};
+    f.DateChar = '\n';
+    TQsoData log;
+    log.InsertQso(qso("K1AB", Day(2024, 1, 5), 12 * 3600 + 34 * 60, 5, mdCW));
+    log.InsertQso(qso("W1AW", Day(2023, 12, 31), 23 * 3600 + 59 * 60, 3, mdSSB));
+    auto back = RoundTrip(log, f);
+    ASSERT_EQ(back->Count(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(back->At(k)->Date, log.At(k)->Date);
+        EXPECT_EQ(back->At(k)->Time, log.At(k)->Time);
+        EXPECT_EQ(back->At(k)->Mode, log.At(k)->Mode);
+    }
+}
+
+// What an import found wrong with a file (a band it could not read, no time column) leads the
+// QSO's note as an "Error:" line; the operator's words after it go back out, the error line does
+// not, so reading the file again gives the same note and no new items. A time the layout has no
+// column for is no text of another field's columns.
+TEST_F(FixedFieldTest, AnImportsErrorItemsStayOutOfTheFileItWrites)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {};
+    std::unique_ptr<TQsoRecord> written(qso("K1AB", Day(2024, 1, 5), 0, 5, mdCW));
+    std::string line;
+    ASSERT_EQ(ExportFixedRecord(*written, f, nullptr, line), "");
+    line.resize(line.find("\r\n"));
+    line.resize(150, ' ');
+    line.replace(32, 3, "2x ");                 // a band no table knows
+    line.replace(127, 15, "worked on 80m||");  // the note column, ending in empty lines
+    line += "\r\n";
+    TQsoData log;
+    Import(log, line, f);
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(NoteText(log.At(0)->Note), "Error:Time=, Band=2x |worked on 80m|");
+    std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
+    ASSERT_TRUE(ExportQsos(dir.file("out.txt"), f, false, all, log).Written);
+    const std::string file = ReadAll(dir.file("out.txt"));
+    EXPECT_EQ(file.find("Error"), std::string::npos) << file;
+    EXPECT_NE(file.find("worked on 80m\r\n"), std::string::npos) << file;
+    TQsoData back;
+    Import(back, file, f);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(NoteText(back.At(0)->Note), "Error:Time=|worked on 80m");
+}
+
+// A note longer than its column (60 here) is cut to the column. Line breaks ("|") and blanks the
+// cut leaves at the column's end are not written: they read back as the end of the column, and
+// the file read again would write the note without them. The note read back writes the same file.
+TEST_F(FixedFieldTest, ANoteCutToItsColumnEndsInItsText)
+{
+    TQsoData log;
+    TQsoRecord* a = qso("K1AB", Day(2024, 1, 5), 0, 5, mdCW);
+    SetQsoNote(*a, "worked on 80m " + std::string(60, '|') + "73");
+    log.InsertQso(a);
+    auto back = RoundTrip(log, fixedFilter());
+    const std::string first = ReadAll(dir.file("out.txt"));
+    EXPECT_EQ(first.find('|'), std::string::npos) << first;
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(NoteText(back->At(0)->Note), "worked on 80m");
+    RoundTrip(*back, fixedFilter());
+    EXPECT_EQ(ReadAll(dir.file("out.txt")), first);
+}

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/alsa_sound.h"
 #include "platform/wav_file.h"
@@ -121,6 +124,34 @@ TEST(AlsaSideTone, MissingDeviceIsReportedAndTheToneStaysSilent)
     EXPECT_NE(reported.get().find(NoDevice), std::string::npos);
     tone.On(850); // after the failure: nothing, and no second report
     tone.Off();
+}
+
+// Asked before the first tone, the side tone says that its device is missing, once; its thread
+// then tries nothing and reports nothing more. The announcements that share its notice say nothing
+// of the same device afterwards, and their own report keeps the side tone's question quiet.
+TEST(AlsaSideTone, AMissingDeviceFoundBeforeTheToneIsSaidOnceForEveryUserOfTheNotice)
+{
+    std::vector<std::string> told;
+    auto notice = std::make_shared<TSoundNotice>([&told](const std::string& text) { told.push_back(text); });
+    TAlsaSideTone tone(NoDevice, notice);
+    const std::string problem = tone.Problem();
+    EXPECT_EQ(problem.rfind(std::string("No sound device: ") + NoDevice + " (", 0), 0u) << problem;
+    EXPECT_EQ(tone.Problem(), "");
+    tone.On(850);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tone.Off();
+    test::TempDir dir;
+    test::WriteAll(dir.file("A.WAV"), Wav16Mono(200));
+    TAlsaSound sound(NoDevice, notice);
+    EXPECT_FALSE(sound.PlayWav(dir.file("A.WAV")));
+    EXPECT_TRUE(told.empty()) << told[0];
+
+    auto other = std::make_shared<TSoundNotice>([&told](const std::string& text) { told.push_back(text); });
+    TAlsaSound first(NoDevice, other);
+    TAlsaSideTone later(NoDevice, other);
+    EXPECT_FALSE(first.PlayWav(dir.file("A.WAV")));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(later.Problem(), "") << "said once, by the announcements";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -61,6 +62,11 @@ protected:
             askedForLabels = labels;
             c.Destination = rdFile;
             c.FileName = pdf;
+            if (!fromPage.empty()) {
+                c.Range = TSetupChoice::rgPages;
+                c.From = fromPage;
+                c.To = toPage;
+            }
             return answer;
         });
     }
@@ -110,6 +116,7 @@ protected:
     int asked = 0;
     bool askedForLabels = false;
     bool answer = true;
+    std::string fromPage, toPage;  // the pages the setup chooses; all when empty
 
 private:
     TReportSetupAnswer previous_;
@@ -183,6 +190,34 @@ TEST_F(LabelPrintTest, QsoOfAModeTheTableLacksPrintsWithTheFilesModeAndReport)
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const char* s : {"RTTY", "FT4", "MFSK"})
         EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+}
+
+// 35 labels on the 30 positions of a Letter sheet, printed with the pages 2 to 2: the file holds
+// the labels of the second sheet, and only their QSOs count as printed.
+TEST_F(LabelPrintTest, APageRangePrintsAndMarksTheLabelsOfItsPages)
+{
+    std::vector<std::string> calls;
+    for (int i = 0; i < 35; ++i)
+        calls.push_back(Add("K" + std::to_string(i % 10) + "A" + std::string(1, char('A' + i / 10)) +
+                                std::string(1, char('A' + i % 10)), 1, false, 1, i * 60)->Call.str());
+    fromPage = toPage = "2";
+    const TLabelRunResult r = Run(Sheet5160());
+    ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
+    ASSERT_EQ(r.Placed.size(), 35u);
+    std::vector<std::string> printed;
+    for (const TQsoRecord* q : r.PrintedQsos)
+        printed.push_back(q->Call.str());
+    std::sort(printed.begin(), printed.end());
+    std::vector<std::string> secondSheet;
+    for (std::size_t i = 0; i < r.Placed.size(); ++i)
+        if (r.Placed[i].Position.Page == 2)
+            secondSheet.push_back(r.Placed[i].CallLine);
+    std::sort(secondSheet.begin(), secondSheet.end());
+    ASSERT_EQ(secondSheet.size(), 5u);
+    EXPECT_EQ(printed, secondSheet);
+    const std::string text = PdfText(pdf);
+    for (const TPlacedLabel& l : r.Placed)
+        EXPECT_EQ(text.find(l.CallLine) != std::string::npos, l.Position.Page == 2) << l.CallLine;
 }
 
 TEST_F(LabelPrintTest, SkippedPositionsStayEmpty)

@@ -46,36 +46,6 @@ public:
     }
 };
 
-// A minimal RFC 4180 reader: quoted fields with doubled quotes, CR LF between records.
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
-{
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::string& field = rows.back().back();
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().emplace_back();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            rows.emplace_back(1);
-        } else {
-            field += c;
-        }
-    }
-    rows.pop_back();  // after the last line end
-    return rows;
-}
-
 std::vector<std::string> Fields(const std::string& tabLine)
 {
     std::vector<std::string> f;
@@ -320,9 +290,15 @@ TEST_F(ReportFormTest, TheReportFileReadsBackFieldForField)
     ASSERT_TRUE(w->WriteToFile(name));
     const auto rows = ReadCsv(ReadAll(name));
     ASSERT_EQ(rows.size(), w->Report().Lines.size() + 1);
-    EXPECT_EQ(rows[0], Fields(w->Report().Heading.HeadingLine()));
-    for (std::size_t i = 0; i < w->Report().Lines.size(); ++i)
-        EXPECT_EQ(rows[i + 1], Fields(w->Report().Lines[i]));
+    const std::vector<std::string> titles = Fields(w->Report().Heading.HeadingLine());
+    EXPECT_EQ(rows[0], titles);
+    // A line that ends early (an award value never worked) has empty fields up to the titles.
+    for (std::size_t i = 0; i < w->Report().Lines.size(); ++i) {
+        std::vector<std::string> want = Fields(w->Report().Lines[i]);
+        if (want.size() < titles.size())
+            want.resize(titles.size());
+        EXPECT_EQ(rows[i + 1], want);
+    }
     EXPECT_EQ(rows[1][2], "Alpha, \"the first\"");
     w->close();
 }
