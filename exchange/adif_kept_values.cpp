@@ -2,6 +2,7 @@
 
 #include "exchange/adif_modes.h"
 #include "logbook/bands_modes.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_record.h"
 #include "logbook/report_cells.h"
@@ -228,7 +229,7 @@ TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields)
 
 TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log)
 {
-    const std::string_view fields = log ? log->Fields.Get(&q) : std::string_view();
+    const std::string fields = log ? KeptText(log->Fields.Get(q)) : std::string();
     TAdifKeptValues kept;
     if (!fields.empty())
         TAdifKeptValues::FromKeptFields(fields, kept);

@@ -14,6 +14,7 @@
 #include "logbook/entry_mode.h"
 #include "logbook/progress.h"
 #include "logbook/qso_entry.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 #include "base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -611,7 +612,7 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         if (isAdif) {
             auto it = noteIndex.find(q->Call.view());
             ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out,
-                             notesOfImports.count(q->Call.view()) != 0, log.Fields.Get(q));
+                             notesOfImports.count(q->Call.view()) != 0, KeptText(log.Fields.Get(*q)));
         } else {
             ExportFixedRecord(*q, filter, table.get(), out);
             notes.Mark(q->Call.view());

@@ -291,7 +291,9 @@ public:
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
-        log_.Fields.Set(rec, std::move(kept));
+        std::vector<TKeptField> fields;
+        ParseKeptText(kept, fields);
+        log_.Fields.Set(*rec, fields);
         if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
         } else {

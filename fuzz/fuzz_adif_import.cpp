@@ -7,6 +7,7 @@
 
 #include "exchange/export_driver.h"
 #include "exchange/import_driver.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 
@@ -38,7 +39,7 @@ std::string Contents(const TQsoData& log)
         s.append(reinterpret_cast<const char*>(b), sizeof b);
         s += NoteText(q->Note);
         s += '\n';
-        s += log.Fields.Get(q);
+        s += KeptText(log.Fields.Get(*q));
         s += '\n';
     }
     for (int i = 0; i < log.Notes.Count(); ++i) {

@@ -66,7 +66,7 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         EXPECT_EQ(q->RstSent, want[i].rstS);
         EXPECT_EQ(q->RstRcvd, want[i].rstR);
         EXPECT_EQ(Note(q), want[i].note);
-        EXPECT_EQ(log.Fields.Get(q), want[i].kept ? want[i].kept : "ADIF<NOTES:300>" + std::string(300, 'x'));
+        EXPECT_EQ(KeptTextOf(log, q), want[i].kept ? want[i].kept : "ADIF<NOTES:300>" + std::string(300, 'x'));
     }
     EXPECT_EQ(log.GetCallNote("K1AB"), "John");
     EXPECT_EQ(log.GetCallNote("W1AW"), std::string(255, 'x'));  // cut, and the next tags still read
@@ -245,7 +245,7 @@ TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesStayBesideIt)
     const TQsoRecord* zz = log.At(0)->Call.view() == "DL9ZZ" ? log.At(0) : log.At(1);
     const TQsoRecord* zy = zz == log.At(0) ? log.At(1) : log.At(0);
     EXPECT_EQ(Note(zz), "Error:OtherZone=15|Freq=14.250|hello");
-    EXPECT_EQ(log.Fields.Get(zz), "ADIF<MODE:3>SSB<SUBMODE:3>LSB<CQZ:2>15");
+    EXPECT_EQ(KeptTextOf(log, zz), "ADIF<MODE:3>SSB<SUBMODE:3>LSB<CQZ:2>15");
     const std::string cut = Note(zy);
     EXPECT_EQ(cut, ("Error:Grid=ZZ99, OtherZone=15|Freq=14.250|" + std::string(240, 'c')).substr(0, 255));
     EXPECT_EQ(KeptValuesOf(*zy, &log).Submode, "LSB");
@@ -280,7 +280,7 @@ TEST_F(ExchangeTest, ImportQueuesNoLabelAndDatesNoCardItWasNotTold)
     EXPECT_EQ(log.At(0)->RstRcvd, 599);
     EXPECT_EQ(log.At(1)->RstRcvd, 59);
     std::string out;
-    ExportADIFRecord(*log.At(0), "", nullptr, out, false, log.Fields.Get(log.At(0)));
+    ExportADIFRecord(*log.At(0), "", nullptr, out, false, KeptTextOf(log, log.At(0)));
     EXPECT_NE(out.find("<qsl_sent:1>Y"), std::string::npos) << out;
     EXPECT_EQ(out.find("qslsdate"), std::string::npos) << out;
 }
@@ -337,8 +337,8 @@ TEST_P(AdifTagTable, TagGivesValue)
     if (f == "band") got = std::to_string(q->Band);
     else if (f == "mode") got = std::to_string(q->Mode);
     else if (f == "note") got = Note(q);
-    else if (f == "kept") got = log.Fields.Get(q);
-    else if (f == "note+kept") got = Note(q) + " & " + std::string(log.Fields.Get(q));
+    else if (f == "kept") got = KeptTextOf(log, q);
+    else if (f == "note+kept") got = Note(q) + " & " + std::string(KeptTextOf(log, q));
     else if (f == "qslsent") got = std::to_string(q->QslSentDate);
     else if (f == "rsts") got = std::to_string(q->RstSent);
     else if (f == "iota") got = q->Iota.str();

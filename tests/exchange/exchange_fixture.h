@@ -14,6 +14,7 @@
 #include "logbook/country_db.h"
 #include "logbook/country_fixture.h"
 #include "base/day_number.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 #include "platform/message_dlg.h"
 #include "test_support.h"
@@ -83,6 +84,9 @@ inline void ExpectSameContact(const TQsoRecord& b, const TQsoRecord& a)
     EXPECT_EQ(b.Iota, a.Iota);
     EXPECT_EQ(NoteText(b.Note), NoteText(a.Note));
 }
+
+// The fields the log keeps beside a QSO, as text ("ADIF<TAG:n>value...", "" for none).
+inline std::string KeptTextOf(const TQsoData& log, const TQsoRecord* q) { return KeptText(log.Fields.Get(*q)); }
 
 class ExchangeTest : public ::testing::Test {
 protected:

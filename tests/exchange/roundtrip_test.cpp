@@ -88,7 +88,7 @@ protected:
         s += "|note=" + std::string(NoteText(q.Note));
         // The kept fields as a set: an export writes some of them among the record's own.
         TAdifKeptValues kept;
-        TAdifKeptValues::FromKeptFields(log.Fields.Get(&q), kept);
+        TAdifKeptValues::FromKeptFields(KeptTextOf(log, &q), kept);
         std::vector<std::string> other;
         for (const auto& f : kept.Other)
             other.push_back(f.Tag + "=" + f.Value);
@@ -151,22 +151,24 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     TQsoData log;
     Import(log, text);
     ASSERT_EQ(log.Count(), 3);
-    ASSERT_EQ(log.Fields.Count(), 3u);
+    ASSERT_EQ(log.KeptCount(), 3);
     const std::string firstExport = Export(log, "first.adi");
 
     log.FileName = dir.file("KEPT.KVL");
     ASSERT_TRUE(WriteLogFile(log, true));
     EXPECT_EQ(KeptFieldsFileName(log.FileName), dir.file("KEPT.KVF"));
     ASSERT_TRUE(std::filesystem::exists(dir.file("KEPT.KVF")));
-    // The same log without kept fields gives the same log file.
+    // The same log without kept fields gives the same log file, but for the mark at its end that
+    // says it has a companion.
     {
         TQsoData plain;
         Import(plain, text);
-        for (const TQsoRecord* q : plain.Qsos())
-            plain.Fields.Erase(q);
+        for (TQsoRecord* q : plain.Qsos())
+            plain.Fields.Erase(*q);
         plain.FileName = dir.file("PLAIN.KVL");
         ASSERT_TRUE(WriteLogFile(plain, true));
-        EXPECT_EQ(ReadAll(dir.file("PLAIN.KVL")), ReadAll(log.FileName));
+        const std::string kept = ReadAll(log.FileName);
+        EXPECT_EQ(ReadAll(dir.file("PLAIN.KVL")) + "KVFIELDS" + std::string("\x03\0\0\0", 4), kept);
         EXPECT_FALSE(std::filesystem::exists(dir.file("PLAIN.KVF")));
     }
 
@@ -178,16 +180,16 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     // An edit that moves the QSO to another place in the log's order keeps its fields with it.
     TQsoRecord* or7mr = loaded.At(0);
     ASSERT_EQ(or7mr->Call.view(), "OR7MR");
-    const std::string kept(loaded.Fields.Get(or7mr));
+    const std::string kept(KeptTextOf(loaded, or7mr));
     TQsoRecord edited = *or7mr;
     edited.Date = Day(2025, 1, 1);
     or7mr->Note = nullptr;
     TQsoRecord* now = loaded.ReplaceQso(edited, or7mr);
     EXPECT_EQ(loaded.At(loaded.Count() - 1), now);
-    EXPECT_EQ(loaded.Fields.Get(now), kept);
+    EXPECT_EQ(KeptTextOf(loaded, now), kept);
     // A deleted QSO takes its fields with it; the others keep theirs.
     loaded.DeleteQso(loaded.At(0));
-    EXPECT_EQ(loaded.Fields.Count(), 2u);
+    EXPECT_EQ(loaded.KeptCount(), 2);
     loaded.FileName = dir.file("EDITED.KVL");
     ASSERT_TRUE(WriteLogFile(loaded, true));
     TQsoData again;
@@ -199,11 +201,11 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     other.InsertQso(MakeQso("K1AB", Day(2020, 1, 1), 0, 5, mdCW));
     ASSERT_TRUE(LoadLogFileInto(other, log.FileName, false, dpAbort));
     ASSERT_EQ(other.Count(), 4);
-    EXPECT_EQ(other.Fields.Count(), 3u);
+    EXPECT_EQ(other.KeptCount(), 3);
     for (const TQsoRecord* q : log.Qsos()) {
         int at = 0;
         ASSERT_TRUE(other.Find(*q, at));
-        EXPECT_EQ(other.Fields.Get(other.At(at)), log.Fields.Get(q)) << q->Call.str();
+        EXPECT_EQ(KeptTextOf(other, other.At(at)), KeptTextOf(log, q)) << q->Call.str();
     }
 }
 

@@ -176,7 +176,7 @@ TEST_F(LogViewsTest, TheLogListShowsNoKeptValuesLineInTheNotesColumn)
     defs->SetItem(0, TReportDefinition{"Modes", soDate, 20, {rpfCallsign, rpfMode, rpfQSONotes}});
     SetReportDefinitions(std::move(defs));
     SetQsoNote(*old, "nice");
-    log_->Fields.Set(old, "ADIF<MODE:3>FT8");
+    log_->Fields.Set(*old, {{"MODE", "FT8"}});
     auto* modes = new TLogbook(form_.get());
     modes->show();
     Front();

@@ -1,0 +1,494 @@
+#include "logbook/kept_fields_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "base/buffered_file_stream.h"
+#include "base/day_number.h"
+#include "base/record_bytes.h"
+#include "logbook/bands_modes.h"
+#include "logbook/paths.h"
+#include "logbook/qso_data.h"
+#include "logbook/sort_orders.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kMagic = "KVFIELDS";
+constexpr std::int32_t kReadBuffer = std::int32_t(1) << 20;
+
+void putVarint(std::string& out, std::uint32_t v)
+{
+    while (v >= 0x80) {
+        out += static_cast<char>(v | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
+}
+
+void putU32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t zigzag(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
+std::int32_t unzigzag(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
+
+// Reads from a span of bytes; every request is checked against the end.
+struct TSpan {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    std::uint8_t U8()
+    {
+        if (p == end)
+            throw EKeptFieldsRead{};
+        return *p++;
+    }
+    std::uint32_t Varint()
+    {
+        std::uint32_t v = 0;
+        for (unsigned shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = U8();
+            v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) {
+                if (shift == 28 && b >= 16)
+                    break;
+                return v;
+            }
+        }
+        throw EKeptFieldsRead{};
+    }
+    std::string_view Bytes(std::size_t n)
+    {
+        if (static_cast<std::size_t>(end - p) < n)
+            throw EKeptFieldsRead{};
+        std::string_view s(reinterpret_cast<const char*>(p), n);
+        p += n;
+        return s;
+    }
+};
+
+} // namespace
+
+std::string KeptFieldsFileName(const std::string& logFileName)
+{
+    return std::filesystem::path(logFileName).replace_extension(".KVF").string();
+}
+
+// ---- the text form of older logs ----
+
+bool ParseKeptText(std::string_view line, std::vector<TKeptField>& fields, std::size_t* used)
+{
+    if (line.substr(0, 5) != "ADIF<")
+        return false;
+    std::vector<TKeptField> out;
+    std::size_t p = 4;
+    while (p < line.size() && line[p] != '|') {
+        if (line[p] != '<')
+            return false;
+        const std::size_t colon = line.find(':', p);
+        const std::size_t close = colon == std::string_view::npos ? colon : line.find('>', colon);
+        if (close == std::string_view::npos || close == colon + 1 || colon == p + 1)
+            return false;
+        std::size_t len = 0;
+        for (std::size_t i = colon + 1; i < close; ++i) {
+            if (line[i] < '0' || line[i] > '9' || len > line.size())
+                return false;
+            len = len * 10 + static_cast<std::size_t>(line[i] - '0');
+        }
+        if (close + 1 + len > line.size())
+            return false;
+        out.push_back({line.substr(p + 1, colon - p - 1), line.substr(close + 1, len)});
+        p = close + 1 + len;
+    }
+    if (out.empty())
+        return false;
+    fields.insert(fields.end(), out.begin(), out.end());
+    if (used)
+        *used = p;
+    return true;
+}
+
+std::string KeptText(const std::vector<TKeptField>& fields)
+{
+    if (fields.empty())
+        return {};
+    std::string s = "ADIF";
+    for (const TKeptField& f : fields) {
+        s += '<';
+        s.append(f.Tag);
+        s += ':';
+        s += std::to_string(f.Value.size());
+        s += '>';
+        s.append(f.Value);
+    }
+    return s;
+}
+
+// ---- writing ----
+
+void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
+{
+    const TQsoKeptFields& store = log.Fields;
+    std::vector<std::uint32_t> tagMap(store.TagCount(), UINT32_MAX), valueMap(store.ValueCount(), UINT32_MAX);
+    std::vector<std::uint32_t> tags, values;  // the store's numbers of the file's, in the file's order
+    std::string body, entry;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t entries = 0;
+    std::uint16_t lastDate = 0;
+    for (const TQsoRecord* q : log.Qsos()) {
+        if (!TQsoKeptFields::Has(*q))
+            continue;
+        ids.clear();
+        store.GetIds(*q, ids);
+        entry.clear();
+        putVarint(entry, zigzag(static_cast<std::int32_t>(q->Date) - lastDate));
+        lastDate = q->Date;
+        putVarint(entry, zigzag(q->Time));
+        entry += static_cast<char>(q->Band);
+        entry += static_cast<char>(q->Mode);
+        entry += static_cast<char>(q->Call.view().size());
+        entry.append(q->Call.view());
+        putVarint(entry, static_cast<std::uint32_t>(ids.size() / 2));
+        for (std::size_t i = 0; i < ids.size(); i += 2) {
+            std::uint32_t& t = tagMap[ids[i]];
+            if (t == UINT32_MAX) {
+                t = static_cast<std::uint32_t>(tags.size());
+                tags.push_back(ids[i]);
+            }
+            std::uint32_t& v = valueMap[ids[i + 1]];
+            if (v == UINT32_MAX) {
+                v = static_cast<std::uint32_t>(values.size());
+                values.push_back(ids[i + 1]);
+            }
+            putVarint(entry, t);
+            putVarint(entry, v);
+        }
+        putVarint(body, static_cast<std::uint32_t>(entry.size()));
+        body += entry;
+        ++entries;
+    }
+    std::string out(kMagic);
+    out += '\x02';
+    putU32(out, static_cast<std::uint32_t>(tags.size()));
+    for (std::uint32_t t : tags) {
+        putVarint(out, static_cast<std::uint32_t>(store.Tag(t).size()));
+        out.append(store.Tag(t));
+    }
+    putU32(out, static_cast<std::uint32_t>(values.size()));
+    for (std::uint32_t v : values) {
+        putVarint(out, static_cast<std::uint32_t>(store.Value(v).size()));
+        out.append(store.Value(v));
+    }
+    putU32(out, entries);
+    out += body;
+    RewriteDataFile(fileName, out);
+}
+
+// ---- reading ----
+
+TKeptFieldsReader::TKeptFieldsReader(TQsoKeptFields& store) : store_(store) {}
+
+TKeptFieldsReader::~TKeptFieldsReader() = default;
+
+bool TKeptFieldsReader::Open(const std::string& fileName)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+    if (ec)
+        throw EKeptFieldsRead{};
+    try {
+        const auto buffer = static_cast<std::int32_t>(std::clamp<std::uintmax_t>(size, 4096, kReadBuffer));
+        in_ = std::make_unique<TBufferedFileStream>(fileName, fmOpenRead, false, buffer);
+    } catch (const std::exception&) {
+        throw EKeptFieldsRead{};
+    }
+    remaining_ = static_cast<std::uint64_t>(in_->GetSize());
+    // n bytes of the file (at most the buffer's size) in the buffer.
+    auto take = [this](std::size_t n) {
+        if (n > remaining_ || n > static_cast<std::size_t>(in_->BufferSize()))
+            throw EKeptFieldsRead{};
+        const std::uint8_t* p = in_->ReadView(static_cast<std::int32_t>(n));
+        if (!p)
+            throw EKeptFieldsRead{};
+        remaining_ -= n;
+        return p;
+    };
+    auto u32 = [&take] { return GetU32(take(4), 0); };
+    auto varint = [&take] {
+        std::uint32_t v = 0;
+        for (unsigned shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = *take(1);
+            v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) {
+                if (shift == 28 && b >= 16)
+                    break;
+                return v;
+            }
+        }
+        throw EKeptFieldsRead{};
+    };
+    // A text of the dictionaries, however long (a value longer than the buffer comes in parts).
+    std::string scratch;
+    auto text = [&](std::uint32_t n) -> std::string_view {
+        if (n > remaining_)
+            throw EKeptFieldsRead{};
+        if (n <= static_cast<std::uint32_t>(in_->BufferSize()))
+            return {reinterpret_cast<const char*>(take(n)), n};
+        scratch.clear();
+        while (scratch.size() < n) {
+            const std::size_t part = std::min<std::size_t>(n - scratch.size(), static_cast<std::size_t>(in_->BufferSize()));
+            scratch.append(reinterpret_cast<const char*>(take(part)), part);
+        }
+        return scratch;
+    };
+    const std::uint8_t* magic = take(9);
+    if (std::memcmp(magic, kMagic.data(), kMagic.size()) != 0 || (magic[8] != 1 && magic[8] != 2))
+        throw EKeptFieldsRead{};
+    version_ = magic[8];
+    if (version_ == 2) {
+        const std::uint32_t tags = u32();
+        if (tags > remaining_)
+            throw EKeptFieldsRead{};
+        tagMap_.reserve(tags);
+        for (std::uint32_t i = 0; i < tags; ++i) {
+            const std::string_view t = text(varint());
+            if (t.empty())
+                throw EKeptFieldsRead{};
+            tagMap_.push_back(store_.TagId(t));
+        }
+        const std::uint32_t values = u32();
+        if (values > remaining_)
+            throw EKeptFieldsRead{};
+        valueMap_.reserve(values);
+        for (std::uint32_t i = 0; i < values; ++i)
+            valueMap_.push_back(store_.ValueId(text(varint())));
+    }
+    count_ = u32();
+    if (count_ > remaining_)
+        throw EKeptFieldsRead{};
+    return true;
+}
+
+// The next entry into current_; false when every entry was read.
+bool TKeptFieldsReader::Next()
+{
+    if (read_ == count_)
+        return false;
+    ++read_;
+    TEntry& e = current_;
+    e.Ids.clear();
+    auto take = [this](std::size_t n) {
+        if (n > remaining_ || n > static_cast<std::size_t>(in_->BufferSize()))
+            throw EKeptFieldsRead{};
+        const std::uint8_t* p = in_->ReadView(static_cast<std::int32_t>(n));
+        if (!p)
+            throw EKeptFieldsRead{};
+        remaining_ -= n;
+        return p;
+    };
+    if (version_ == 2) {
+        std::uint32_t len = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t b = *take(1);
+            if (shift > 28)
+                throw EKeptFieldsRead{};
+            len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        const std::uint8_t* p = take(len);
+        TSpan s{p, p + len};
+        const std::int32_t date = static_cast<std::int32_t>(e.Date) + unzigzag(s.Varint());
+        if (date < 0 || date > 0xFFFF)
+            throw EKeptFieldsRead{};
+        e.Date = static_cast<std::uint16_t>(date);
+        e.Time = unzigzag(s.Varint());
+        e.Band = s.U8();
+        e.Mode = s.U8();
+        const std::uint8_t callLen = s.U8();
+        if (callLen > 12)
+            throw EKeptFieldsRead{};
+        e.Call.assign(s.Bytes(callLen));
+        const std::uint32_t pairs = s.Varint();
+        if (pairs > len)
+            throw EKeptFieldsRead{};
+        e.Ids.reserve(2 * pairs);
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            const std::uint32_t t = s.Varint(), v = s.Varint();
+            if (t >= tagMap_.size() || v >= valueMap_.size())
+                throw EKeptFieldsRead{};
+            e.Ids.push_back(tagMap_[t]);
+            e.Ids.push_back(valueMap_[v]);
+        }
+        if (s.p != s.end)
+            throw EKeptFieldsRead{};
+        return true;
+    }
+    // Version 1: the place in the log file is not needed, the key says which QSO it is.
+    const std::uint8_t* k = take(4 + 21 + 4);
+    e.Date = GetU16(k, 4);
+    e.Time = GetI32(k, 6);
+    e.Band = k[10];
+    e.Mode = k[11];
+    if (k[12] > 12)
+        throw EKeptFieldsRead{};
+    e.Call.assign(std::string_view(reinterpret_cast<const char*>(k + 13), k[12]));
+    const std::uint32_t len = GetU32(k, 25);
+    if (len > remaining_)
+        throw EKeptFieldsRead{};
+    std::string textBytes;
+    for (std::uint32_t got = 0; got < len;) {
+        const std::uint32_t part = std::min<std::uint32_t>(len - got, static_cast<std::uint32_t>(in_->BufferSize()));
+        textBytes.append(reinterpret_cast<const char*>(take(part)), part);
+        got += part;
+    }
+    std::vector<TKeptField> fields;
+    std::size_t used = 0;
+    if (!ParseKeptText(textBytes, fields, &used) || used != textBytes.size())
+        throw EKeptFieldsRead{};
+    for (const TKeptField& f : fields) {
+        e.Ids.push_back(store_.TagId(f.Tag));
+        e.Ids.push_back(store_.ValueId(f.Value));
+    }
+    return true;
+}
+
+int TKeptFieldsReader::Compare(const TEntry& e, const TQsoRecord& q) const
+{
+    if (e.Date != q.Date)
+        return e.Date < q.Date ? -1 : 1;
+    if (e.Time != q.Time)
+        return e.Time < q.Time ? -1 : 1;
+    if (const int c = e.Call.view().compare(q.Call.view()))
+        return c < 0 ? -1 : 1;
+    if (e.Band != q.Band)
+        return e.Band < q.Band ? -1 : 1;
+    if (e.Mode != q.Mode)
+        return e.Mode < q.Mode ? -1 : 1;
+    return 0;
+}
+
+void TKeptFieldsReader::Attach(TQsoRecord& q)
+{
+    if (!in_)
+        return;
+    for (;;) {
+        if (!haveCurrent_) {
+            if (!Next())
+                return;
+            haveCurrent_ = true;
+        }
+        const int c = Compare(current_, q);
+        if (c > 0)
+            return;  // the entry of a later QSO
+        haveCurrent_ = false;
+        if (c == 0) {
+            store_.SetIds(q, current_.Ids.data(), current_.Ids.size() / 2);
+            return;
+        }
+        pending_.push_back(current_);
+    }
+}
+
+void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
+{
+    if (!in_)
+        return;
+    if (haveCurrent_) {
+        pending_.push_back(current_);
+        haveCurrent_ = false;
+    }
+    while (Next())
+        pending_.push_back(current_);
+    if (remaining_ != 0)
+        throw EKeptFieldsRead{};
+    in_.reset();
+    if (pending_.empty())
+        return;
+    // Out of the log's order (a log another program changed): each is given to a QSO of its key
+    // that got no fields, in the order of both.
+    auto less = [this](const TEntry& a, const TEntry& b) {
+        TQsoRecord k;
+        k.Date = b.Date;
+        k.Time = b.Time;
+        k.Call = b.Call;
+        k.Band = b.Band;
+        k.Mode = b.Mode;
+        return Compare(a, k) < 0;
+    };
+    std::stable_sort(pending_.begin(), pending_.end(), less);
+    std::vector<bool> used(pending_.size(), false);
+    for (std::size_t r = 0; r < n; ++r) {
+        TQsoRecord* q = records[r];
+        if (TQsoKeptFields::Has(*q))
+            continue;
+        auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return Compare(e, *q) < 0; });
+        for (; it != pending_.end() && Compare(*it, *q) == 0; ++it) {
+            const auto i = static_cast<std::size_t>(it - pending_.begin());
+            if (!used[i]) {
+                used[i] = true;
+                store_.SetIds(*q, it->Ids.data(), it->Ids.size() / 2);
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        if (!used[i])
+            leftOver_.push_back(std::move(pending_[i]));
+    pending_.clear();
+}
+
+std::string TKeptFieldsReader::LeftOverAdif(const std::string& logFileName) const
+{
+    if (leftOver_.empty())
+        return {};
+    auto field = [](std::string& out, std::string_view tag, std::string_view value) {
+        out += '<';
+        out.append(tag);
+        out += ':';
+        out += std::to_string(value.size());
+        out += '>';
+        out.append(value);
+        out += ' ';
+    };
+    std::string out = "Kept ADIF fields of " + logFileName +
+                      " that match no QSO of the log <adif_ver:5>3.1.4 <programid:6>Korval <eoh>\r\n";
+    for (const TEntry& e : leftOver_) {
+        std::vector<std::string_view> tags;
+        for (std::size_t i = 0; i < e.Ids.size(); i += 2)
+            tags.push_back(store_.Tag(e.Ids[i]));
+        auto has = [&tags](std::string_view t) { return std::find(tags.begin(), tags.end(), t) != tags.end(); };
+        if (!has("CALL"))
+            field(out, "CALL", e.Call.view());
+        int y = 0, m = 0, d = 0;
+        DecodeDayNumber(e.Date, y, m, d);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m % 100, d % 100);
+        field(out, "QSO_DATE", buf);
+        const std::int32_t t = e.Time < 0 ? 0 : e.Time;
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d", (t / 3600) % 100, (t / 60) % 60, t % 60);
+        if (!has("TIME_ON"))
+            field(out, "TIME_ON", buf);
+        if (!has("BAND") && e.Band >= 1 && e.Band < SatBand)
+            field(out, "BAND", BandInfo(e.Band).Name);
+        if (!has("MODE") && e.Mode >= 1 && e.Mode <= ModeCount) {
+            field(out, "MODE", ModeName(e.Mode));
+            field(out, "APP_KORVAL_MODE", ModeName(e.Mode));
+        }
+        for (std::size_t i = 0; i < e.Ids.size(); i += 2)
+            if (!store_.Value(e.Ids[i + 1]).empty())
+                field(out, store_.Tag(e.Ids[i]), store_.Value(e.Ids[i + 1]));
+        out += "<eor>\r\n";
+    }
+    return out;
+}
+
+} // namespace korval

@@ -1,0 +1,94 @@
+#pragma once
+// The companion file of a log file: the fields its QSOs keep beyond their records
+// (TQsoKeptFields), the log's name with the extension KVF, written with the log and read with
+// it. Each entry names its QSO by date, time, call, band and mode, and entries stand in the
+// log's order, so that a QSO gets the fields of its own entry however the log around it changed.
+//
+// Version 2 (written): "KVFIELDS" and the version byte 2; the tags and the values each once (a
+// count as four bytes, then each as a LEB128 length and its bytes); the number of entries (four
+// bytes); then each entry as a LEB128 length and its bytes: the date as the LEB128 zigzag
+// difference to the entry before, the time as a LEB128 zigzag number, band, mode, the call as a
+// length byte and its characters, the number of fields and each field's tag and value numbers
+// (LEB128). Version 1 (read): "KVFIELDS", the byte 1, the number of entries, then per entry the
+// QSO's place in the log file (four bytes), its date (two), time (four), band, mode and call
+// (a string[12]), and the fields as text ("ADIF<TAG:n>value...", four bytes of length first).
+//
+// A log saved with kept fields says so after its last SWL record ("KVFIELDS" and the number of
+// QSOs that keep fields, four bytes), where readers of the log's layout have stopped reading:
+// so a log copied without its companion is told from one that never had one.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logbook/qso_kept_fields.h"
+#include "logbook/qso_record.h"
+
+namespace korval {
+
+class TBufferedFileStream;
+class TQsoData;
+
+std::string KeptFieldsFileName(const std::string& logFileName);
+
+// The mark after the SWL records of a log with kept fields.
+inline constexpr std::string_view kKeptFieldsMark = "KVFIELDS";
+inline constexpr std::size_t kKeptFieldsMarkBytes = 12;
+
+// Writes the companion file of the log's QSOs (in the log's order) atomically.
+void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log);
+
+// Raised when the companion file is damaged.
+struct EKeptFieldsRead {};
+
+// Reads a companion file alongside the QSOs of its log as they are read from the log file.
+class TKeptFieldsReader {
+public:
+    // Opens the file and reads its tags and values into store. False when there is no such file;
+    // a damaged file raises EKeptFieldsRead.
+    TKeptFieldsReader(TQsoKeptFields& store);
+    ~TKeptFieldsReader();
+    bool Open(const std::string& fileName);
+    bool IsOpen() const { return in_ != nullptr; }
+    std::size_t Entries() const { return count_; }
+    // Gives a QSO just read from the log file (in the file's order) the fields of its entry.
+    void Attach(TQsoRecord& q);
+    // After the last QSO: the entries that met no QSO in order are looked for among records
+    // (those still without fields); what then matches no QSO is left over.
+    void Finish(TQsoRecord* const* records, std::size_t n);
+    // The entries that match no QSO, as an ADIF file (the QSO's call, date, time, band and mode,
+    // then its fields); empty when every entry found its QSO.
+    std::size_t LeftOver() const { return leftOver_.size(); }
+    std::string LeftOverAdif(const std::string& logFileName) const;
+
+private:
+    struct TEntry {
+        std::uint16_t Date = 0;
+        std::int32_t Time = 0;
+        std::uint8_t Band = 0, Mode = 0;
+        TShortStr<12> Call;
+        std::vector<std::uint32_t> Ids;  // tag, value, ... (the store's numbers)
+    };
+    bool Next();
+    int Compare(const TEntry& e, const TQsoRecord& q) const;
+
+    TQsoKeptFields& store_;
+    std::unique_ptr<TBufferedFileStream> in_;
+    std::uint64_t remaining_ = 0;
+    int version_ = 0;
+    std::size_t count_ = 0, read_ = 0;
+    std::vector<std::uint32_t> tagMap_, valueMap_;  // the file's numbers to the store's
+    TEntry current_;
+    bool haveCurrent_ = false;
+    std::vector<TEntry> pending_;   // entries that met no QSO in order
+    std::vector<TEntry> leftOver_;  // entries that match no QSO at all
+};
+
+// The kept fields of the QSOs of log as text, "ADIF<TAG:n>value<TAG:n>value..." (the form older
+// logs kept them in, in an "ADIF<" line of the QSO's note). False for any other text.
+bool ParseKeptText(std::string_view text, std::vector<TKeptField>& fields, std::size_t* used = nullptr);
+std::string KeptText(const std::vector<TKeptField>& fields);
+
+} // namespace korval

@@ -1,0 +1,371 @@
+#include "logbook/qso_kept_fields.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korval {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
+
+void putVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// Reads a LEB128 number below 2^32 from p (before end); false when it runs off the end or over.
+bool getVarint(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& v)
+{
+    v = 0;
+    for (unsigned shift = 0; shift < 35; shift += 7) {
+        if (p == end)
+            return false;
+        const std::uint8_t b = *p++;
+        v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return shift < 28 || b < 16;
+    }
+    return false;
+}
+
+std::string_view valueAt(const char* p)
+{
+    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+    std::uint32_t len = 0;
+    unsigned shift = 0;
+    while (*u & 0x80) {
+        len |= static_cast<std::uint32_t>(*u++ & 0x7F) << shift;
+        shift += 7;
+    }
+    len |= static_cast<std::uint32_t>(*u++) << shift;
+    return {reinterpret_cast<const char*>(u), len};
+}
+
+std::uint64_t hashBytes(std::string_view s)
+{
+    // FNV-1a over 8 bytes at a time where it can: values are mostly short.
+    std::uint64_t h = 0xCBF29CE484222325ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < s.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
+    return h ^ (h >> 32);
+}
+
+// Which kept fields stand for which field of the record: once an edit changes the record's
+// field, the record speaks for the QSO and the file's text of it goes.
+struct TShadow {
+    bool (*changed)(const TQsoRecord& a, const TQsoRecord& b);
+    std::initializer_list<std::string_view> tags;
+};
+const TShadow shadows[] = {
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Time != b.Time; }, {"TIME_ON"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Band != b.Band; }, {"BAND", "FREQ", "PROP_MODE"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Mode != b.Mode; }, {"MODE", "SUBMODE"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.RstSent != b.RstSent; }, {"RST_SENT"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.RstRcvd != b.RstRcvd; }, {"RST_RCVD"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.State != b.State; }, {"STATE", "CNTY"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.County != b.County; }, {"CNTY"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Zone != b.Zone; }, {"CQZ"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Country != b.Country; }, {"DXCC", "COUNTRY"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.QslSentDate != b.QslSentDate; }, {"QSL_SENT", "QSLSDATE"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.HasFlag(qfQslReceived) != b.HasFlag(qfQslReceived); },
+     {"QSL_RCVD"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return !(a.Call == b.Call); }, {"CALL"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return !(a.Exchange == b.Exchange); }, {"SRX"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return !(a.Grid == b.Grid); }, {"GRIDSQUARE"}},
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return !(a.Iota == b.Iota); }, {"IOTA"}},
+    // A record whose note went (handed over to the copy that replaces it) says nothing of it.
+    {[](const TQsoRecord& a, const TQsoRecord& b) { return a.Note && NoteText(a.Note) != NoteText(b.Note); },
+     {"COMMENT", "APP_KORVAL_ERRORS"}},
+};
+
+} // namespace
+
+std::size_t TQsoKeptFields::TStringHash::operator()(std::string_view s) const noexcept
+{
+    return static_cast<std::size_t>(hashBytes(s));
+}
+
+TQsoKeptFields::TQsoKeptFields() { Clear(); }
+
+TQsoKeptFields::~TQsoKeptFields() = default;
+
+void TQsoKeptFields::Clear()
+{
+    tags_.clear();
+    tagIds_.clear();
+    blocks_.clear();
+    blockUsed_ = blockSize_ = blockBytes_ = 0;
+    values_.clear();
+    slots_.clear();
+    valueBytes_ = 0;
+    runs_.assign(1, 0);
+    runs_.shrink_to_fit();
+    garbage_ = 0;
+    ValueId({});
+}
+
+void TQsoKeptFields::Swap(TQsoKeptFields& o) noexcept
+{
+    tags_.swap(o.tags_);
+    tagIds_.swap(o.tagIds_);
+    blocks_.swap(o.blocks_);
+    std::swap(blockUsed_, o.blockUsed_);
+    std::swap(blockSize_, o.blockSize_);
+    std::swap(blockBytes_, o.blockBytes_);
+    values_.swap(o.values_);
+    slots_.swap(o.slots_);
+    std::swap(valueBytes_, o.valueBytes_);
+    runs_.swap(o.runs_);
+    std::swap(garbage_, o.garbage_);
+}
+
+std::uint32_t TQsoKeptFields::TagId(std::string_view tag)
+{
+    if (auto it = tagIds_.find(tag); it != tagIds_.end())
+        return it->second;
+    const auto id = static_cast<std::uint32_t>(tags_.size());
+    tags_.emplace_back(tag);
+    tagIds_.emplace(tags_.back(), id);
+    return id;
+}
+
+bool TQsoKeptFields::FindTag(std::string_view tag, std::uint32_t& id) const
+{
+    auto it = tagIds_.find(tag);
+    if (it == tagIds_.end())
+        return false;
+    id = it->second;
+    return true;
+}
+
+std::string_view TQsoKeptFields::Tag(std::uint32_t id) const
+{
+    return id < tags_.size() ? std::string_view(tags_[id]) : std::string_view();
+}
+
+std::string_view TQsoKeptFields::Value(std::uint32_t id) const
+{
+    return id < values_.size() ? valueAt(values_[id]) : std::string_view();
+}
+
+void TQsoKeptFields::GrowSlots()
+{
+    const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::vector<std::uint32_t> slots(size, 0);
+    for (std::uint32_t id = 0; id < values_.size(); ++id)
+        for (std::size_t i = hashBytes(valueAt(values_[id])) & (size - 1);; i = (i + 1) & (size - 1))
+            if (!slots[i]) {
+                slots[i] = id + 1;
+                break;
+            }
+    slots_.swap(slots);
+}
+
+std::uint32_t TQsoKeptFields::ValueId(std::string_view value)
+{
+    if ((values_.size() + 1) * 2 > slots_.size())
+        GrowSlots();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hashBytes(value) & mask;
+    for (;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (!slot)
+            break;
+        if (valueAt(values_[slot - 1]) == value)
+            return slot - 1;
+    }
+    std::uint8_t len[5];
+    std::size_t lenBytes = 0;
+    for (auto v = static_cast<std::uint32_t>(value.size()); ; v >>= 7) {
+        len[lenBytes++] = static_cast<std::uint8_t>(v >= 0x80 ? (v | 0x80) : v);
+        if (v < 0x80)
+            break;
+    }
+    const std::size_t need = lenBytes + value.size();
+    if (blocks_.empty() || blockUsed_ + need > blockSize_) {
+        blockSize_ = std::max(kBlockBytes, need);
+        blocks_.push_back(std::make_unique<char[]>(blockSize_));
+        blockBytes_ += blockSize_;
+        blockUsed_ = 0;
+    }
+    char* p = blocks_.back().get() + blockUsed_;
+    std::memcpy(p, len, lenBytes);
+    if (!value.empty())
+        std::memcpy(p + lenBytes, value.data(), value.size());
+    blockUsed_ += need;
+    valueBytes_ += need;
+    const auto id = static_cast<std::uint32_t>(values_.size());
+    values_.push_back(p);
+    slots_[i] = id + 1;
+    return id;
+}
+
+const std::uint8_t* TQsoKeptFields::RunAt(std::uint32_t handle, std::size_t& pairs) const
+{
+    pairs = 0;
+    if (handle == 0 || handle > runs_.size())
+        return nullptr;
+    const std::uint8_t* p = runs_.data() + (handle - 1);
+    std::uint32_t n = 0;
+    if (!getVarint(p, runs_.data() + runs_.size(), n))
+        return nullptr;
+    pairs = n;
+    return p;
+}
+
+void TQsoKeptFields::GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
+{
+    std::size_t pairs = 0;
+    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    const std::uint8_t* end = runs_.data() + runs_.size();
+    for (std::size_t i = 0; p && i < pairs; ++i) {
+        std::uint32_t tag = 0, value = 0;
+        if (!getVarint(p, end, tag) || !getVarint(p, end, value) || tag >= tags_.size() || value >= values_.size())
+            return;
+        ids.push_back(tag);
+        ids.push_back(value);
+    }
+}
+
+void TQsoKeptFields::Get(const TQsoRecord& q, std::vector<TKeptField>& out) const
+{
+    std::size_t pairs = 0;
+    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    const std::uint8_t* end = runs_.data() + runs_.size();
+    for (std::size_t i = 0; p && i < pairs; ++i) {
+        std::uint32_t tag = 0, value = 0;
+        if (!getVarint(p, end, tag) || !getVarint(p, end, value) || tag >= tags_.size() || value >= values_.size())
+            return;
+        out.push_back({tags_[tag], valueAt(values_[value])});
+    }
+}
+
+std::vector<TKeptField> TQsoKeptFields::Get(const TQsoRecord& q) const
+{
+    std::vector<TKeptField> out;
+    Get(q, out);
+    return out;
+}
+
+bool TQsoKeptFields::Find(const TQsoRecord& q, std::string_view tag, std::string_view* value) const
+{
+    std::uint32_t want = 0;
+    if (q.Kept == 0 || !FindTag(tag, want))
+        return false;
+    std::size_t pairs = 0;
+    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    const std::uint8_t* end = runs_.data() + runs_.size();
+    for (std::size_t i = 0; p && i < pairs; ++i) {
+        std::uint32_t t = 0, v = 0;
+        if (!getVarint(p, end, t) || !getVarint(p, end, v) || v >= values_.size())
+            return false;
+        if (t == want) {
+            if (value)
+                *value = valueAt(values_[v]);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t TQsoKeptFields::NewRun(const std::uint32_t* ids, std::size_t pairs)
+{
+    if (pairs == 0)
+        return 1;  // the shared empty run
+    const auto handle = static_cast<std::uint32_t>(runs_.size() + 1);
+    putVarint(runs_, static_cast<std::uint32_t>(pairs));
+    for (std::size_t i = 0; i < 2 * pairs; ++i)
+        putVarint(runs_, ids[i]);
+    return handle;
+}
+
+void TQsoKeptFields::Released(const TQsoRecord& q)
+{
+    if (q.Kept <= 1)
+        return;
+    std::size_t pairs = 0;
+    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    if (!p)
+        return;
+    // A run of n pairs takes one to five bytes a number: two a number is near enough.
+    garbage_ += 1 + 4 * pairs;
+}
+
+void TQsoKeptFields::SetIds(TQsoRecord& q, const std::uint32_t* ids, std::size_t pairs)
+{
+    Released(q);
+    q.Kept = NewRun(ids, pairs);
+}
+
+void TQsoKeptFields::Set(TQsoRecord& q, const TKeptField* fields, std::size_t n)
+{
+    std::vector<std::uint32_t> ids;
+    ids.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ids.push_back(TagId(fields[i].Tag));
+        ids.push_back(ValueId(fields[i].Value));
+    }
+    SetIds(q, ids.data(), n);
+}
+
+void TQsoKeptFields::Erase(TQsoRecord& q)
+{
+    Released(q);
+    q.Kept = 0;
+}
+
+void TQsoKeptFields::Drop(TQsoRecord& q, std::initializer_list<std::string_view> tags)
+{
+    if (q.Kept <= 1)
+        return;
+    std::vector<std::uint32_t> ids;
+    GetIds(q, ids);
+    std::vector<std::uint32_t> kept;
+    kept.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); i += 2) {
+        const std::string_view tag = Tag(ids[i]);
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+            kept.push_back(ids[i]);
+            kept.push_back(ids[i + 1]);
+        }
+    }
+    if (kept.size() != ids.size())
+        SetIds(q, kept.data(), kept.size() / 2);
+}
+
+void TQsoKeptFields::DropChanged(const TQsoRecord& before, TQsoRecord& after)
+{
+    if (after.Kept <= 1)
+        return;
+    for (const TShadow& s : shadows)
+        if (s.changed(before, after))
+            Drop(after, s.tags);
+}
+
+std::size_t TQsoKeptFields::MemoryBytes() const
+{
+    std::size_t tagBytes = 0;
+    for (const std::string& t : tags_)
+        tagBytes += sizeof(std::string) + t.capacity() + 48;  // the map's node and the name
+    return tagBytes + blockBytes_ + values_.capacity() * sizeof(const char*) +
+           slots_.capacity() * sizeof(std::uint32_t) + runs_.capacity();
+}
+
+bool TQsoKeptFields::Wasteful() const
+{
+    return garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > runs_.size();
+}
+
+} // namespace korval
