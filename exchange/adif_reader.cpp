@@ -3,7 +3,7 @@
 
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "exchange/import_common.h"
 
 #include "logbook/bands_modes.h"
@@ -194,9 +194,10 @@ struct TRecordTags {
     const char* bandName = "";  // BAND as an ADIF band
     std::string badBand;       // a BAND value no rule accepts
     bool haveBadBand = false;
-    std::string freq;          // the last non-empty FREQ
+    std::string freq, freqRaw; // the last non-empty FREQ (and as the file wrote it)
     bool satellite = false;    // PROP_MODE SAT
     std::string mode, submode, ownMode;
+    std::string modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
     std::string rstSent, rstRcvd;  // the reports as written
     std::string state, cnty;
@@ -205,47 +206,18 @@ struct TRecordTags {
 };
 
 // Free text of other programs: UTF-8 becomes this program's character set where it can, line by
-// line; a line with characters it lacks keeps its bytes, and the record says so. The item names
-// where the text went (NAME, QTH and NOTES all go to the callsign note), so that the export of
-// the note imports to the same item again.
-// The converted text goes to scratch.
-std::string_view localText(const char* where, std::string_view value, std::string& scratch, TImportContext& ctx)
+// line; a line with characters it lacks keeps its bytes. The converted text goes to scratch.
+std::string_view localText(std::string_view value, std::string& scratch)
 {
     bool plain = true;
     for (char c : value)
         plain = plain && static_cast<unsigned char>(c) < 0x80;
     if (plain)
         return value;
-    // Correct UTF-8 is no error, also where the 8-bit set lacks characters and the text keeps
-    // its UTF-8 bytes.
-    (void)ctx;
-    (void)where;
     std::string converted;
     Utf8LinesToWin1252(value, converted);
     scratch.swap(converted);
     return scratch;
-}
-constexpr const char* kCallNote = "Callsign note";
-constexpr const char* kQsoNote = "QSO note";
-
-// NAME, QTH, ADDRESS, QSL_VIA (trimmed, the mark before it) and NOTES: the text goes to the
-// callsign note, and is kept so that the export writes it back to its own field.
-void callNoteText(const char* tag, std::string_view value, std::string& scratch, TImportContext& ctx,
-                  std::string_view mark = {}, bool trim = true)
-{
-    std::string_view t = localText(kCallNote, value, scratch, ctx);
-    if (trim)
-        t = Trim(t);
-    if (t.empty())
-        return;
-    ctx.Kept.CallNote.push_back({TAdifKeptValues::CallNoteTag(tag), std::string(t)});
-    if (mark.empty()) {
-        appendNote(ctx.Note[0], t);
-    } else {
-        std::string marked(mark);
-        marked.append(t);
-        appendNote(ctx.Note[0], marked);
-    }
 }
 
 // A plain decimal with its point moved places to the left ("14070000", 6 gives "14.070000");
@@ -369,30 +341,27 @@ bool recordGivesBack(std::string_view name)
         return true;
     static const std::string_view names[] = {
         "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
-        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE", "NAME", "QTH",
+        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "NAME", "QTH",
         "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS",
         "EOR", "EOH"};
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// Kept in this program's character set where it has the characters (as the record's text is),
-// so that a file of 8 bits and its export in UTF-8 keep the same values.
 // A field the record holds once, given again with another value in the same record: the later
-// value stands and the earlier one is kept nowhere, which the summary names. The texts that join
-// the notes and the end of the record are no such fields.
+// value stands and the earlier one is kept nowhere, which the summary names. The end of the
+// record and the fields of a header are no such fields.
 void noteRepeated(std::string_view name, std::string_view value, std::vector<std::pair<std::string, std::string>>& seen,
                   TImportContext& ctx)
 {
-    if (TAdifKeptValues::CallNoteTag(name) || name == "COMMENT" || name == "EOR" || name == "EOH" ||
-        name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
-        name.substr(0, 7) == "USERDEF")
+    if (name == "EOR" || name == "EOH" || name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" ||
+        name == "CREATED_TIMESTAMP" || name.substr(0, 7) == "USERDEF")
         return;
     for (auto& [tag, v] : seen)
         if (tag == name) {
             if (v != value) {
                 ++ctx.Count.NotKept[tag];
                 // What was kept of the earlier value goes with it.
-                std::erase_if(ctx.Kept.Other, [&](const TAdifKeptValues::TField& f) { return f.Tag == name; });
+                ctx.Kept.Remove(name);
                 v = value;
             }
             return;
@@ -400,11 +369,11 @@ void noteRepeated(std::string_view name, std::string_view value, std::vector<std
     seen.emplace_back(name, value);
 }
 
-void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
+// Kept as the file wrote it (in UTF-8).
+void keepField(TImportContext& ctx, std::string_view name, std::string_view raw)
 {
-    std::string local;
-    Utf8LinesToWin1252(value, local);
-    ctx.Kept.Other.push_back({std::string(name), std::move(local)});
+    KeptValueFromFile(raw, ctx.FileIsUtf8(), ctx.KeptScratch);
+    ctx.Kept.Set(name, ctx.KeptScratch);
 }
 
 } // namespace
@@ -414,6 +383,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
     tag.name = {};
     tag.value = {};
     tag.whole = {};
+    tag.raw = {};
     const char* d = ctx.Data.data();
     const std::size_t n = ctx.Data.size();
     std::size_t p = ctx.Pos;
@@ -531,6 +501,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
         }
         if (plain > take)
             plain = take;
+        tag.raw = std::string_view(v, take);
         if (plain == take) {
             // The common case: the value as it stands in the file.
             tag.whole = std::string_view(v, take);
@@ -574,8 +545,9 @@ bool ImportADIFRecord(TImportContext& ctx)
     TADIFTag tag;
     std::vector<std::pair<std::string, std::string>> seen;  // record fields read, for repeats
     std::string converted;  // a value in this program's character set
+    std::string_view timeOn;  // TIME_ON as the file wrote it
+    bool sawRstSent = false, sawRstRcvd = false, sawQslRcvd = false;
     bool sawEor = false;
-    bool sawAnything = false;
     for (;;) {
         ReadADIFTag(ctx, tag);
         const std::string_view name = tag.name, value = tag.value;
@@ -584,22 +556,20 @@ bool ImportADIFRecord(TImportContext& ctx)
                 break;
             continue;
         }
-        sawAnything = true;
         // A zero-length value is a field the record does not have; only an empty report is
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
+        noteRepeated(name, tag.whole, seen, ctx);
         if (!recordGivesBack(name))
-            keepField(ctx, name, tag.whole);
-        else
-            noteRepeated(name, tag.whole, seen, ctx);
+            keepField(ctx, name, tag.raw);
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
                 if (bm.section == 0)
                     bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
-                callNoteText("ADDRESS", tag.whole, converted, ctx);
+                keepField(ctx, name, tag.raw);
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
             } else if (isName(name, "APP_KORVAL_ERRORS")) {
@@ -630,27 +600,31 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'C':
             if (isName(name, "CALL")) {
                 // In this program's character set, as the export's UTF-8 reads back.
-                const std::string_view call = localText(kCallNote, tag.whole, converted, ctx);
+                const std::string_view call = localText(tag.whole, converted);
                 // A call given again in the record decides anew whether the QSO counts.
                 q.Flags |= qfValidForAwards;
                 NormalizeImportCall(call, ctx);
                 // The record holds 12 characters: a longer call is kept whole.
-                if (Trim(call).size() > 12)
-                    keepField(ctx, name, tag.whole);
+                if (Trim(call).size() > 12 || tag.raw.size() != tag.whole.size())
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
-                ctx.FileZone = tag.whole;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileZone);
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, value);
                     z = 0;
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                const std::string_view text = localText(kQsoNote, tag.whole, converted, ctx);
-                ctx.FileComment += ctx.FileComment.empty() ? std::string(text) : "|" + std::string(text);
+                const std::string_view text = KeptNoteText(tag.raw, converted);
+                ctx.FileComment = text;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileCommentRaw);
                 appendNote(ctx.Note[1], text);
             } else if (isName(name, "CNTY")) {
                 Utf8LinesToWin1252(value, bm.cnty);
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileCounty);
             }
             break;
         case 'D':
@@ -662,8 +636,10 @@ bool ImportADIFRecord(TImportContext& ctx)
                 sawEor = true;
             break;
         case 'F':
-            if (isName(name, "FREQ"))
+            if (isName(name, "FREQ")) {
                 bm.freq = value;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.freqRaw);
+            }
             break;
         case 'G':
             if (isName(name, "GRIDSQUARE")) {
@@ -673,88 +649,99 @@ bool ImportADIFRecord(TImportContext& ctx)
                     q.Grid = g;
                 else
                     ctx.ReportSimpleError(fiGrid, value);
-                // The whole locator, where the record holds only its start or none of it.
-                if (value.size() > 6 || !IsValidGrid(g))
-                    keepField(ctx, name, tag.whole);
+                // The whole locator, where the record holds only its start or none of it, or
+                // writes it otherwise.
+                if (value.size() > 6 || !IsValidGrid(g) || g != value)
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'I':
             if (isName(name, "IOTA")) {
                 NormalizeImportIota(value, q.Iota, ctx);
                 if (q.Iota.empty())
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'M':
             if (isName(name, "MODE") && !value.empty()) {
                 bm.mode = value;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.modeRaw);
                 bm.haveMode = true;
             }
             break;
         case 'N':
-            if (isName(name, "NAME")) {
-                callNoteText("NAME", tag.whole, converted, ctx);
-            } else if (isName(name, "NOTES")) {
-                callNoteText("NOTES", tag.whole, converted, ctx, {}, false);
-            }
+            if (isName(name, "NAME") || isName(name, "NOTES"))
+                keepField(ctx, name, tag.raw);
             break;
         case 'P':
             if (isName(name, "PROP_MODE")) {
                 std::string_view t = Trim(value);
                 bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
-                if (!bm.satellite)  // SAT in any case is the satellite band's own
-                    keepField(ctx, name, tag.whole);
+                if (!bm.satellite || value != "SAT")  // SAT is the satellite band's own
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'Q':
             if (isName(name, "QSO_DATE")) {
                 ParseADIFDate(fiDate, value, q.Date, ctx);
             } else if (isName(name, "QSL_RCVD")) {
-                if (!value.empty() && (value[0] == 'Y' || value[0] == 'y'))
+                sawQslRcvd = true;
+                q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
+                if (value[0] == 'Y' || value[0] == 'y')
                     q.Flags |= qfQslReceived;
                 // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
                 if (value != "Y" && value != "N")
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "QSL_SENT")) {
                 // "R" is a card requested, not one sent: only "Y" says the card went out.
                 bm.qslSent = value[0] == 'Y' || value[0] == 'y';
                 if (value != "Y")
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
-            } else if (isName(name, "QSLRDATE")) {
-                // The record keeps only that the card came; the date goes with the QSO's note.
-                std::uint16_t day = 0;
-                if (DayOfAdifDate(value, day))
-                    ctx.Kept.QslRDate = value;
-            } else if (isName(name, "QTH")) {
-                callNoteText("QTH", tag.whole, converted, ctx);
-            } else if (isName(name, "QSL_VIA")) {
-                callNoteText("QSL_VIA", tag.whole, converted, ctx, "QSLVIA ");
+            } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
+                keepField(ctx, name, tag.raw);
             }
             break;
         case 'R':
             if (isName(name, "RST_SENT")) {
+                sawRstSent = true;
                 ParseImportRst(fiRstS, value, q.RstSent, ctx);
-                bm.rstSent = value;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.rstSent);
             } else if (isName(name, "RST_RCVD")) {
+                sawRstRcvd = true;
                 ParseImportRst(fiRstR, value, q.RstRcvd, ctx);
-                bm.rstRcvd = value;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.rstRcvd);
             }
             break;
         case 'S':
             if (isName(name, "SRX")) {
-                q.Exchange = localText("SRX", value, converted, ctx);
-                if (tag.whole.size() > 4)  // the record holds four characters
-                    keepField(ctx, name, tag.whole);
+                q.Exchange = localText(value, converted);
+                if (tag.whole.size() > 4 || tag.raw.size() != tag.whole.size())  // the record holds four characters
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "STATE")) {
                 Utf8LinesToWin1252(Trim(value), bm.state);
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileState);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
+                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.submodeRaw);
             }
             break;
         case 'T':
             if (isName(name, "TIME_ON")) {
+                timeOn = tag.raw;
                 if (ParseImportTime(value, q.Time, ctx))
                     ctx.ReportImportError(fiTime, value);
             } else if (isName(name, "TIME_OFF")) {
@@ -763,6 +750,10 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "TEN_TEN")) {
                 q.CustAwdId = "1010";
                 q.CustAwdVal = value;
+                if (tag.raw.size() > 8)
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         default:
@@ -771,11 +762,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (sawEor)
             break;
     }
-    (void)sawAnything;
     if (!sawEor)
         return true;
 
-    TAdifKeptValues& kept = ctx.Kept;
+    TKeptFieldsBuilder& kept = ctx.Kept;
     resolveStateAndCounty(bm.state, bm.cnty, bm.section, ctx);
     // FREQ: a line of the QSO note (first, unless the comment brought the same line), and the band
     // of the frequency. A frequency of an ADIF band that the band table lacks files the QSO under
@@ -799,7 +789,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         // A value that is no frequency of any band (a negative one), or one on another band than
         // BAND (a satellite's downlink), is kept as the file has it: read again it gives the same.
         if (!onSomeBand || otherBand)
-            keepField(ctx, "FREQ", bm.freq);
+            kept.Set("FREQ", bm.freqRaw);
         if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {
@@ -826,7 +816,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         band = SatBand;
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
         // may be the downlink's, on another band), or that of its frequency.
-        kept.Band = bm.bandName[0] ? bm.bandName : freqAdif;
+        keptBand = bm.bandName[0] ? bm.bandName : freqAdif;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;
@@ -843,15 +833,15 @@ bool ImportADIFRecord(TImportContext& ctx)
         band = ctx.Settings.DefaultBand;
     }
     q.Band = static_cast<std::uint8_t>(band);
-    if (keptBand[0]) {
-        // Never filed on a band it was not on: no band, and ADIF's band for the export.
-        kept.Band = keptBand;
-    }
+    // Never filed on a band it was not on: no band, and ADIF's band for the export.
+    if (keptBand[0])
+        kept.Set("BAND", keptBand);
     // The note filter Frequency keeps the frequency out of the note, not out of the log.
     if (ctx.Filter.FilterFreq && freqKnown)
-        kept.Freq = bm.freq;
+        kept.Set("FREQ", bm.freq);
     // Mode: MODE with SUBMODE, or this program's own mode where ADIF has none of its own. A mode
-    // the table cannot tell (FT8, PSK63, USB) is filed under its group's table mode and kept.
+    // the table cannot tell (FT8, PSK63, USB) or files under another (MTONE, FSK) is filed under
+    // its group's table mode, and the file's MODE and SUBMODE are kept.
     const int direct = bm.haveMode && bm.submode.empty() && bm.ownMode.empty() ? DirectAdifMode(bm.mode) : 0;
     if (direct != 0) {
         q.Mode = static_cast<std::uint8_t>(direct);
@@ -865,17 +855,18 @@ bool ImportADIFRecord(TImportContext& ctx)
             ctx.ReportImportError(fiMode, bm.submode.empty() ? bm.mode : bm.mode + "/" + bm.submode);
             mode = ctx.Settings.DefaultMode;
         } else if (!own) {
-            TAdifMode back = ModeToAdif(mode);
-            if (n.Known && (n.Mode != back.Mode || n.Submode != back.Submode)) {
-                kept.Mode = n.Mode;
-                kept.Submode = n.Submode;
+            const TAdifMode back = ModeToAdif(mode);
+            if (!EqualNoCase(bm.mode, back.Mode) || !EqualNoCase(bm.submode, back.Submode)) {
+                kept.Set("MODE", bm.modeRaw);
+                if (!bm.submode.empty())
+                    kept.Set("SUBMODE", bm.submodeRaw);
             }
         }
         q.Mode = static_cast<std::uint8_t>(mode);
     }
 
     ctx.ReportEmptyField(fiCallsign, q.Call.empty());
-    if (ctx.ReportEmptyField(fiBand, q.Band == 0 && kept.Band.empty()))
+    if (ctx.ReportEmptyField(fiBand, q.Band == 0 && keptBand[0] == 0))
         q.Band = ctx.Settings.DefaultBand;
     if (ctx.ReportEmptyField(fiMode, q.Mode == 0))
         q.Mode = ctx.Settings.DefaultMode;
@@ -885,16 +876,31 @@ bool ImportADIFRecord(TImportContext& ctx)
         q.Time = 0;
     if (q.Group == 0)
         q.Group = ctx.Settings.DefaultGroup;
+    // The reports: the record takes the mode's default where the file gave none or one it cannot
+    // hold; the file's text goes back out where the record does not give it as written, and a
+    // report the file did not have goes back out as none.
+    const std::string sentText = bm.rstSent, rcvdText = bm.rstRcvd;
     CheckImportRst(fiRstS, q.RstSent, q.Mode, bm.rstSent, ctx);
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
-    kept.RstSent = bm.rstSent;
-    kept.RstRcvd = bm.rstRcvd;
+    auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, const std::string& text) {
+        if (!given)
+            kept.Set(tagName, {});
+        else if (RstToStr(report) != text)
+            kept.Set(tagName, text);
+    };
+    keepReport("RST_SENT", sawRstSent, q.RstSent, sentText);
+    keepReport("RST_RCVD", sawRstRcvd, q.RstRcvd, rcvdText);
+    if (!sawQslRcvd)
+        kept.Set("QSL_RCVD", {});
     // A card sent without a date is dated as the QSO, as a QSL date set for QSOs without one is;
-    // the note says that the file gave no date, so that the export does not write one.
+    // the QSO keeps that the file gave no date, so that the export does not write one.
     if (bm.qslSent && q.QslSentDate == 0) {
         q.QslSentDate = q.Date;
-        kept.NoQslSDate = true;
+        kept.Set("QSLSDATE", {});
     }
+    // TIME_ON without seconds (or otherwise than as six digits), so that it goes back as written.
+    if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && timeOn == SixDigitTime(q.Time)))
+        keepField(ctx, "TIME_ON", timeOn);
     return false;
 }
 

@@ -74,23 +74,31 @@ public:
     std::int32_t ImpCountry = 0;
     std::string ImpPrefix;
     std::unique_ptr<TTwoIndex> Table;
-    // The ADIF values the record cannot hold, for the QSO's note.
-    TAdifKeptValues Kept;
-    // STATE and CNTY as the file has them: kept when the QSO's state and county cannot give them back.
+    // The ADIF fields the QSO keeps beside its record (adif_kept_values.h).
+    TKeptFieldsBuilder Kept;
+    std::string KeptScratch;
+    // STATE and CNTY as the file has them (kept form): kept when the QSO's state and county do
+    // not give them back as written.
     std::string FileState, FileCounty;
-    // CQZ as the file has it: kept when the QSO's zone is another.
+    // CQZ as the file has it: kept when the lookup gives the QSO another zone.
     std::string FileZone;
     // A CNTY without a state to look it up in (no STATE, no "SS," before it).
     bool CountyWithoutState = false;
     // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
     std::string FileErrors;
-    // The COMMENT as read (in this program's character set), kept when the note cannot hold it.
-    std::string FileComment;
+    // The COMMENT as the note takes it (in this program's character set, line breaks as bars)
+    // and as the file wrote it (kept form), kept when the note cannot give it back as written.
+    std::string FileComment, FileCommentRaw;
+    // Whether the file is UTF-8 (it holds a UTF-8 character, or begins with the byte-order mark):
+    // a value of it that is no UTF-8 is then its own bytes, not 8-bit text. Found out once, when
+    // a value first needs it.
+    bool FileIsUtf8();
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;
 
     TImportCounters Count;
+    int FileUtf8 = -1;  // -1 not looked at yet
     long RecordNumber = 0;
     std::vector<std::string> NoCallRecords;  // "record n, date, time" of the first few
     TQsoRecord Existing;                     // the duplicate that stopped the import

@@ -15,6 +15,7 @@
 #include "logbook/qso_data.h"
 #include "base/record_bytes.h"
 #include "base/string_utils.h"
+#include "base/utf8_text.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
 #include "platform/run_program.h"
@@ -160,6 +161,7 @@ public:
         TQsoRecord& q = ctx_.Qso;
         q.State = ctx_.ImpState;
         LookupCall(q);
+        lookupZone_ = q.Zone;
         if (ctx_.ImpCountry == 0)
             ctx_.ImpCountry = q.Country;
         if (ctx_.ImpZone == 0)
@@ -249,6 +251,23 @@ public:
         for (const std::string& item : items)
             list += list.empty() ? item : ", " + item;
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
+        // The QSO's own texts show in the callsign note, in the file's order.
+        if (ctx_.IsAdif)
+            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i) {
+                const TKeptField f = ctx_.Kept.At(i);
+                if (!IsOwnTextTag(f.Tag))
+                    continue;
+                std::string scratch;
+                std::string text(KeptNoteText(f.Value, scratch));
+                if (f.Tag != "NOTES")
+                    text = std::string(Trim(text));
+                if (text.empty())
+                    continue;
+                if (f.Tag == "QSL_VIA")
+                    text.insert(0, "QSLVIA ");
+                ctx_.Note[0] += text;
+                ctx_.Note[0] += '|';
+            }
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
@@ -269,31 +288,36 @@ public:
             } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
-        // The texts kept of the callsign note as the note holds them.
-        for (TCallNotePiece& piece : ctx_.Kept.CallNote)
-            cleanNoteText(piece.Value);
-        // What the record has no place for stays beside it, in the log's kept fields.
-        TAdifKeptValues none;
-        qsoNote = ImportedQsoNote(errors, none, qsoNote);
-        // A comment longer than the QSO's note can hold is kept whole beside it.
-        if (ctx_.IsAdif && !ctx_.FileComment.empty() && qsoNote.find(ctx_.FileComment) == std::string::npos)
-            ctx_.Kept.Other.push_back({"COMMENT", ctx_.FileComment});
-        // In the order of their tags: the export writes some among the record's own fields, and
-        // the next import then keeps the same text.
-        std::stable_sort(ctx_.Kept.Other.begin(), ctx_.Kept.Other.end(),
-                         [](const TAdifKeptValues::TField& a, const TAdifKeptValues::TField& b) { return a.Tag < b.Tag; });
-        std::string kept = ctx_.Kept.NoteItem();
-        if (!kept.empty())
-            ++ctx_.Count.Kept;
+        qsoNote = ImportedQsoNote(errors, qsoNote);
+        if (ctx_.IsAdif) {
+            // The note leads with the import's error line: the export writes it in a field of
+            // its own, not as the comment.
+            if (!errors.empty())
+                ctx_.Kept.Set("APP_KORVAL_ERRORS", {});
+            // The comment as the file wrote it, where the note does not give it back so (longer
+            // than the note holds, line breaks, letters of no character set).
+            if (!ctx_.FileCommentRaw.empty()) {
+                q.Note = nullptr;
+                const std::string_view noteComment = SplitQsoNote(qsoNote, q, !errors.empty()).Comment;
+                if (Win1252ToUtf8(noteComment) != ctx_.FileCommentRaw)
+                    ctx_.Kept.Set("COMMENT", ctx_.FileCommentRaw);
+            }
+            // In the order of their tags: the export writes some among the record's own fields,
+            // and the next import then keeps them in the same order.
+            ctx_.Kept.SortByTag();
+            if (ctx_.Kept.AnyValue())
+                ++ctx_.Count.Kept;
+        }
         q.Note = noteBlocks_.New(qsoNote);
         CalcWPXPrefix(q.Call.view(), q.WpxPrefix);
         // From the log's record blocks: a heap block per QSO was a tenth of a large import.
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
-        std::vector<TKeptField> fields;
-        ParseKeptText(kept, fields);
-        log_.Fields.Set(*rec, fields);
+        // What the record has no place for stays beside it, in the log's kept fields; every QSO
+        // of an ADIF file keeps a run, which says that it came from a file.
+        if (ctx_.IsAdif || ctx_.Kept.Size() > 0)
+            ctx_.Kept.SetInto(log_.Fields, *rec);
         if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
         } else {
@@ -444,14 +468,20 @@ private:
         const TQsoRecord& q = ctx_.Qso;
         // A STATE the QSO's state does not give back ("Connecticut", a province, a state the
         // lookup put otherwise).
-        if (!ctx_.FileState.empty() && (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), ctx_.FileState)))
-            ctx_.Kept.State = ctx_.FileState;
-        if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
-            ctx_.Kept.County = ctx_.FileCounty;
+        if (!ctx_.FileState.empty() &&
+            (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), Trim(ctx_.FileState))))
+            ctx_.Kept.Set("STATE", ctx_.FileState);
+        // A CNTY the QSO's county does not give back as written ("VA,VIRGINIA BEACH CITY").
+        if (!ctx_.FileCounty.empty() &&
+            (q.State == 0 || q.County == 0 || stateAbbrev(q.State) + "," + CountyName(q.State, q.County) != ctx_.FileCounty))
+            ctx_.Kept.Set("CNTY", ctx_.FileCounty);
         if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
-            ctx_.Kept.NoState = true;
-        if (!ctx_.FileZone.empty() && ctx_.FileZone != std::to_string(q.Zone))
-            ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
+            ctx_.Kept.Set("STATE", {});
+        // The file's zone where the lookup gives another (whichever the QSO took): written back,
+        // and a zone the QSO took from the file stays when the log is loaded again.
+        if (!ctx_.FileZone.empty() &&
+            (ctx_.FileZone != std::to_string(q.Zone) || ctx_.FileZone != std::to_string(lookupZone_)))
+            ctx_.Kept.Set("CQZ", ctx_.FileZone);
     }
 
     // The texts for the callsign notes go in once the file is read, in the log's order of their
@@ -482,6 +512,7 @@ private:
 
     TQsoData& log_;
     TImportContext& ctx_;
+    std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
     std::unordered_map<std::string, std::vector<TCallText>> callTexts_;
     long callTextCount_ = 0;
     TCallNoteCache notes_;

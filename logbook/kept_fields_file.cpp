@@ -9,6 +9,7 @@
 #include "base/buffered_file_stream.h"
 #include "base/day_number.h"
 #include "base/record_bytes.h"
+#include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
 #include "logbook/paths.h"
 #include "logbook/qso_data.h"
@@ -128,6 +129,111 @@ std::string KeptText(const std::vector<TKeptField>& fields)
         s.append(f.Value);
     }
     return s;
+}
+
+// ---- older logs ----
+
+void TOlderKeptFields::Convert(TQsoRecord& q, bool fromVersion1, TNoteBlocks& notes)
+{
+    fromVersion1 = fromVersion1 && TQsoKeptFields::Has(q);
+    std::vector<TKeptField> fields;
+    if (fromVersion1)
+        store_.Get(q, fields);
+    std::string map;
+    const std::string_view note = NoteText(q.Note);
+    // The line stood after the error line, before the rest of the note.
+    std::size_t at = note.substr(0, 5) == "ADIF<" ? 0 : note.find("|ADIF<");
+    std::vector<TKeptField> item;
+    std::size_t used = 0;
+    if (at != std::string_view::npos && at > 0)
+        ++at;
+    const bool hasItem = at != std::string_view::npos && ParseKeptText(note.substr(at), item, &used);
+    const bool errorLine = note.substr(0, 6) == "Error:";
+    if (!fromVersion1 && !hasItem && !errorLine)
+        return;
+    for (const TKeptField& f : item) {
+        fields.push_back(f);
+        if (f.Tag == "CALLNOTE")
+            map.assign(f.Value);
+    }
+    // In UTF-8, as the present form keeps values.
+    std::vector<std::string> values;
+    values.reserve(fields.size() + 1);
+    for (TKeptField& f : fields) {
+        values.push_back(Win1252ToUtf8(f.Value));
+        f.Value = values.back();
+    }
+    if (errorLine)
+        fields.push_back({"APP_KORVAL_ERRORS", {}});
+    store_.Set(q, fields);
+    if (hasItem) {
+        // The rest of the note, without the line and the bar that parted it.
+        std::string rest(note.substr(0, at));
+        std::string_view after = note.substr(at + used);
+        if (!after.empty() && after[0] == '|')
+            after.remove_prefix(1);
+        if (!rest.empty() && rest.back() == '|' && after.empty())
+            rest.pop_back();
+        rest.append(after);
+        FreeNote(q.Note);
+        q.Note = notes.New(rest);
+    }
+    if (!map.empty() && std::find(calls_.begin(), calls_.end(), q.Call.view()) == calls_.end())
+        calls_.emplace_back(q.Call.view());
+}
+
+void TOlderKeptFields::CallNoteRead(std::string_view call, std::string_view text)
+{
+    if (std::find(calls_.begin(), calls_.end(), call) != calls_.end())
+        callNotes_.emplace_back(std::string(call), std::string(text));
+}
+
+void TOlderKeptFields::Finish(TQsoRecord* const* records, std::size_t n)
+{
+    if (calls_.empty())
+        return;
+    static const char* const tags[] = {"NAME", "QTH", "ADDRESS", "QSL_VIA", "NOTES"};
+    constexpr std::string_view letters = "NQAVT";
+    std::vector<TKeptField> fields;
+    for (std::size_t r = 0; r < n; ++r) {
+        TQsoRecord& q = *records[r];
+        std::string_view map;
+        if (!store_.Find(q, "CALLNOTE", &map))
+            continue;
+        std::string_view note;
+        for (const auto& [call, text] : callNotes_)
+            if (call == q.Call.view())
+                note = text;
+        // The map: a letter of the tag and the text's length, one a text, the texts parted by bars.
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::size_t at = 0, m = 0;
+        bool ok = true;
+        while (ok && m < map.size()) {
+            const std::size_t tag = letters.find(map[m++]);
+            std::size_t len = 0;
+            while (m < map.size() && map[m] >= '0' && map[m] <= '9' && len < 1000)
+                len = len * 10 + static_cast<std::size_t>(map[m++] - '0');
+            ok = tag != std::string_view::npos && len > 0 && at + len <= note.size();
+            if (!ok)
+                break;
+            std::string_view text = note.substr(at, len);
+            if (tags[tag] == std::string_view("QSL_VIA") && text.substr(0, 7) == "QSLVIA ")
+                text.remove_prefix(7);
+            texts.emplace_back(tags[tag], Win1252ToUtf8(text));
+            at += len;
+            if (m < map.size())
+                ok = at < note.size() && note[at++] == '|';
+        }
+        fields.clear();
+        store_.Get(q, fields);
+        std::erase_if(fields, [](const TKeptField& f) { return f.Tag == "CALLNOTE"; });
+        if (ok)
+            for (const auto& [tag, text] : texts)
+                fields.push_back({tag, text});
+        store_.Set(q, fields);
+    }
+    calls_.clear();
+    callNotes_.clear();
 }
 
 // ---- writing ----

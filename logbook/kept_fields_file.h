@@ -61,6 +61,8 @@ public:
     // The entries that match no QSO, as an ADIF file (the QSO's call, date, time, band and mode,
     // then its fields); empty when every entry found its QSO.
     std::size_t LeftOver() const { return leftOver_.size(); }
+    // The companion's version (1 or 2); 0 without one.
+    int Version() const { return version_; }
     std::string LeftOverAdif(const std::string& logFileName) const;
 
 private:
@@ -84,6 +86,29 @@ private:
     bool haveCurrent_ = false;
     std::vector<TEntry> pending_;   // entries that met no QSO in order
     std::vector<TEntry> leftOver_;  // entries that match no QSO at all
+};
+
+// Brings the kept fields of an older log to the present form as its QSOs are read: the values
+// of a version-1 companion and the "ADIF<" line of a QSO's note (logs before the companion kept
+// them there), in this program's character set then, become UTF-8; the line leaves the note;
+// the texts such a line kept only the place of ("CALLNOTE", their lengths in the callsign
+// note) are cut from the file's callsign note; and a note that leads with an import's "Error:"
+// line is said to.
+class TOlderKeptFields {
+public:
+    explicit TOlderKeptFields(TQsoKeptFields& store) : store_(store) {}
+    // A QSO as read (with the fields of its companion entry, when fromVersion1).
+    void Convert(TQsoRecord& q, bool fromVersion1, TNoteBlocks& notes);
+    // A callsign note of the file, as read.
+    void CallNoteRead(std::string_view call, std::string_view text);
+    // After the callsign notes (or where none were read): the texts that only their places were
+    // kept of, for the QSOs of the file among records.
+    void Finish(TQsoRecord* const* records, std::size_t n);
+
+private:
+    TQsoKeptFields& store_;
+    std::vector<std::string> calls_;  // of the QSOs whose texts wait for the callsign note
+    std::vector<std::pair<std::string, std::string>> callNotes_;
 };
 
 // The kept fields of the QSOs of log as text, "ADIF<TAG:n>value<TAG:n>value..." (the form older

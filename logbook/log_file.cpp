@@ -572,6 +572,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 log.DisposeQsoRecord(r);
         }
     } merging{log, {}};
+    TOlderKeptFields older(log.Fields);
     try {
         std::int32_t header = (version >= 'G') ? in.I32() : 0;
         if (intoNewLog) {
@@ -645,8 +646,17 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 if (settings.mergeGroup != 0)
                     r.Group = settings.mergeGroup;
             }
+            // The zone the QSO took from its file stays: the lookup gives the call's zone
+            // without the file's exception, on another computer or in another log.
+            const std::uint8_t storedZone = r.Zone;
             lookup.LookupCall(r);
             kept.Attach(r);
+            if (kept.Version() != 2)
+                older.Convert(r, kept.Version() == 1, notes);
+            std::string_view fileZone;
+            if (r.Zone != storedZone && storedZone != 0 && log.Fields.Find(r, "CQZ", &fileZone) &&
+                DigitsValue(fileZone) == storedZone)
+                r.Zone = storedZone;
             if (intoNewLog)
                 log.BulkAdd(owned.release());
             else
@@ -671,6 +681,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 std::string call = GetShortStr(in.Take(13), 0, 12);
                 std::uint8_t n = in.U8();
                 std::string_view text(reinterpret_cast<const char*>(in.Take(n)), n);
+                older.CallNoteRead(call, text);
                 if (intoNewLog) {
                     if (n)
                         log.Notes.Append(call, text);
@@ -680,6 +691,8 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 progress.Step();
             }
         }
+
+        older.Finish(log.Qsos().data(), log.Qsos().size());
 
         if (!aborted && version >= 'G' && in.Remaining() > 0) {
             std::size_t swls = in.Count(in.I32(), kSwlRecordSize);
@@ -717,7 +730,9 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         return false;
     } catch (const ELogFileRead&) {
         // What was read before the damage is merged; an abort at a duplicate in it came first.
-        if (!merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat)) {
+        const bool abortedAtDuplicate = !merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat);
+        older.Finish(log.Qsos().data(), log.Qsos().size());
+        if (abortedAtDuplicate) {
             progress.Finish();
             LogHooks().RefreshQsoWindow();
             return false;

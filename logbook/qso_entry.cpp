@@ -318,8 +318,9 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     T[fZone] = std::to_string(r.Zone);
     S[fMode] = r.Mode;
     S[fBand] = r.Band;
-    T[fRstr] = r.RstRcvd ? RstToStr(r.RstRcvd) : std::string();
-    T[fRsts] = r.RstSent ? RstToStr(r.RstSent) : std::string();
+    // A report the QSO's file did not give shows as none.
+    T[fRstr] = r.RstRcvd && !(log_ && ReportNotGiven(log_->Fields, r, false)) ? RstToStr(r.RstRcvd) : std::string();
+    T[fRsts] = r.RstSent && !(log_ && ReportNotGiven(log_->Fields, r, true)) ? RstToStr(r.RstSent) : std::string();
     T[fRecvd] = r.Exchange.str();
     for (int f : kFlagFields)
         S[f] = r.HasFlag(FlagOfField(f)) ? ynYes : (search ? ynBlank : ynNo);
@@ -503,6 +504,12 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
         return false;
     TQsoRecord rec;
     BuildRecord(rec);
+    // A report shown as none because the QSO's file gave none stays as the record holds it
+    // until the operator types one.
+    if (!Fields.EverModified[fRsts] && ReportNotGiven(log_->Fields, *old, true))
+        rec.RstSent = old->RstSent;
+    if (!Fields.EverModified[fRstr] && ReportNotGiven(log_->Fields, *old, false))
+        rec.RstRcvd = old->RstRcvd;
     rec.SeqPrtNr = sequence ? sequence : old->SeqPrtNr;
     const std::string oldCall = old->Call.str();
     TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note

@@ -1,6 +1,8 @@
 #include "logbook/qso_kept_fields.h"
 
 #include <algorithm>
+
+#include "logbook/bands_modes.h"
 #include <cstring>
 
 namespace korval {
@@ -366,6 +368,14 @@ std::size_t TQsoKeptFields::MemoryBytes() const
 bool TQsoKeptFields::Wasteful() const
 {
     return garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > runs_.size();
+}
+
+bool ReportNotGiven(const TQsoKeptFields& fields, const TQsoRecord& q, bool sent)
+{
+    std::string_view text;
+    const std::uint16_t report = sent ? q.RstSent : q.RstRcvd;
+    return fields.Find(q, sent ? "RST_SENT" : "RST_RCVD", &text) && text.empty() &&
+           report == (ModeReportKind(q.Mode) == 1 ? 599 : 59);
 }
 
 } // namespace korval

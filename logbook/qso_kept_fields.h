@@ -104,4 +104,8 @@ private:
     std::size_t garbage_ = 0;  // bytes of runs no record points to any more (about)
 };
 
+// Whether the QSO's report (sent or received) is the mode's default the import gave it for a
+// report its file did not have (and the record still holds): the QSO shows and exports none.
+bool ReportNotGiven(const TQsoKeptFields& fields, const TQsoRecord& q, bool sent);
+
 } // namespace korval

@@ -16,13 +16,19 @@
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
+#include "exchange/windows/label_windows.h"
+#include "exchange/windows/report_setup.h"
 #include "exchange/import_driver.h"
 #include "exchange/windows/filter_windows.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
+#include "logbook/windows/qso_commands.h"
+#include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "reporting/report_system.h"
 #include "test_support.h"
+#include "tests/exchange/windows/pdf_pages.h"
 #include "tests/app/main_form_start.h"
 
 using namespace korval;
@@ -161,6 +167,68 @@ struct KeptFieldsApp : ::testing::Test {
         ASSERT_GT(log.Count(), 0);
         ASSERT_TRUE(WriteLogFile(log, true));
     }
+    // A log of no QSOs that the program opens at its start, for the imports of a test.
+    std::unique_ptr<TMainForm> StartOnEmptyLog()
+    {
+        Config.SetLastLogFile("");  // a first start: the default log, new
+        auto form = Start();
+        EXPECT_NE(CurrentLog(), nullptr);
+        return form;
+    }
+    void Import(TMainForm& form, const std::string& adif)
+    {
+        const std::string file = home.file("in.adi");
+        test::WriteAll(file, adif);
+        FilterCommand(form, file, &TPickIEFilter::Import1);
+    }
+    static void Settle(int ms = 20)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents();
+    }
+    // A key to the QSO window's field that has the focus.
+    static void Key(TQSOForm& qso, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        if (!QApplication::activeWindow()) {
+            qso.activateWindow();
+            Settle(5);
+        }
+        QTest::keyClick(qso.focusWidget() ? qso.focusWidget() : qso.Control(fCall), static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+    // Clicks into a field of the QSO window, takes back characters from its end and types.
+    static void Type(TQSOForm& qso, int field, const char* text, int back = 0)
+    {
+        QWidget* w = qso.Control(field);
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        QTest::keyClick(w, Qt::Key_End);
+        for (int i = 0; i < back; ++i)
+            QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, text);
+        Settle(5);
+    }
+    // F8, the call typed, Enter: the window browses the QSOs of the call.
+    static void SearchCall(TQSOForm& qso, const char* call)
+    {
+        qso.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&qso));
+        qso.Control(fCall)->setFocus(Qt::OtherFocusReason);
+        Key(qso, Qt::Key_F8);
+        ASSERT_EQ(qso.EntryMode(), emSearch);
+        Type(qso, fCall, call);
+        Key(qso, Qt::Key_Return);
+        ASSERT_EQ(qso.EntryMode(), emBrowse);
+    }
+    // The log as File > Save wrote it, loaded into a log of its own.
+    std::unique_ptr<TQsoData> SavedLog(TMainForm& form)
+    {
+        form.Save1->trigger();
+        auto log = std::make_unique<TQsoData>();
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, CurrentLog()->FileName, true, 3));
+        return log;
+    }
     bool SaidSomething(const std::string& part) const
     {
         for (const std::string& t : messages.texts())
@@ -264,4 +332,116 @@ TEST_F(KeptFieldsApp, CompanionEntriesMatchingNoQsoAreKeptInAFileTheMessageNames
     const TAdifRecord* k1 = WithCall(out, "K1XYZ");
     ASSERT_NE(k1, nullptr);
     EXPECT_EQ(Value(*k1, "LOTW_QSL_RCVD"), "Y");
+}
+
+// Values with line breaks (CR LF as ADIF files have them, and LF alone), imported with the
+// filter window, saved, opened again with File > Open and exported: each goes out with its line
+// breaks as the file had them, none turned into "|".
+TEST_F(KeptFieldsApp, MultiLineValuesGoBackOutWithTheirLineBreaks)
+{
+    auto field = [](const std::string& name, const std::string& value) {
+        return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+    };
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"NOTES", "OMISS #12261\r\nNATA #165"},
+        {"QSO_TRANSCRIPT", "DL1ABC DE K1XYZ\r\nGM OM\r\n"},
+        {"RIG", "IC-7300\r\n100 W"},
+        {"ADDRESS", "Hauptstr. 1\r\n12345 Berlin"},
+        {"SAT_MODE", "U\nV"},
+        {"APP_N1MM_MISCTEXT", "line 1\r\nline 2"},
+        {"COMMENT", "tnx\r\nfer QSO"},
+    };
+    std::string adif = "<eoh>\r\n" + field("CALL", "K1XYZ") + field("QSO_DATE", "20240103") + field("TIME_ON", "120000") +
+                       field("BAND", "20m") + field("MODE", "CW") + field("RST_SENT", "599") + field("RST_RCVD", "599");
+    for (const auto& [name, value] : values)
+        adif += field(name, value);
+    adif += "<EOR>\r\n";
+
+    auto form = StartOnEmptyLog();
+    Import(*form, adif);
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    form->Save1->trigger();
+    openAnswers.push_back(home.file("SAVE/KORVAL.KVL"));
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    const auto out = Export(*form, "lines.adi");
+    ASSERT_EQ(out.size(), 1u);
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(Values(out[0], name), std::vector<std::string>{value}) << name;
+}
+
+// TU3YXC found with F8, its call corrected to TU3YXD in the QSO window and saved with Ctrl+U:
+// the QSO's own name and QTH go with it, into the saved log and the export.
+TEST_F(KeptFieldsApp, ACorrectedCallKeepsTheQsosOwnTexts)
+{
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:6>TU3YXC<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>15m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:7>Zolt\xC3\xA1n<QTH:7>Abidjan<LOTW_QSL_SENT:1>Y<eor>\n"
+                  "<CALL:5>K1XYZ<QSO_DATE:8>20240106<TIME_ON:6>090000<BAND:3>15m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:3>Bob<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "TU3YXC");
+    Type(*qso, fCall, "D", 1);  // TU3YXC corrected to TU3YXD
+    Key(*qso, Qt::Key_U, Qt::ControlModifier);
+
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 2);
+    const TQsoRecord* q = saved->At(0);
+    ASSERT_EQ(q->Call.view(), "TU3YXD") << ::testing::PrintToString(messages.texts());
+    std::string_view name;
+    EXPECT_TRUE(saved->Fields.Find(*q, "NAME", &name));
+    EXPECT_EQ(name, "Zolt\xC3\xA1n");
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "corrected.adi");
+    const TAdifRecord* yxd = WithCall(out, "TU3YXD");
+    ASSERT_NE(yxd, nullptr);
+    EXPECT_EQ(Value(*yxd, "NAME"), "Zolt\xC3\xA1n");
+    EXPECT_EQ(Value(*yxd, "QTH"), "Abidjan");
+    EXPECT_EQ(Value(*yxd, "LOTW_QSL_SENT"), "Y");
+    EXPECT_EQ(WithCall(out, "TU3YXC"), nullptr);
+}
+
+// A QSO imported with QSL_SENT N, confirmed with F2 (which queues its label) and its label
+// printed, the QSL date updated as the program offers: the export says the card went out, with
+// its date, and QSL_SENT only once.
+TEST_F(KeptFieldsApp, AQslSentAfterTheImportGoesOutOnceAsSent)
+{
+    Config.SetConfirmLabelAction(1);
+    test::ScopedPdfPrinter pdfPrinter;
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:4>W1AW<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<QSL_SENT:1>N<QSL_RCVD:1>N<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "W1AW");
+    messages.answer(mrYes);
+    messages.answer(mrYes);
+    Key(*qso, Qt::Key_F2);
+    ASSERT_TRUE(CurrentLog()->At(0)->HasFlag(qfLabelToPrint)) << ::testing::PrintToString(messages.texts());
+
+    const std::string pdf = home.file("labels.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    messages.answer(mrYes);  // Update QSL Date for printed labels
+    test::WithModal<TPrintLabelsDialog>([&] { qso->Action(cmPrintQslLabels)->trigger(); },
+                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(SaidSomething("Update QSL Date for printed labels")) << ::testing::PrintToString(messages.texts());
+    ASSERT_NE(CurrentLog()->At(0)->QslSentDate, 0);
+
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "sent.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Values(out[0], "QSL_SENT"), std::vector<std::string>{"Y"});
+    EXPECT_EQ(Values(out[0], "QSLSDATE").size(), 1u);
+    for (std::size_t i = 0; i < out[0].size(); ++i)
+        for (std::size_t j = i + 1; j < out[0].size(); ++j)
+            EXPECT_NE(out[0][i].first, out[0][j].first) << "twice in one record";
 }

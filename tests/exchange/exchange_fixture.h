@@ -87,6 +87,12 @@ inline void ExpectSameContact(const TQsoRecord& b, const TQsoRecord& a)
 
 // The fields the log keeps beside a QSO, as text ("ADIF<TAG:n>value...", "" for none).
 inline std::string KeptTextOf(const TQsoData& log, const TQsoRecord* q) { return KeptText(log.Fields.Get(*q)); }
+// A kept field's value ("" when the QSO keeps none of that tag).
+inline std::string KeptValueOf(const TQsoData& log, const TQsoRecord* q, std::string_view tag)
+{
+    std::string_view v;
+    return log.Fields.Find(*q, tag, &v) ? std::string(v) : std::string();
+}
 
 class ExchangeTest : public ::testing::Test {
 protected:

@@ -87,15 +87,12 @@ protected:
         std::string s(reinterpret_cast<const char*>(b), sizeof b);
         s += "|note=" + std::string(NoteText(q.Note));
         // The kept fields as a set: an export writes some of them among the record's own.
-        TAdifKeptValues kept;
-        TAdifKeptValues::FromKeptFields(KeptTextOf(log, &q), kept);
-        std::vector<std::string> other;
-        for (const auto& f : kept.Other)
-            other.push_back(f.Tag + "=" + f.Value);
-        std::sort(other.begin(), other.end());
-        kept.Other.clear();
-        s += "|kept=" + kept.NoteItem();
-        for (const std::string& o : other)
+        std::vector<std::string> kept;
+        for (const TKeptField& f : log.Fields.Get(q))
+            kept.push_back(std::string(f.Tag) + "=" + std::string(f.Value));
+        std::sort(kept.begin(), kept.end());
+        s += TQsoKeptFields::Has(q) ? "|kept" : "|none";
+        for (const std::string& o : kept)
             s += "|" + o;
         return s;
     }
@@ -229,13 +226,65 @@ TEST_F(RoundTrip, DamagedCompanionFileIsRefused)
 // still loads, and its export writes them back.
 TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
 {
-    TQsoData log;
+    TQsoData old(dir.file("OLD.KVL"));
     TQsoRecord* q = MakeQso("DL1X", Day(2024, 1, 2), 12 * 3600, 5, mdRTTY, 599, 59);
     SetQsoNote(*q, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074|nice");
-    log.InsertQso(q);
+    old.InsertQso(q);
+    ASSERT_TRUE(WriteLogFile(old, true));
+    old.FileLock.Release();
+    TQsoData log;
+    ASSERT_TRUE(LoadLogFileInto(log, old.FileName, true, dpAbort));
     const std::string out = Export(log);
     for (const char* item : {"<mode:3>FT8", "<rst_sent:3>-10", "<freq:6>14.074", "<comment:4>nice"})
         EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+}
+
+// call-texts-home.adi and call-texts-laptop.adi (their README says what they hold): the QSO's own
+// NAME and QTH come back with that QSO alone, in the letters the file wrote, after the laptop's
+// log is merged into the home log, after a DL2ABC QSO is deleted, and when one DL2ABC QSO alone
+// is exported; the callsign note shows the call's texts but gives no QSO its fields.
+TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
+{
+    TQsoData laptop(dir.file("LAPTOP.KVL"));
+    Import(laptop, roundtripFile("call-texts-laptop.adi"));
+    ASSERT_EQ(laptop.Count(), 1);
+    ASSERT_TRUE(WriteLogFile(laptop, true));
+    laptop.FileLock.Release();
+    TQsoData home;
+    Import(home, roundtripFile("call-texts-home.adi"));
+    ASSERT_EQ(home.Count(), 3);
+    questions.policies = {dpSkip};
+    ASSERT_TRUE(LoadLogFileInto(home, laptop.FileName, false, dpSkip));
+    ASSERT_EQ(home.Count(), 4);
+    EXPECT_EQ(home.GetCallNote("K1XYZ"), "Bob/Zden\xC4\x9Bk") << "the call's texts, merged";
+
+    auto records = [&](const std::vector<const TQsoRecord*>& qsos) {
+        const std::string file = dir.file("out.adi");
+        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, qsos, home).Written);
+        return adifRecords(ReadAll(file));
+    };
+    auto texts = [](const TFields& r) {
+        return valueOf(r, "NAME") + "/" + valueOf(r, "QTH") + "/" + valueOf(r, "NOTES") + "/" + valueOf(r, "QSL_VIA");
+    };
+    const std::vector<TFields> all = records({home.Qsos().begin(), home.Qsos().end()});
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(texts(all[0]), "J\xC3\xBCrgen/Berlin//");
+    EXPECT_EQ(texts(all[1]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(texts(all[2]), "Bob///");
+    EXPECT_EQ(texts(all[3]), "Zden\xC4\x9Bk///");
+    EXPECT_EQ(valueOf(all[3], "STATION_CALLSIGN"), "TO7TRL");
+    EXPECT_EQ(valueOf(all[2], "LOTW_QSL_SENT"), "Y");
+
+    // One DL2ABC QSO alone, as an export of a search writes it.
+    const std::vector<TFields> second = records({home.At(1)});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(texts(second[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(valueOf(second[0], "COMMENT"), "second QSO");
+
+    home.DeleteQso(home.At(0));
+    const std::vector<TFields> left = records({home.Qsos().begin(), home.Qsos().end()});
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
 }
 
 // Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
@@ -281,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi", "roundtrip/call-mm-13.adi",
                       "roundtrip/call-note-file-order.adi", "roundtrip/call-note-five-qsos.adi",
                       "roundtrip/call-note-two-qsos.adi", "roundtrip/callnote-over-255.adi",
+                      "roundtrip/call-texts-home.adi", "roundtrip/call-texts-laptop.adi",
                       "roundtrip/county-without-state.adi", "roundtrip/error-item-bar.adi",
                       "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
                       "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",

@@ -172,10 +172,12 @@ TEST_F(LabelPrintTest, QsoOfAModeTheTableLacksPrintsWithTheFilesModeAndReport)
 {
     TQsoRecord* ft8 = Add("JA1ABC", 1, false, 1, 60);
     ft8->Mode = mdRTTY;
-    SetQsoNote(*ft8, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074000");
+    ft8->RstSent = 599;
+    SetQsoNote(*ft8, "Freq=14.074000");
+    log.Fields.Set(*ft8, {{"MODE", "FT8"}, {"RST_SENT", "-10"}});
     TQsoRecord* changed = Add("ZL2ABC", 1, false, 1, 120);
     changed->Mode = mdCW;
-    SetQsoNote(*changed, "ADIF<MODE:4>MFSK<SUBMODE:3>FT4");
+    log.Fields.Set(*changed, {{"MODE", "MFSK"}, {"SUBMODE", "FT4"}});
     const TLabelRunResult r = Run(Sheet5160());
     ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
     const std::string text = PdfText(pdf);
