@@ -262,7 +262,8 @@ std::string QsoModeText(const TQsoRecord& q, const TAdifKept& kept)
 {
     const std::string_view* mode = kept.Find("MODE");
     const std::string_view* submode = kept.Find("SUBMODE");
-    if (mode && AdifModeToMode(*mode, submode ? *submode : std::string_view()) == q.Mode) {
+    const int filed = mode ? AdifModeToMode(*mode, submode ? *submode : std::string_view()) : -1;
+    if (mode && (filed == q.Mode || filed == 0)) {
         std::string own(submode && !submode->empty() ? *submode : *mode);
         for (char& c : own)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

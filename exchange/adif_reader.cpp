@@ -854,6 +854,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (mode == 0) {
             ctx.ReportImportError(fiMode, bm.submode.empty() ? bm.mode : bm.mode + "/" + bm.submode);
             mode = ctx.Settings.DefaultMode;
+            // Filed under the default mode: the file's mode goes back out as it wrote it.
+            kept.Set("MODE", bm.modeRaw);
+            if (!bm.submode.empty())
+                kept.Set("SUBMODE", bm.submodeRaw);
         } else if (!own) {
             const TAdifMode back = ModeToAdif(mode);
             if (!EqualNoCase(bm.mode, back.Mode) || !EqualNoCase(bm.submode, back.Submode)) {

@@ -225,7 +225,10 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The file's MODE and SUBMODE while the QSO is still in the table mode it was filed under.
     const std::string_view* keptMode = keptValue("MODE");
     const std::string_view* keptSubmode = keptValue("SUBMODE");
-    if (keptMode && AdifModeToMode(*keptMode, keptSubmode ? *keptSubmode : std::string_view()) == q.Mode) {
+    // (A mode neither ADIF nor the table knows was filed under the default mode, and goes back
+    // out until the operator gives the QSO another.)
+    const int keptModeNumber = keptMode ? AdifModeToMode(*keptMode, keptSubmode ? *keptSubmode : std::string_view()) : -1;
+    if (keptMode && (keptModeNumber == q.Mode || keptModeNumber == 0)) {
         keptField("MODE", *keptMode);
         if (keptSubmode)
             keptField("SUBMODE", *keptSubmode);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 using namespace korval;
 using namespace korval::test;
@@ -374,6 +375,116 @@ INSTANTIATE_TEST_SUITE_P(
         // FREQ in Hz of a satellite's downlink on another band, and a negative one
         TBackCase{"<band:2>2m<prop_mode:3>SAT<freq:9>436804070", {"<band:2>2m", "<freq:9>436804070"}},
         TBackCase{"<band:3>20m<freq:10>-556636544", {"<band:3>20m", "<freq:10>-556636544"}}));
+
+// One record per row as another program wrote it: exported, the export holds each field as the
+// file wrote it, nothing the file did not give, no field twice; and read again it gives the
+// same QSO and the same export, byte for byte.
+struct TWrittenCase {
+    std::string tags;                 // after CALL W1AW and QSO_DATE
+    std::vector<std::string> items;   // in the export as they are
+    std::vector<std::string> absent;  // not in the export
+};
+class AsWritten : public RoundTrip, public ::testing::WithParamInterface<TWrittenCase> {};
+
+TEST_P(AsWritten, ComesBackAndReadsBackToTheSameExport)
+{
+    TQsoData log;
+    Import(log, "<eoh>\n<call:4>W1AW<qso_date:8>20240102" + GetParam().tags + "<eor>\n");
+    ASSERT_EQ(log.Count(), 1);
+    const std::string out = Export(log, "first.adi");
+    for (const std::string& item : GetParam().items)
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    for (const std::string& item : GetParam().absent)
+        EXPECT_EQ(out.find(item), std::string::npos) << item << "\n" << out;
+    const std::vector<TFields> records = adifRecords(out);
+    ASSERT_EQ(records.size(), 1u);
+    std::set<std::string> tags;
+    for (const auto& [tag, value] : records[0])
+        EXPECT_TRUE(tags.insert(tag).second) << tag << " twice\n" << out;
+    TQsoData back;
+    Import(back, out);
+    expectSameQsos(back, log);
+    EXPECT_EQ(Export(back, "second.adi"), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AsWritten,
+    ::testing::Values(
+        // modes the table files under another, with their submodes
+        TWrittenCase{"<band:3>20m<mode:5>MTONE<submode:8>SCAMP_OO<rst_sent:2>59<rst_rcvd:2>59",
+                     {"<mode:5>MTONE", "<submode:8>SCAMP_OO"}, {"<mode:3>SSB"}},
+        TWrittenCase{"<band:3>20m<mode:3>FSK<submode:10>SCAMP_FAST", {"<mode:3>FSK", "<submode:10>SCAMP_FAST"}, {"RTTY"}},
+        // QSL statuses queued and ignored
+        TWrittenCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Q<qsl_rcvd:1>N", {"<qsl_sent:1>Q", "<qsl_rcvd:1>N"}, {"<qsl_sent:1>Y"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<qsl_sent:1>I<qsl_rcvd:1>I", {"<qsl_sent:1>I", "<qsl_rcvd:1>I"}, {"<qsl_sent:1>Y"}},
+        // a county written out, which the county database names otherwise
+        TWrittenCase{"<band:3>20m<mode:2>CW<state:2>CA<cnty:21>CA,LOS ANGELES COUNTY",
+                     {"<cnty:21>CA,LOS ANGELES COUNTY"}, {"CA,Los Angeles"}},
+        // no report, no QSL received, where the file gave none
+        TWrittenCase{"<band:3>20m<mode:3>SSB<time_on:6>120000", {"<mode:3>SSB"}, {"rst_sent", "rst_rcvd", "qsl_rcvd"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<rst_sent:3>5NN", {"<rst_sent:3>5NN"}, {"rst_rcvd"}},
+        // a frequency outside ADIF's band, on the band the table widens it to
+        TWrittenCase{"<band:3>17m<mode:2>CW<freq:9>18.208000", {"<band:3>17m", "<freq:9>18.208000"}, {"Freq="}},
+        // a time without seconds
+        TWrittenCase{"<time_on:4>1632<band:3>20m<mode:2>CW", {"<time_on:4>1632"}, {"163200"}},
+        // leading and double blanks
+        TWrittenCase{"<band:3>20m<mode:2>CW<name:13>  Jo  Smith  <qsl_via:6>  W1XX<notes:7>a  b   ",
+                     {"<name:13>  Jo  Smith  ", "<qsl_via:6>  W1XX", "<notes:7>a  b   "}, {}},
+        // a character cut off at the end of a name of a UTF-8 file
+        TWrittenCase{"<band:3>20m<mode:2>CW<qth:5>K\xC3\xB6ln<name:4>Jos\xC3", {"<name:4>Jos\xC3", "<qth:5>K\xC3\xB6ln"},
+                     {"Jos\xC3\x83"}},
+        // a prefix of 8-bit text the import refuses, and a value longer than 255 bytes
+        TWrittenCase{"<band:3>20m<mode:2>CW<dxcc:1>\xCE<cqz:2>4\xCE", {"<app_korval_errors:"}, {}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<app_x_long:300>" + std::string(300, 'x'),
+                     {"<app_x_long:300>" + std::string(300, 'x')}, {}}));
+
+// Notes the operator typed into QSOs logged here: with a bar first, a "Freq=" line after the
+// first, an "Error:" line of his own. Exported and read again, each note is the same, and the
+// second export equals the first.
+TEST_F(RoundTrip, NotesTypedInTheProgramComeBackAsTyped)
+{
+    TQsoData log;
+    const char* notes[] = {"|first line empty", "nice|Freq=14.074", "Error: QSL went astray|resent", "a|Error:b",
+                           "Freq=7.0100|on 40"};
+    int minute = 0;
+    for (const char* note : notes) {
+        TQsoRecord* q = MakeQso("DL1ABC", Day(2024, 1, 2), 3600 + 60 * minute++, 3, mdCW);
+        SetQsoNote(*q, note);
+        log.InsertQso(q);
+    }
+    const std::string out = Export(log, "typed.adi");
+    TQsoData back;
+    Import(back, out);
+    ASSERT_EQ(back.Count(), log.Count());
+    for (int i = 0; i < log.Count(); ++i)
+        EXPECT_EQ(Note(back.At(i)), Note(log.At(i)));
+    EXPECT_EQ(Export(back, "again.adi"), out);
+}
+
+// A zone taken from the file ("Accept imported values") for a call the country file cannot
+// place: the log saved and loaded again keeps it, and so does another log it is merged into on a
+// computer without the import's exception; the export writes it as the file did.
+TEST_F(RoundTrip, AZoneTakenFromTheFileStaysAfterALoadAndAMerge)
+{
+    Config.SetImportConflictAction(2);
+    TQsoData log(dir.file("ZONE.KVL"));
+    Import(log, "<eoh><call:6>ZZ9XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cqz:2>27<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    ASSERT_EQ(log.At(0)->Zone, 27);
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    EXPECT_EQ(loaded.At(0)->Zone, 27);
+
+    CountryDb = MakeFixtureDb();  // another computer: no exception of the call
+    TQsoData other;
+    other.InsertQso(MakeQso("K1AB", Day(2020, 1, 1), 0, 5, mdCW));
+    ASSERT_TRUE(LoadLogFileInto(other, log.FileName, false, dpSkip));
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.At(1)->Zone, 27);
+    EXPECT_NE(Export(other).find("<cqz:2>27"), std::string::npos);
+}
 
 // A field the record holds once, given twice in one record with different values: the later one
 // stands and the summary names the earlier one as kept nowhere.

@@ -187,6 +187,21 @@ TEST_F(LabelPrintTest, QsoOfAModeTheTableLacksPrintsWithTheFilesModeAndReport)
         EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
 }
 
+// A QSO whose file gave no report (an import of LoTW's records): its label shows none, not the
+// mode's default the record holds for the award counts.
+TEST_F(LabelPrintTest, AReportTheFileDidNotGiveIsNotPrinted)
+{
+    TQsoRecord* q = Add("JA1ABC", 1, false, 1, 60);
+    q->Mode = mdCW;
+    q->RstSent = 599;
+    log.Fields.Set(*q, {{"RST_SENT", ""}});
+    const TLabelRunResult r = Run(Sheet5160());
+    ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("JA1ABC"), std::string::npos) << text;
+    EXPECT_EQ(text.find("599"), std::string::npos) << text;
+}
+
 TEST_F(LabelPrintTest, SkippedPositionsStayEmpty)
 {
     Add("W1AW");
