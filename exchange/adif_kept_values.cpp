@@ -42,9 +42,19 @@ void TKeptFieldsBuilder::Clear()
     spans_.clear();
 }
 
-void TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
+bool TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
 {
-    Remove(tag);
+    bool replaced = false;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (spans_[i].tagLen != tag.size())
+            continue;
+        const TKeptField f = At(i);
+        if (f.Tag == tag) {
+            replaced = f.Value != value;
+            spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     TSpan s;
     s.tagAt = static_cast<std::uint32_t>(bytes_.size());
     s.tagLen = static_cast<std::uint32_t>(tag.size());
@@ -53,12 +63,13 @@ void TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
     s.valueLen = static_cast<std::uint32_t>(value.size());
     bytes_.append(value);
     spans_.push_back(s);
+    return replaced;
 }
 
 void TKeptFieldsBuilder::Remove(std::string_view tag)
 {
     for (std::size_t i = 0; i < spans_.size(); ++i)
-        if (At(i).Tag == tag) {
+        if (spans_[i].tagLen == tag.size() && At(i).Tag == tag) {
             spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

@@ -56,8 +56,9 @@ private:
 class TKeptFieldsBuilder {
 public:
     void Clear();
-    // A field given again replaces the earlier one (which then loses its place).
-    void Set(std::string_view tag, std::string_view value);
+    // A field given again replaces the earlier one (which then loses its place); true when that
+    // one had another value.
+    bool Set(std::string_view tag, std::string_view value);
     void Remove(std::string_view tag);
     bool Find(std::string_view tag, std::string_view* value = nullptr) const;
     std::size_t Size() const { return spans_.size(); }

@@ -14,6 +14,7 @@
 #include "base/string_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -303,6 +304,17 @@ bool hasLine(std::string_view text, std::string_view line)
     return false;
 }
 
+// Whether six digits HHMMSS are the time of day.
+bool sameTime(std::string_view digits, std::int32_t seconds)
+{
+    const int parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
+    for (int i = 0; i < 3; ++i)
+        if (digits[static_cast<std::size_t>(2 * i)] != '0' + parts[i] / 10 ||
+            digits[static_cast<std::size_t>(2 * i + 1)] != '0' + parts[i] % 10)
+            return false;
+    return true;
+}
+
 // Tag names are compared by length first: most comparisons of a record end there.
 template <std::size_t N>
 bool isName(std::string_view name, const char (&s)[N])
@@ -332,48 +344,131 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
 
 // The fields whose values the QSO record, its notes and its kept values give back as the file
 // had them; the reader keeps every other field whole beside the record. Some of these are kept
-// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R).
-bool recordGivesBack(std::string_view name)
+// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R). The number of
+// such a field (its place in the table), -1 for any other; the fields of a header, in a file
+// whose records start at once, are not the QSO's and count as given back (-2).
+constexpr std::string_view givenBack[] = {
+    "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
+    "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "NAME", "QTH", "ADDRESS",
+    "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS", "EOR", "EOH"};
+static_assert(std::size(givenBack) <= 64);
+// The first eight characters of a name as one number (zeros after a shorter one).
+inline std::uint64_t namePrefix(std::string_view name)
 {
-    // Fields of a header, in a file whose records start at once: not the QSO's.
+    std::uint64_t w = 0;
+    std::memcpy(&w, name.data(), name.size() < 8 ? name.size() : 8);
+    return w;
+}
+// The number of a tag's name (read into TADIFTag::nameText, which has room for eight bytes
+// whatever the name's length): one probe of a small table by the length and the first eight
+// characters.
+int givenBackIndex(const TADIFTag& tag)
+{
+    const std::string_view name = tag.name;
+    struct TSlot {
+        std::uint64_t prefix = 0;
+        std::int8_t index = -1;
+        std::uint8_t length = 0;
+    };
+    constexpr std::size_t kSlots = 256;
+    static const auto slots = [] {
+        std::array<TSlot, kSlots> t{};
+        for (int i = 0; i < static_cast<int>(std::size(givenBack)); ++i) {
+            const std::string_view n = givenBack[static_cast<std::size_t>(i)];
+            std::size_t at = ((namePrefix(n) * 0x9E3779B97F4A7C15ull) >> 56 ^ n.size()) % kSlots;
+            while (t[at].index >= 0)
+                at = (at + 1) % kSlots;
+            t[at] = {namePrefix(n), static_cast<std::int8_t>(i), static_cast<std::uint8_t>(n.size())};
+        }
+        return t;
+    }();
+    std::uint64_t prefix;
+    std::memcpy(&prefix, tag.nameText, 8);
+    if (name.size() < 8)
+        prefix &= (std::uint64_t(1) << (8 * name.size())) - 1;
+    for (std::size_t at = ((prefix * 0x9E3779B97F4A7C15ull) >> 56 ^ name.size()) % kSlots; slots[at].index >= 0;
+         at = (at + 1) % kSlots) {
+        const TSlot& slot = slots[at];
+        if (slot.length == name.size() && slot.prefix == prefix &&
+            (name.size() <= 8 ||
+             std::memcmp(givenBack[static_cast<std::size_t>(slot.index)].data() + 8, name.data() + 8, name.size() - 8) == 0))
+            return slot.index;
+    }
     if (name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
         name.substr(0, 7) == "USERDEF")
-        return true;
-    static const std::string_view names[] = {
-        "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
-        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "NAME", "QTH",
-        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS",
-        "EOR", "EOH"};
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+        return -2;
+    return -1;
 }
 
-// A field the record holds once, given again with another value in the same record: the later
-// value stands and the earlier one is kept nowhere, which the summary names. The end of the
-// record and the fields of a header are no such fields.
-void noteRepeated(std::string_view name, std::string_view value, std::vector<std::pair<std::string, std::string>>& seen,
-                  TImportContext& ctx)
+// A field the record holds once (number index of givenBack), given again with another value in
+// the same record: the later value stands and the earlier one is kept nowhere, which the summary
+// names. The end of the record is no such field.
+void noteRepeated(int index, std::string_view name, std::string_view value, TImportContext& ctx)
 {
-    if (name == "EOR" || name == "EOH" || name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" ||
-        name == "CREATED_TIMESTAMP" || name.substr(0, 7) == "USERDEF")
+    if (index < 0 || name == "EOR" || name == "EOH")
         return;
-    for (auto& [tag, v] : seen)
-        if (tag == name) {
-            if (v != value) {
-                ++ctx.Count.NotKept[tag];
-                // What was kept of the earlier value goes with it.
-                ctx.Kept.Remove(name);
-                v = value;
-            }
-            return;
+    const std::uint64_t bit = std::uint64_t(1) << index;
+    std::string_view& seen = ctx.SeenValues[static_cast<std::size_t>(index)];
+    // A value read from the file as it stands is looked at there; another (its line breaks
+    // turned into bars) is copied, as the next tag reads over it.
+    auto remember = [&] {
+        if (value.data() >= ctx.Data.data() && value.data() + value.size() <= ctx.Data.data() + ctx.Data.size()) {
+            seen = value;
+        } else {
+            std::string& copy = ctx.SeenCopies[static_cast<std::size_t>(index)];
+            copy.assign(value);
+            seen = copy;
         }
-    seen.emplace_back(name, value);
+    };
+    if (ctx.SeenMask & bit) {
+        if (seen != value) {
+            ++ctx.Count.NotKept[std::string(name)];
+            // What was kept of the earlier value goes with it.
+            ctx.Kept.Remove(name);
+            remember();
+        }
+        return;
+    }
+    ctx.SeenMask |= bit;
+    remember();
 }
 
-// Kept as the file wrote it (in UTF-8).
+bool isAscii(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// A value in the kept form (UTF-8); whether the file is UTF-8 is found out only for a value that
+// needs it (one with a byte above 127).
+void keptForm(TImportContext& ctx, std::string_view raw, std::string& out)
+{
+    if (isAscii(raw))
+        out.assign(raw);
+    else
+        KeptValueFromFile(raw, ctx.FileIsUtf8(), out);
+}
+
+// Kept as the file wrote it (in UTF-8). A field given again with another value: the earlier
+// value is kept nowhere, which the summary names.
 void keepField(TImportContext& ctx, std::string_view name, std::string_view raw)
 {
-    KeptValueFromFile(raw, ctx.FileIsUtf8(), ctx.KeptScratch);
-    ctx.Kept.Set(name, ctx.KeptScratch);
+    std::string_view value = raw;
+    if (!isAscii(raw)) {
+        KeptValueFromFile(raw, ctx.FileIsUtf8(), ctx.KeptScratch);
+        value = ctx.KeptScratch;
+    }
+    if (ctx.Kept.Set(name, value))
+        ++ctx.Count.NotKept[std::string(name)];
 }
 
 } // namespace
@@ -543,7 +638,6 @@ bool ImportADIFRecord(TImportContext& ctx)
     q.Mode = 0;
     TRecordTags bm;
     TADIFTag tag;
-    std::vector<std::pair<std::string, std::string>> seen;  // record fields read, for repeats
     std::string converted;  // a value in this program's character set
     std::string_view timeOn;  // TIME_ON as the file wrote it
     bool sawRstSent = false, sawRstRcvd = false, sawQslRcvd = false;
@@ -560,9 +654,11 @@ bool ImportADIFRecord(TImportContext& ctx)
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
-        noteRepeated(name, tag.whole, seen, ctx);
-        if (!recordGivesBack(name))
+        const int given = givenBackIndex(tag);
+        if (given == -1)
             keepField(ctx, name, tag.raw);
+        else
+            noteRepeated(given, name, tag.whole, ctx);
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
@@ -611,7 +707,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                     ctx.Kept.Remove(name);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileZone);
+                keptForm(ctx, tag.raw, ctx.FileZone);
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, value);
                     z = 0;
@@ -620,11 +716,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "COMMENT")) {
                 const std::string_view text = KeptNoteText(tag.raw, converted);
                 ctx.FileComment = text;
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileCommentRaw);
+                keptForm(ctx, tag.raw, ctx.FileCommentRaw);
                 appendNote(ctx.Note[1], text);
             } else if (isName(name, "CNTY")) {
                 Utf8LinesToWin1252(value, bm.cnty);
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileCounty);
+                keptForm(ctx, tag.raw, ctx.FileCounty);
             }
             break;
         case 'D':
@@ -638,7 +734,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'F':
             if (isName(name, "FREQ")) {
                 bm.freq = value;
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.freqRaw);
+                keptForm(ctx, tag.raw, bm.freqRaw);
             }
             break;
         case 'G':
@@ -669,7 +765,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'M':
             if (isName(name, "MODE") && !value.empty()) {
                 bm.mode = value;
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.modeRaw);
+                keptForm(ctx, tag.raw, bm.modeRaw);
                 bm.haveMode = true;
             }
             break;
@@ -717,11 +813,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "RST_SENT")) {
                 sawRstSent = true;
                 ParseImportRst(fiRstS, value, q.RstSent, ctx);
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.rstSent);
+                keptForm(ctx, tag.raw, bm.rstSent);
             } else if (isName(name, "RST_RCVD")) {
                 sawRstRcvd = true;
                 ParseImportRst(fiRstR, value, q.RstRcvd, ctx);
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.rstRcvd);
+                keptForm(ctx, tag.raw, bm.rstRcvd);
             }
             break;
         case 'S':
@@ -733,10 +829,10 @@ bool ImportADIFRecord(TImportContext& ctx)
                     ctx.Kept.Remove(name);
             } else if (isName(name, "STATE")) {
                 Utf8LinesToWin1252(Trim(value), bm.state);
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), ctx.FileState);
+                keptForm(ctx, tag.raw, ctx.FileState);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
-                KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), bm.submodeRaw);
+                keptForm(ctx, tag.raw, bm.submodeRaw);
             }
             break;
         case 'T':
@@ -903,7 +999,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         kept.Set("QSLSDATE", {});
     }
     // TIME_ON without seconds (or otherwise than as six digits), so that it goes back as written.
-    if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && timeOn == SixDigitTime(q.Time)))
+    if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && sameTime(timeOn, q.Time)))
         keepField(ctx, "TIME_ON", timeOn);
     return false;
 }

@@ -41,6 +41,7 @@ void TImportContext::ResetRecord()
     ImpCountry = 0;
     ImpPrefix.clear();
     Kept.Clear();
+    SeenMask = 0;
     FileState.clear();
     FileCounty.clear();
     FileZone.clear();

@@ -2,6 +2,7 @@
 // The state of one import run, shared by the import driver and the ADIF and fixed-field record
 // readers: the file's bytes, the QSO being built, its note buffers and error list, the values
 // the file claims (country, zone, state, prefix), the counters of the summary and the settings.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -77,6 +78,11 @@ public:
     // The ADIF fields the QSO keeps beside its record (adif_kept_values.h).
     TKeptFieldsBuilder Kept;
     std::string KeptScratch;
+    // The fields of the record the record holds once, as read (for one given twice): by their
+    // number, SeenMask saying which the record gave.
+    std::array<std::string_view, 64> SeenValues;
+    std::array<std::string, 64> SeenCopies;
+    std::uint64_t SeenMask = 0;
     // STATE and CNTY as the file has them (kept form): kept when the QSO's state and county do
     // not give them back as written.
     std::string FileState, FileCounty;

@@ -64,97 +64,9 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-// Callsign notes changed by the import, written to the log once at the end: adding notes one
-// by one to the sorted note list would cost a move of the whole list per new callsign. The
-// entries lie in one list, found through an open hash table of their positions: a large import
-// changes the notes of hundreds of thousands of calls.
-class TCallNoteCache {
-public:
-    explicit TCallNoteCache(TQsoData& log) : log_(log) {}
-    std::string Get(std::string_view call) const
-    {
-        const std::uint32_t* slot = Find(call);
-        return *slot ? entries_[*slot - 1].text : log_.GetCallNote(call);
-    }
-    void Set(std::string_view call, std::string text)
-    {
-        if ((entries_.size() + 1) * 2 > slots_.size())
-            Grow();
-        std::uint32_t* slot = Find(call);
-        if (*slot) {
-            entries_[*slot - 1].text = std::move(text);
-            return;
-        }
-        entries_.push_back({std::string(call), std::move(text)});
-        *slot = static_cast<std::uint32_t>(entries_.size());
-    }
-    void Flush()
-    {
-        if (entries_.empty())
-            return;
-        std::vector<const TEntry*> fresh;
-        fresh.reserve(entries_.size());
-        for (const TEntry& e : entries_) {
-            if (log_.Notes.IndexOf(e.call) >= 0 || e.text.empty())
-                log_.Notes.Set(e.call, e.text);
-            else
-                fresh.push_back(&e);
-        }
-        // In the order of the note list, which then needs no sort when it was empty.
-        std::sort(fresh.begin(), fresh.end(), [](const TEntry* a, const TEntry* b) { return a->call < b->call; });
-        log_.Notes.Reserve(static_cast<std::size_t>(log_.Notes.Count()) + fresh.size());
-        for (const TEntry* e : fresh)
-            log_.Notes.Append(e->call, e->text);
-        log_.Notes.EndBulk();
-        entries_.clear();
-        slots_.clear();
-        log_.SetModified();
-    }
-
-private:
-    struct TEntry {
-        std::string call, text;
-    };
-    static std::size_t Hash(std::string_view call)
-    {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (char c : call)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-    // The slot of the call: its entry's position + 1, or the empty slot where it goes.
-    std::uint32_t* Find(std::string_view call) const
-    {
-        static std::uint32_t none = 0;
-        if (slots_.empty())
-            return &(none = 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = Hash(call) & mask;; i = (i + 1) & mask) {
-            std::uint32_t& slot = slots_[i];
-            if (!slot || entries_[slot - 1].call == call)
-                return &slot;
-        }
-    }
-    void Grow()
-    {
-        std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-        slots_.assign(size, 0);
-        for (std::size_t k = 0; k < entries_.size(); ++k)
-            for (std::size_t i = Hash(entries_[k].call) & (size - 1);; i = (i + 1) & (size - 1))
-                if (!slots_[i]) {
-                    slots_[i] = static_cast<std::uint32_t>(k + 1);
-                    break;
-                }
-    }
-
-    TQsoData& log_;
-    std::vector<TEntry> entries_;
-    mutable std::vector<std::uint32_t> slots_;  // a power of two, at most half full
-};
-
 class TImportRun {
 public:
-    TImportRun(TQsoData& log, TImportContext& ctx) : log_(log), ctx_(ctx), notes_(log), noteBlocks_(ctx.Data.size() / 16) {}
+    TImportRun(TQsoData& log, TImportContext& ctx) : log_(log), ctx_(ctx), noteBlocks_(ctx.Data.size() / 16) {}
 
     bool CheckImportedQSO()
     {
@@ -284,7 +196,8 @@ public:
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
             if (toCall) {
                 if (!q.Call.empty())
-                    callTexts_[q.Call.str()].push_back({q.Date, q.Time, q.Band, q.Mode, callTextCount_++, std::move(s)});
+                    callTexts_.push_back({q.Call, q.Band, q.Mode, q.Date, q.Time,
+                                          static_cast<std::uint32_t>(callTexts_.size()), std::move(s)});
             } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
@@ -435,7 +348,6 @@ public:
             checked_.clear();
         }
         mergeCallTexts();
-        notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
         if (ctx_.Count.Added > 0) {
@@ -488,34 +400,57 @@ private:
     // QSOs (date, time, band, mode), so that the note does not depend on the order of the file's
     // records: an export, written in the log's order, then imports to the same note.
     struct TCallText {
+        TShortStr<12> Call;
+        std::uint8_t Band, Mode;
         std::uint16_t Date;
         std::int32_t Time;
-        std::uint8_t Band, Mode;
-        long Seq;  // the file's order, among texts of one QSO
+        std::uint32_t Seq;  // the file's order, among texts of one QSO
         std::string Text;
     };
+    // One list of every text, sorted once by call and the log's order: a table by call cost a
+    // look-up with a cache miss per text of a large import. The notes of calls the log has no
+    // note for go in at the end in the list's order, which needs no sort of the note list (adding
+    // them one by one moved the whole list per new call).
     void mergeCallTexts()
     {
-        for (auto& [call, texts] : callTexts_) {
-            std::sort(texts.begin(), texts.end(), [](const TCallText& a, const TCallText& b) {
-                return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
-            });
-            const std::string before = notes_.Get(call);
+        if (callTexts_.empty())
+            return;
+        std::sort(callTexts_.begin(), callTexts_.end(), [](const TCallText& a, const TCallText& b) {
+            if (const int c = a.Call.view().compare(b.Call.view()))
+                return c < 0;
+            return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
+        });
+        struct TFresh {
+            std::string_view call;
+            std::string text;
+        };
+        std::vector<TFresh> fresh;
+        for (std::size_t i = 0; i < callTexts_.size();) {
+            const std::string_view call = callTexts_[i].Call.view();
+            const int existing = log_.Notes.IndexOf(call);
+            const std::string before = existing >= 0 ? std::string(log_.Notes.TextAt(existing)) : std::string();
             std::string note = before;
-            for (const TCallText& t : texts)
-                MergeNote(note, 255, t.Text, true);
-            if (note != before)
-                notes_.Set(call, std::move(note));
+            for (; i < callTexts_.size() && callTexts_[i].Call.view() == call; ++i)
+                MergeNote(note, 255, callTexts_[i].Text, true);
+            if (note == before)
+                continue;
+            if (existing >= 0)
+                log_.Notes.Set(call, note);
+            else
+                fresh.push_back({call, std::move(note)});
         }
+        log_.Notes.Reserve(static_cast<std::size_t>(log_.Notes.Count()) + fresh.size());
+        for (const TFresh& f : fresh)
+            log_.Notes.Append(f.call, f.text);
+        log_.Notes.EndBulk();
         callTexts_.clear();
+        log_.SetModified();
     }
 
     TQsoData& log_;
     TImportContext& ctx_;
     std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
-    std::unordered_map<std::string, std::vector<TCallText>> callTexts_;
-    long callTextCount_ = 0;
-    TCallNoteCache notes_;
+    std::vector<TCallText> callTexts_;
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
     // them into the log once at the end: inserting one by one moved the whole log per QSO.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/buffered_file_stream.h"
 #include "base/day_number.h"
 #include "base/record_bytes.h"
 #include "base/utf8_text.h"
@@ -20,7 +19,7 @@ namespace korval {
 namespace {
 
 constexpr std::string_view kMagic = "KVFIELDS";
-constexpr std::int32_t kReadBuffer = std::int32_t(1) << 20;
+constexpr std::size_t kReadBuffer = std::size_t(1) << 18;
 
 void putVarint(std::string& out, std::uint32_t v)
 {
@@ -241,9 +240,23 @@ void TOlderKeptFields::Finish(TQsoRecord* const* records, std::size_t n)
 void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
 {
     const TQsoKeptFields& store = log.Fields;
-    std::vector<std::uint32_t> tagMap(store.TagCount(), UINT32_MAX), valueMap(store.ValueCount(), UINT32_MAX);
-    std::vector<std::uint32_t> tags, values;  // the store's numbers of the file's, in the file's order
-    std::string body, entry;
+    // The file numbers its tags, values and pairs in the order the log first uses them (value 0
+    // is the empty one, not written): read into a log that keeps nothing yet, each gets its own
+    // number again, and the runs go in as they stand.
+    std::vector<std::uint32_t> tagMap(store.TagCount(), UINT32_MAX), valueMap(store.ValueCount(), UINT32_MAX),
+        pairMap(store.PairCount(), UINT32_MAX);
+    std::vector<std::uint32_t> tags, values, pairs;  // the store's numbers of the file's, in the file's order
+    if (!valueMap.empty())
+        valueMap[0] = 0;
+    auto number = [](std::vector<std::uint32_t>& map, std::vector<std::uint32_t>& list, std::uint32_t id, std::uint32_t first) {
+        std::uint32_t& n = map[id];
+        if (n == UINT32_MAX) {
+            n = static_cast<std::uint32_t>(list.size()) + first;
+            list.push_back(id);
+        }
+        return n;
+    };
+    std::string body, entry, pairText;
     std::vector<std::uint32_t> ids;
     std::uint32_t entries = 0;
     std::uint16_t lastDate = 0;
@@ -251,7 +264,7 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
         if (!TQsoKeptFields::Has(*q))
             continue;
         ids.clear();
-        store.GetIds(*q, ids);
+        store.GetPairs(*q, ids);
         entry.clear();
         putVarint(entry, zigzag(static_cast<std::int32_t>(q->Date) - lastDate));
         lastDate = q->Date;
@@ -260,20 +273,14 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
         entry += static_cast<char>(q->Mode);
         entry += static_cast<char>(q->Call.view().size());
         entry.append(q->Call.view());
-        putVarint(entry, static_cast<std::uint32_t>(ids.size() / 2));
-        for (std::size_t i = 0; i < ids.size(); i += 2) {
-            std::uint32_t& t = tagMap[ids[i]];
-            if (t == UINT32_MAX) {
-                t = static_cast<std::uint32_t>(tags.size());
-                tags.push_back(ids[i]);
+        putVarint(entry, static_cast<std::uint32_t>(ids.size()));
+        for (std::uint32_t pair : ids) {
+            if (pairMap[pair] == UINT32_MAX) {
+                const TQsoKeptFields::TPair f = store.Pair(pair);
+                putVarint(pairText, number(tagMap, tags, f.Tag, 0));
+                putVarint(pairText, number(valueMap, values, f.Value, 1));
             }
-            std::uint32_t& v = valueMap[ids[i + 1]];
-            if (v == UINT32_MAX) {
-                v = static_cast<std::uint32_t>(values.size());
-                values.push_back(ids[i + 1]);
-            }
-            putVarint(entry, t);
-            putVarint(entry, v);
+            putVarint(entry, number(pairMap, pairs, pair, 0));
         }
         putVarint(body, static_cast<std::uint32_t>(entry.size()));
         body += entry;
@@ -291,12 +298,63 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
         putVarint(out, static_cast<std::uint32_t>(store.Value(v).size()));
         out.append(store.Value(v));
     }
+    putU32(out, static_cast<std::uint32_t>(pairs.size()));
+    out += pairText;
     putU32(out, entries);
     out += body;
     RewriteDataFile(fileName, out);
 }
 
 // ---- reading ----
+
+// The companion read a buffer at a time: every request checked against the bytes the file has.
+class TKeptFieldsReader::TInput {
+public:
+    explicit TInput(std::FILE* f, std::uint64_t size) : f_(f), remaining_(size), buffer_(kReadBuffer) {}
+    ~TInput() { std::fclose(f_); }
+    std::uint64_t Remaining() const { return remaining_; }
+    // n bytes (at most the buffer's size) at the reading position, not yet read past.
+    const std::uint8_t* Peek(std::size_t n)
+    {
+        if (n > remaining_ || n > buffer_.size())
+            throw EKeptFieldsRead{};
+        if (end_ - pos_ < n) {
+            std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+            end_ -= pos_;
+            pos_ = 0;
+            while (end_ < n) {
+                const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, f_);
+                if (got == 0)
+                    throw EKeptFieldsRead{};
+                end_ += got;
+            }
+        }
+        return buffer_.data() + pos_;
+    }
+    const std::uint8_t* Take(std::size_t n)
+    {
+        const std::uint8_t* p = Peek(n);
+        pos_ += n;
+        remaining_ -= n;
+        return p;
+    }
+    std::uint32_t Varint()
+    {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(5, remaining_));
+        const std::uint8_t* p = Peek(n);
+        TSpan s{p, p + n};
+        const std::uint32_t v = s.Varint();
+        Take(static_cast<std::size_t>(s.p - (buffer_.data() + pos_)));
+        return v;
+    }
+    std::size_t BufferSize() const { return buffer_.size(); }
+
+private:
+    std::FILE* f_;
+    std::uint64_t remaining_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+};
 
 TKeptFieldsReader::TKeptFieldsReader(TQsoKeptFields& store) : store_(store) {}
 
@@ -308,78 +366,74 @@ bool TKeptFieldsReader::Open(const std::string& fileName)
     if (!std::filesystem::exists(fileName, ec))
         return false;
     const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
-    if (ec)
+    std::FILE* f = ec ? nullptr : std::fopen(fileName.c_str(), "rb");
+    if (!f)
         throw EKeptFieldsRead{};
-    try {
-        const auto buffer = static_cast<std::int32_t>(std::clamp<std::uintmax_t>(size, 4096, kReadBuffer));
-        in_ = std::make_unique<TBufferedFileStream>(fileName, fmOpenRead, false, buffer);
-    } catch (const std::exception&) {
-        throw EKeptFieldsRead{};
-    }
-    remaining_ = static_cast<std::uint64_t>(in_->GetSize());
-    // n bytes of the file (at most the buffer's size) in the buffer.
-    auto take = [this](std::size_t n) {
-        if (n > remaining_ || n > static_cast<std::size_t>(in_->BufferSize()))
-            throw EKeptFieldsRead{};
-        const std::uint8_t* p = in_->ReadView(static_cast<std::int32_t>(n));
-        if (!p)
-            throw EKeptFieldsRead{};
-        remaining_ -= n;
-        return p;
-    };
-    auto u32 = [&take] { return GetU32(take(4), 0); };
-    auto varint = [&take] {
-        std::uint32_t v = 0;
-        for (unsigned shift = 0; shift < 35; shift += 7) {
-            const std::uint8_t b = *take(1);
-            v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) {
-                if (shift == 28 && b >= 16)
-                    break;
-                return v;
-            }
-        }
-        throw EKeptFieldsRead{};
-    };
+    in_ = std::make_unique<TInput>(f, size);
+    TInput& in = *in_;
+    auto u32 = [&in] { return GetU32(in.Take(4), 0); };
     // A text of the dictionaries, however long (a value longer than the buffer comes in parts).
     std::string scratch;
     auto text = [&](std::uint32_t n) -> std::string_view {
-        if (n > remaining_)
+        if (n > in.Remaining())
             throw EKeptFieldsRead{};
-        if (n <= static_cast<std::uint32_t>(in_->BufferSize()))
-            return {reinterpret_cast<const char*>(take(n)), n};
+        if (n <= in.BufferSize())
+            return {reinterpret_cast<const char*>(in.Take(n)), n};
         scratch.clear();
         while (scratch.size() < n) {
-            const std::size_t part = std::min<std::size_t>(n - scratch.size(), static_cast<std::size_t>(in_->BufferSize()));
-            scratch.append(reinterpret_cast<const char*>(take(part)), part);
+            const std::size_t part = std::min<std::size_t>(n - scratch.size(), in.BufferSize());
+            scratch.append(reinterpret_cast<const char*>(in.Take(part)), part);
         }
         return scratch;
     };
-    const std::uint8_t* magic = take(9);
+    const std::uint8_t* magic = in.Take(9);
     if (std::memcmp(magic, kMagic.data(), kMagic.size()) != 0 || (magic[8] != 1 && magic[8] != 2))
         throw EKeptFieldsRead{};
     version_ = magic[8];
     if (version_ == 2) {
+        const bool fresh = store_.Fresh();
         const std::uint32_t tags = u32();
-        if (tags > remaining_)
+        if (tags > in.Remaining())
             throw EKeptFieldsRead{};
         tagMap_.reserve(tags);
+        bool same = fresh;
         for (std::uint32_t i = 0; i < tags; ++i) {
-            const std::string_view t = text(varint());
+            const std::string_view t = text(in.Varint());
             if (t.empty())
                 throw EKeptFieldsRead{};
             tagMap_.push_back(store_.TagId(t));
+            same = same && tagMap_.back() == i;
         }
         const std::uint32_t values = u32();
-        if (values > remaining_)
+        if (values > in.Remaining())
             throw EKeptFieldsRead{};
-        valueMap_.reserve(values);
-        for (std::uint32_t i = 0; i < values; ++i)
-            valueMap_.push_back(store_.ValueId(text(varint())));
+        valueMap_.reserve(values + 1);
+        valueMap_.push_back(0);
+        // Into a store that keeps nothing yet (a log being loaded) values and pairs go without a
+        // look-up each: the file holds each once.
+        store_.ReserveValues(values);
+        for (std::uint32_t i = 0; i < values; ++i) {
+            const std::string_view v = text(in.Varint());
+            valueMap_.push_back(fresh ? store_.AppendValue(v) : store_.ValueId(v));
+        }
+        const std::uint32_t pairs = u32();
+        if (pairs > in.Remaining())
+            throw EKeptFieldsRead{};
+        pairMap_.reserve(pairs);
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            const std::uint32_t t = in.Varint(), v = in.Varint();
+            if (t >= tagMap_.size() || v >= valueMap_.size())
+                throw EKeptFieldsRead{};
+            pairMap_.push_back(fresh ? store_.AppendPair(tagMap_[t], valueMap_[v]) : store_.PairId(tagMap_[t], valueMap_[v]));
+        }
+        sameNumbers_ = same;
     }
     count_ = u32();
-    if (count_ > remaining_)
+    if (count_ > in.Remaining())
         throw EKeptFieldsRead{};
+    // The runs take about the bytes of the entries that hold them.
+    if (version_ == 2)
+        store_.ReserveRuns(static_cast<std::size_t>(in.Remaining()));
     return true;
 }
 
@@ -391,55 +445,36 @@ bool TKeptFieldsReader::Next()
     ++read_;
     TEntry& e = current_;
     e.Ids.clear();
-    auto take = [this](std::size_t n) {
-        if (n > remaining_ || n > static_cast<std::size_t>(in_->BufferSize()))
-            throw EKeptFieldsRead{};
-        const std::uint8_t* p = in_->ReadView(static_cast<std::int32_t>(n));
-        if (!p)
-            throw EKeptFieldsRead{};
-        remaining_ -= n;
-        return p;
-    };
+    TInput& in = *in_;
     if (version_ == 2) {
-        std::uint32_t len = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t b = *take(1);
-            if (shift > 28)
-                throw EKeptFieldsRead{};
-            len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                break;
-        }
-        const std::uint8_t* p = take(len);
+        const std::uint32_t len = in.Varint();
+        const std::uint8_t* p = in.Take(len);
         TSpan s{p, p + len};
         const std::int32_t date = static_cast<std::int32_t>(e.Date) + unzigzag(s.Varint());
         if (date < 0 || date > 0xFFFF)
             throw EKeptFieldsRead{};
         e.Date = static_cast<std::uint16_t>(date);
         e.Time = unzigzag(s.Varint());
-        e.Band = s.U8();
-        e.Mode = s.U8();
+        e.Band = s.U8();        e.Mode = s.U8();
         const std::uint8_t callLen = s.U8();
         if (callLen > 12)
             throw EKeptFieldsRead{};
         e.Call.assign(s.Bytes(callLen));
+        // The run: a count and that many pair numbers, each of the file, and nothing after them.
+        run_ = s.p;
+        runBytes_ = static_cast<std::size_t>(s.end - s.p);
         const std::uint32_t pairs = s.Varint();
         if (pairs > len)
             throw EKeptFieldsRead{};
-        e.Ids.reserve(2 * pairs);
-        for (std::uint32_t i = 0; i < pairs; ++i) {
-            const std::uint32_t t = s.Varint(), v = s.Varint();
-            if (t >= tagMap_.size() || v >= valueMap_.size())
+        for (std::uint32_t i = 0; i < pairs; ++i)
+            if (s.Varint() >= pairMap_.size())
                 throw EKeptFieldsRead{};
-            e.Ids.push_back(tagMap_[t]);
-            e.Ids.push_back(valueMap_[v]);
-        }
         if (s.p != s.end)
             throw EKeptFieldsRead{};
         return true;
     }
     // Version 1: the place in the log file is not needed, the key says which QSO it is.
-    const std::uint8_t* k = take(4 + 21 + 4);
+    const std::uint8_t* k = in.Take(4 + 21 + 4);
     e.Date = GetU16(k, 4);
     e.Time = GetI32(k, 6);
     e.Band = k[10];
@@ -448,12 +483,12 @@ bool TKeptFieldsReader::Next()
         throw EKeptFieldsRead{};
     e.Call.assign(std::string_view(reinterpret_cast<const char*>(k + 13), k[12]));
     const std::uint32_t len = GetU32(k, 25);
-    if (len > remaining_)
+    if (len > in.Remaining())
         throw EKeptFieldsRead{};
     std::string textBytes;
     for (std::uint32_t got = 0; got < len;) {
-        const std::uint32_t part = std::min<std::uint32_t>(len - got, static_cast<std::uint32_t>(in_->BufferSize()));
-        textBytes.append(reinterpret_cast<const char*>(take(part)), part);
+        const auto part = static_cast<std::uint32_t>(std::min<std::size_t>(len - got, in.BufferSize()));
+        textBytes.append(reinterpret_cast<const char*>(in.Take(part)), part);
         got += part;
     }
     std::vector<TKeptField> fields;
@@ -464,7 +499,22 @@ bool TKeptFieldsReader::Next()
         e.Ids.push_back(store_.TagId(f.Tag));
         e.Ids.push_back(store_.ValueId(f.Value));
     }
+    run_ = nullptr;
     return true;
+}
+
+void TKeptFieldsReader::DecodeRun()
+{
+    if (!run_)
+        return;  // version 1: decoded as read
+    TSpan s{run_, run_ + runBytes_};
+    current_.Ids.clear();
+    for (std::uint32_t i = 0, pairs = s.Varint(); i < pairs; ++i) {
+        const TQsoKeptFields::TPair f = store_.Pair(pairMap_[s.Varint()]);
+        current_.Ids.push_back(f.Tag);
+        current_.Ids.push_back(f.Value);
+    }
+    run_ = nullptr;
 }
 
 int TKeptFieldsReader::Compare(const TEntry& e, const TQsoRecord& q) const
@@ -497,9 +547,16 @@ void TKeptFieldsReader::Attach(TQsoRecord& q)
             return;  // the entry of a later QSO
         haveCurrent_ = false;
         if (c == 0) {
+            if (run_ && sameNumbers_) {
+                store_.SetRun(q, run_, runBytes_);
+                run_ = nullptr;
+                return;
+            }
+            DecodeRun();
             store_.SetIds(q, current_.Ids.data(), current_.Ids.size() / 2);
             return;
         }
+        DecodeRun();
         pending_.push_back(current_);
     }
 }
@@ -509,12 +566,15 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
     if (!in_)
         return;
     if (haveCurrent_) {
+        DecodeRun();
         pending_.push_back(current_);
         haveCurrent_ = false;
     }
-    while (Next())
+    while (Next()) {
+        DecodeRun();
         pending_.push_back(current_);
-    if (remaining_ != 0)
+    }
+    if (in_->Remaining() != 0)
         throw EKeptFieldsRead{};
     in_.reset();
     if (pending_.empty())

@@ -5,11 +5,12 @@
 // log's order, so that a QSO gets the fields of its own entry however the log around it changed.
 //
 // Version 2 (written): "KVFIELDS" and the version byte 2; the tags and the values each once (a
-// count as four bytes, then each as a LEB128 length and its bytes); the number of entries (four
-// bytes); then each entry as a LEB128 length and its bytes: the date as the LEB128 zigzag
-// difference to the entry before, the time as a LEB128 zigzag number, band, mode, the call as a
-// length byte and its characters, the number of fields and each field's tag and value numbers
-// (LEB128). Version 1 (read): "KVFIELDS", the byte 1, the number of entries, then per entry the
+// count as four bytes, then each as a LEB128 length and its bytes; value 0, the empty one, is not
+// written); the pairs of a tag and a value (a count as four bytes, then each as the LEB128 tag
+// and value numbers); the number of entries (four bytes); then each entry as a LEB128 length and
+// its bytes: the date as the LEB128 zigzag difference to the entry before, the time as a LEB128
+// zigzag number, band, mode, the call as a length byte and its characters, the number of fields
+// and each field's pair number (LEB128). Numbers are given in the order the log first uses them. Version 1 (read): "KVFIELDS", the byte 1, the number of entries, then per entry the
 // QSO's place in the log file (four bytes), its date (two), time (four), band, mode and call
 // (a string[12]), and the fields as text ("ADIF<TAG:n>value...", four bytes of length first).
 //
@@ -28,7 +29,6 @@
 
 namespace korval {
 
-class TBufferedFileStream;
 class TQsoData;
 
 std::string KeptFieldsFileName(const std::string& logFileName);
@@ -74,15 +74,21 @@ private:
         std::vector<std::uint32_t> Ids;  // tag, value, ... (the store's numbers)
     };
     bool Next();
+    // The current entry's fields as the store's tag and value numbers, into its Ids.
+    void DecodeRun();
     int Compare(const TEntry& e, const TQsoRecord& q) const;
+    class TInput;
 
     TQsoKeptFields& store_;
-    std::unique_ptr<TBufferedFileStream> in_;
-    std::uint64_t remaining_ = 0;
+    std::unique_ptr<TInput> in_;
     int version_ = 0;
     std::size_t count_ = 0, read_ = 0;
-    std::vector<std::uint32_t> tagMap_, valueMap_;  // the file's numbers to the store's
+    std::vector<std::uint32_t> tagMap_, valueMap_, pairMap_;  // the file's numbers to the store's
+    // The store numbers everything as the file does (it kept nothing before): runs go in as read.
+    bool sameNumbers_ = false;
     TEntry current_;
+    const std::uint8_t* run_ = nullptr;  // the current entry's run as the file has it (version 2)
+    std::size_t runBytes_ = 0;
     bool haveCurrent_ = false;
     std::vector<TEntry> pending_;   // entries that met no QSO in order
     std::vector<TEntry> leftOver_;  // entries that match no QSO at all

@@ -1,24 +1,16 @@
 #include "logbook/qso_kept_fields.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "logbook/bands_modes.h"
-#include <cstring>
 
 namespace korval {
 
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
-
-void putVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
 
 // Reads a LEB128 number below 2^32 from p (before end); false when it runs off the end or over.
 bool getVarint(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& v)
@@ -107,11 +99,16 @@ void TQsoKeptFields::Clear()
 {
     tags_.clear();
     tagIds_.clear();
+    recentTags_.fill(0);
     blocks_.clear();
     blockUsed_ = blockSize_ = blockBytes_ = 0;
     values_.clear();
     slots_.clear();
+    slotsStale_ = false;
     valueBytes_ = 0;
+    pairs_.clear();
+    pairSlots_.clear();
+    pairSlotsStale_ = false;
     runs_.assign(1, 0);
     runs_.shrink_to_fit();
     garbage_ = 0;
@@ -122,24 +119,38 @@ void TQsoKeptFields::Swap(TQsoKeptFields& o) noexcept
 {
     tags_.swap(o.tags_);
     tagIds_.swap(o.tagIds_);
+    recentTags_.swap(o.recentTags_);
     blocks_.swap(o.blocks_);
     std::swap(blockUsed_, o.blockUsed_);
     std::swap(blockSize_, o.blockSize_);
     std::swap(blockBytes_, o.blockBytes_);
     values_.swap(o.values_);
     slots_.swap(o.slots_);
+    std::swap(slotsStale_, o.slotsStale_);
     std::swap(valueBytes_, o.valueBytes_);
+    pairs_.swap(o.pairs_);
+    pairSlots_.swap(o.pairSlots_);
+    std::swap(pairSlotsStale_, o.pairSlotsStale_);
     runs_.swap(o.runs_);
     std::swap(garbage_, o.garbage_);
 }
 
 std::uint32_t TQsoKeptFields::TagId(std::string_view tag)
 {
-    if (auto it = tagIds_.find(tag); it != tagIds_.end())
-        return it->second;
-    const auto id = static_cast<std::uint32_t>(tags_.size());
-    tags_.emplace_back(tag);
-    tagIds_.emplace(tags_.back(), id);
+    std::uint32_t& recent =
+        recentTags_[(tag.size() * 7 + (tag.empty() ? 0 : static_cast<unsigned char>(tag[0]) * 3 +
+                                                         static_cast<unsigned char>(tag.back()))) % recentTags_.size()];
+    if (recent && tags_[recent - 1] == tag)
+        return recent - 1;
+    std::uint32_t id = 0;
+    if (auto it = tagIds_.find(tag); it != tagIds_.end()) {
+        id = it->second;
+    } else {
+        id = static_cast<std::uint32_t>(tags_.size());
+        tags_.emplace_back(tag);
+        tagIds_.emplace(tags_.back(), id);
+    }
+    recent = id + 1;
     return id;
 }
 
@@ -164,7 +175,10 @@ std::string_view TQsoKeptFields::Value(std::uint32_t id) const
 
 void TQsoKeptFields::GrowSlots()
 {
-    const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::size_t size = 1024;
+    while ((values_.size() + 1) * 2 > size)
+        size *= 2;
+    slotsStale_ = false;
     std::vector<std::uint32_t> slots(size, 0);
     for (std::uint32_t id = 0; id < values_.size(); ++id)
         for (std::size_t i = hashBytes(valueAt(values_[id])) & (size - 1);; i = (i + 1) & (size - 1))
@@ -175,9 +189,17 @@ void TQsoKeptFields::GrowSlots()
     slots_.swap(slots);
 }
 
+void TQsoKeptFields::ReserveValues(std::size_t n) { values_.reserve(values_.size() + n); }
+
+std::uint32_t TQsoKeptFields::AppendValue(std::string_view value)
+{
+    slotsStale_ = true;
+    return NewValue(value);
+}
+
 std::uint32_t TQsoKeptFields::ValueId(std::string_view value)
 {
-    if ((values_.size() + 1) * 2 > slots_.size())
+    if (slotsStale_ || (values_.size() + 1) * 2 > slots_.size())
         GrowSlots();
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hashBytes(value) & mask;
@@ -188,6 +210,13 @@ std::uint32_t TQsoKeptFields::ValueId(std::string_view value)
         if (valueAt(values_[slot - 1]) == value)
             return slot - 1;
     }
+    const std::uint32_t id = NewValue(value);
+    slots_[i] = id + 1;
+    return id;
+}
+
+std::uint32_t TQsoKeptFields::NewValue(std::string_view value)
+{
     std::uint8_t len[5];
     std::size_t lenBytes = 0;
     for (auto v = static_cast<std::uint32_t>(value.size()); ; v >>= 7) {
@@ -210,8 +239,57 @@ std::uint32_t TQsoKeptFields::ValueId(std::string_view value)
     valueBytes_ += need;
     const auto id = static_cast<std::uint32_t>(values_.size());
     values_.push_back(p);
-    slots_[i] = id + 1;
     return id;
+}
+
+namespace {
+std::uint64_t hashPair(std::uint32_t tag, std::uint32_t value)
+{
+    std::uint64_t h = (static_cast<std::uint64_t>(tag) << 32 | value) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+}
+} // namespace
+
+void TQsoKeptFields::GrowPairSlots()
+{
+    std::size_t size = 1024;
+    while ((pairs_.size() + 1) * 2 > size)
+        size *= 2;
+    pairSlotsStale_ = false;
+    std::vector<std::uint32_t> slots(size, 0);
+    for (std::uint32_t id = 0; id < pairs_.size(); ++id)
+        for (std::size_t i = hashPair(pairs_[id].Tag, pairs_[id].Value) & (size - 1);; i = (i + 1) & (size - 1))
+            if (!slots[i]) {
+                slots[i] = id + 1;
+                break;
+            }
+    pairSlots_.swap(slots);
+}
+
+std::uint32_t TQsoKeptFields::PairId(std::uint32_t tag, std::uint32_t value)
+{
+    if (pairSlotsStale_ || (pairs_.size() + 1) * 2 > pairSlots_.size())
+        GrowPairSlots();
+    const std::size_t mask = pairSlots_.size() - 1;
+    std::size_t i = hashPair(tag, value) & mask;
+    for (;; i = (i + 1) & mask) {
+        const std::uint32_t slot = pairSlots_[i];
+        if (!slot)
+            break;
+        if (pairs_[slot - 1].Tag == tag && pairs_[slot - 1].Value == value)
+            return slot - 1;
+    }
+    const auto id = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.push_back({tag, value});
+    pairSlots_[i] = id + 1;
+    return id;
+}
+
+std::uint32_t TQsoKeptFields::AppendPair(std::uint32_t tag, std::uint32_t value)
+{
+    pairSlotsStale_ = true;
+    pairs_.push_back({tag, value});
+    return static_cast<std::uint32_t>(pairs_.size() - 1);
 }
 
 const std::uint8_t* TQsoKeptFields::RunAt(std::uint32_t handle, std::size_t& pairs) const
@@ -227,17 +305,30 @@ const std::uint8_t* TQsoKeptFields::RunAt(std::uint32_t handle, std::size_t& pai
     return p;
 }
 
+void TQsoKeptFields::GetPairs(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
+{
+    std::size_t pairs = 0;
+    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    const std::uint8_t* end = runs_.data() + runs_.size();
+    for (std::size_t i = 0; p && i < pairs; ++i) {
+        std::uint32_t pair = 0;
+        if (!getVarint(p, end, pair) || pair >= pairs_.size())
+            return;
+        ids.push_back(pair);
+    }
+}
+
 void TQsoKeptFields::GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
 {
     std::size_t pairs = 0;
     const std::uint8_t* p = RunAt(q.Kept, pairs);
     const std::uint8_t* end = runs_.data() + runs_.size();
     for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t tag = 0, value = 0;
-        if (!getVarint(p, end, tag) || !getVarint(p, end, value) || tag >= tags_.size() || value >= values_.size())
+        std::uint32_t pair = 0;
+        if (!getVarint(p, end, pair) || pair >= pairs_.size())
             return;
-        ids.push_back(tag);
-        ids.push_back(value);
+        ids.push_back(pairs_[pair].Tag);
+        ids.push_back(pairs_[pair].Value);
     }
 }
 
@@ -247,10 +338,11 @@ void TQsoKeptFields::Get(const TQsoRecord& q, std::vector<TKeptField>& out) cons
     const std::uint8_t* p = RunAt(q.Kept, pairs);
     const std::uint8_t* end = runs_.data() + runs_.size();
     for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t tag = 0, value = 0;
-        if (!getVarint(p, end, tag) || !getVarint(p, end, value) || tag >= tags_.size() || value >= values_.size())
+        std::uint32_t pair = 0;
+        if (!getVarint(p, end, pair) || pair >= pairs_.size())
             return;
-        out.push_back({tags_[tag], valueAt(values_[value])});
+        const TPair& f = pairs_[pair];
+        out.push_back({tags_[f.Tag], valueAt(values_[f.Value])});
     }
 }
 
@@ -270,26 +362,40 @@ bool TQsoKeptFields::Find(const TQsoRecord& q, std::string_view tag, std::string
     const std::uint8_t* p = RunAt(q.Kept, pairs);
     const std::uint8_t* end = runs_.data() + runs_.size();
     for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t t = 0, v = 0;
-        if (!getVarint(p, end, t) || !getVarint(p, end, v) || v >= values_.size())
+        std::uint32_t pair = 0;
+        if (!getVarint(p, end, pair) || pair >= pairs_.size())
             return false;
-        if (t == want) {
+        if (pairs_[pair].Tag == want) {
             if (value)
-                *value = valueAt(values_[v]);
+                *value = valueAt(values_[pairs_[pair].Value]);
             return true;
         }
     }
     return false;
 }
 
-std::uint32_t TQsoKeptFields::NewRun(const std::uint32_t* ids, std::size_t pairs)
+std::uint32_t TQsoKeptFields::NewRun(const std::uint32_t* pairIds, std::size_t pairs)
 {
     if (pairs == 0)
         return 1;  // the shared empty run
     const auto handle = static_cast<std::uint32_t>(runs_.size() + 1);
-    putVarint(runs_, static_cast<std::uint32_t>(pairs));
-    for (std::size_t i = 0; i < 2 * pairs; ++i)
-        putVarint(runs_, ids[i]);
+    std::uint8_t bytes[5 * 17];
+    std::size_t n = 0;
+    auto put = [&](std::uint32_t v) {
+        if (n + 5 > sizeof bytes) {
+            runs_.insert(runs_.end(), bytes, bytes + n);
+            n = 0;
+        }
+        while (v >= 0x80) {
+            bytes[n++] = static_cast<std::uint8_t>(v | 0x80);
+            v >>= 7;
+        }
+        bytes[n++] = static_cast<std::uint8_t>(v);
+    };
+    put(static_cast<std::uint32_t>(pairs));
+    for (std::size_t i = 0; i < pairs; ++i)
+        put(pairIds[i]);
+    runs_.insert(runs_.end(), bytes, bytes + n);
     return handle;
 }
 
@@ -302,13 +408,33 @@ void TQsoKeptFields::Released(const TQsoRecord& q)
     if (!p)
         return;
     // A run of n pairs takes one to five bytes a number: two a number is near enough.
-    garbage_ += 1 + 4 * pairs;
+    garbage_ += 1 + 2 * pairs;
 }
 
 void TQsoKeptFields::SetIds(TQsoRecord& q, const std::uint32_t* ids, std::size_t pairs)
 {
+    std::uint32_t local[32];
+    std::vector<std::uint32_t> more;
+    std::uint32_t* pairIds = local;
+    if (pairs > std::size(local)) {
+        more.resize(pairs);
+        pairIds = more.data();
+    }
+    for (std::size_t i = 0; i < pairs; ++i)
+        pairIds[i] = PairId(ids[2 * i], ids[2 * i + 1]);
     Released(q);
-    q.Kept = NewRun(ids, pairs);
+    q.Kept = NewRun(pairIds, pairs);
+}
+
+void TQsoKeptFields::SetRun(TQsoRecord& q, const std::uint8_t* run, std::size_t bytes)
+{
+    Released(q);
+    if (bytes == 1 && run[0] == 0) {
+        q.Kept = 1;
+        return;
+    }
+    q.Kept = static_cast<std::uint32_t>(runs_.size() + 1);
+    runs_.insert(runs_.end(), run, run + bytes);
 }
 
 void TQsoKeptFields::Set(TQsoRecord& q, const TKeptField* fields, std::size_t n)
@@ -362,7 +488,8 @@ std::size_t TQsoKeptFields::MemoryBytes() const
     for (const std::string& t : tags_)
         tagBytes += sizeof(std::string) + t.capacity() + 48;  // the map's node and the name
     return tagBytes + blockBytes_ + values_.capacity() * sizeof(const char*) +
-           slots_.capacity() * sizeof(std::uint32_t) + runs_.capacity();
+           slots_.capacity() * sizeof(std::uint32_t) + pairs_.capacity() * sizeof(TPair) +
+           pairSlots_.capacity() * sizeof(std::uint32_t) + runs_.capacity();
 }
 
 bool TQsoKeptFields::Wasteful() const

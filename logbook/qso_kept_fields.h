@@ -4,11 +4,13 @@
 // tag and its value as the file gave it. An empty value says that the file did not give the
 // field, where the record holds a value the import made up for it (the mode's default report).
 //
-// The logbook holds them for all its QSOs compactly: every tag and every value is stored once
-// and numbered, and a QSO's fields are a short run of (tag, value) numbers that its record points
-// to (TQsoRecord::Kept). A run never changes once made: a QSO whose fields change gets a new run,
+// The logbook holds them for all its QSOs compactly: every tag, every value and every pair of a
+// tag and its value is stored once and numbered, and a QSO's fields are a short run of pair
+// numbers that its record points to (TQsoRecord::Kept): the station's call on every QSO is one
+// number of one byte. A run never changes once made: a QSO whose fields change gets a new run,
 // so a copy of a record reads the fields of the record it was copied from, and the record that
 // replaces a QSO in an edit takes the QSO's run over.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -56,20 +58,41 @@ public:
     // for a record field that changed go, as the record's own value now speaks for the QSO.
     void DropChanged(const TQsoRecord& before, TQsoRecord& after);
 
-    // Numbered tags and values, for the readers that make many runs (an import, the companion
-    // file). The numbers hold until the store is cleared or compacted; value 0 is the empty one.
+    // Numbered tags, values and pairs, for the readers and writers of many runs (an import, the
+    // companion file). The numbers hold until the store is cleared or compacted; value 0 is the
+    // empty one.
     std::uint32_t TagId(std::string_view tag);
     std::uint32_t ValueId(std::string_view value);
+    std::uint32_t PairId(std::uint32_t tag, std::uint32_t value);
     // A tag's number, or false when the store has no such tag.
     bool FindTag(std::string_view tag, std::uint32_t& id) const;
     std::string_view Tag(std::uint32_t id) const;
     std::string_view Value(std::uint32_t id) const;
+    struct TPair {
+        std::uint32_t Tag, Value;
+    };
+    TPair Pair(std::uint32_t id) const { return pairs_[id]; }
     std::size_t TagCount() const { return tags_.size(); }
     std::size_t ValueCount() const { return values_.size(); }
+    std::size_t PairCount() const { return pairs_.size(); }
     // The QSO's run from numbers: ids[2i] a tag's, ids[2i + 1] its value's.
     void SetIds(TQsoRecord& q, const std::uint32_t* ids, std::size_t pairs);
     // The numbers of the QSO's run (tag, value, tag, value, ...), appended to ids.
     void GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const;
+    // The pair numbers of the QSO's run, appended to ids.
+    void GetPairs(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const;
+
+    // For the companion file read into a log that keeps nothing yet (Fresh), whose values and
+    // pairs it holds each once: room made in advance, values and pairs added in the file's order
+    // without looking for them first (the look-up tables are made when a value or pair is next
+    // looked for), and a run taken as the file has it: a count and that many pair numbers, all
+    // LEB128, which the caller has checked.
+    bool Fresh() const { return tags_.empty() && values_.size() == 1 && pairs_.empty(); }
+    void ReserveValues(std::size_t n);
+    std::uint32_t AppendValue(std::string_view value);
+    std::uint32_t AppendPair(std::uint32_t tag, std::uint32_t value);
+    void ReserveRuns(std::size_t bytes) { runs_.reserve(runs_.size() + bytes); }
+    void SetRun(TQsoRecord& q, const std::uint8_t* run, std::size_t bytes);
 
     // Everything goes; the records that pointed here must be cleared by their owner.
     void Clear();
@@ -86,19 +109,27 @@ private:
         std::size_t operator()(std::string_view s) const noexcept;
     };
     const std::uint8_t* RunAt(std::uint32_t handle, std::size_t& pairs) const;
-    std::uint32_t NewRun(const std::uint32_t* ids, std::size_t pairs);
+    std::uint32_t NewRun(const std::uint32_t* pairIds, std::size_t pairs);
+    std::uint32_t NewValue(std::string_view value);
     void Released(const TQsoRecord& q);
     void GrowSlots();
+    void GrowPairSlots();
 
     std::vector<std::string> tags_;
     std::unordered_map<std::string, std::uint32_t, TStringHash, std::equal_to<>> tagIds_;
+    // The tags of a file come again and again: a small table of the last ones spares the map.
+    std::array<std::uint32_t, 64> recentTags_{};  // tag number + 1
     // Values: each a length (LEB128) and its bytes, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t blockUsed_ = 0, blockSize_ = 0, blockBytes_ = 0;
     std::vector<const char*> values_;
     std::vector<std::uint32_t> slots_;  // value number + 1 by hash; a power of two, at most half full
+    bool slotsStale_ = false;           // values were appended without them
     std::size_t valueBytes_ = 0;
-    // Runs: a count and that many (tag, value) pairs, all LEB128; a handle is its offset + 1.
+    std::vector<TPair> pairs_;
+    std::vector<std::uint32_t> pairSlots_;  // pair number + 1 by hash, as slots_
+    bool pairSlotsStale_ = false;
+    // Runs: a count and that many pair numbers, all LEB128; a handle is its offset + 1.
     // The first byte is the empty run that every QSO without fields of its own shares.
     std::vector<std::uint8_t> runs_;
     std::size_t garbage_ = 0;  // bytes of runs no record points to any more (about)
