@@ -104,7 +104,10 @@ void TKeptFieldsBuilder::SortByTag()
         const std::string_view tag = b.substr(s.tagAt, s.tagLen);
         return IsOwnTextTag(tag) ? std::string_view("NAME") : tag;
     };
-    std::stable_sort(spans_.begin(), spans_.end(), [&key](const TSpan& x, const TSpan& y) { return key(x) < key(y); });
+    // A record keeps a few fields: insertion keeps the order of equal keys and needs no buffer.
+    for (std::size_t i = 1; i < spans_.size(); ++i)
+        for (std::size_t j = i; j > 0 && key(spans_[j]) < key(spans_[j - 1]); --j)
+            std::swap(spans_[j], spans_[j - 1]);
 }
 
 bool TKeptFieldsBuilder::AnyValue() const

@@ -195,9 +195,12 @@ public:
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
             if (toCall) {
-                if (!q.Call.empty())
-                    callTexts_.push_back({q.Call, q.Band, q.Mode, q.Date, q.Time,
-                                          static_cast<std::uint32_t>(callTexts_.size()), std::move(s)});
+                if (!q.Call.empty()) {
+                    callTexts_.push_back({q.Call, q.Band, q.Mode, q.Date, q.Time, static_cast<std::uint32_t>(callTexts_.size()),
+                                          static_cast<std::uint32_t>(callTextBytes_.size()),
+                                          static_cast<std::uint16_t>(std::min<std::size_t>(s.size(), 0xFFFF))});
+                    callTextBytes_.append(s, 0, 0xFFFF);
+                }
             } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
@@ -404,8 +407,10 @@ private:
         std::uint8_t Band, Mode;
         std::uint16_t Date;
         std::int32_t Time;
-        std::uint32_t Seq;  // the file's order, among texts of one QSO
-        std::string Text;
+        std::uint32_t Seq;     // the file's order, among texts of one QSO
+        std::uint32_t TextAt;  // in callTextBytes_
+        std::uint16_t TextLen;
+        std::string_view Text(const std::string& bytes) const { return std::string_view(bytes).substr(TextAt, TextLen); }
     };
     // One list of every text, sorted once by call and the log's order: a table by call cost a
     // look-up with a cache miss per text of a large import. The notes of calls the log has no
@@ -431,7 +436,7 @@ private:
             const std::string before = existing >= 0 ? std::string(log_.Notes.TextAt(existing)) : std::string();
             std::string note = before;
             for (; i < callTexts_.size() && callTexts_[i].Call.view() == call; ++i)
-                MergeNote(note, 255, callTexts_[i].Text, true);
+                MergeNote(note, 255, callTexts_[i].Text(callTextBytes_), true);
             if (note == before)
                 continue;
             if (existing >= 0)
@@ -444,6 +449,7 @@ private:
             log_.Notes.Append(f.call, f.text);
         log_.Notes.EndBulk();
         callTexts_.clear();
+        callTextBytes_.clear();
         log_.SetModified();
     }
 
@@ -451,6 +457,7 @@ private:
     TImportContext& ctx_;
     std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
     std::vector<TCallText> callTexts_;
+    std::string callTextBytes_;
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
     // them into the log once at the end: inserting one by one moved the whole log per QSO.

@@ -112,6 +112,7 @@ void TQsoKeptFields::Clear()
     runs_.assign(1, 0);
     runs_.shrink_to_fit();
     garbage_ = 0;
+    recentRuns_.fill(0);
     ValueId({});
 }
 
@@ -133,6 +134,7 @@ void TQsoKeptFields::Swap(TQsoKeptFields& o) noexcept
     std::swap(pairSlotsStale_, o.pairSlotsStale_);
     runs_.swap(o.runs_);
     std::swap(garbage_, o.garbage_);
+    recentRuns_.swap(o.recentRuns_);
 }
 
 std::uint32_t TQsoKeptFields::TagId(std::string_view tag)
@@ -378,7 +380,24 @@ std::uint32_t TQsoKeptFields::NewRun(const std::uint32_t* pairIds, std::size_t p
 {
     if (pairs == 0)
         return 1;  // the shared empty run
+    std::uint64_t h = pairs;
+    for (std::size_t i = 0; i < pairs; ++i)
+        h = (h ^ pairIds[i]) * 0x100000001B3ull;
+    std::uint32_t& recent = recentRuns_[(h ^ (h >> 29)) % recentRuns_.size()];
+    if (recent) {
+        std::size_t n = 0;
+        const std::uint8_t* p = RunAt(recent, n);
+        const std::uint8_t* end = runs_.data() + runs_.size();
+        bool same = p && n == pairs;
+        for (std::size_t i = 0; same && i < pairs; ++i) {
+            std::uint32_t id = 0;
+            same = getVarint(p, end, id) && id == pairIds[i];
+        }
+        if (same)
+            return recent;
+    }
     const auto handle = static_cast<std::uint32_t>(runs_.size() + 1);
+    recent = handle;
     std::uint8_t bytes[5 * 17];
     std::size_t n = 0;
     auto put = [&](std::uint32_t v) {

@@ -133,6 +133,9 @@ private:
     // The first byte is the empty run that every QSO without fields of its own shares.
     std::vector<std::uint8_t> runs_;
     std::size_t garbage_ = 0;  // bytes of runs no record points to any more (about)
+    // Runs are shared where they can be: QSOs of one file often keep the same fields (the same
+    // frequency, no report). The handles of the last runs made, by a hash of their pairs.
+    std::array<std::uint32_t, 64> recentRuns_{};
 };
 
 // Whether the QSO's report (sent or received) is the mode's default the import gave it for a
