@@ -262,10 +262,8 @@ bool DayOfAdifDate(std::string_view value, std::uint16_t& day)
 std::uint16_t ImportedReport(std::string_view text, int mode)
 {
     const std::uint16_t def = ModeReportKind(mode) == 1 ? 599 : 59;
-    if (text == "5NN")
-        return 599;
-    int r = 0;
-    if (!StrToRst(text, r))
+    int r = 599;
+    if (text != "5NN" && !StrToRst(text, r))
         return def;
     if (r != 0 && !IsValidRst(mode, r))
         return def;

@@ -402,11 +402,13 @@ int givenBackIndex(const TADIFTag& tag)
 
 // A field the record holds once (number index of givenBack), given again with another value in
 // the same record: the later value stands and the earlier one is kept nowhere, which the summary
-// names. The end of the record is no such field.
-void noteRepeated(int index, std::string_view name, std::string_view value, TImportContext& ctx)
+// names. The end of the record is no such field. False for a field given again with the same
+// value: it is the same field, read once.
+bool noteRepeated(int index, std::string_view name, std::string_view value, TImportContext& ctx)
 {
-    if (index < 0 || name == "EOR" || name == "EOH")
-        return;
+    // COMMENT given again adds to the note, as a line of its own.
+    if (index < 0 || name == "EOR" || name == "EOH" || name == "COMMENT")
+        return true;
     const std::uint64_t bit = std::uint64_t(1) << index;
     std::string_view& seen = ctx.SeenValues[static_cast<std::size_t>(index)];
     // A value read from the file as it stands is looked at there; another (its line breaks
@@ -421,16 +423,17 @@ void noteRepeated(int index, std::string_view name, std::string_view value, TImp
         }
     };
     if (ctx.SeenMask & bit) {
-        if (seen != value) {
-            ++ctx.Count.NotKept[std::string(name)];
-            // What was kept of the earlier value goes with it.
-            ctx.Kept.Remove(name);
-            remember();
-        }
-        return;
+        if (seen == value)
+            return false;
+        ++ctx.Count.NotKept[std::string(name)];
+        // What was kept of the earlier value goes with it.
+        ctx.Kept.Remove(name);
+        remember();
+        return true;
     }
     ctx.SeenMask |= bit;
     remember();
+    return true;
 }
 
 bool isAscii(std::string_view text)
@@ -640,6 +643,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     TADIFTag tag;
     std::string converted;  // a value in this program's character set
     std::string_view timeOn;  // TIME_ON as the file wrote it
+    std::string_view qslSentDate;  // QSLSDATE as the file wrote it
     bool sawRstSent = false, sawRstRcvd = false, sawQslRcvd = false;
     bool sawEor = false;
     for (;;) {
@@ -657,8 +661,8 @@ bool ImportADIFRecord(TImportContext& ctx)
         const int given = givenBackIndex(tag);
         if (given == -1)
             keepField(ctx, name, tag.raw);
-        else
-            noteRepeated(given, name, tag.whole, ctx);
+        else if (!noteRepeated(given, name, tag.whole, ctx))
+            continue;
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
@@ -669,7 +673,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
             } else if (isName(name, "APP_KORVAL_ERRORS")) {
-                Utf8LinesToWin1252(value, ctx.FileErrors);
+                // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
+                Utf8LinesToWin1252(tag.whole, ctx.FileErrors);
             }
             break;
         case 'B':
@@ -715,9 +720,12 @@ bool ImportADIFRecord(TImportContext& ctx)
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
                 const std::string_view text = KeptNoteText(tag.raw, converted);
-                ctx.FileComment = text;
-                keptForm(ctx, tag.raw, ctx.FileCommentRaw);
                 appendNote(ctx.Note[1], text);
+                std::string raw;
+                keptForm(ctx, tag.raw, raw);
+                if (!ctx.FileCommentRaw.empty())
+                    ctx.FileCommentRaw += '|';
+                ctx.FileCommentRaw += raw;
             } else if (isName(name, "CNTY")) {
                 Utf8LinesToWin1252(value, bm.cnty);
                 keptForm(ctx, tag.raw, ctx.FileCounty);
@@ -741,10 +749,14 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "GRIDSQUARE")) {
                 // An 8- or 10-character locator is stored to the field's 6 characters.
                 std::string g = FormatGridLocator(value.substr(0, 6));
-                if (IsValidGrid(g))
+                // One the record cannot take leaves it without (the earlier one given in the
+                // record stands no more).
+                if (IsValidGrid(g)) {
                     q.Grid = g;
-                else
+                } else {
+                    q.Grid.clear();
                     ctx.ReportSimpleError(fiGrid, value);
+                }
                 // The whole locator, where the record holds only its start or none of it, or
                 // writes it otherwise.
                 if (value.size() > 6 || !IsValidGrid(g) || g != value)
@@ -805,6 +817,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                     ctx.Kept.Remove(name);
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
+                qslSentDate = tag.raw;
             } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
                 keepField(ctx, name, tag.raw);
             }
@@ -822,8 +835,10 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'S':
             if (isName(name, "SRX")) {
-                q.Exchange = localText(value, converted);
-                if (tag.whole.size() > 4 || tag.raw.size() != tag.whole.size())  // the record holds four characters
+                // The record holds four characters (of this program's set: "00‰" are three).
+                const std::string_view exchange = localText(tag.whole, converted);
+                q.Exchange = exchange;
+                if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
                     keepField(ctx, name, tag.raw);
                 else
                     ctx.Kept.Remove(name);
@@ -837,9 +852,13 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'T':
             if (isName(name, "TIME_ON")) {
+                // A time that does not read is named in the error item; the record's time goes
+                // back out then.
                 timeOn = tag.raw;
-                if (ParseImportTime(value, q.Time, ctx))
+                if (ParseImportTime(value, q.Time, ctx)) {
                     ctx.ReportImportError(fiTime, value);
+                    timeOn = {};
+                }
             } else if (isName(name, "TIME_OFF")) {
                 if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
                     ctx.ReportImportError(fiTime, value);
@@ -985,7 +1004,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, const std::string& text) {
         if (!given)
             kept.Set(tagName, {});
-        else if (RstToStr(report) != text)
+        else if (!text.empty() && RstToStr(report) != text)
             kept.Set(tagName, text);
     };
     keepReport("RST_SENT", sawRstSent, q.RstSent, sentText);
@@ -998,6 +1017,11 @@ bool ImportADIFRecord(TImportContext& ctx)
         q.QslSentDate = q.Date;
         kept.Set("QSLSDATE", {});
     }
+    // A date with another status than Y (N, R...): both go back as the file gave them.
+    std::uint16_t sentDay = 0;
+    if (!bm.qslSent && q.QslSentDate != 0 && ctx.Kept.Find("QSL_SENT") && DayOfAdifDate(Trim(qslSentDate), sentDay) &&
+        sentDay == q.QslSentDate)
+        keepField(ctx, "QSLSDATE", qslSentDate);
     // TIME_ON without seconds (or otherwise than as six digits), so that it goes back as written.
     if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && sameTime(timeOn, q.Time)))
         keepField(ctx, "TIME_ON", timeOn);

@@ -134,15 +134,28 @@ bool EqualNoCaseAscii(std::string_view a, std::string_view b)
 
 // The county of a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) in a state, as the
 // import looks it up; 0 when the text is of another state or names none of its counties.
-std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state)
+// A CNTY of another state ("AL,MORGAN" of a QSO in OH) gives the county of its name in the QSO's
+// state, as the import made it, while the note's error line (errors) still names it so.
+std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
 {
     std::string local;
     Utf8LinesToWin1252(cnty, local);
     std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
     if (t.size() >= 3 && t[2] == ',') {
-        if (!EqualNoCaseAscii(t.substr(0, 2), abbrev))
-            return 0;
+        if (!EqualNoCaseAscii(t.substr(0, 2), abbrev)) {
+            const std::string item = "County=" + local + "(" + abbrev + ")";
+            bool named = false;
+            for (std::size_t start = 0; start <= errors.size() && !named;) {
+                std::size_t end = errors.find(", ", start);
+                if (end == std::string_view::npos)
+                    end = errors.size();
+                named = errors.substr(start, end - start) == item;
+                start = end + 2;
+            }
+            if (!named)
+                return 0;
+        }
         t.remove_prefix(3);
     }
     return FindImportCounty(abbrev, t);
@@ -202,9 +215,9 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     const std::string_view* call = keptValue("CALL");
     std::string longCall;
     if (call) {
-        std::string local;
-        Utf8LinesToWin1252(Trim(*call), local);
-        for (char c : local)
+        // As the import makes the record's call of it: line breaks as bars.
+        std::string scratch;
+        for (char c : Trim(KeptNoteText(*call, scratch)))
             longCall += c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     if (call && std::string_view(longCall).substr(0, 12) == q.Call.view()) {
@@ -250,16 +263,20 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // its frequency, or no band at all. Never an empty or made-up band.
     const std::string_view* keptFreq = keptValue("FREQ");
     const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
+    double mhz = 0;
+    const bool freqRead = !freq.empty() && ReadReal(freq, mhz);
+    const char* freqBand = freqRead ? AdifBandOfFrequency(mhz) : "";
+    // The file's propagation mode while the QSO is on the band it gives: the satellite band for
+    // SAT, else that of the frequency (the satellite band holds the microwaves too).
     const std::string_view* prop = keptValue("PROP_MODE");
-    if (prop && (q.Band != SatBand || EqualNoCaseAscii(Trim(*prop), "SAT")))
+    if (prop && (q.Band != SatBand || EqualNoCaseAscii(Trim(*prop), "SAT") ||
+                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand)))
         keptField("PROP_MODE", *prop);
     else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
     mark("PROP_MODE");
     const char* band = AdifBandName(q.Band);
     const std::string_view* keptBand = keptValue("BAND");
-    double mhz = 0;
-    const char* freqBand = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : "";
     if (band[0])
         line.String("band", band);
     else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))
@@ -309,7 +326,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.String("state", stateAbbrev(q.State));
     mark("STATE");
     const std::string_view* cnty = keptValue("CNTY");
-    if (cnty && (q.State == 0 || q.County == 0 || countyOfCnty(*cnty, q.State) == q.County))
+    if (cnty && (q.State == 0 || q.County == 0 || countyOfCnty(*cnty, q.State, parts.Errors) == q.County))
         keptField("CNTY", *cnty);
     else if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
@@ -342,13 +359,21 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("QSL_RCVD");
     // The card sent: Y with its date, or as the file said it (N, Q, I, R) while none went out.
     const std::string_view* sent = keptValue("QSL_SENT");
-    if (q.QslSentDate != 0) {
-        if (sent && !sent->empty() && ((*sent)[0] == 'Y' || (*sent)[0] == 'y'))
+    const std::string_view* sentDate = keptValue("QSLSDATE");
+    const bool sentYes = sent && !sent->empty() && ((*sent)[0] == 'Y' || (*sent)[0] == 'y');
+    std::uint16_t fileDay = 0;
+    if (q.QslSentDate != 0 && sent && !sent->empty() && !sentYes && sentDate && DayOfAdifDate(Trim(*sentDate), fileDay) &&
+        fileDay == q.QslSentDate) {
+        // Another status than Y with a date (the file's both, while the record keeps that date).
+        keptField("QSL_SENT", *sent);
+        keptField("QSLSDATE", *sentDate);
+    } else if (q.QslSentDate != 0) {
+        if (sentYes)
             keptField("QSL_SENT", *sent);
         else
             line.Flag("qsl_sent", true);
         // A card the file said was sent, without a date, got the QSO's date on import.
-        if (!(keptValue("QSLSDATE") && q.QslSentDate == q.Date))
+        if (!(sentDate && sentDate->empty() && q.QslSentDate == q.Date))
             line.Date("qslsdate", q.QslSentDate);
     } else if (sent && !sent->empty()) {
         keptField("QSL_SENT", *sent);

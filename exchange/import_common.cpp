@@ -40,8 +40,12 @@ std::string ImportedQsoNote(const std::string& errors, std::string_view note)
             out += '|';
         out.append(note);
     }
-    if (out.size() > 255)
+    // Cut where the note ends; a cut just after a line's end leaves no empty line behind.
+    if (out.size() > 255) {
         out.resize(255);
+        while (!out.empty() && out.back() == '|')
+            out.pop_back();
+    }
     return out;
 }
 

@@ -47,7 +47,6 @@ void TImportContext::ResetRecord()
     FileZone.clear();
     CountyWithoutState = false;
     FileErrors.clear();
-    FileComment.clear();
     FileCommentRaw.clear();
 }
 

@@ -92,9 +92,9 @@ public:
     bool CountyWithoutState = false;
     // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
     std::string FileErrors;
-    // The COMMENT as the note takes it (in this program's character set, line breaks as bars)
-    // and as the file wrote it (kept form), kept when the note cannot give it back as written.
-    std::string FileComment, FileCommentRaw;
+    // The COMMENT as the file wrote it (kept form; one given again after a bar), kept when the
+    // note cannot give it back as written.
+    std::string FileCommentRaw;
     // Whether the file is UTF-8 (it holds a UTF-8 character, or begins with the byte-order mark):
     // a value of it that is no UTF-8 is then its own bytes, not 8-bit text. Found out once, when
     // a value first needs it.

@@ -150,11 +150,10 @@ void TOlderKeptFields::Convert(TQsoRecord& q, bool fromVersion1, TNoteBlocks& no
     const bool errorLine = note.substr(0, 6) == "Error:";
     if (!fromVersion1 && !hasItem && !errorLine)
         return;
-    for (const TKeptField& f : item) {
-        fields.push_back(f);
+    fields.insert(fields.end(), item.begin(), item.end());
+    for (const TKeptField& f : fields)
         if (f.Tag == "CALLNOTE")
             map.assign(f.Value);
-    }
     // In UTF-8, as the present form keeps values.
     std::vector<std::string> values;
     values.reserve(fields.size() + 1);
@@ -227,8 +226,10 @@ void TOlderKeptFields::Finish(TQsoRecord* const* records, std::size_t n)
         store_.Get(q, fields);
         std::erase_if(fields, [](const TKeptField& f) { return f.Tag == "CALLNOTE"; });
         if (ok)
-            for (const auto& [tag, text] : texts)
-                fields.push_back({tag, text});
+            for (const auto& text : texts) {
+                std::erase_if(fields, [&text](const TKeptField& f) { return f.Tag == text.first; });
+                fields.push_back({text.first, text.second});
+            }
         store_.Set(q, fields);
     }
     calls_.clear();
@@ -236,6 +237,14 @@ void TOlderKeptFields::Finish(TQsoRecord* const* records, std::size_t n)
 }
 
 // ---- writing ----
+
+namespace {
+// Two QSOs of the key entries name them by.
+bool SameKey(const TQsoRecord& a, const TQsoRecord& b)
+{
+    return a.Date == b.Date && a.Time == b.Time && a.Band == b.Band && a.Mode == b.Mode && a.Call.view() == b.Call.view();
+}
+} // namespace
 
 void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
 {
@@ -260,7 +269,13 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
     std::vector<std::uint32_t> ids;
     std::uint32_t entries = 0;
     std::uint16_t lastDate = 0;
+    // QSOs of one key (date, time, call, band, mode) stand together in the log's order: the
+    // entry of a later one says which it is.
+    const TQsoRecord* previous = nullptr;
+    std::uint32_t occurrence = 0;
     for (const TQsoRecord* q : log.Qsos()) {
+        occurrence = previous && SameKey(*previous, *q) ? occurrence + 1 : 0;
+        previous = q;
         if (!TQsoKeptFields::Has(*q))
             continue;
         ids.clear();
@@ -282,6 +297,8 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
             }
             putVarint(entry, number(pairMap, pairs, pair, 0));
         }
+        if (occurrence > 0)
+            putVarint(entry, occurrence);
         putVarint(body, static_cast<std::uint32_t>(entry.size()));
         body += entry;
         ++entries;
@@ -460,20 +477,25 @@ bool TKeptFieldsReader::Next()
         if (callLen > 12)
             throw EKeptFieldsRead{};
         e.Call.assign(s.Bytes(callLen));
-        // The run: a count and that many pair numbers, each of the file, and nothing after them.
+        // The run: a count and that many pair numbers, each of the file; then, for a QSO after
+        // others of its key, which of them it is; nothing else.
         run_ = s.p;
-        runBytes_ = static_cast<std::size_t>(s.end - s.p);
         const std::uint32_t pairs = s.Varint();
         if (pairs > len)
             throw EKeptFieldsRead{};
         for (std::uint32_t i = 0; i < pairs; ++i)
             if (s.Varint() >= pairMap_.size())
                 throw EKeptFieldsRead{};
+        runBytes_ = static_cast<std::size_t>(s.p - run_);
+        e.Occurrence = 0;
+        if (s.p != s.end && (e.Occurrence = s.Varint()) == 0)
+            throw EKeptFieldsRead{};
         if (s.p != s.end)
             throw EKeptFieldsRead{};
         return true;
     }
     // Version 1: the place in the log file is not needed, the key says which QSO it is.
+    e.Occurrence = 0;
     const std::uint8_t* k = in.Take(4 + 21 + 4);
     e.Date = GetU16(k, 4);
     e.Time = GetI32(k, 6);
@@ -517,7 +539,16 @@ void TKeptFieldsReader::DecodeRun()
     run_ = nullptr;
 }
 
-int TKeptFieldsReader::Compare(const TEntry& e, const TQsoRecord& q) const
+int TKeptFieldsReader::Compare(const TEntry& e, const TQsoRecord& q, std::uint32_t occurrence)
+{
+    if (const int c = CompareKey(e, q))
+        return c;
+    if (e.Occurrence != occurrence)
+        return e.Occurrence < occurrence ? -1 : 1;
+    return 0;
+}
+
+int TKeptFieldsReader::CompareKey(const TEntry& e, const TQsoRecord& q)
 {
     if (e.Date != q.Date)
         return e.Date < q.Date ? -1 : 1;
@@ -536,13 +567,24 @@ void TKeptFieldsReader::Attach(TQsoRecord& q)
 {
     if (!in_)
         return;
+    const bool same = havePrevious_ && previousDate_ == q.Date && previousTime_ == q.Time && previousBand_ == q.Band &&
+                      previousMode_ == q.Mode && previousCall_.view() == q.Call.view();
+    occurrence_ = same ? occurrence_ + 1 : 0;
+    if (!same) {
+        previousDate_ = q.Date;
+        previousTime_ = q.Time;
+        previousBand_ = q.Band;
+        previousMode_ = q.Mode;
+        previousCall_ = q.Call;
+        havePrevious_ = true;
+    }
     for (;;) {
         if (!haveCurrent_) {
             if (!Next())
                 return;
             haveCurrent_ = true;
         }
-        const int c = Compare(current_, q);
+        const int c = Compare(current_, q, occurrence_);
         if (c > 0)
             return;  // the entry of a later QSO
         haveCurrent_ = false;
@@ -588,7 +630,7 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
         k.Call = b.Call;
         k.Band = b.Band;
         k.Mode = b.Mode;
-        return Compare(a, k) < 0;
+        return CompareKey(a, k) < 0;
     };
     std::stable_sort(pending_.begin(), pending_.end(), less);
     std::vector<bool> used(pending_.size(), false);
@@ -596,8 +638,8 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
         TQsoRecord* q = records[r];
         if (TQsoKeptFields::Has(*q))
             continue;
-        auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return Compare(e, *q) < 0; });
-        for (; it != pending_.end() && Compare(*it, *q) == 0; ++it) {
+        auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return CompareKey(e, *q) < 0; });
+        for (; it != pending_.end() && CompareKey(*it, *q) == 0; ++it) {
             const auto i = static_cast<std::size_t>(it - pending_.begin());
             if (!used[i]) {
                 used[i] = true;

@@ -10,13 +10,16 @@
 // and value numbers); the number of entries (four bytes); then each entry as a LEB128 length and
 // its bytes: the date as the LEB128 zigzag difference to the entry before, the time as a LEB128
 // zigzag number, band, mode, the call as a length byte and its characters, the number of fields
-// and each field's pair number (LEB128). Numbers are given in the order the log first uses them. Version 1 (read): "KVFIELDS", the byte 1, the number of entries, then per entry the
+// and each field's pair number (LEB128), and for a QSO after others of its key (date, time,
+// call, band, mode; they stand together in the log's order) which of them it is (LEB128, 1 for
+// the second). Numbers are given in the order the log first uses them. Version 1 (read): "KVFIELDS", the byte 1, the number of entries, then per entry the
 // QSO's place in the log file (four bytes), its date (two), time (four), band, mode and call
 // (a string[12]), and the fields as text ("ADIF<TAG:n>value...", four bytes of length first).
 //
-// A log saved with kept fields says so after its last SWL record ("KVFIELDS" and the number of
-// QSOs that keep fields, four bytes), where readers of the log's layout have stopped reading:
-// so a log copied without its companion is told from one that never had one.
+// A log file says after its last SWL record how many of its QSOs keep fields ("KVFIELDS" and
+// the number, four bytes; 0 for none), where readers of the log's layout have stopped reading:
+// so a log copied without its companion is told from one that never had one, and a log of this
+// form from an older one (whose notes may hold kept values).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,12 +74,15 @@ private:
         std::int32_t Time = 0;
         std::uint8_t Band = 0, Mode = 0;
         TShortStr<12> Call;
+        std::uint32_t Occurrence = 0;    // among QSOs of its key that stand together
         std::vector<std::uint32_t> Ids;  // tag, value, ... (the store's numbers)
     };
     bool Next();
     // The current entry's fields as the store's tag and value numbers, into its Ids.
     void DecodeRun();
-    int Compare(const TEntry& e, const TQsoRecord& q) const;
+    // The order of an entry and a QSO, by the key and then by which of its key it is; by the key.
+    static int Compare(const TEntry& e, const TQsoRecord& q, std::uint32_t occurrence);
+    static int CompareKey(const TEntry& e, const TQsoRecord& q);
     class TInput;
 
     TQsoKeptFields& store_;
@@ -90,6 +96,13 @@ private:
     const std::uint8_t* run_ = nullptr;  // the current entry's run as the file has it (version 2)
     std::size_t runBytes_ = 0;
     bool haveCurrent_ = false;
+    // The key of the QSO given before, and which of its key it was.
+    std::uint16_t previousDate_ = 0;
+    std::int32_t previousTime_ = 0;
+    std::uint8_t previousBand_ = 0, previousMode_ = 0;
+    TShortStr<12> previousCall_;
+    std::uint32_t occurrence_ = 0;
+    bool havePrevious_ = false;
     std::vector<TEntry> pending_;   // entries that met no QSO in order
     std::vector<TEntry> leftOver_;  // entries that match no QSO at all
 };
@@ -98,8 +111,8 @@ private:
 // of a version-1 companion and the "ADIF<" line of a QSO's note (logs before the companion kept
 // them there), in this program's character set then, become UTF-8; the line leaves the note;
 // the texts such a line kept only the place of ("CALLNOTE", their lengths in the callsign
-// note) are cut from the file's callsign note; and a note that leads with an import's "Error:"
-// line is said to.
+// note) are taken from the file's callsign note (which keeps showing them); and a note that
+// leads with an import's "Error:" line is said to.
 class TOlderKeptFields {
 public:
     explicit TOlderKeptFields(TQsoKeptFields& store) : store_(store) {}

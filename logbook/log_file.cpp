@@ -397,13 +397,14 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
                 progress.Step();
         }
         // The companion first: a log is never saved without the fields its QSOs keep. The log
-        // says after its last record that it has one, so that a copy without it is told.
+        // says after its last record how many QSOs keep fields in its companion, so that a copy
+        // without it is told; and, with none, that it is a log of this form (an older log's
+        // note lines are then not read for kept fields).
         const int kept = log.KeptCount();
-        if (kept > 0) {
-            w.Bytes(kKeptFieldsMark.data(), kKeptFieldsMark.size());
-            w.I32(kept);
+        w.Bytes(kKeptFieldsMark.data(), kKeptFieldsMark.size());
+        w.I32(kept);
+        if (kept > 0)
             WriteKeptFieldsFile(KeptFieldsFileName(target), log);
-        }
         file.Commit();
         if (showProgress) {
             log.FileLock = written.TakeLock();
@@ -435,16 +436,19 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
 
 namespace {
 
+// "one QSO ", "2 QSOs ", within a sentence.
+std::string qsosText(long count) { return count == 1 ? "one QSO " : std::to_string(count) + " QSOs "; }
+
 // The number of QSOs with kept fields that a log file says it has (the mark after its SWL
-// records); 0 when it says none.
+// records); -1 for a log without the mark (written before kept fields had a companion).
 std::int32_t KeptFieldsMarkOf(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in.seekg(-static_cast<std::streamoff>(kKeptFieldsMarkBytes), std::ios::end))
-        return 0;
+        return -1;
     char b[kKeptFieldsMarkBytes];
     if (!in.read(b, sizeof b) || std::string_view(b, kKeptFieldsMark.size()) != kKeptFieldsMark)
-        return 0;
+        return -1;
     return GetI32(reinterpret_cast<const std::uint8_t*>(b), kKeptFieldsMark.size());
 }
 
@@ -465,7 +469,7 @@ bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std:
             break;
         aside = stem + "-" + std::to_string(n) + ".adi";
     }
-    const std::string what = "The kept ADIF fields of " + CountText(static_cast<long>(kept.LeftOver()), "QSO") + "in " +
+    const std::string what = "The kept ADIF fields of " + qsosText(static_cast<long>(kept.LeftOver())) + "in " +
                              KeptFieldsFileName(fileName) + " match no QSO of the log " + fileName;
     try {
         WriteFileAtomically(aside, text);
@@ -542,8 +546,9 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     }
     // A log saved with kept fields whose companion is not beside it (copied without it): its
     // QSOs would lose them at the next save, which nobody may do without a word.
-    if (const std::int32_t expected = KeptFieldsMarkOf(fileName); expected > 0 && !kept.IsOpen()) {
-        const std::string missing = "The kept ADIF fields of " + CountText(expected, "QSO") + "of the log " + fileName +
+    const std::int32_t expected = KeptFieldsMarkOf(fileName);
+    if (expected > 0 && !kept.IsOpen()) {
+        const std::string missing = "The kept ADIF fields of " + qsosText(expected) + "of the log " + fileName +
                                     " are in its companion file " + keptName + ", which is missing (copy it beside the log).";
         if (intoNewLog) {
             if (MessageDlg(missing + "\rSaving the log without it loses them.\rOpen the log read-only?",
@@ -606,6 +611,16 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         }
         TSecondsRule rule;
         TNoteBlocks notes(count * 8);
+        // The zone a QSO took from its file, where its kept CQZ is that zone.
+        auto keepFileZone = [&log](TQsoRecord& r, std::uint8_t storedZone) {
+            std::string_view fileZone;
+            if (!log.Fields.Find(r, "CQZ", &fileZone) || DigitsValue(fileZone) != storedZone)
+                return false;
+            r.Zone = storedZone;
+            return true;
+        };
+        // QSOs whose kept fields may come only at the end, with the zone they were stored with.
+        std::vector<std::pair<TQsoRecord*, std::uint8_t>> lateZones;
         if (!intoNewLog)
             merging.read.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -651,22 +666,26 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
             const std::uint8_t storedZone = r.Zone;
             lookup.LookupCall(r);
             kept.Attach(r);
-            if (kept.Version() != 2)
-                older.Convert(r, kept.Version() == 1, notes);
-            std::string_view fileZone;
-            if (r.Zone != storedZone && storedZone != 0 && log.Fields.Find(r, "CQZ", &fileZone) &&
-                DigitsValue(fileZone) == storedZone)
-                r.Zone = storedZone;
+            // The values of a version-1 companion are converted once every entry met its QSO
+            // (some only at the end, out of the log's order).
+            if (kept.Version() == 0 && expected < 0)
+                older.Convert(r, false, notes);
+            if (r.Zone != storedZone && storedZone != 0 && !keepFileZone(r, storedZone) && !TQsoKeptFields::Has(r))
+                lateZones.push_back({&r, storedZone});
             if (intoNewLog)
                 log.BulkAdd(owned.release());
             else
                 merging.read.push_back(owned.release());
             progress.Step();
         }
-        if (intoNewLog)
-            kept.Finish(log.Qsos().data(), log.Qsos().size());
-        else
-            kept.Finish(merging.read.data(), merging.read.size());
+        TQsoRecord* const* loaded = intoNewLog ? log.Qsos().data() : merging.read.data();
+        const std::size_t loadedCount = intoNewLog ? log.Qsos().size() : merging.read.size();
+        kept.Finish(loaded, loadedCount);
+        if (kept.Version() == 1)
+            for (std::size_t i = 0; i < loadedCount; ++i)
+                older.Convert(*loaded[i], true, notes);
+        for (const auto& [q, zone] : lateZones)
+            keepFileZone(*q, zone);
         if (kept.LeftOver() > 0 && !KeepLeftOverFields(log, kept, fileName, intoNewLog))
             return false;
         if (!intoNewLog)

@@ -317,7 +317,7 @@ TEST_F(KeptFieldsApp, CompanionEntriesMatchingNoQsoAreKeptInAFileTheMessageNames
     form->Open1->trigger();
     ASSERT_NE(CurrentLog(), nullptr);
     const std::string aside = home.file("SAVE/KORVAL-unmatched.adi");
-    EXPECT_TRUE(SaidSomething("The kept ADIF fields of One QSO in " + home.file("SAVE/KORVAL.KVF") +
+    EXPECT_TRUE(SaidSomething("The kept ADIF fields of one QSO in " + home.file("SAVE/KORVAL.KVF") +
                               " match no QSO of the log " + log));
     EXPECT_TRUE(SaidSomething("they are kept in " + aside));
     form->Save1->trigger();

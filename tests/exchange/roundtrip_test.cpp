@@ -156,8 +156,8 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     ASSERT_TRUE(WriteLogFile(log, true));
     EXPECT_EQ(KeptFieldsFileName(log.FileName), dir.file("KEPT.KVF"));
     ASSERT_TRUE(std::filesystem::exists(dir.file("KEPT.KVF")));
-    // The same log without kept fields gives the same log file, but for the mark at its end that
-    // says it has a companion.
+    // The same log without kept fields gives the same log file, but for the number in the mark at
+    // its end: of the QSOs that keep fields in the companion.
     {
         TQsoData plain;
         Import(plain, text);
@@ -166,7 +166,9 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
         plain.FileName = dir.file("PLAIN.KVL");
         ASSERT_TRUE(WriteLogFile(plain, true));
         const std::string kept = ReadAll(log.FileName);
-        EXPECT_EQ(ReadAll(dir.file("PLAIN.KVL")) + "KVFIELDS" + std::string("\x03\0\0\0", 4), kept);
+        const std::string plainBytes = ReadAll(dir.file("PLAIN.KVL"));
+        EXPECT_EQ(plainBytes.substr(plainBytes.size() - 12), std::string("KVFIELDS\0\0\0\0", 12));
+        EXPECT_EQ(plainBytes.substr(0, plainBytes.size() - 4) + std::string("\x03\0\0\0", 4), kept);
         EXPECT_FALSE(std::filesystem::exists(dir.file("PLAIN.KVF")));
     }
 
@@ -233,6 +235,10 @@ TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
     old.InsertQso(q);
     ASSERT_TRUE(WriteLogFile(old, true));
     old.FileLock.Release();
+    // As the older version wrote it: without the mark at the end that says the present form.
+    std::string bytes = ReadAll(old.FileName);
+    bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
+    WriteAll(old.FileName, bytes);
     TQsoData log;
     ASSERT_TRUE(LoadLogFileInto(log, old.FileName, true, dpAbort));
     const std::string out = Export(log);
@@ -437,6 +443,44 @@ INSTANTIATE_TEST_SUITE_P(
         TWrittenCase{"<band:3>20m<mode:2>CW<dxcc:1>\xCE<cqz:2>4\xCE", {"<app_korval_errors:"}, {}},
         TWrittenCase{"<band:3>20m<mode:2>CW<app_x_long:300>" + std::string(300, 'x'),
                      {"<app_x_long:300>" + std::string(300, 'x')}, {}}));
+
+// Records as no logging program writes them (the shapes the fuzz harness found): whatever the
+// file, the first export reads back to the same QSOs, and its import exports to the same bytes.
+TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
+{
+    const std::string head = "<call:4>W1AW<qso_date:8>20240102<time_on:6>120000";
+    std::vector<std::string> files = {
+        // 8-bit values the import refuses, whose error items pass 255 bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:100>" + std::string(100, '\xB5') + "<iota:100>" +
+            std::string(100, '\xE9') + "<eor>",
+        // a grid given again, the later one not a grid
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:6>FN31PR<gridsquare:6>IO8sl_<eor>",
+        // a call with a line break in it
+        "<eoh><call:8>\r\nDL1ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<eor>",
+        // a county of another state than STATE
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<state:2>OH<cnty:9>AL,MORGAN<eor>",
+        // a microwave frequency (the satellite band's), a propagation mode other than SAT
+        "<eoh>" + head + "<mode:3>SSB<freq:5>14200<prop_mode:2>SA<eor>",
+        // an exchange of three characters of the program's set, five bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<srx:5>00\xE2\x80\xB0<eor>",
+        // a card not sent, with a date
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:1>N<qslsdate:8>20240105<eor>",
+    };
+    // Error lines that fill the note to every length about its end, with a comment after them.
+    for (int n = 90; n < 130; ++n)
+        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:120>" + std::string(120, 'g') + "<iota:" +
+                        std::to_string(n) + ">" + std::string(static_cast<std::size_t>(n), 'i') + "<comment:5>a|, b<eor>");
+    for (const std::string& file : files) {
+        TQsoData log;
+        Import(log, file);
+        ASSERT_EQ(log.Count(), 1) << file;
+        const std::string out = Export(log, "first.adi");
+        TQsoData back;
+        Import(back, out);
+        expectSameQsos(back, log);
+        EXPECT_EQ(Export(back, "second.adi"), out) << file;
+    }
+}
 
 // Notes the operator typed into QSOs logged here: with a bar first, a "Freq=" line after the
 // first, an "Error:" line of his own. Exported and read again, each note is the same, and the

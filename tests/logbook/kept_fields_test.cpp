@@ -138,13 +138,51 @@ TEST_F(KeptFieldsFileTest, FieldsAreSavedAndLoadedWithTheLog)
     EXPECT_FALSE(TQsoKeptFields::Has(*back->At(7)));
     EXPECT_TRUE(messages.texts().empty());
 
-    // A log that keeps nothing any more has no companion and no mark.
+    // A log that keeps nothing any more has no companion, and its mark says none.
     for (TQsoRecord* q : back->Qsos())
         back->Fields.Erase(*q);
     log.FileLock.Release();
     ASSERT_TRUE(WriteLogFile(*back, true));
     EXPECT_FALSE(std::filesystem::exists(dir.file("SAVE.KVF")));
-    EXPECT_EQ(ReadAll(log.FileName).find("KVFIELDS"), std::string::npos);
+    const std::string bytes = ReadAll(log.FileName);
+    EXPECT_EQ(bytes.substr(bytes.size() - 12), std::string("KVFIELDS\0\0\0\0", 12));
+}
+
+// QSOs of one call, date, time, band and mode (a log another program wrote, a copy): each keeps
+// its own fields through a save and a load, the third's stay the third's.
+TEST_F(KeptFieldsFileTest, QsosOfOneKeyKeepTheirOwnFields)
+{
+    TQsoData log(dir.file("SAME.KVL"));
+    for (int i = 0; i < 4; ++i)
+        log.InsertQso(NewQso("DL1ABC", 40000, 3600));
+    log.Fields.Set(*log.At(2), {{"NAME", "third"}});
+    log.Fields.Set(*log.At(3), {{"NAME", "fourth"}});
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    auto back = Load(log.FileName);
+    ASSERT_EQ(back->Count(), 4);
+    EXPECT_EQ(Text(*back, back->At(0)), "");
+    EXPECT_EQ(Text(*back, back->At(1)), "");
+    EXPECT_EQ(Text(*back, back->At(2)), "ADIF<NAME:5>third");
+    EXPECT_EQ(Text(*back, back->At(3)), "ADIF<NAME:6>fourth");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// A note typed to lead with "Error:" in a log that keeps no fields: saved and loaded, it is still
+// the operator's note, not the error line of an import (which an older log's would be).
+TEST_F(KeptFieldsFileTest, ANoteTypedAsAnErrorLineStaysTypedInALogThatKeepsNothing)
+{
+    TQsoData log(dir.file("TYPED.KVL"));
+    TQsoRecord* q = NewQso("DL1ABC", 40000, 3600);
+    SetQsoNote(*q, "Error:the rig went off");
+    log.InsertQso(q);
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    auto back = Load(log.FileName);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(NoteText(back->At(0)->Note), "Error:the rig went off");
+    EXPECT_EQ(Text(*back, back->At(0)), "");
+    EXPECT_EQ(back->KeptCount(), 0);
 }
 
 // The companion file of the version before (entries by place and key, the fields as text) still
@@ -180,6 +218,41 @@ TEST_F(KeptFieldsFileTest, ACompanionOfTheVersionBeforeStillReads)
     EXPECT_EQ(ReadAll(dir.file("OLD.KVF")).substr(0, 9), std::string("KVFIELDS\x02", 9));
     back->FileLock.Release();
     EXPECT_EQ(Texts(*Load(log.FileName)), Texts(*back));
+}
+
+// A version-1 companion whose entries stand out of the log's order, one keeping the places of
+// its texts in the callsign note ("CALLNOTE"): every QSO still gets its fields, in UTF-8, and
+// its texts from the callsign note, which still shows them.
+TEST_F(KeptFieldsFileTest, ACompanionOfTheVersionBeforeOutOfOrderStillReadsWhole)
+{
+    TQsoData log(dir.file("OLD1.KVL"));
+    log.InsertQso(NewQso("DL1ABC", 40000, 3600));
+    log.InsertQso(NewQso("K1XYZ", 40001, 7200, 9, 14));
+    log.SetCallNote("DL1ABC", "Jos\xE9|Madrid|typed here");
+    ASSERT_TRUE(WriteLogFile(log, true));
+    auto entry = [](std::uint32_t place, const TQsoRecord& q, const std::string& text) {
+        std::uint8_t key[4 + 21 + 4] = {};
+        PutU32(key, 0, place);
+        PutU16(key, 4, q.Date);
+        PutI32(key, 6, q.Time);
+        key[10] = q.Band;
+        key[11] = q.Mode;
+        PutShortStr(key, 12, 12, q.Call.view());
+        PutU32(key, 25, static_cast<std::uint32_t>(text.size()));
+        return std::string(reinterpret_cast<const char*>(key), sizeof key) + text;
+    };
+    const std::string v1 = std::string("KVFIELDS\x01", 9) + std::string("\x02\0\0\0", 4) +
+                           entry(1, *log.At(1), "ADIF<TX_PWR:3>100") +
+                           entry(0, *log.At(0), "ADIF<OPERATOR:5>Andr\xE9<CALLNOTE:4>N4Q6");
+    WriteAll(dir.file("OLD1.KVF"), v1);
+    log.FileLock.Release();
+
+    auto back = Load(log.FileName);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(Text(*back, back->At(0)), "ADIF<OPERATOR:6>Andr\xC3\xA9<NAME:5>Jos\xC3\xA9<QTH:6>Madrid");
+    EXPECT_EQ(Text(*back, back->At(1)), "ADIF<TX_PWR:3>100");
+    EXPECT_EQ(back->GetCallNote("DL1ABC"), "Jos\xE9|Madrid|typed here") << "it shows the call's texts";
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
 }
 
 // A log another program changed without its companion (a QSO added before the others, one with

@@ -172,6 +172,10 @@ TEST_F(LogViewsTest, TheLogListShowsNoKeptValuesLineInTheNotesColumn)
     {
         ScopedMessageRecorder quiet;
         ASSERT_TRUE(WriteLogFile(*log_, true));
+        // As the older version wrote it: without the mark at the end that says the present form.
+        std::string bytes = test::ReadAll(dir.file("OLD.KVL"));
+        bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
+        test::WriteAll(dir.file("OLD.KVL"), bytes);
         form_.reset();
         log_ = std::make_unique<TQsoData>();
         ASSERT_TRUE(LoadLogFileInto(*log_, dir.file("OLD.KVL"), true, 3));
