@@ -203,6 +203,17 @@ double PeakPerQsoInFreshProcess(const std::string& file)
 
 double g_plainSeconds = 0;
 
+// The bytes of the store of kept fields, where the log has one that says (-1 else: the same
+// benchmark builds against the versions before it).
+template <class TLog>
+double StoreBytes(const TLog& log)
+{
+    if constexpr (requires { log.Fields.MemoryBytes(); })
+        return static_cast<double>(log.Fields.MemoryBytes());
+    else
+        return -1;
+}
+
 void Load(benchmark::State& state, const char* name, bool plain)
 {
     ScopedMessageRecorder quiet;
@@ -215,8 +226,8 @@ void Load(benchmark::State& state, const char* name, bool plain)
         if (!LoadLogFileInto(*log, file, true, 3) || log->Count() != kQsos)
             state.SkipWithError("load failed");
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if constexpr (requires { log->Fields.MemoryBytes(); })
-            state.counters["store B/QSO"] = static_cast<double>(log->Fields.MemoryBytes()) / kQsos;
+        if (const double bytes = StoreBytes(*log); bytes >= 0)
+            state.counters["store B/QSO"] = bytes / kQsos;
 
         state.PauseTiming();
         log.reset();

@@ -206,14 +206,15 @@ struct TRecordTags {
     bool qslSent = false;
 };
 
-// Free text of other programs: UTF-8 becomes this program's character set where it can, line by
-// line; a line with characters it lacks keeps its bytes. The converted text goes to scratch.
-std::string_view localText(std::string_view value, std::string& scratch)
+// Free text of the file in this program's character set: of a UTF-8 file, line by line where
+// it can (a line with characters it lacks keeps its bytes); an 8-bit file's is that already.
+// The converted text goes to scratch.
+std::string_view localText(TImportContext& ctx, std::string_view value, std::string& scratch)
 {
     bool plain = true;
     for (char c : value)
         plain = plain && static_cast<unsigned char>(c) < 0x80;
-    if (plain)
+    if (plain || !ctx.FileIsUtf8())
         return value;
     std::string converted;
     Utf8LinesToWin1252(value, converted);
@@ -674,7 +675,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 bm.ownMode = value;
             } else if (isName(name, "APP_KORVAL_ERRORS")) {
                 // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
-                Utf8LinesToWin1252(tag.whole, ctx.FileErrors);
+                ctx.FileErrors = localText(ctx, tag.whole, converted);
             }
             break;
         case 'B':
@@ -701,7 +702,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'C':
             if (isName(name, "CALL")) {
                 // In this program's character set, as the export's UTF-8 reads back.
-                const std::string_view call = localText(tag.whole, converted);
+                const std::string_view call = localText(ctx, tag.whole, converted);
                 // A call given again in the record decides anew whether the QSO counts.
                 q.Flags |= qfValidForAwards;
                 NormalizeImportCall(call, ctx);
@@ -719,15 +720,15 @@ bool ImportADIFRecord(TImportContext& ctx)
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                const std::string_view text = KeptNoteText(tag.raw, converted);
-                appendNote(ctx.Note[1], text);
+                // The note's text of the kept form (UTF-8, whatever the file).
                 std::string raw;
                 keptForm(ctx, tag.raw, raw);
+                appendNote(ctx.Note[1], KeptNoteText(raw, converted));
                 if (!ctx.FileCommentRaw.empty())
-                    ctx.FileCommentRaw += '|';
+                    ctx.FileCommentRaw += "\r\n";
                 ctx.FileCommentRaw += raw;
             } else if (isName(name, "CNTY")) {
-                Utf8LinesToWin1252(value, bm.cnty);
+                bm.cnty = localText(ctx, value, converted);
                 keptForm(ctx, tag.raw, ctx.FileCounty);
             }
             break;
@@ -836,14 +837,14 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'S':
             if (isName(name, "SRX")) {
                 // The record holds four characters (of this program's set: "00‰" are three).
-                const std::string_view exchange = localText(tag.whole, converted);
+                const std::string_view exchange = localText(ctx, tag.whole, converted);
                 q.Exchange = exchange;
                 if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
                     keepField(ctx, name, tag.raw);
                 else
                     ctx.Kept.Remove(name);
             } else if (isName(name, "STATE")) {
-                Utf8LinesToWin1252(Trim(value), bm.state);
+                bm.state = localText(ctx, Trim(value), converted);
                 keptForm(ctx, tag.raw, ctx.FileState);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
@@ -910,6 +911,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (!hasLine(ctx.Note[1], line)) {
                 line += '|';
                 ctx.Note[1].insert(0, line);
+                ctx.FreqLeadsNote = true;
             }
         }
         bm.freq.swap(freq);
@@ -1004,8 +1006,8 @@ bool ImportADIFRecord(TImportContext& ctx)
     auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, const std::string& text) {
         if (!given)
             kept.Set(tagName, {});
-        else if (!text.empty() && RstToStr(report) != text)
-            kept.Set(tagName, text);
+        else if (!text.empty() && RstToStr(report) != text && ImportedReport(text, q.Mode) == report)
+            kept.Set(tagName, text);  // only a text that gives the record's report back
     };
     keepReport("RST_SENT", sawRstSent, q.RstSent, sentText);
     keepReport("RST_RCVD", sawRstRcvd, q.RstRcvd, rcvdText);

@@ -3,6 +3,7 @@
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/adif_reader.h"
+#include "exchange/import_common.h"
 #include "exchange/translation_table.h"
 #include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
@@ -122,16 +123,6 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-bool EqualNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The county of a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) in a state, as the
 // import looks it up; 0 when the text is of another state or names none of its counties.
 // A CNTY of another state ("AL,MORGAN" of a QSO in OH) gives the county of its name in the QSO's
@@ -143,7 +134,7 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
     std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
     if (t.size() >= 3 && t[2] == ',') {
-        if (!EqualNoCaseAscii(t.substr(0, 2), abbrev)) {
+        if (!EqualNoCase(t.substr(0, 2), abbrev)) {
             const std::string item = "County=" + local + "(" + abbrev + ")";
             bool named = false;
             for (std::size_t start = 0; start <= errors.size() && !named;) {
@@ -269,7 +260,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The file's propagation mode while the QSO is on the band it gives: the satellite band for
     // SAT, else that of the frequency (the satellite band holds the microwaves too).
     const std::string_view* prop = keptValue("PROP_MODE");
-    if (prop && (q.Band != SatBand || EqualNoCaseAscii(Trim(*prop), "SAT") ||
+    if (prop && (q.Band != SatBand || EqualNoCase(Trim(*prop), "SAT") ||
                  (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand)))
         keptField("PROP_MODE", *prop);
     else if (q.Band == SatBand)
@@ -302,11 +293,11 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         mark(sent ? "RST_SENT" : "RST_RCVD");
     }
     // A longer exchange than the record holds, while the record holds its start.
+    // (Compared as the import made the record's text of it: line breaks as bars.)
     const std::string_view* srx = keptValue("SRX");
-    std::string srxHere;
-    if (srx)
-        Utf8LinesToWin1252(*srx, srxHere);
-    if (srx && !q.Exchange.empty() && srxHere.compare(0, q.Exchange.view().size(), q.Exchange.view()) == 0)
+    std::string srxScratch;
+    const std::string_view srxHere = srx ? KeptNoteText(*srx, srxScratch) : std::string_view();
+    if (srx && !q.Exchange.empty() && srxHere.substr(0, q.Exchange.view().size()) == q.Exchange.view())
         keptField("SRX", *srx);
     else if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());

@@ -48,6 +48,7 @@ void TImportContext::ResetRecord()
     CountyWithoutState = false;
     FileErrors.clear();
     FileCommentRaw.clear();
+    FreqLeadsNote = false;
 }
 
 bool TImportContext::FileIsUtf8()
@@ -72,8 +73,12 @@ void TImportContext::AddToNote(std::string_view text)
 {
     // An item is one line of the note, whatever the value it names holds, in this program's
     // character set (the value as an 8-bit file and as its export in UTF-8 give it alike).
+    // An 8-bit ADIF file's text is in that set already.
     std::string item;
-    Utf8LinesToWin1252(text, item);
+    if (IsAdif && !FileIsUtf8())
+        item.assign(text);
+    else
+        Utf8LinesToWin1252(text, item);
     std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;

@@ -95,6 +95,8 @@ public:
     // The COMMENT as the file wrote it (kept form; one given again after a bar), kept when the
     // note cannot give it back as written.
     std::string FileCommentRaw;
+    // The note's first line is the record's FREQ ("Freq=..."), not a comment that reads so.
+    bool FreqLeadsNote = false;
     // Whether the file is UTF-8 (it holds a UTF-8 character, or begins with the byte-order mark):
     // a value of it that is no UTF-8 is then its own bytes, not 8-bit text. Found out once, when
     // a value first needs it.

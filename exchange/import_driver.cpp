@@ -219,6 +219,17 @@ public:
             } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
+        // A frequency line the note has no room for whole (after a long error line) is kept as
+        // the file's FREQ instead: a line cut short would read as the comment.
+        const std::size_t room = errors.size() + 1 >= 255 ? 0 : 255 - (errors.empty() ? 0 : errors.size() + 1);
+        if (ctx_.IsAdif && ctx_.FreqLeadsNote && qsoNote.size() > room && qsoNote.compare(0, 5, "Freq=") == 0) {
+            const std::size_t bar = qsoNote.find('|');
+            const std::size_t lineEnd = bar == std::string::npos ? qsoNote.size() : bar;
+            if (lineEnd > room) {
+                ctx_.Kept.Set("FREQ", std::string_view(qsoNote).substr(5, lineEnd - 5));
+                qsoNote.erase(0, bar == std::string::npos ? qsoNote.size() : bar + 1);
+            }
+        }
         qsoNote = ImportedQsoNote(errors, qsoNote);
         if (ctx_.IsAdif) {
             // The note leads with the import's error line: the export writes it in a field of

@@ -327,7 +327,11 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
 // The companion read a buffer at a time: every request checked against the bytes the file has.
 class TKeptFieldsReader::TInput {
 public:
-    explicit TInput(std::FILE* f, std::uint64_t size) : f_(f), remaining_(size), buffer_(kReadBuffer) {}
+    // A small file gets a buffer of its own size.
+    explicit TInput(std::FILE* f, std::uint64_t size)
+        : f_(f), remaining_(size), buffer_(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 64, kReadBuffer)))
+    {
+    }
     ~TInput() { std::fclose(f_); }
     std::uint64_t Remaining() const { return remaining_; }
     // n bytes (at most the buffer's size) at the reading position, not yet read past.

@@ -284,7 +284,7 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
             r.Flags |= FlagOfField(f);
     r.State = StateNumber(TrimSpaces(T[fState]));
     std::string county = TrimSpaces(T[fCnty]);
-    r.County = (r.State == 0 || county.empty()) ? 0 : CountyNumber(StateAbbrev(r.State), county);
+    r.County = (r.State == 0 || county.empty()) ? 0 : CountyNumberOfField(StateAbbrev(r.State), county);
     r.Iota.assign(UpperAscii(T[fIota]).substr(0, 5));
     r.QslSentDate = FieldDayNumber(Fields.QslDate);
     r.QslRoute = static_cast<std::uint8_t>(S[fQslRoute]);
@@ -972,7 +972,7 @@ void TQsoEntry::CheckOtherQsos(int kind)
         return;
     }
     const std::uint8_t stateNo = StateNumber(state);
-    const std::uint16_t countyNo = kind == okStateCounty ? CountyNumber(state, county) : 0;
+    const std::uint16_t countyNo = kind == okStateCounty ? CountyNumberOfField(state, county) : 0;
     auto statusOf = [](const TQsoRecord& q) -> int {
         if (q.RstRcvd == 0)
             return asNone;

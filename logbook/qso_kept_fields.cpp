@@ -322,15 +322,15 @@ void TQsoKeptFields::GetPairs(const TQsoRecord& q, std::vector<std::uint32_t>& i
 
 void TQsoKeptFields::GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
 {
-    std::size_t pairs = 0;
-    const std::uint8_t* p = RunAt(q.Kept, pairs);
-    const std::uint8_t* end = runs_.data() + runs_.size();
-    for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t pair = 0;
-        if (!getVarint(p, end, pair) || pair >= pairs_.size())
-            return;
-        ids.push_back(pairs_[pair].Tag);
-        ids.push_back(pairs_[pair].Value);
+    // The pair numbers, each then widened in place (from the end) to its tag and value.
+    const std::size_t from = ids.size();
+    GetPairs(q, ids);
+    const std::size_t n = ids.size() - from;
+    ids.resize(from + 2 * n);
+    for (std::size_t i = n; i-- > 0;) {
+        const TPair pair = pairs_[ids[from + i]];
+        ids[from + 2 * i] = pair.Tag;
+        ids[from + 2 * i + 1] = pair.Value;
     }
 }
 

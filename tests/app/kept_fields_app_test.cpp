@@ -445,3 +445,29 @@ TEST_F(KeptFieldsApp, AQslSentAfterTheImportGoesOutOnceAsSent)
         for (std::size_t j = i + 1; j < out[0].size(); ++j)
             EXPECT_NE(out[0][i].first, out[0][j].first) << "twice in one record";
 }
+
+// A QSO imported with a county name longer than the record holds ("AK,Southeast Fairbanks", 22
+// characters), confirmed with F2 in the QSO window, saved and exported: its CNTY goes out as the
+// file gave it.
+TEST_F(KeptFieldsApp, ALongCountyNameStaysThroughF2)
+{
+    Config.SetConfirmLabelAction(1);
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:5>KL7AA<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<STATE:2>AK<CNTY:22>AK,Southeast Fairbanks<QSL_SENT:1>N<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "KL7AA");
+    messages.answer(mrYes);
+    messages.answer(mrYes);
+    Key(*qso, Qt::Key_F2);
+    ASSERT_TRUE(CurrentLog()->At(0)->HasFlag(qfLabelToPrint)) << ::testing::PrintToString(messages.texts());
+
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 1);
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "county.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Values(out[0], "CNTY"), std::vector<std::string>{"AK,Southeast Fairbanks"});
+}

@@ -465,10 +465,20 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<srx:5>00\xE2\x80\xB0<eor>",
         // a card not sent, with a date
         "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:1>N<qslsdate:8>20240105<eor>",
+        // a report of a line break, of a mode the table does not know
+        "<eoh>" + head + "<band:3>20m<mode:2>3.<rst_sent:1>\r<rst_rcvd:4>\r\n>><eor>",
+        // an exchange longer than the record's with a line break in its first four characters
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<srx:5>SP\n<M<eor>",
     };
-    // Error lines that fill the note to every length about its end, with a comment after them.
+    // A comment whose first line reads as a frequency line, after an error line that leaves
+    // that line no room whole.
+    for (int n : {150, 200})
+        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:120>" + std::string(120, 'g') + "<comment:" +
+                        std::to_string(n + 2) + ">Freq=Antenne" + std::string(static_cast<std::size_t>(n) - 12, 'a') + "|b<eor>");
+    // Error lines that fill the note to every length about its end, with a frequency and a
+    // comment after them.
     for (int n = 90; n < 130; ++n)
-        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:120>" + std::string(120, 'g') + "<iota:" +
+        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<freq:6>14.025<gridsquare:120>" + std::string(120, 'g') + "<iota:" +
                         std::to_string(n) + ">" + std::string(static_cast<std::size_t>(n), 'i') + "<comment:5>a|, b<eor>");
     for (const std::string& file : files) {
         TQsoData log;
