@@ -866,7 +866,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             } else if (isName(name, "TEN_TEN")) {
                 q.CustAwdId = "1010";
                 q.CustAwdVal = value;
-                if (tag.raw.size() > 8)
+                if (tag.raw.size() > 8 || tag.raw.size() != tag.whole.size())
                     keepField(ctx, name, tag.raw);
                 else
                     ctx.Kept.Remove(name);

@@ -152,6 +152,23 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
     return FindImportCounty(abbrev, t);
 }
 
+// Whether a kept value begins with what the import made of it in the record's field of a few
+// characters: its bytes, its text in this program's character set, or its bytes with line breaks
+// as bars.
+bool startsAsRecord(std::string_view kept, std::string_view record)
+{
+    if (kept.substr(0, record.size()) == record)
+        return true;
+    std::string scratch;
+    if (KeptNoteText(kept, scratch).substr(0, record.size()) == record)
+        return true;
+    std::string bars;
+    for (char c : kept)
+        if (c != '\r')
+            bars += c == '\n' ? '|' : c;
+    return std::string_view(bars).substr(0, record.size()) == record;
+}
+
 std::string LowerTag(std::string_view tag)
 {
     std::string t(tag);
@@ -293,11 +310,8 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         mark(sent ? "RST_SENT" : "RST_RCVD");
     }
     // A longer exchange than the record holds, while the record holds its start.
-    // (Compared as the import made the record's text of it: line breaks as bars.)
     const std::string_view* srx = keptValue("SRX");
-    std::string srxScratch;
-    const std::string_view srxHere = srx ? KeptNoteText(*srx, srxScratch) : std::string_view();
-    if (srx && !q.Exchange.empty() && srxHere.substr(0, q.Exchange.view().size()) == q.Exchange.view())
+    if (srx && !q.Exchange.empty() && startsAsRecord(*srx, q.Exchange.view()))
         keptField("SRX", *srx);
     else if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());
@@ -373,7 +387,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("QSLSDATE");
     if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty()) {
         const std::string_view* tenTen = keptValue("TEN_TEN");
-        if (tenTen && tenTen->substr(0, q.CustAwdVal.view().size()) == q.CustAwdVal.view())
+        if (tenTen && startsAsRecord(*tenTen, q.CustAwdVal.view()))
             keptField("TEN_TEN", *tenTen);
         else
             line.String("ten_ten", q.CustAwdVal.view());

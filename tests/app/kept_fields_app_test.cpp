@@ -50,13 +50,13 @@ std::vector<TAdifRecord> ReadAdif(const std::string& text)
         const std::size_t close = text.find('>', p);
         if (close == std::string::npos)
             break;
-        const std::string spec = text.substr(p + 1, close - p - 1);
-        std::string name = spec.substr(0, spec.find(':'));
+        const std::string tagText = text.substr(p + 1, close - p - 1);
+        std::string name = tagText.substr(0, tagText.find(':'));
         for (char& c : name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::size_t len = 0;
-        if (spec.find(':') != std::string::npos)
-            len = std::stoul(spec.substr(spec.find(':') + 1));
+        if (tagText.find(':') != std::string::npos)
+            len = std::stoul(tagText.substr(tagText.find(':') + 1));
         p = close + 1;
         const std::string value = text.substr(p, len);
         p += len;

@@ -469,6 +469,9 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>3.<rst_sent:1>\r<rst_rcvd:4>\r\n>><eor>",
         // an exchange longer than the record's with a line break in its first four characters
         "<eoh>" + head + "<band:3>20m<mode:2>CW<srx:5>SP\n<M<eor>",
+        // a 10-10 number with line breaks, longer than the record's and within it
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:20>\r\n\r\n<qso_date:8>2022<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:4>12\n3<eor>",
     };
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
