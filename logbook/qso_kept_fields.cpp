@@ -175,20 +175,30 @@ std::string_view TQsoKeptFields::Value(std::uint32_t id) const
     return id < values_.size() ? valueAt(values_[id]) : std::string_view();
 }
 
-void TQsoKeptFields::GrowSlots()
+namespace {
+// An open-addressed table of count ids (each stored plus one, 0 is free), at most half full, with
+// room for the next: each id at the first free slot from its hash on.
+template <class THashOf>
+std::vector<std::uint32_t> slotsFor(std::size_t count, THashOf hashOf)
 {
     std::size_t size = 1024;
-    while ((values_.size() + 1) * 2 > size)
+    while ((count + 1) * 2 > size)
         size *= 2;
-    slotsStale_ = false;
     std::vector<std::uint32_t> slots(size, 0);
-    for (std::uint32_t id = 0; id < values_.size(); ++id)
-        for (std::size_t i = hashBytes(valueAt(values_[id])) & (size - 1);; i = (i + 1) & (size - 1))
+    for (std::uint32_t id = 0; id < count; ++id)
+        for (std::size_t i = hashOf(id) & (size - 1);; i = (i + 1) & (size - 1))
             if (!slots[i]) {
                 slots[i] = id + 1;
                 break;
             }
-    slots_.swap(slots);
+    return slots;
+}
+} // namespace
+
+void TQsoKeptFields::GrowSlots()
+{
+    slotsStale_ = false;
+    slots_ = slotsFor(values_.size(), [this](std::uint32_t id) { return hashBytes(valueAt(values_[id])); });
 }
 
 void TQsoKeptFields::ReserveValues(std::size_t n) { values_.reserve(values_.size() + n); }
@@ -254,18 +264,8 @@ std::uint64_t hashPair(std::uint32_t tag, std::uint32_t value)
 
 void TQsoKeptFields::GrowPairSlots()
 {
-    std::size_t size = 1024;
-    while ((pairs_.size() + 1) * 2 > size)
-        size *= 2;
     pairSlotsStale_ = false;
-    std::vector<std::uint32_t> slots(size, 0);
-    for (std::uint32_t id = 0; id < pairs_.size(); ++id)
-        for (std::size_t i = hashPair(pairs_[id].Tag, pairs_[id].Value) & (size - 1);; i = (i + 1) & (size - 1))
-            if (!slots[i]) {
-                slots[i] = id + 1;
-                break;
-            }
-    pairSlots_.swap(slots);
+    pairSlots_ = slotsFor(pairs_.size(), [this](std::uint32_t id) { return hashPair(pairs_[id].Tag, pairs_[id].Value); });
 }
 
 std::uint32_t TQsoKeptFields::PairId(std::uint32_t tag, std::uint32_t value)
