@@ -1,370 +1,245 @@
 #include "exchange/adif_kept_values.h"
 
 #include "exchange/adif_modes.h"
+#include "base/day_number.h"
+#include "base/string_utils.h"
+#include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_record.h"
 #include "logbook/report_cells.h"
 #include "logbook/report_definitions.h"
-#include "base/day_number.h"
-#include "base/string_utils.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace korval {
 
-namespace {
-
-constexpr std::string_view kPrefix = "ADIF<";
-
-struct TField {
-    const char* Tag;
-    std::string TAdifKeptValues::*Value;
-};
-const TField fields[] = {
-    {"MODE", &TAdifKeptValues::Mode},         {"SUBMODE", &TAdifKeptValues::Submode},
-    {"RST_SENT", &TAdifKeptValues::RstSent},  {"RST_RCVD", &TAdifKeptValues::RstRcvd},
-    {"BAND", &TAdifKeptValues::Band},         {"FREQ", &TAdifKeptValues::Freq},
-    {"STATE", &TAdifKeptValues::State},       {"CNTY", &TAdifKeptValues::County},
-    {"QSLRDATE", &TAdifKeptValues::QslRDate}, {"CALLNOTE", &TAdifKeptValues::CallNoteMap},
-};
-const char* const callNoteTags[] = {"NAME", "QTH", "ADDRESS", "QSL_VIA", "NOTES"};
-constexpr std::string_view callNoteLetters = "NQAVT";  // the tags above in a callsign-note map
-
-// What the callsign note holds of a piece.
-std::string noteText(const TCallNotePiece& p) { return (std::string_view(p.Tag) == "QSL_VIA" ? "QSLVIA " : "") + p.Value; }
-// A tag without a value: the file did not have the field.
-constexpr std::string_view kNoQslSDate = "QSLSDATE";
-
-bool isAdifFrequency(std::string_view text)
+bool IsOwnTextTag(std::string_view tag)
 {
-    double mhz = 0;
-    return ReadReal(text, mhz) && AdifBandOfFrequency(mhz)[0] != '\0';
+    return tag == "NAME" || tag == "QTH" || tag == "ADDRESS" || tag == "QSL_VIA" || tag == "NOTES";
 }
 
-} // namespace
-
-bool TAdifKeptValues::Empty() const
+void TAdifKept::Read(const TQsoData* log, const TQsoRecord& q)
 {
-    if (NoQslSDate || NoState || !CallNote.empty() || !Other.empty())
-        return false;
-    for (const auto& f : fields)
-        if (!(this->*f.Value).empty())
-            return false;
-    return true;
+    fields_.clear();
+    fromFile_ = log && TQsoKeptFields::Has(q);
+    if (fromFile_)
+        log->Fields.Get(q, fields_);
 }
 
-const std::string* TAdifKeptValues::OtherValue(std::string_view tag) const
+const std::string_view* TAdifKept::Find(std::string_view tag) const
 {
-    for (const TField& f : Other)
+    for (const TKeptField& f : fields_)
         if (f.Tag == tag)
             return &f.Value;
     return nullptr;
 }
 
-const char* TAdifKeptValues::CallNoteTag(std::string_view tag)
+void TKeptFieldsBuilder::Clear()
 {
-    for (const char* t : callNoteTags)
-        if (tag == t)
-            return t;
-    return nullptr;
+    bytes_.clear();
+    spans_.clear();
 }
 
-void TAdifKeptValues::MapCallNote()
+bool TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
 {
-    CallNoteMap.clear();
-    for (const TCallNotePiece& p : CallNote)
-        for (std::size_t i = 0; i < std::size(callNoteTags); ++i)
-            if (p.Tag == callNoteTags[i])
-                CallNoteMap += callNoteLetters[i] + std::to_string(noteText(p).size());
-    CallNote.clear();
-}
-
-std::string TAdifKeptValues::NoteItem() const
-{
-    if (Empty())
-        return {};
-    std::string s = "ADIF";
-    auto add = [&s](std::string_view tag, std::string_view v) {
-        s += '<';
-        s.append(tag);
-        s += ':';
-        s += std::to_string(v.size());
-        s += '>';
-        s.append(v);
-    };
-    for (const auto& f : fields) {
-        const std::string& v = this->*f.Value;
-        if (!v.empty())
-            add(f.Tag, v);
-        if (f.Value == &TAdifKeptValues::QslRDate && NoQslSDate)
-            add(kNoQslSDate, {});
-        if (f.Value == &TAdifKeptValues::State && NoState)
-            add("STATE", {});
-    }
-    for (const TCallNotePiece& p : CallNote)
-        add(p.Tag, p.Value);
-    for (const TField& f : Other)
-        add(f.Tag, f.Value);
-    return s;
-}
-
-namespace {
-bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields);
-} // namespace
-
-bool TAdifKeptValues::FromNoteItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used)
-{
-    return fromItem(line, kept, used, false);
-}
-
-bool TAdifKeptValues::FromKeptFields(std::string_view text, TAdifKeptValues& kept)
-{
-    return fromItem(text, kept, nullptr, true);
-}
-
-namespace {
-bool fromItem(std::string_view line, TAdifKeptValues& kept, std::size_t* used, bool keptFields)
-{
-    if (line.substr(0, kPrefix.size()) != kPrefix)
-        return false;
-    TAdifKeptValues k;
-    std::size_t p = 4;
-    bool any = false;
-    while (p < line.size() && line[p] != '|') {
-        if (line[p] != '<')
-            return false;
-        std::size_t colon = line.find(':', p);
-        std::size_t close = colon == std::string_view::npos ? colon : line.find('>', colon);
-        if (close == std::string_view::npos || close == colon + 1)
-            return false;
-        std::string_view tag = line.substr(p + 1, colon - p - 1);
-        std::size_t len = 0;
-        for (std::size_t i = colon + 1; i < close; ++i) {
-            if (line[i] < '0' || line[i] > '9' || len > line.size())
-                return false;
-            len = len * 10 + static_cast<std::size_t>(line[i] - '0');
-        }
-        if (close + 1 + len > line.size())
-            return false;
-        if (tag == kNoQslSDate && len == 0) {
-            k.NoQslSDate = true;
-        } else if (tag == "STATE" && len == 0) {
-            k.NoState = true;
-        } else if (const char* piece = TAdifKeptValues::CallNoteTag(tag); piece && len > 0) {
-            k.CallNote.push_back({piece, std::string(line.substr(close + 1, len))});
-        } else {
-            std::string* target = nullptr;
-            for (const auto& f : fields)
-                if (tag == f.Tag && !(keptFields && f.Value == &TAdifKeptValues::CallNoteMap))
-                    target = &(k.*f.Value);
-            if (len == 0 || tag.empty())
-                return false;
-            if (target)
-                target->assign(line.substr(close + 1, len));
-            else
-                k.Other.push_back({std::string(tag), std::string(line.substr(close + 1, len))});
-        }
-        any = true;
-        p = close + 1 + len;
-    }
-    if (!any)
-        return false;
-    kept = std::move(k);
-    if (used)
-        *used = p;
-    return true;
-}
-} // namespace
-
-TAdifNoteParts SplitAdifNote(std::string_view note)
-{
-    TAdifNoteParts parts;
-    // Fast path: most notes hold neither a kept item nor a frequency line.
-    if (note.find("ADIF<") == std::string_view::npos && note.find("Freq=") == std::string_view::npos) {
-        parts.Comment.assign(note);
-        parts.CommentWithoutFreq.assign(note);
-        return parts;
-    }
-    std::size_t start = 0;
-    bool haveKept = false, haveFreq = false;
-    auto append = [](std::string& to, std::string_view line, bool& first) {
-        if (!first)
-            to += '|';
-        to.append(line);
-        first = false;
-    };
-    bool first = true, firstWithout = true;
-    while (start <= note.size()) {
-        std::size_t used = 0;
-        if (!haveKept && TAdifKeptValues::FromNoteItem(note.substr(start), parts.Kept, &used)) {
-            haveKept = true;
-            start += used + 1;
+    bool replaced = false;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (spans_[i].tagLen != tag.size())
             continue;
-        }
-        std::size_t end = note.find('|', start);
-        if (end == std::string_view::npos)
-            end = note.size();
-        std::string_view line = note.substr(start, end - start);
-        start = end + 1;
-        append(parts.Comment, line, first);
-        if (!haveFreq && line.substr(0, 5) == "Freq=" && isAdifFrequency(line.substr(5))) {
-            haveFreq = true;
-            parts.Freq.assign(line.substr(5));
-            continue;
-        }
-        append(parts.CommentWithoutFreq, line, firstWithout);
-    }
-    return parts;
-}
-
-TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields)
-{
-    TAdifNoteParts parts = SplitAdifNote(note);
-    if (!keptFields.empty())
-        TAdifKeptValues::FromKeptFields(keptFields, parts.Kept);
-    return parts;
-}
-
-TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log)
-{
-    const std::string_view fields = log ? log->Fields.Get(&q) : std::string_view();
-    TAdifKeptValues kept;
-    if (!fields.empty())
-        TAdifKeptValues::FromKeptFields(fields, kept);
-    else if (NoteText(q.Note).find("ADIF<") != std::string_view::npos)
-        kept = SplitAdifNote(NoteText(q.Note)).Kept;
-    return kept;
-}
-
-namespace {
-
-// The first place from `from` where text stands between separators (the note's ends, bars, or
-// with blanks as well, the blanks of the import's merges).
-std::size_t findWhole(std::string_view note, std::string_view text, bool blanks, std::size_t from = 0)
-{
-    auto separator = [&](char ch) { return ch == '|' || (blanks && ch == ' '); };
-    for (std::size_t p = note.find(text, from); p != std::string_view::npos; p = note.find(text, p + 1)) {
-        const std::size_t end = p + text.size();
-        if ((p == 0 || separator(note[p - 1])) && (end == note.size() || separator(note[end])))
-            return p;
-    }
-    return std::string_view::npos;
-}
-
-} // namespace
-
-void AddCallNoteTexts(const TAdifKeptValues& kept, std::vector<std::string>& texts)
-{
-    for (const TCallNotePiece& p : kept.CallNote)
-        texts.push_back(noteText(p));
-}
-
-bool CallNoteMadeOf(std::string_view note, std::vector<std::string> texts)
-{
-    // Longer texts first: "Gavin Nesbitt" before the "Gavin" it holds.
-    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    std::string rest(note);
-    for (const std::string& t : texts) {
-        if (t.empty())
-            continue;
-        for (std::size_t p = findWhole(rest, t, true); p != std::string::npos; p = findWhole(rest, t, true, p + 1))
-            rest.replace(p, t.size(), 1, '|');
-    }
-    // A note cut at 255 characters (and its blanks squeezed after): its last text may be the
-    // start of a kept one (which may hold blanks: the longest such tail).
-    for (std::size_t i = 0; note.size() >= 200 && i < rest.size(); ++i) {
-        if (i > 0 && rest[i - 1] != '|' && rest[i - 1] != ' ')
-            continue;
-        const std::string_view tail = std::string_view(rest).substr(i);
-        if (std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.compare(0, tail.size(), tail) == 0; })) {
-            rest.resize(i);
+        const TKeptField f = At(i);
+        if (f.Tag == tag) {
+            replaced = f.Value != value;
+            spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
     }
-    return rest.find_first_not_of("| ") == std::string::npos;
+    TSpan s;
+    s.tagAt = static_cast<std::uint32_t>(bytes_.size());
+    s.tagLen = static_cast<std::uint32_t>(tag.size());
+    bytes_.append(tag);
+    s.valueAt = static_cast<std::uint32_t>(bytes_.size());
+    s.valueLen = static_cast<std::uint32_t>(value.size());
+    bytes_.append(value);
+    spans_.push_back(s);
+    return replaced;
+}
+
+void TKeptFieldsBuilder::Remove(std::string_view tag)
+{
+    for (std::size_t i = 0; i < spans_.size(); ++i)
+        if (spans_[i].tagLen == tag.size() && At(i).Tag == tag) {
+            spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+bool TKeptFieldsBuilder::Find(std::string_view tag, std::string_view* value) const
+{
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const TKeptField f = At(i);
+        if (f.Tag == tag) {
+            if (value)
+                *value = f.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+TKeptField TKeptFieldsBuilder::At(std::size_t i) const
+{
+    const TSpan& s = spans_[i];
+    const std::string_view b(bytes_);
+    return {b.substr(s.tagAt, s.tagLen), b.substr(s.valueAt, s.valueLen)};
+}
+
+void TKeptFieldsBuilder::SortByTag()
+{
+    // The own texts stand together where NAME stands, in the order the file gave them: the
+    // callsign note merges them in that order.
+    const std::string_view b(bytes_);
+    auto key = [b](const TSpan& s) {
+        const std::string_view tag = b.substr(s.tagAt, s.tagLen);
+        return IsOwnTextTag(tag) ? std::string_view("NAME") : tag;
+    };
+    // A record keeps a few fields: insertion keeps the order of equal keys and needs no buffer.
+    for (std::size_t i = 1; i < spans_.size(); ++i)
+        for (std::size_t j = i; j > 0 && key(spans_[j]) < key(spans_[j - 1]); --j)
+            std::swap(spans_[j], spans_[j - 1]);
+}
+
+bool TKeptFieldsBuilder::AnyValue() const
+{
+    for (const TSpan& s : spans_)
+        if (s.valueLen > 0)
+            return true;
+    return false;
+}
+
+void TKeptFieldsBuilder::SetInto(TQsoKeptFields& store, TQsoRecord& q) const
+{
+    std::uint32_t ids[64];
+    std::vector<std::uint32_t> more;
+    std::uint32_t* out = ids;
+    if (spans_.size() * 2 > std::size(ids)) {
+        more.resize(spans_.size() * 2);
+        out = more.data();
+    }
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const TKeptField f = At(i);
+        out[2 * i] = store.TagId(f.Tag);
+        out[2 * i + 1] = store.ValueId(f.Value);
+    }
+    store.SetIds(q, out, spans_.size());
 }
 
 namespace {
 
-// The callsign note cut by a map of MapCallNote; false when it does not hold such texts alone.
-bool cutByMap(std::string_view note, std::string_view map, std::vector<TCallNotePiece>& pieces)
+// UTF-8 but for a character cut off at the end (a program that cut the value at a number of
+// bytes): the lead byte and fewer of its following bytes than it needs.
+bool utf8CutAtEnd(std::string_view value)
 {
-    std::size_t at = 0, m = 0;
-    while (m < map.size()) {
-        const std::size_t tag = callNoteLetters.find(map[m++]);
-        std::size_t len = 0;
-        while (m < map.size() && map[m] >= '0' && map[m] <= '9' && len < 1000)
-            len = len * 10 + static_cast<std::size_t>(map[m++] - '0');
-        if (tag == std::string_view::npos || len == 0 || at + len > note.size())
-            return false;
-        std::string_view text = note.substr(at, len);
-        if (callNoteTags[tag] == std::string_view("QSL_VIA")) {
-            if (text.substr(0, 7) != "QSLVIA ")
-                return false;
-            text.remove_prefix(7);
-        }
-        pieces.push_back({callNoteTags[tag], std::string(text)});
-        at += len;
-        if (m < map.size() && (at >= note.size() || note[at++] != '|'))
-            return false;
-    }
-    return at == note.size() && !pieces.empty();
+    std::size_t lead = value.size();
+    while (lead > 0 && lead + 4 > value.size() && (static_cast<unsigned char>(value[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return false;
+    const auto c = static_cast<unsigned char>(value[--lead]);
+    const std::size_t need = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    std::string ignored;
+    return need > value.size() - lead && Utf8ToWin1252(value.substr(0, lead), ignored) != TUtf8Result::NotUtf8;
 }
 
 } // namespace
 
-std::vector<TCallNotePiece> SplitCallNote(std::string_view note, const TAdifKeptValues& kept, bool madeOfKeptTexts)
+void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out)
 {
-    if (kept.CallNote.empty() && !kept.CallNoteMap.empty()) {
-        std::vector<TCallNotePiece> pieces;
-        if (cutByMap(note, kept.CallNoteMap, pieces))
-            return pieces;
-        if (!madeOfKeptTexts)
-            pieces.push_back({"NOTES", std::string(note)});
-        return pieces;
-    }
-    if (madeOfKeptTexts)
-        return kept.CallNote;
-    struct TFound {
-        std::size_t Pos, Len;
-        const TCallNotePiece* Piece;
-    };
-    std::vector<TFound> found;
-    for (const TCallNotePiece& piece : kept.CallNote) {
-        const std::string text = noteText(piece);
-        std::size_t p = findWhole(note, text, false);
-        for (bool clash = true; clash && p != std::string_view::npos;) {
-            clash = false;
-            for (const TFound& f : found)
-                clash = clash || (p < f.Pos + f.Len && f.Pos < p + text.size());
-            if (clash)
-                p = findWhole(note, text, false, p + 1);
+    bool ascii = true;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
         }
-        if (p != std::string_view::npos)
-            found.push_back({p, text.size(), &piece});
+    std::string ignored;
+    if (ascii || Utf8ToWin1252(value, ignored) != TUtf8Result::NotUtf8 || (fileIsUtf8 && utf8CutAtEnd(value))) {
+        out.assign(value);
+        return;
     }
-    std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.Pos < b.Pos; });
-    std::vector<TCallNotePiece> pieces;
-    std::size_t at = 0;
-    auto gap = [&](std::size_t to) {
-        // The text between two pieces, without the bars that part it from them.
-        std::size_t from = at;
-        if (from > 0 && from < to && note[from] == '|')
-            ++from;
-        std::size_t end = to;
-        if (end > from && to < note.size() && note[end - 1] == '|')
-            --end;
-        if (end > from)
-            pieces.push_back({"NOTES", std::string(note.substr(from, end - from))});
-    };
-    for (const TFound& f : found) {
-        gap(f.Pos);
-        pieces.push_back(*f.Piece);
-        at = f.Pos + f.Len;
+    // 8-bit text, of an 8-bit file or among the UTF-8 of another.
+    out = Win1252ToUtf8(value);
+}
+
+std::string_view KeptNoteText(std::string_view value, std::string& scratch)
+{
+    bool plain = true;
+    for (char c : value)
+        plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
+    if (plain)
+        return value;
+    std::string bars;
+    bars.reserve(value.size());
+    for (char ch : value)
+        if (ch != '\r')
+            bars += ch == '\n' ? '|' : ch;
+    std::string converted;
+    Utf8LinesToWin1252(bars, converted);
+    scratch.swap(converted);
+    return scratch;
+}
+
+namespace {
+
+// A frequency in MHz on the QSO's band (the table's, or ADIF's where the table lacks it; any
+// band of a satellite QSO).
+bool frequencyOnBand(std::string_view text, const TQsoRecord& q)
+{
+    double mhz = 0;
+    if (!ReadReal(text, mhz) || !(mhz > 0))
+        return false;
+    const char* adif = AdifBandOfFrequency(mhz);
+    if (q.Band == SatBand)
+        return adif[0] != 0 || BandFromFrequency(mhz * 1000.0) != 0;
+    if (q.Band == 0)
+        return adif[0] != 0 && BandOfAdifBand(adif) == 0;
+    return BandFromFrequency(mhz * 1000.0) == q.Band || (adif[0] && BandOfAdifBand(adif) == q.Band);
+}
+
+} // namespace
+
+TQsoNoteParts SplitQsoNote(std::string_view note, const TQsoRecord& q, bool errorLine)
+{
+    TQsoNoteParts parts;
+    std::string_view rest = note;
+    if (errorLine && rest.substr(0, 6) == "Error:") {
+        const std::size_t bar = rest.find('|');
+        parts.Errors = rest.substr(6, bar == std::string_view::npos ? bar : bar - 6);
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
     }
-    gap(note.size());
-    return pieces;
+    if (rest.substr(0, 5) == "Freq=") {
+        const std::size_t bar = rest.find('|');
+        const std::string_view value = rest.substr(5, bar == std::string_view::npos ? bar : bar - 5);
+        if (frequencyOnBand(value, q)) {
+            parts.Freq = value;
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        }
+    }
+    parts.Comment = rest;
+    return parts;
+}
+
+std::string SixDigitTime(std::int32_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const int parts[3] = {(seconds / 3600) % 100, (seconds / 60) % 60, seconds % 60};
+    std::string s(6, '0');
+    for (int i = 0; i < 3; ++i) {
+        s[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + parts[i] / 10);
+        s[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + parts[i] % 10);
+    }
+    return s;
 }
 
 bool DayOfAdifDate(std::string_view value, std::uint16_t& day)
@@ -384,11 +259,26 @@ bool DayOfAdifDate(std::string_view value, std::uint16_t& day)
     return ok;
 }
 
-std::string QsoModeText(const TQsoRecord& q, const TQsoData* log)
+std::uint16_t ImportedReport(std::string_view text, int mode)
 {
-    const TAdifKeptValues kept = KeptValuesOf(q, log);
-    if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
-        const std::string& own = kept.Submode.empty() ? kept.Mode : kept.Submode;
+    const std::uint16_t def = ModeReportKind(mode) == 1 ? 599 : 59;
+    int r = 599;
+    if (text != "5NN" && !StrToRst(text, r))
+        return def;
+    if (r != 0 && !IsValidRst(mode, r))
+        return def;
+    return static_cast<std::uint16_t>(r);
+}
+
+std::string QsoModeText(const TQsoRecord& q, const TAdifKept& kept)
+{
+    const std::string_view* mode = kept.Find("MODE");
+    const std::string_view* submode = kept.Find("SUBMODE");
+    const int filed = mode ? AdifModeToMode(*mode, submode ? *submode : std::string_view()) : -1;
+    if (mode && (filed == q.Mode || filed == 0)) {
+        std::string own(submode && !submode->empty() ? *submode : *mode);
+        for (char& c : own)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         // Another name of the table mode itself (USB for SSB) is shown as the table does.
         if (ModeFromName(own) != q.Mode)
             return own;
@@ -396,30 +286,42 @@ std::string QsoModeText(const TQsoRecord& q, const TQsoData* log)
     return ModeName(q.Mode);
 }
 
+std::string QsoModeText(const TQsoRecord& q, const TQsoData* log) { return QsoModeText(q, TAdifKept(log, q)); }
+
 std::string QsoModeText(const TQsoRecord& q) { return QsoModeText(q, CurrentLog()); }
 
-std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool sent)
+bool QsoReportGiven(const TQsoRecord& q, const TAdifKept& kept, bool sent)
 {
+    const std::string_view* text = kept.Find(sent ? "RST_SENT" : "RST_RCVD");
     const std::uint16_t report = sent ? q.RstSent : q.RstRcvd;
-    const std::string& text = sent ? kept.RstSent : kept.RstRcvd;
-    return !text.empty() && report == (ModeReportKind(q.Mode) == 1 ? 599 : 59) ? text : RstToStr(report);
+    return !(text && text->empty() && report == (ModeReportKind(q.Mode) == 1 ? 599 : 59));
 }
 
-std::string QsoReportText(const TQsoRecord& q, bool sent)
+std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent)
 {
-    return QsoReportText(q, KeptValuesOf(q, CurrentLog()), sent);
+    if (!QsoReportGiven(q, kept, sent))
+        return {};
+    const std::uint16_t report = sent ? q.RstSent : q.RstRcvd;
+    const std::string_view* text = kept.Find(sent ? "RST_SENT" : "RST_RCVD");
+    if (text && !text->empty() && ImportedReport(*text, q.Mode) == report)
+        return std::string(*text);
+    return RstToStr(report);
 }
+
+std::string QsoReportText(const TQsoRecord& q, bool sent) { return QsoReportText(q, TAdifKept(CurrentLog(), q), sent); }
 
 std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
 {
     if (q.Band >= 1 && q.Band <= BandCount)
         return BandName(q.Band);
-    // A band the table lacks (60 m, 630 m): the ADIF band the import kept, else the band of the
-    // frequency it kept, as the export writes them.
-    const TAdifNoteParts parts = SplitAdifNote(NoteText(q.Note), log ? log->Fields.Get(&q) : std::string_view());
-    if (!parts.Kept.Band.empty() && BandOfAdifBand(parts.Kept.Band) == 0)
-        return parts.Kept.Band;
-    const std::string& freq = !parts.Freq.empty() ? parts.Freq : parts.Kept.Freq;
+    // A band the table lacks (60 m, 630 m): the ADIF band the QSO keeps, else the band of the
+    // frequency it keeps, as the export writes them.
+    const TAdifKept kept(log, q);
+    if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
+        return std::string(*band);
+    const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.Find("APP_KORVAL_ERRORS") != nullptr);
+    const std::string_view* keptFreq = kept.Find("FREQ");
+    const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
     double mhz = 0;
     if (const char* band = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : ""; band[0])
         return band;
@@ -433,19 +335,8 @@ std::string ListedCellText(int field, const TQsoRecord& q, int row, int noteWidt
     switch (field) {
     case rpfMode: return QsoModeText(q, &log);
     case rpfBand: return QsoBandText(q, &log);
-    case rpfRstR: return QsoReportText(q, KeptValuesOf(q, &log), false);
-    case rpfRstS: return QsoReportText(q, KeptValuesOf(q, &log), true);
-    case rpfQSONotes:
-        // A log of an older version keeps the ADIF values in an "ADIF<" line of the note: not
-        // the operator's words, so not listed.
-        if (NoteText(q.Note).find("ADIF<") != std::string_view::npos) {
-            TQsoRecord shown = q;
-            shown.Note = NewNote(SplitAdifNote(NoteText(q.Note)).Comment);
-            std::string text = ReportCellText(field, shown, row, noteWidth, log);
-            FreeNote(shown.Note);
-            return text;
-        }
-        return ReportCellText(field, q, row, noteWidth, log);
+    case rpfRstR: return QsoReportText(q, TAdifKept(&log, q), false);
+    case rpfRstS: return QsoReportText(q, TAdifKept(&log, q), true);
     default: return ReportCellText(field, q, row, noteWidth, log);
     }
 }

@@ -1,116 +1,125 @@
 #pragma once
-// ADIF values a QSO record cannot hold, kept with the QSO so that an export writes them back:
-// the MODE and SUBMODE of a mode the mode table lacks, a report that is no RS(T) report ("-10"
-// of a weak-signal mode), the BAND and FREQ of a band the band table lacks, a STATE that is no
-// US state (VE's ON), a CNTY no county answers, the QSLRDATE, and that a QSL sent had no
-// QSLSDATE. The NAME, QTH, ADDRESS, QSL_VIA and NOTES of the QSO go to the callsign note as
-// text, shared by the call's QSOs; they are kept too, so that the export writes each QSO's own
-// back to its own field.
-// They travel as one line of the QSO's note, "ADIF" followed by the values as ADIF tags
-// ("ADIF<MODE:4>MFSK<SUBMODE:3>FT4<RST_SENT:3>-10"), which the ADIF export leaves out of the
-// comment; a value may hold a bar (a line break of the file), the lengths say where it ends.
-// The record format stays as it is.
+// The ADIF fields a QSO keeps beside its record (TQsoKeptFields of its log), as the import makes
+// them and the export and the lists read them. Each is the file's tag and its value as the file
+// wrote it, line breaks and blanks included, in UTF-8: 8-bit text is converted, and a character
+// cut off at the end of a value of a UTF-8 file stays the bytes it was. A QSO keeps
+// - every field the record has no place for (TIME_OFF, OPERATOR, LOTW_QSL_RCVD, DXCC, ...);
+// - its own texts, NAME, QTH, ADDRESS, QSL_VIA and NOTES: the callsign note shows the texts of
+//   the call's QSOs merged, the export writes each QSO's own;
+// - a field the record holds otherwise than the file wrote it, which goes back out for as long
+//   as the record holds what the import made of it (an edit of the record's field drops it): a
+//   MODE and SUBMODE the table files under another mode, a report that is no RS(T) report
+//   ("-10") or is written otherwise ("5NN"), a BAND or FREQ the band table lacks, a STATE
+//   written out or of another country, a CNTY the county database spells otherwise, a CALL
+//   longer than the record's 12 characters, a longer SRX, an 8-character GRIDSQUARE, a QSL
+//   status other than Y and N, a TIME_ON without seconds, a COMMENT the note cannot hold as
+//   written, a CQZ other than the lookup's;
+// - as an empty value, a field the file did not give where the record holds a value the import
+//   made up: RST_SENT and RST_RCVD (the mode's default report), QSL_RCVD (N), QSLSDATE (a card
+//   sent without a date is dated as the QSO), STATE (a CNTY without STATE), and
+//   APP_KORVAL_ERRORS (the note's first line is the import's "Error:" line).
+// A QSO an import made keeps a run of fields even when it keeps none of these: it came from a
+// file, and the export writes no callsign note for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "logbook/qso_kept_fields.h"
 
 namespace korval {
 
 class TQsoData;
 struct TQsoRecord;
 
-// A text of the callsign note and the tag it came from (NAME, QTH, ADDRESS, QSL_VIA, NOTES).
-struct TCallNotePiece {
-    const char* Tag;
-    std::string Value;
+// The tags of a QSO's own texts, which the callsign note shows.
+bool IsOwnTextTag(std::string_view tag);
+
+// A QSO's kept fields for reading: views into the log's store, valid until the store changes.
+class TAdifKept {
+public:
+    TAdifKept() = default;
+    TAdifKept(const TQsoData* log, const TQsoRecord& q) { Read(log, q); }
+    void Read(const TQsoData* log, const TQsoRecord& q);
+    // The QSO came from a file (it keeps a run, perhaps an empty one).
+    bool FromFile() const { return fromFile_; }
+    // The field's value; null when the QSO keeps no such field.
+    const std::string_view* Find(std::string_view tag) const;
+    const std::vector<TKeptField>& Fields() const { return fields_; }
+
+private:
+    std::vector<TKeptField> fields_;
+    bool fromFile_ = false;
 };
 
-struct TAdifKeptValues {
-    std::string Mode, Submode, RstSent, RstRcvd, Band, Freq;
-    std::string State, County, QslRDate;
-    bool NoQslSDate = false;  // QSL_SENT Y without QSLSDATE: the QSL-sent date is the QSO's date
-    // CNTY without STATE: the QSO's state came from the county or the call, and the export
-    // writes none (the county carries it), so that the next import reads the same.
-    bool NoState = false;
-    // What went into the callsign note, in the file's order (after the import's note clean-up;
-    // a QSL_VIA without the "QSLVIA " mark the note puts before it).
-    std::vector<TCallNotePiece> CallNote;
-    // Where the texts do not fit into the QSO's note: only their tags and lengths ("N10Q9"), by
-    // which the export finds them in a callsign note that holds this QSO's texts alone.
-    std::string CallNoteMap;
-    // Every other field of the record that the QSO record has no place for (TIME_OFF, OPERATOR,
-    // LOTW_QSL_RCVD, an 8-character GRIDSQUARE, ...), tag in upper case and value as the file
-    // has them (in this program's character set where it has the characters), in the order of
-    // their tags: the export writes each back.
-    struct TField {
-        std::string Tag, Value;
+// The kept fields of the QSO an import reads, built field by field without a heap block each.
+class TKeptFieldsBuilder {
+public:
+    void Clear();
+    // A field given again replaces the earlier one (which then loses its place); true when that
+    // one had another value.
+    bool Set(std::string_view tag, std::string_view value);
+    void Remove(std::string_view tag);
+    bool Find(std::string_view tag, std::string_view* value = nullptr) const;
+    std::size_t Size() const { return spans_.size(); }
+    TKeptField At(std::size_t i) const;
+    // In the order of their tags (stable), the own texts together in their order.
+    void SortByTag();
+    // Some field has a value (not only fields the file did not give).
+    bool AnyValue() const;
+    // The QSO's run in the store.
+    void SetInto(TQsoKeptFields& store, TQsoRecord& q) const;
+
+private:
+    struct TSpan {
+        std::uint32_t tagAt, tagLen, valueAt, valueLen;
     };
-    std::vector<TField> Other;
-    // The value of an other field; null when the record had none.
-    const std::string* OtherValue(std::string_view tag) const;
-
-    bool Empty() const;
-    // The tag of a callsign-note field (its static name), or null.
-    static const char* CallNoteTag(std::string_view tag);
-    // Keeps the callsign-note texts by their tags and lengths only.
-    void MapCallNote();
-    // The note line; "" when nothing is kept.
-    std::string NoteItem() const;
-    // Reads a note line written by NoteItem from the start of text; false for any other text.
-    // used, when given, gets the line's length (the line ends at a bar or at the text's end).
-    static bool FromNoteItem(std::string_view text, TAdifKeptValues& kept, std::size_t* used = nullptr);
-    // Reads the text the log keeps beside a QSO (TQsoData::Fields, a NoteItem text); a CALLNOTE
-    // there is a field of the file, not the map of an older note.
-    static bool FromKeptFields(std::string_view text, TAdifKeptValues& kept);
+    std::string bytes_;
+    std::vector<TSpan> spans_;
 };
 
-// A QSO note taken apart for the ADIF export: the kept values, the frequency of a "Freq=" line
-// (as the import wrote it) when it is a frequency ADIF knows, and the rest of the note for the
-// comment: Comment holds every other line, the "Freq=" line too, joined with bars, and
-// CommentWithoutFreq the same without that "Freq=" line, for an export that writes the
-// frequency as FREQ. The import puts the FREQ back as that line, so the note comes back the same.
-struct TAdifNoteParts {
-    TAdifKeptValues Kept;
-    std::string Freq;
-    std::string Comment;
-    std::string CommentWithoutFreq;
-};
-TAdifNoteParts SplitAdifNote(std::string_view note);
-// The same for a QSO whose kept values the log keeps beside it (keptFields, a NoteItem text);
-// a QSO of an older log keeps them in its note.
-TAdifNoteParts SplitAdifNote(std::string_view note, std::string_view keptFields);
+// A value of an ADIF file in the kept form (UTF-8): 8-bit text is converted; where the file as a
+// whole is UTF-8 (fileIsUtf8), a value whose last character is cut off keeps its bytes.
+void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out);
 
-// The callsign note of a QSO as ADIF fields. madeOfKeptTexts: the note holds nothing but kept
-// texts of the call's QSOs (what imports merged there), and the QSO's own pieces are the fields,
-// in the file's order, so that an import of them builds the same note again. Else the operator
-// wrote in it, and the note is cut instead: a piece that is a kept text of the QSO (whole,
-// between bars) gets its tag, each stretch of text between such pieces the tag "NOTES".
-std::vector<TCallNotePiece> SplitCallNote(std::string_view callNote, const TAdifKeptValues& kept, bool madeOfKeptTexts);
-// The texts kept values put into the callsign note ("QSLVIA " before a QSL route).
-void AddCallNoteTexts(const TAdifKeptValues& kept, std::vector<std::string>& texts);
-// Whether the callsign note holds nothing but these texts (between bars and blanks, as the
-// import's merges leave them; the last one perhaps cut where a note of 255 characters ends).
-bool CallNoteMadeOf(std::string_view note, std::vector<std::string> texts);
+// A kept value as the notes hold texts: line breaks as bars, in this program's character set
+// where it has the characters. The text may be put into scratch.
+std::string_view KeptNoteText(std::string_view value, std::string& scratch);
+
+// The parts of a QSO's note that the ADIF export writes apart: the import's error items (when
+// errorLine says that the note leads with the import's "Error:" line), the frequency of a
+// "Freq=" line that leads the rest (the import's FREQ, or the radio's) while it lies on the
+// QSO's band, and the comment, which is the rest.
+struct TQsoNoteParts {
+    std::string_view Errors, Freq, Comment;
+};
+TQsoNoteParts SplitQsoNote(std::string_view note, const TQsoRecord& q, bool errorLine);
+
+// A time of day as ADIF's six digits HHMMSS.
+std::string SixDigitTime(std::int32_t seconds);
 
 // An ADIF date (YYYYMMDD) of a day this program can hold (1900 to 2079), as a day number.
 bool DayOfAdifDate(std::string_view value, std::uint16_t& day);
 
-// The kept values of a QSO of the log (in the log's kept fields, or in its note).
-TAdifKeptValues KeptValuesOf(const TQsoRecord& q, const TQsoData* log);
+// The report the import makes of a file's RST text in a mode (the mode's default where the
+// text is none).
+std::uint16_t ImportedReport(std::string_view text, int mode);
 
-// The mode a QSO is listed and printed with: the ADIF mode its note keeps (the submode when
-// there is one: FT8, FT4, PSK63) while the QSO is still in the table mode the import filed it
-// under, else the table mode's name.
+// The mode a QSO is listed and printed with: the ADIF mode it keeps (the submode when there is
+// one: FT8, FT4, PSK63) while the QSO is still in the table mode the import filed it under, else
+// the table mode's name.
 std::string QsoModeText(const TQsoRecord& q);  // of a QSO of the current log
 std::string QsoModeText(const TQsoRecord& q, const TQsoData* log);
+std::string QsoModeText(const TQsoRecord& q, const TAdifKept& kept);
 // A report of a QSO as listed, printed and exported: the report the file gave where the record
-// could not hold it ("-10" of FT8) while the QSO still has the default it got for it, else the
+// holds what the import made of it ("-10" of FT8), none where the file gave none, else the
 // record's report.
 std::string QsoReportText(const TQsoRecord& q, bool sent);
-std::string QsoReportText(const TQsoRecord& q, const TAdifKeptValues& kept, bool sent);
+std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent);
+// Whether the file gave the report (else the export writes none).
+bool QsoReportGiven(const TQsoRecord& q, const TAdifKept& kept, bool sent);
 // The band a QSO is listed and printed with: the table's name, or for a band the table lacks
-// (60 m) the ADIF band the import kept (or that of the frequency it kept), as the export writes it.
+// (60 m) the ADIF band the QSO keeps (or that of the frequency it keeps), as the export writes it.
 std::string QsoBandText(const TQsoRecord& q);  // of a QSO of the current log
 std::string QsoBandText(const TQsoRecord& q, const TQsoData* log);
 // What a column of the log list or a log listing shows for a QSO (ReportCellText), with its mode,

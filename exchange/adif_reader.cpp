@@ -3,7 +3,7 @@
 
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "exchange/import_common.h"
 
 #include "logbook/bands_modes.h"
@@ -14,6 +14,7 @@
 #include "base/string_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -194,9 +195,10 @@ struct TRecordTags {
     const char* bandName = "";  // BAND as an ADIF band
     std::string badBand;       // a BAND value no rule accepts
     bool haveBadBand = false;
-    std::string freq;          // the last non-empty FREQ
+    std::string freq, freqRaw; // the last non-empty FREQ (and as the file wrote it)
     bool satellite = false;    // PROP_MODE SAT
     std::string mode, submode, ownMode;
+    std::string modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
     std::string rstSent, rstRcvd;  // the reports as written
     std::string state, cnty;
@@ -204,48 +206,20 @@ struct TRecordTags {
     bool qslSent = false;
 };
 
-// Free text of other programs: UTF-8 becomes this program's character set where it can, line by
-// line; a line with characters it lacks keeps its bytes, and the record says so. The item names
-// where the text went (NAME, QTH and NOTES all go to the callsign note), so that the export of
-// the note imports to the same item again.
+// Free text of the file in this program's character set: of a UTF-8 file, line by line where
+// it can (a line with characters it lacks keeps its bytes); an 8-bit file's is that already.
 // The converted text goes to scratch.
-std::string_view localText(const char* where, std::string_view value, std::string& scratch, TImportContext& ctx)
+std::string_view localText(TImportContext& ctx, std::string_view value, std::string& scratch)
 {
     bool plain = true;
     for (char c : value)
         plain = plain && static_cast<unsigned char>(c) < 0x80;
-    if (plain)
+    if (plain || !ctx.FileIsUtf8())
         return value;
-    // Correct UTF-8 is no error, also where the 8-bit set lacks characters and the text keeps
-    // its UTF-8 bytes.
-    (void)ctx;
-    (void)where;
     std::string converted;
     Utf8LinesToWin1252(value, converted);
     scratch.swap(converted);
     return scratch;
-}
-constexpr const char* kCallNote = "Callsign note";
-constexpr const char* kQsoNote = "QSO note";
-
-// NAME, QTH, ADDRESS, QSL_VIA (trimmed, the mark before it) and NOTES: the text goes to the
-// callsign note, and is kept so that the export writes it back to its own field.
-void callNoteText(const char* tag, std::string_view value, std::string& scratch, TImportContext& ctx,
-                  std::string_view mark = {}, bool trim = true)
-{
-    std::string_view t = localText(kCallNote, value, scratch, ctx);
-    if (trim)
-        t = Trim(t);
-    if (t.empty())
-        return;
-    ctx.Kept.CallNote.push_back({TAdifKeptValues::CallNoteTag(tag), std::string(t)});
-    if (mark.empty()) {
-        appendNote(ctx.Note[0], t);
-    } else {
-        std::string marked(mark);
-        marked.append(t);
-        appendNote(ctx.Note[0], marked);
-    }
 }
 
 // A plain decimal with its point moved places to the left ("14070000", 6 gives "14.070000");
@@ -331,6 +305,17 @@ bool hasLine(std::string_view text, std::string_view line)
     return false;
 }
 
+// Whether six digits HHMMSS are the time of day.
+bool sameTime(std::string_view digits, std::int32_t seconds)
+{
+    const int parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
+    for (int i = 0; i < 3; ++i)
+        if (digits[static_cast<std::size_t>(2 * i)] != '0' + parts[i] / 10 ||
+            digits[static_cast<std::size_t>(2 * i + 1)] != '0' + parts[i] % 10)
+            return false;
+    return true;
+}
+
 // Tag names are compared by length first: most comparisons of a record end there.
 template <std::size_t N>
 bool isName(std::string_view name, const char (&s)[N])
@@ -360,51 +345,134 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
 
 // The fields whose values the QSO record, its notes and its kept values give back as the file
 // had them; the reader keeps every other field whole beside the record. Some of these are kept
-// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R).
-bool recordGivesBack(std::string_view name)
+// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R). The number of
+// such a field (its place in the table), -1 for any other; the fields of a header, in a file
+// whose records start at once, are not the QSO's and count as given back (-2).
+constexpr std::string_view givenBack[] = {
+    "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
+    "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "NAME", "QTH", "ADDRESS",
+    "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS", "EOR", "EOH"};
+static_assert(std::size(givenBack) <= 64);
+// The first eight characters of a name as one number (zeros after a shorter one).
+inline std::uint64_t namePrefix(std::string_view name)
 {
-    // Fields of a header, in a file whose records start at once: not the QSO's.
+    std::uint64_t w = 0;
+    std::memcpy(&w, name.data(), name.size() < 8 ? name.size() : 8);
+    return w;
+}
+// The number of a tag's name (read into TADIFTag::nameText, which has room for eight bytes
+// whatever the name's length): one probe of a small table by the length and the first eight
+// characters.
+int givenBackIndex(const TADIFTag& tag)
+{
+    const std::string_view name = tag.name;
+    struct TSlot {
+        std::uint64_t prefix = 0;
+        std::int8_t index = -1;
+        std::uint8_t length = 0;
+    };
+    constexpr std::size_t kSlots = 256;
+    static const auto slots = [] {
+        std::array<TSlot, kSlots> t{};
+        for (int i = 0; i < static_cast<int>(std::size(givenBack)); ++i) {
+            const std::string_view n = givenBack[static_cast<std::size_t>(i)];
+            std::size_t at = ((namePrefix(n) * 0x9E3779B97F4A7C15ull) >> 56 ^ n.size()) % kSlots;
+            while (t[at].index >= 0)
+                at = (at + 1) % kSlots;
+            t[at] = {namePrefix(n), static_cast<std::int8_t>(i), static_cast<std::uint8_t>(n.size())};
+        }
+        return t;
+    }();
+    std::uint64_t prefix;
+    std::memcpy(&prefix, tag.nameText, 8);
+    if (name.size() < 8)
+        prefix &= (std::uint64_t(1) << (8 * name.size())) - 1;
+    for (std::size_t at = ((prefix * 0x9E3779B97F4A7C15ull) >> 56 ^ name.size()) % kSlots; slots[at].index >= 0;
+         at = (at + 1) % kSlots) {
+        const TSlot& slot = slots[at];
+        if (slot.length == name.size() && slot.prefix == prefix &&
+            (name.size() <= 8 ||
+             std::memcmp(givenBack[static_cast<std::size_t>(slot.index)].data() + 8, name.data() + 8, name.size() - 8) == 0))
+            return slot.index;
+    }
     if (name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
         name.substr(0, 7) == "USERDEF")
+        return -2;
+    return -1;
+}
+
+// A field the record holds once (number index of givenBack), given again with another value in
+// the same record: the later value stands and the earlier one is kept nowhere, which the summary
+// names. The end of the record is no such field. False for a field given again with the same
+// value: it is the same field, read once.
+bool noteRepeated(int index, std::string_view name, std::string_view value, TImportContext& ctx)
+{
+    // COMMENT given again adds to the note, as a line of its own.
+    if (index < 0 || name == "EOR" || name == "EOH" || name == "COMMENT")
         return true;
-    static const std::string_view names[] = {
-        "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
-        "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE", "NAME", "QTH",
-        "ADDRESS", "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS",
-        "EOR", "EOH"};
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-// Kept in this program's character set where it has the characters (as the record's text is),
-// so that a file of 8 bits and its export in UTF-8 keep the same values.
-// A field the record holds once, given again with another value in the same record: the later
-// value stands and the earlier one is kept nowhere, which the summary names. The texts that join
-// the notes and the end of the record are no such fields.
-void noteRepeated(std::string_view name, std::string_view value, std::vector<std::pair<std::string, std::string>>& seen,
-                  TImportContext& ctx)
-{
-    if (TAdifKeptValues::CallNoteTag(name) || name == "COMMENT" || name == "EOR" || name == "EOH" ||
-        name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
-        name.substr(0, 7) == "USERDEF")
-        return;
-    for (auto& [tag, v] : seen)
-        if (tag == name) {
-            if (v != value) {
-                ++ctx.Count.NotKept[tag];
-                // What was kept of the earlier value goes with it.
-                std::erase_if(ctx.Kept.Other, [&](const TAdifKeptValues::TField& f) { return f.Tag == name; });
-                v = value;
-            }
-            return;
+    const std::uint64_t bit = std::uint64_t(1) << index;
+    std::string_view& seen = ctx.SeenValues[static_cast<std::size_t>(index)];
+    // A value read from the file as it stands is looked at there; another (its line breaks
+    // turned into bars) is copied, as the next tag reads over it.
+    auto remember = [&] {
+        if (value.data() >= ctx.Data.data() && value.data() + value.size() <= ctx.Data.data() + ctx.Data.size()) {
+            seen = value;
+        } else {
+            std::string& copy = ctx.SeenCopies[static_cast<std::size_t>(index)];
+            copy.assign(value);
+            seen = copy;
         }
-    seen.emplace_back(name, value);
+    };
+    if (ctx.SeenMask & bit) {
+        if (seen == value)
+            return false;
+        ++ctx.Count.NotKept[std::string(name)];
+        // What was kept of the earlier value goes with it.
+        ctx.Kept.Remove(name);
+        remember();
+        return true;
+    }
+    ctx.SeenMask |= bit;
+    remember();
+    return true;
 }
 
-void keepField(TImportContext& ctx, std::string_view name, std::string_view value)
+bool isAscii(std::string_view text)
 {
-    std::string local;
-    Utf8LinesToWin1252(value, local);
-    ctx.Kept.Other.push_back({std::string(name), std::move(local)});
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// A value in the kept form (UTF-8); whether the file is UTF-8 is found out only for a value that
+// needs it (one with a byte above 127).
+void keptForm(TImportContext& ctx, std::string_view raw, std::string& out)
+{
+    if (isAscii(raw))
+        out.assign(raw);
+    else
+        KeptValueFromFile(raw, ctx.FileIsUtf8(), out);
+}
+
+// Kept as the file wrote it (in UTF-8). A field given again with another value: the earlier
+// value is kept nowhere, which the summary names.
+void keepField(TImportContext& ctx, std::string_view name, std::string_view raw)
+{
+    std::string_view value = raw;
+    if (!isAscii(raw)) {
+        KeptValueFromFile(raw, ctx.FileIsUtf8(), ctx.KeptScratch);
+        value = ctx.KeptScratch;
+    }
+    if (ctx.Kept.Set(name, value))
+        ++ctx.Count.NotKept[std::string(name)];
 }
 
 } // namespace
@@ -414,6 +482,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
     tag.name = {};
     tag.value = {};
     tag.whole = {};
+    tag.raw = {};
     const char* d = ctx.Data.data();
     const std::size_t n = ctx.Data.size();
     std::size_t p = ctx.Pos;
@@ -531,6 +600,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
         }
         if (plain > take)
             plain = take;
+        tag.raw = std::string_view(v, take);
         if (plain == take) {
             // The common case: the value as it stands in the file.
             tag.whole = std::string_view(v, take);
@@ -572,10 +642,11 @@ bool ImportADIFRecord(TImportContext& ctx)
     q.Mode = 0;
     TRecordTags bm;
     TADIFTag tag;
-    std::vector<std::pair<std::string, std::string>> seen;  // record fields read, for repeats
     std::string converted;  // a value in this program's character set
+    std::string_view timeOn;  // TIME_ON as the file wrote it
+    std::string_view qslSentDate;  // QSLSDATE as the file wrote it
+    bool sawRstSent = false, sawRstRcvd = false, sawQslRcvd = false;
     bool sawEor = false;
-    bool sawAnything = false;
     for (;;) {
         ReadADIFTag(ctx, tag);
         const std::string_view name = tag.name, value = tag.value;
@@ -584,26 +655,27 @@ bool ImportADIFRecord(TImportContext& ctx)
                 break;
             continue;
         }
-        sawAnything = true;
         // A zero-length value is a field the record does not have; only an empty report is
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
-        if (!recordGivesBack(name))
-            keepField(ctx, name, tag.whole);
-        else
-            noteRepeated(name, tag.whole, seen, ctx);
+        const int given = givenBackIndex(tag);
+        if (given == -1)
+            keepField(ctx, name, tag.raw);
+        else if (!noteRepeated(given, name, tag.whole, ctx))
+            continue;
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
                 if (bm.section == 0)
                     bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
-                callNoteText("ADDRESS", tag.whole, converted, ctx);
+                keepField(ctx, name, tag.raw);
             } else if (isName(name, "APP_KORVAL_MODE")) {
                 bm.ownMode = value;
             } else if (isName(name, "APP_KORVAL_ERRORS")) {
-                Utf8LinesToWin1252(value, ctx.FileErrors);
+                // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
+                ctx.FileErrors = localText(ctx, tag.whole, converted);
             }
             break;
         case 'B':
@@ -630,27 +702,34 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'C':
             if (isName(name, "CALL")) {
                 // In this program's character set, as the export's UTF-8 reads back.
-                const std::string_view call = localText(kCallNote, tag.whole, converted, ctx);
+                const std::string_view call = localText(ctx, tag.whole, converted);
                 // A call given again in the record decides anew whether the QSO counts.
                 q.Flags |= qfValidForAwards;
                 NormalizeImportCall(call, ctx);
                 // The record holds 12 characters: a longer call is kept whole.
-                if (Trim(call).size() > 12)
-                    keepField(ctx, name, tag.whole);
+                if (Trim(call).size() > 12 || tag.raw.size() != tag.whole.size())
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "CQZ")) {
                 int z = DigitsValue(value);
-                ctx.FileZone = tag.whole;
+                keptForm(ctx, tag.raw, ctx.FileZone);
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, value);
                     z = 0;
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
             } else if (isName(name, "COMMENT")) {
-                const std::string_view text = localText(kQsoNote, tag.whole, converted, ctx);
-                ctx.FileComment += ctx.FileComment.empty() ? std::string(text) : "|" + std::string(text);
-                appendNote(ctx.Note[1], text);
+                // The note's text of the kept form (UTF-8, whatever the file).
+                std::string raw;
+                keptForm(ctx, tag.raw, raw);
+                appendNote(ctx.Note[1], KeptNoteText(raw, converted));
+                if (!ctx.FileCommentRaw.empty())
+                    ctx.FileCommentRaw += "\r\n";
+                ctx.FileCommentRaw += raw;
             } else if (isName(name, "CNTY")) {
-                Utf8LinesToWin1252(value, bm.cnty);
+                bm.cnty = localText(ctx, value, converted);
+                keptForm(ctx, tag.raw, ctx.FileCounty);
             }
             break;
         case 'D':
@@ -662,107 +741,135 @@ bool ImportADIFRecord(TImportContext& ctx)
                 sawEor = true;
             break;
         case 'F':
-            if (isName(name, "FREQ"))
+            if (isName(name, "FREQ")) {
                 bm.freq = value;
+                keptForm(ctx, tag.raw, bm.freqRaw);
+            }
             break;
         case 'G':
             if (isName(name, "GRIDSQUARE")) {
                 // An 8- or 10-character locator is stored to the field's 6 characters.
                 std::string g = FormatGridLocator(value.substr(0, 6));
-                if (IsValidGrid(g))
+                // One the record cannot take leaves it without (the earlier one given in the
+                // record stands no more).
+                if (IsValidGrid(g)) {
                     q.Grid = g;
-                else
+                } else {
+                    q.Grid.clear();
                     ctx.ReportSimpleError(fiGrid, value);
-                // The whole locator, where the record holds only its start or none of it.
-                if (value.size() > 6 || !IsValidGrid(g))
-                    keepField(ctx, name, tag.whole);
+                }
+                // The whole locator, where the record holds only its start or none of it, or
+                // writes it otherwise.
+                if (value.size() > 6 || !IsValidGrid(g) || g != value)
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'I':
             if (isName(name, "IOTA")) {
                 NormalizeImportIota(value, q.Iota, ctx);
                 if (q.Iota.empty())
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'M':
             if (isName(name, "MODE") && !value.empty()) {
                 bm.mode = value;
+                keptForm(ctx, tag.raw, bm.modeRaw);
                 bm.haveMode = true;
             }
             break;
         case 'N':
-            if (isName(name, "NAME")) {
-                callNoteText("NAME", tag.whole, converted, ctx);
-            } else if (isName(name, "NOTES")) {
-                callNoteText("NOTES", tag.whole, converted, ctx, {}, false);
-            }
+            if (isName(name, "NAME") || isName(name, "NOTES"))
+                keepField(ctx, name, tag.raw);
             break;
         case 'P':
             if (isName(name, "PROP_MODE")) {
                 std::string_view t = Trim(value);
                 bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
-                if (!bm.satellite)  // SAT in any case is the satellite band's own
-                    keepField(ctx, name, tag.whole);
+                if (!bm.satellite || value != "SAT")  // SAT is the satellite band's own
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         case 'Q':
             if (isName(name, "QSO_DATE")) {
                 ParseADIFDate(fiDate, value, q.Date, ctx);
             } else if (isName(name, "QSL_RCVD")) {
-                if (!value.empty() && (value[0] == 'Y' || value[0] == 'y'))
+                sawQslRcvd = true;
+                q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
+                if (value[0] == 'Y' || value[0] == 'y')
                     q.Flags |= qfQslReceived;
                 // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
                 if (value != "Y" && value != "N")
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "QSL_SENT")) {
                 // "R" is a card requested, not one sent: only "Y" says the card went out.
                 bm.qslSent = value[0] == 'Y' || value[0] == 'y';
                 if (value != "Y")
-                    keepField(ctx, name, tag.whole);
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "QSLSDATE")) {
                 ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
-            } else if (isName(name, "QSLRDATE")) {
-                // The record keeps only that the card came; the date goes with the QSO's note.
-                std::uint16_t day = 0;
-                if (DayOfAdifDate(value, day))
-                    ctx.Kept.QslRDate = value;
-            } else if (isName(name, "QTH")) {
-                callNoteText("QTH", tag.whole, converted, ctx);
-            } else if (isName(name, "QSL_VIA")) {
-                callNoteText("QSL_VIA", tag.whole, converted, ctx, "QSLVIA ");
+                qslSentDate = tag.raw;
+            } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
+                keepField(ctx, name, tag.raw);
             }
             break;
         case 'R':
             if (isName(name, "RST_SENT")) {
+                sawRstSent = true;
                 ParseImportRst(fiRstS, value, q.RstSent, ctx);
-                bm.rstSent = value;
+                keptForm(ctx, tag.raw, bm.rstSent);
             } else if (isName(name, "RST_RCVD")) {
+                sawRstRcvd = true;
                 ParseImportRst(fiRstR, value, q.RstRcvd, ctx);
-                bm.rstRcvd = value;
+                keptForm(ctx, tag.raw, bm.rstRcvd);
             }
             break;
         case 'S':
             if (isName(name, "SRX")) {
-                q.Exchange = localText("SRX", value, converted, ctx);
-                if (tag.whole.size() > 4)  // the record holds four characters
-                    keepField(ctx, name, tag.whole);
+                // The record holds four characters (of this program's set: "00‰" are three).
+                const std::string_view exchange = localText(ctx, tag.whole, converted);
+                q.Exchange = exchange;
+                if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             } else if (isName(name, "STATE")) {
-                Utf8LinesToWin1252(Trim(value), bm.state);
+                bm.state = localText(ctx, Trim(value), converted);
+                keptForm(ctx, tag.raw, ctx.FileState);
             } else if (isName(name, "SUBMODE")) {
                 bm.submode = value;
+                keptForm(ctx, tag.raw, bm.submodeRaw);
             }
             break;
         case 'T':
             if (isName(name, "TIME_ON")) {
-                if (ParseImportTime(value, q.Time, ctx))
+                // A time that does not read is named in the error item; the record's time goes
+                // back out then.
+                timeOn = tag.raw;
+                if (ParseImportTime(value, q.Time, ctx)) {
                     ctx.ReportImportError(fiTime, value);
+                    timeOn = {};
+                }
             } else if (isName(name, "TIME_OFF")) {
                 if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
                     ctx.ReportImportError(fiTime, value);
             } else if (isName(name, "TEN_TEN")) {
                 q.CustAwdId = "1010";
                 q.CustAwdVal = value;
+                if (tag.raw.size() > 8 || tag.raw.size() != tag.whole.size())
+                    keepField(ctx, name, tag.raw);
+                else
+                    ctx.Kept.Remove(name);
             }
             break;
         default:
@@ -771,11 +878,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (sawEor)
             break;
     }
-    (void)sawAnything;
     if (!sawEor)
         return true;
 
-    TAdifKeptValues& kept = ctx.Kept;
+    TKeptFieldsBuilder& kept = ctx.Kept;
     resolveStateAndCounty(bm.state, bm.cnty, bm.section, ctx);
     // FREQ: a line of the QSO note (first, unless the comment brought the same line), and the band
     // of the frequency. A frequency of an ADIF band that the band table lacks files the QSO under
@@ -799,12 +905,13 @@ bool ImportADIFRecord(TImportContext& ctx)
         // A value that is no frequency of any band (a negative one), or one on another band than
         // BAND (a satellite's downlink), is kept as the file has it: read again it gives the same.
         if (!onSomeBand || otherBand)
-            keepField(ctx, "FREQ", bm.freq);
+            kept.Set("FREQ", bm.freqRaw);
         if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {
                 line += '|';
                 ctx.Note[1].insert(0, line);
+                ctx.FreqLeadsNote = true;
             }
         }
         bm.freq.swap(freq);
@@ -826,7 +933,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         band = SatBand;
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
         // may be the downlink's, on another band), or that of its frequency.
-        kept.Band = bm.bandName[0] ? bm.bandName : freqAdif;
+        keptBand = bm.bandName[0] ? bm.bandName : freqAdif;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;
@@ -843,15 +950,15 @@ bool ImportADIFRecord(TImportContext& ctx)
         band = ctx.Settings.DefaultBand;
     }
     q.Band = static_cast<std::uint8_t>(band);
-    if (keptBand[0]) {
-        // Never filed on a band it was not on: no band, and ADIF's band for the export.
-        kept.Band = keptBand;
-    }
+    // Never filed on a band it was not on: no band, and ADIF's band for the export.
+    if (keptBand[0])
+        kept.Set("BAND", keptBand);
     // The note filter Frequency keeps the frequency out of the note, not out of the log.
     if (ctx.Filter.FilterFreq && freqKnown)
-        kept.Freq = bm.freq;
+        kept.Set("FREQ", bm.freq);
     // Mode: MODE with SUBMODE, or this program's own mode where ADIF has none of its own. A mode
-    // the table cannot tell (FT8, PSK63, USB) is filed under its group's table mode and kept.
+    // the table cannot tell (FT8, PSK63, USB) or files under another (MTONE, FSK) is filed under
+    // its group's table mode, and the file's MODE and SUBMODE are kept.
     const int direct = bm.haveMode && bm.submode.empty() && bm.ownMode.empty() ? DirectAdifMode(bm.mode) : 0;
     if (direct != 0) {
         q.Mode = static_cast<std::uint8_t>(direct);
@@ -864,18 +971,23 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (mode == 0) {
             ctx.ReportImportError(fiMode, bm.submode.empty() ? bm.mode : bm.mode + "/" + bm.submode);
             mode = ctx.Settings.DefaultMode;
+            // Filed under the default mode: the file's mode goes back out as it wrote it.
+            kept.Set("MODE", bm.modeRaw);
+            if (!bm.submode.empty())
+                kept.Set("SUBMODE", bm.submodeRaw);
         } else if (!own) {
-            TAdifMode back = ModeToAdif(mode);
-            if (n.Known && (n.Mode != back.Mode || n.Submode != back.Submode)) {
-                kept.Mode = n.Mode;
-                kept.Submode = n.Submode;
+            const TAdifMode back = ModeToAdif(mode);
+            if (!EqualNoCase(bm.mode, back.Mode) || !EqualNoCase(bm.submode, back.Submode)) {
+                kept.Set("MODE", bm.modeRaw);
+                if (!bm.submode.empty())
+                    kept.Set("SUBMODE", bm.submodeRaw);
             }
         }
         q.Mode = static_cast<std::uint8_t>(mode);
     }
 
     ctx.ReportEmptyField(fiCallsign, q.Call.empty());
-    if (ctx.ReportEmptyField(fiBand, q.Band == 0 && kept.Band.empty()))
+    if (ctx.ReportEmptyField(fiBand, q.Band == 0 && keptBand[0] == 0))
         q.Band = ctx.Settings.DefaultBand;
     if (ctx.ReportEmptyField(fiMode, q.Mode == 0))
         q.Mode = ctx.Settings.DefaultMode;
@@ -885,16 +997,36 @@ bool ImportADIFRecord(TImportContext& ctx)
         q.Time = 0;
     if (q.Group == 0)
         q.Group = ctx.Settings.DefaultGroup;
+    // The reports: the record takes the mode's default where the file gave none or one it cannot
+    // hold; the file's text goes back out where the record does not give it as written, and a
+    // report the file did not have goes back out as none.
+    const std::string sentText = bm.rstSent, rcvdText = bm.rstRcvd;
     CheckImportRst(fiRstS, q.RstSent, q.Mode, bm.rstSent, ctx);
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
-    kept.RstSent = bm.rstSent;
-    kept.RstRcvd = bm.rstRcvd;
+    auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, const std::string& text) {
+        if (!given)
+            kept.Set(tagName, {});
+        else if (!text.empty() && RstToStr(report) != text && ImportedReport(text, q.Mode) == report)
+            kept.Set(tagName, text);  // only a text that gives the record's report back
+    };
+    keepReport("RST_SENT", sawRstSent, q.RstSent, sentText);
+    keepReport("RST_RCVD", sawRstRcvd, q.RstRcvd, rcvdText);
+    if (!sawQslRcvd)
+        kept.Set("QSL_RCVD", {});
     // A card sent without a date is dated as the QSO, as a QSL date set for QSOs without one is;
-    // the note says that the file gave no date, so that the export does not write one.
+    // the QSO keeps that the file gave no date, so that the export does not write one.
     if (bm.qslSent && q.QslSentDate == 0) {
         q.QslSentDate = q.Date;
-        kept.NoQslSDate = true;
+        kept.Set("QSLSDATE", {});
     }
+    // A date with another status than Y (N, R...): both go back as the file gave them.
+    std::uint16_t sentDay = 0;
+    if (!bm.qslSent && q.QslSentDate != 0 && ctx.Kept.Find("QSL_SENT") && DayOfAdifDate(Trim(qslSentDate), sentDay) &&
+        sentDay == q.QslSentDate)
+        keepField(ctx, "QSLSDATE", qslSentDate);
+    // TIME_ON without seconds (or otherwise than as six digits), so that it goes back as written.
+    if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && sameTime(timeOn, q.Time)))
+        keepField(ctx, "TIME_ON", timeOn);
     return false;
 }
 

@@ -310,7 +310,7 @@ std::string TAwardReport::QSOLine(const TQsoRecord& q) const
         return s;
     cell(FormatDateDMY(q.Date));
     cell(BandShortName(q.Band));
-    cell(QsoModeText(q));
+    cell(QsoModeText(q, Log()));
     if (award_ != akWas)
         cell(CountryName(q.Country));
     return s;

@@ -2,8 +2,10 @@
 
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
+#include "exchange/adif_reader.h"
+#include "exchange/import_common.h"
 #include "exchange/translation_table.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
@@ -15,6 +17,7 @@
 #include "logbook/entry_mode.h"
 #include "logbook/progress.h"
 #include "logbook/qso_entry.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 #include "base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -123,6 +126,52 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
+// The county of a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) in a state, as the
+// import looks it up; 0 when the text is of another state or names none of its counties.
+// A CNTY of another state ("AL,MORGAN" of a QSO in OH) gives the county of its name in the QSO's
+// state, as the import made it, while the note's error line (errors) still names it so.
+std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
+{
+    std::string local;
+    Utf8LinesToWin1252(cnty, local);
+    std::string_view t = local;
+    const std::string abbrev = stateAbbrev(state);
+    if (t.size() >= 3 && t[2] == ',') {
+        if (!EqualNoCase(t.substr(0, 2), abbrev)) {
+            const std::string item = "County=" + local + "(" + abbrev + ")";
+            bool named = false;
+            for (std::size_t start = 0; start <= errors.size() && !named;) {
+                std::size_t end = errors.find(", ", start);
+                if (end == std::string_view::npos)
+                    end = errors.size();
+                named = errors.substr(start, end - start) == item;
+                start = end + 2;
+            }
+            if (!named)
+                return 0;
+        }
+        t.remove_prefix(3);
+    }
+    return FindImportCounty(abbrev, t);
+}
+
+// Whether a kept value begins with what the import made of it in the record's field of a few
+// characters: its bytes, its text in this program's character set, or its bytes with line breaks
+// as bars.
+bool startsAsRecord(std::string_view kept, std::string_view record)
+{
+    if (kept.substr(0, record.size()) == record)
+        return true;
+    std::string scratch;
+    if (KeptNoteText(kept, scratch).substr(0, record.size()) == record)
+        return true;
+    std::string bars;
+    for (char c : kept)
+        if (c != '\r')
+            bars += c == '\n' ? '|' : c;
+    return std::string_view(bars).substr(0, record.size()) == record;
+}
+
 std::string LowerTag(std::string_view tag)
 {
     std::string t(tag);
@@ -132,77 +181,81 @@ std::string LowerTag(std::string_view tag)
     return t;
 }
 
-std::string hhmmss(std::int32_t seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    const int parts[3] = {(seconds / 3600) % 100, (seconds / 60) % 60, seconds % 60};
-    std::string s(6, '0');
-    for (int i = 0; i < 3; ++i) {
-        s[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + parts[i] / 10);
-        s[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + parts[i] % 10);
-    }
-    return s;
-}
-
 TExportViewProvider viewProvider;
 
 } // namespace
 
 std::string ADIFHeader() { return "ADIF export from Korval <adif_ver:5>3.1.4 <programid:6>Korval <eoh>\r\n"; }
 
-void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
-                      bool callNoteOfImports, std::string_view keptFields)
+void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_view callNote, const TTwoIndex* table,
+                      std::string& out, TAdifExportState& state)
 {
     TAdifLine line(out);
+    // The fields written, so that none goes out twice.
+    std::vector<std::string_view> written;
+    auto mark = [&written](std::string_view tag) { written.push_back(tag); };
+    auto keptValue = [&kept](std::string_view tag) { return kept.Find(tag); };
+    // A kept value goes out as the file wrote it.
+    auto keptField = [&](std::string_view tag, std::string_view value) {
+        line.String(tag == "SRX" ? std::string(tag) : LowerTag(tag), value);
+        mark(tag);
+        if (!state.NotUtf8) {
+            std::string ignored;
+            state.NotUtf8 = Utf8ToWin1252(value, ignored) == TUtf8Result::NotUtf8;
+        }
+    };
     line.Date("qso_date", q.Date);
-    line.String("time_on", hhmmss(q.Time));
-    TAdifNoteParts note;
-    if (q.Note || !keptFields.empty())
-        note = SplitAdifNote(NoteText(q.Note), keptFields);
-    const TAdifKeptValues& kept = note.Kept;
-    // The fields the record has no place for go back as the file had them; a few stand for a
-    // record field while that field is still what the import made of them.
-    std::vector<bool> written(kept.Other.size(), false);
-    // peek finds a kept field not yet written; use marks it written. What stays unwritten goes out
-    // at the end as the file had it.
-    auto peek = [&](std::string_view tag) -> const std::string* {
-        for (const TAdifKeptValues::TField& f : kept.Other)
-            if (!written[static_cast<std::size_t>(&f - kept.Other.data())] && f.Tag == tag)
-                return &f.Value;
-        return nullptr;
-    };
-    auto use = [&](const std::string* value) {
-        for (const TAdifKeptValues::TField& f : kept.Other)
-            if (&f.Value == value)
-                written[static_cast<std::size_t>(&f - kept.Other.data())] = true;
-        return value;
-    };
-    auto other = [&](std::string_view tag) -> const std::string* {
-        const std::string* value = peek(tag);
-        return value ? use(value) : nullptr;
-    };
+    mark("QSO_DATE");
+    // TIME_ON as the file wrote it (without seconds) while an import of this file would give the
+    // QSO the same time again; the six digits otherwise.
+    {
+        std::string time = SixDigitTime(q.Time);
+        const std::string_view* fileTime = keptValue("TIME_ON");
+        TTimeSynthesis next = state.Time;
+        std::int32_t seconds = -1;
+        if (fileTime && !ParseImportTime(*fileTime, seconds, next) && seconds == q.Time) {
+            keptField("TIME_ON", *fileTime);
+            state.Time = next;
+        } else {
+            line.String("time_on", time);
+            mark("TIME_ON");
+            ParseImportTime(time, seconds, state.Time);
+        }
+    }
     // A call longer than the record's 12 characters, while the record holds its start.
-    const std::string* call = peek("CALL");
-    std::string longCall = call ? std::string(Trim(*call)) : std::string();
-    for (char& c : longCall)
-        c = c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (call && std::string_view(longCall).substr(0, 12) == q.Call.view())
-        line.Text("call", *use(call));
-    else
+    const std::string_view* call = keptValue("CALL");
+    std::string longCall;
+    if (call) {
+        // As the import makes the record's call of it: line breaks as bars.
+        std::string scratch;
+        for (char c : Trim(KeptNoteText(*call, scratch)))
+            longCall += c == '-' || c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (call && std::string_view(longCall).substr(0, 12) == q.Call.view()) {
+        keptField("CALL", *call);
+    } else {
         line.Text("call", q.Call.view());
-    if (const std::string* dxcc = other("DXCC")) {
-        line.Text("dxcc", *dxcc);
+        mark("CALL");
+    }
+    if (const std::string_view* dxcc = keptValue("DXCC")) {
+        keptField("DXCC", *dxcc);
     } else if (table && q.Country > 0) {
         std::string code;
-        if (TranslatePrefixToCode(*table, CountryPrefix(q.Country), code))
+        if (TranslatePrefixToCode(*table, CountryPrefix(q.Country), code)) {
             line.String("dxcc", code);
+            mark("DXCC");
+        }
     }
-    // The kept ADIF mode while the QSO is still in the table mode it was filed under.
-    if (!kept.Mode.empty() && AdifModeToMode(kept.Mode, kept.Submode) == q.Mode) {
-        line.String("mode", kept.Mode);
-        if (!kept.Submode.empty())
-            line.String("submode", kept.Submode);
+    // The file's MODE and SUBMODE while the QSO is still in the table mode it was filed under.
+    const std::string_view* keptMode = keptValue("MODE");
+    const std::string_view* keptSubmode = keptValue("SUBMODE");
+    // (A mode neither ADIF nor the table knows was filed under the default mode, and goes back
+    // out until the operator gives the QSO another.)
+    const int keptModeNumber = keptMode ? AdifModeToMode(*keptMode, keptSubmode ? *keptSubmode : std::string_view()) : -1;
+    if (keptMode && (keptModeNumber == q.Mode || keptModeNumber == 0)) {
+        keptField("MODE", *keptMode);
+        if (keptSubmode)
+            keptField("SUBMODE", *keptSubmode);
     } else {
         TAdifMode mode = ModeToAdif(q.Mode);
         if (mode.Mode[0])
@@ -212,127 +265,161 @@ void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwo
         if (mode.NeedsOwnName)
             line.String("app_korval_mode", ModeName(q.Mode));
     }
-    // The frequency the QSO keeps, while it lies on the QSO's band; a FREQ that is no frequency
-    // of a band (a negative one) goes back as the file had it.
-    std::string freq = !note.Freq.empty() ? note.Freq : kept.Freq;
-    std::string freqBand, otherFreq;
-    if (!freq.empty()) {
-        double mhz = 0;
-        freqBand = ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : "";
-        int table = BandOfAdifBand(freqBand);
-        if (freqBand.empty() || (q.Band != SatBand && table != q.Band)) {
-            if (note.Freq.empty() && (freqBand.empty() || q.Band != 0))
-                otherFreq = freq;
-            freq.clear();
-            freqBand.clear();
-        }
-    }
-    // Never an empty or made-up band: a QSO without one of the table's bands gives the ADIF band
-    // it keeps or that of its frequency, or no band at all.
-    const char* band = AdifBandName(q.Band);
-    if (const std::string* prop = peek("PROP_MODE"); prop && q.Band != SatBand)
-        line.Text("prop_mode", *use(prop));
+    mark("MODE");
+    mark("SUBMODE");
+    // The note: the import's error line, the frequency it holds, the comment.
+    const std::string_view note = NoteText(q.Note);
+    const TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
+    // The band; a QSO without one of the table's bands gives the ADIF band it keeps or that of
+    // its frequency, or no band at all. Never an empty or made-up band.
+    const std::string_view* keptFreq = keptValue("FREQ");
+    const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
+    double mhz = 0;
+    const bool freqRead = !freq.empty() && ReadReal(freq, mhz);
+    const char* freqBand = freqRead ? AdifBandOfFrequency(mhz) : "";
+    // The file's propagation mode while the QSO is on the band it gives: the satellite band for
+    // SAT, else that of the frequency (the satellite band holds the microwaves too).
+    const std::string_view* prop = keptValue("PROP_MODE");
+    if (prop && (q.Band != SatBand || EqualNoCase(Trim(*prop), "SAT") ||
+                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand)))
+        keptField("PROP_MODE", *prop);
     else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
+    mark("PROP_MODE");
+    const char* band = AdifBandName(q.Band);
+    const std::string_view* keptBand = keptValue("BAND");
     if (band[0])
         line.String("band", band);
-    else if (!kept.Band.empty() && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(kept.Band) == 0)))
-        line.String("band", kept.Band);
-    else if (!freqBand.empty())
+    else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))
+        keptField("BAND", *keptBand);
+    else if (freqBand[0] && q.Band == 0)
         line.String("band", freqBand);
-    if (!freq.empty())
-        line.String("freq", freq);
-    else if (!otherFreq.empty())
-        line.Text("freq", otherFreq);
-    line.String("rst_sent", QsoReportText(q, kept, true));
-    line.String("rst_rcvd", QsoReportText(q, kept, false));
+    mark("BAND");
+    if (!parts.Freq.empty())
+        line.String("freq", parts.Freq);
+    else if (keptFreq)
+        keptField("FREQ", *keptFreq);
+    mark("FREQ");
+    // The reports as the file gave them, none where it gave none.
+    for (bool sent : {true, false}) {
+        if (QsoReportGiven(q, kept, sent)) {
+            const std::string text = QsoReportText(q, kept, sent);
+            const std::string_view* given = keptValue(sent ? "RST_SENT" : "RST_RCVD");
+            if (given && *given == text)
+                keptField(sent ? "RST_SENT" : "RST_RCVD", *given);
+            else
+                line.String(sent ? "rst_sent" : "rst_rcvd", text);
+        }
+        mark(sent ? "RST_SENT" : "RST_RCVD");
+    }
     // A longer exchange than the record holds, while the record holds its start.
-    const std::string* srx = peek("SRX");
-    std::string srxHere;
-    if (srx)
-        Utf8LinesToWin1252(*srx, srxHere);
-    if (srx && !q.Exchange.empty() && srxHere.compare(0, q.Exchange.view().size(), q.Exchange.view()) == 0)
-        line.Text("SRX", *use(srx));
+    const std::string_view* srx = keptValue("SRX");
+    if (srx && !q.Exchange.empty() && startsAsRecord(*srx, q.Exchange.view()))
+        keptField("SRX", *srx);
     else if (!q.Exchange.empty())
         line.Text("SRX", q.Exchange.view());
+    mark("SRX");
     // The file's zone where the lookup gave another.
-    if (const std::string* cqz = other("CQZ"))
-        line.Text("cqz", *cqz);
+    if (const std::string_view* cqz = keptValue("CQZ"))
+        keptField("CQZ", *cqz);
     else
-    line.String("cqz", std::to_string(q.Zone));
+        line.String("cqz", std::to_string(q.Zone));
+    mark("CQZ");
     // The file's STATE where the QSO's state does not give it back, else the QSO's state; the
-    // county the QSO holds, else that of the file.
-    if (!kept.State.empty())
-        line.Text("state", kept.State);
-    else if (q.State > 0 && !kept.NoState)
+    // file's CNTY while it names the QSO's county (or the QSO has none), else the QSO's county.
+    const std::string_view* keptState = keptValue("STATE");
+    if (keptState && !keptState->empty())
+        keptField("STATE", *keptState);
+    else if (q.State > 0 && !keptState)
         line.String("state", stateAbbrev(q.State));
-    if (q.State > 0 && q.County > 0)
+    mark("STATE");
+    const std::string_view* cnty = keptValue("CNTY");
+    if (cnty && (q.State == 0 || q.County == 0 || countyOfCnty(*cnty, q.State, parts.Errors) == q.County))
+        keptField("CNTY", *cnty);
+    else if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
-    else if (!kept.County.empty())
-        line.Text("cnty", kept.County);
+    mark("CNTY");
     // The whole locator of 8 or 10 characters while the record holds its start, and a value the
     // record could not take while it has none.
-    const std::string* grid = peek("GRIDSQUARE");
-    if (grid && (q.Grid.empty() ? !IsValidGrid(FormatGridLocator(std::string_view(*grid).substr(0, 6)))
-                                : FormatGridLocator(std::string_view(*grid).substr(0, 6)) == q.Grid.view()))
-        line.Text("gridsquare", *use(grid));
+    const std::string_view* grid = keptValue("GRIDSQUARE");
+    if (grid && (q.Grid.empty() ? !IsValidGrid(FormatGridLocator(grid->substr(0, 6)))
+                                : FormatGridLocator(grid->substr(0, 6)) == q.Grid.view()))
+        keptField("GRIDSQUARE", *grid);
     else if (!q.Grid.empty())
         line.String("gridsquare", q.Grid.view());
-    const std::string* iota = peek("IOTA");
+    mark("GRIDSQUARE");
+    const std::string_view* iota = keptValue("IOTA");
     if (!q.Iota.empty()) {
         std::string_view r = q.Iota.view();
         line.String("iota", std::string(r.substr(0, 2)) + "-" + std::string(r.substr(2)));
     } else if (iota) {
-        line.Text("iota", *use(iota));
+        keptField("IOTA", *iota);
     }
-    // A card requested, ignored, ... while the QSO still has none.
-    const std::string* rcvd = peek("QSL_RCVD");
-    if (rcvd && !q.HasFlag(qfQslReceived))
-        line.Text("qsl_rcvd", *use(rcvd));
-    else
-        line.Flag("qsl_rcvd", q.HasFlag(qfQslReceived));
-    std::uint16_t received = 0;
-    if (!kept.QslRDate.empty() && DayOfAdifDate(kept.QslRDate, received))
-        line.Date("qslrdate", received);
-    const std::string* sent = peek("QSL_SENT");
-    if (sent && q.QslSentDate == 0)
-        line.Text("qsl_sent", *use(sent));
-    if (q.QslSentDate != 0) {
-        line.Flag("qsl_sent", true);
+    mark("IOTA");
+    // The card received as the file said it (R, I, V, ...) while the record agrees; none where the
+    // file said nothing and the record still has no card.
+    const bool received = q.HasFlag(qfQslReceived);
+    const std::string_view* rcvd = keptValue("QSL_RCVD");
+    if (rcvd && !rcvd->empty() && ((*rcvd)[0] == 'Y' || (*rcvd)[0] == 'y') == received)
+        keptField("QSL_RCVD", *rcvd);
+    else if (!(rcvd && rcvd->empty() && !received))
+        line.Flag("qsl_rcvd", received);
+    mark("QSL_RCVD");
+    // The card sent: Y with its date, or as the file said it (N, Q, I, R) while none went out.
+    const std::string_view* sent = keptValue("QSL_SENT");
+    const std::string_view* sentDate = keptValue("QSLSDATE");
+    const bool sentYes = sent && !sent->empty() && ((*sent)[0] == 'Y' || (*sent)[0] == 'y');
+    std::uint16_t fileDay = 0;
+    if (q.QslSentDate != 0 && sent && !sent->empty() && !sentYes && sentDate && DayOfAdifDate(Trim(*sentDate), fileDay) &&
+        fileDay == q.QslSentDate) {
+        // Another status than Y with a date (the file's both, while the record keeps that date).
+        keptField("QSL_SENT", *sent);
+        keptField("QSLSDATE", *sentDate);
+    } else if (q.QslSentDate != 0) {
+        if (sentYes)
+            keptField("QSL_SENT", *sent);
+        else
+            line.Flag("qsl_sent", true);
         // A card the file said was sent, without a date, got the QSO's date on import.
-        if (!(kept.NoQslSDate && q.QslSentDate == q.Date))
+        if (!(sentDate && sentDate->empty() && q.QslSentDate == q.Date))
             line.Date("qslsdate", q.QslSentDate);
+    } else if (sent && !sent->empty()) {
+        keptField("QSL_SENT", *sent);
     }
-    if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty())
-        line.String("ten_ten", q.CustAwdVal.view());
-    // The frequency written as FREQ is not written again in the comment.
-    std::string_view comment = freq.empty() || freq != note.Freq ? note.Comment : note.CommentWithoutFreq;
+    mark("QSL_SENT");
+    mark("QSLSDATE");
+    if (q.CustAwdId.view() == "1010" && !q.CustAwdVal.empty()) {
+        const std::string_view* tenTen = keptValue("TEN_TEN");
+        if (tenTen && startsAsRecord(*tenTen, q.CustAwdVal.view()))
+            keptField("TEN_TEN", *tenTen);
+        else
+            line.String("ten_ten", q.CustAwdVal.view());
+    }
+    mark("TEN_TEN");
     // The import's error items are no words of the operator: they go in a field of their own.
-    if (comment.substr(0, 6) == "Error:") {
-        const std::size_t bar = comment.find('|');
-        line.Text("app_korval_errors", comment.substr(6, bar == std::string_view::npos ? bar : bar - 6));
-        comment = bar == std::string_view::npos ? std::string_view() : comment.substr(bar + 1);
+    if (!parts.Errors.empty())
+        line.Text("app_korval_errors", parts.Errors);
+    mark("APP_KORVAL_ERRORS");
+    // The comment as the file wrote it while the note holds what the import made of it.
+    const std::string_view* comment = keptValue("COMMENT");
+    std::string scratch;
+    if (comment && KeptNoteText(*comment, scratch).substr(0, parts.Comment.size()) == parts.Comment)
+        keptField("COMMENT", *comment);
+    else if (!parts.Comment.empty())
+        line.Text("comment", parts.Comment);
+    mark("COMMENT");
+    // The QSO's own texts (name, QTH, address, QSL route, notes); a QSO logged here has none, and
+    // the callsign note, the operator's words on the call, goes out as its notes.
+    if (!kept.FromFile() && !callNote.empty()) {
+        line.Text("notes", callNote);
+        mark("NOTES");
     }
-    // The whole comment where the note holds only its start.
-    const std::string* whole = peek("COMMENT");
-    if (whole && whole->compare(0, comment.size(), comment) == 0)
-        comment = *use(whole);
-    if (!comment.empty())
-        line.Text("comment", comment);
-    // The callsign note: the name, QTH, address, QSL route and notes an import put there go back
-    // to their own fields; a QSO whose file had none of them writes none of what the call's
-    // other QSOs put there.
-    if (!callNote.empty()) {
-        if (!kept.CallNote.empty() || !kept.CallNoteMap.empty() || callNoteOfImports) {
-            for (const TCallNotePiece& piece : SplitCallNote(callNote, kept, callNoteOfImports))
-                line.Text(LowerTag(piece.Tag), piece.Value);
-        } else {
-            line.Text("notes", callNote);
-        }
+    // Every other field the QSO keeps, as the file had it, once.
+    for (const TKeptField& f : kept.Fields()) {
+        if (f.Value.empty() || std::find(written.begin(), written.end(), f.Tag) != written.end())
+            continue;
+        keptField(f.Tag, f.Value);
     }
-    for (std::size_t i = 0; i < kept.Other.size(); ++i)
-        if (!written[i])
-            line.Text(LowerTag(kept.Other[i].Tag), kept.Other[i].Value);
     line.End();
 }
 
@@ -463,7 +550,7 @@ char yesNo(int fmt, bool yes) { return fmt == 1 ? (yes ? '1' : '0') : (yes ? 'Y'
 double exportKHz(const TQsoRecord& q)
 {
     if (q.Note && NoteText(q.Note).find("Freq=") != std::string_view::npos) {
-        const TAdifNoteParts parts = SplitAdifNote(NoteText(q.Note));
+        const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, true);
         double mhz = 0;
         if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && BandFromFrequency(mhz * 1000.0) == q.Band)
             return mhz * 1000.0;
@@ -683,27 +770,21 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
     std::unordered_map<std::string_view, int> noteIndex;
-    // The calls whose callsign notes hold nothing but what imports of their QSOs put there.
-    std::unordered_set<std::string_view> notesOfImports;
+    TAdifExportState state;
+    TAdifKept kept;
     if (isAdif) {
         out += ADIFHeader();
         noteIndex.reserve(static_cast<std::size_t>(notes.Count()));
         for (int i = 0; i < notes.Count(); ++i)
             noteIndex.emplace(notes.CallAt(i), i);
-        std::unordered_map<std::string_view, std::vector<std::string>> texts;
-        for (const TQsoRecord* q : qsos)
-            if (noteIndex.count(q->Call.view()))
-                AddCallNoteTexts(KeptValuesOf(*q, &log), texts[q->Call.view()]);
-        for (auto& [call, list] : texts)
-            if (!list.empty() && CallNoteMadeOf(notes.TextAt(noteIndex[call]), std::move(list)))
-                notesOfImports.insert(call);
     }
     for (const TQsoRecord* q : qsos) {
         progress.Step();
         if (isAdif) {
-            auto it = noteIndex.find(q->Call.view());
-            ExportADIFRecord(*q, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(), out,
-                             notesOfImports.count(q->Call.view()) != 0, log.Fields.Get(q));
+            kept.Read(&log, *q);
+            auto it = kept.FromFile() ? noteIndex.end() : noteIndex.find(q->Call.view());
+            ExportADIFRecord(*q, kept, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(),
+                             out, state);
         } else {
             const std::string problem = ExportFixedRecord(*q, layout, table.get(), out);
             if (!problem.empty()) {
@@ -719,8 +800,13 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         }
         ++result.Qsos;
     }
-    if (isAdif)
+    if (isAdif) {
         out += "\r\n";
+        // A value kept as bytes that are no UTF-8 (of a file of UTF-8 that had them): the mark of
+        // UTF-8 at the start says how the file is to be read, so that they come back as bytes.
+        if (state.NotUtf8)
+            out.insert(0, "\xEF\xBB\xBF");
+    }
     progress.Finish();
     try {
         WriteFileAtomically(fileName, out);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/adif_kept_values.h"
 #include "exchange/filter_record.h"
+#include "exchange/import_common.h"
 #include "logbook/qso_record.h"
 #include "base/sorted_collection.h"
 
@@ -15,13 +17,20 @@ namespace korval {
 class TNotes;
 class TQsoData;
 
+// What an ADIF export carries from record to record: the made-up seconds an import of the file
+// will give (so that a TIME_ON goes out without seconds only where the import gives the QSO its
+// time again), and whether a value went out that is no UTF-8 (the file then says it is UTF-8).
+struct TAdifExportState {
+    TTimeSynthesis Time;
+    bool NotUtf8 = false;
+};
+
 // One ADIF record (items, "<eor>" and a line break) appended to out. Lines stay below 80
-// characters unless one item alone is longer. callNoteOfImports: the callsign note holds only
-// what imports of the call's QSOs put there (SplitCallNote).
-// keptFields: the fields the log keeps beside the QSO's record (TQsoData::Fields), written back
-// each to its own field.
-void ExportADIFRecord(const TQsoRecord& q, std::string_view callNote, const TTwoIndex* table, std::string& out,
-                      bool callNoteOfImports = false, std::string_view keptFields = {});
+// characters unless one item alone is longer. kept: the fields the log keeps beside the QSO,
+// written back each to its own field; callNote: the callsign note, written as the notes of a
+// QSO that did not come from a file.
+void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_view callNote, const TTwoIndex* table,
+                      std::string& out, TAdifExportState& state);
 // The ADIF header line (ending with "<eoh>") and its line break.
 std::string ADIFHeader();
 // One fixed-field line (and the note line when Note1 follows the QSO), each with a line break.

@@ -32,90 +32,20 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-namespace {
-bool startsWithError(std::string_view line) { return line.substr(0, 6) == "Error:"; }
-} // namespace
-
-std::string ImportedQsoNote(const std::string& errors, TAdifKeptValues& kept, std::string_view note)
+std::string ImportedQsoNote(const std::string& errors, std::string_view note)
 {
-    constexpr std::size_t kMax = 255;
-    std::string front = errors;
-    std::string rest;
-    if (note.find("Error:") == std::string_view::npos) {
-        rest.assign(note);
-    } else {
-        // The error items of the note's own "Error:" lines first, then those of this import
-        // that they lack, in one list.
-        std::vector<std::string_view> items;
-        auto addItems = [&items](std::string_view list) {
-            std::size_t start = 0;
-            while (start < list.size()) {
-                std::size_t end = list.find(", ", start);
-                if (end == std::string_view::npos)
-                    end = list.size();
-                const std::string_view item = list.substr(start, end - start);
-                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
-                    items.push_back(item);
-                start = end + 2;
-            }
-        };
-        std::size_t start = 0;
-        while (start <= note.size()) {
-            std::size_t end = note.find('|', start);
-            if (end == std::string_view::npos)
-                end = note.size();
-            const std::string_view line = note.substr(start, end - start);
-            start = end + 1;
-            if (startsWithError(line)) {
-                addItems(line.substr(6));
-                continue;
-            }
-            if (!rest.empty())
-                rest += '|';
-            rest.append(line);
-        }
-        addItems(std::string_view(errors).substr(errors.empty() ? 0 : 6));
-        front.clear();
-        for (std::string_view item : items) {
-            front += front.empty() ? "Error:" : ", ";
-            front.append(item);
-        }
-    }
-    std::string item = kept.NoteItem();
-    auto length = [&] {
-        return front.size() + item.size() + rest.size() + (!front.empty() && !item.empty()) +
-               ((!front.empty() || !item.empty()) && !rest.empty());
-    };
-    if (!item.empty() && length() > kMax && !kept.CallNote.empty()) {
-        kept.MapCallNote();
-        item = kept.NoteItem();
-    }
-    if (!item.empty() && length() > kMax && !kept.CallNoteMap.empty()) {
-        kept.CallNoteMap.clear();
-        item = kept.NoteItem();
-    }
-    // Values of no other field first, should the line alone be too long.
-    for (std::string* v : {&kept.County, &kept.State, &kept.QslRDate})
-        if (item.size() > kMax) {
-            v->clear();
-            item = kept.NoteItem();
-        }
-    if (item.size() > kMax) {
-        kept = TAdifKeptValues();
-        item.clear();
-    }
-    if (!item.empty() && front.size() + 1 + item.size() > kMax)
-        front.resize(item.size() + 1 >= kMax ? 0 : kMax - 1 - item.size());
-    std::string out = front;
-    for (const std::string* part : {&item, &rest}) {
-        if (part->empty())
-            continue;
+    std::string out = errors;
+    if (!note.empty()) {
         if (!out.empty())
             out += '|';
-        out += *part;
+        out.append(note);
     }
-    if (out.size() > kMax)
-        out.resize(kMax);
+    // Cut where the note ends; a cut just after a line's end leaves no empty line behind.
+    if (out.size() > 255) {
+        out.resize(255);
+        while (!out.empty() && out.back() == '|')
+            out.pop_back();
+    }
     return out;
 }
 
@@ -178,7 +108,7 @@ void NormalizeImportIota(std::string_view value, TShortStr<5>& iota, TImportCont
     iota = r;
 }
 
-bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportContext& ctx)
+bool ParseImportTime(std::string_view value, std::int32_t& seconds, TTimeSynthesis& state)
 {
     seconds = -1;
     if (value.size() < 4)
@@ -196,16 +126,25 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
         // The file's seconds as they are; only the made-up ones below stop at 58.
         if (s > 59)
             s = 59;
-        ctx.Seconds = static_cast<std::uint8_t>(s);
-        ctx.LastMinute = minute;
-    } else if (minute != ctx.LastMinute) {
-        ctx.LastMinute = minute;
-        ctx.Seconds = 0;
-    } else if (ctx.Seconds < 58) {
-        ++ctx.Seconds;
+        state.Seconds = static_cast<std::uint8_t>(s);
+        state.LastMinute = minute;
+    } else if (minute != state.LastMinute) {
+        state.LastMinute = minute;
+        state.Seconds = 0;
+    } else if (state.Seconds < 58) {
+        ++state.Seconds;
     }
-    seconds = minute * 60 + ctx.Seconds;
+    seconds = minute * 60 + state.Seconds;
     return false;
+}
+
+bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportContext& ctx)
+{
+    TTimeSynthesis state{ctx.LastMinute, ctx.Seconds};
+    const bool failed = ParseImportTime(value, seconds, state);
+    ctx.LastMinute = state.LastMinute;
+    ctx.Seconds = state.Seconds;
+    return failed;
 }
 
 void ImportPrefix(std::string_view value, TImportContext& ctx)

@@ -32,12 +32,18 @@ void RemoveDoubleBlanks(std::string& s);
 // append: dest + " " + src; else src + "|" + dest. Cut at maxLen.
 void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool append,
                std::vector<std::string>* pieces = nullptr);
-// The QSO note of an imported QSO from its error list ("Error:..." or ""), the ADIF values kept
-// and the note text: the error list first, the kept values' line after it, then the rest. The
-// items of error lines in the note text (a comment this program exported) lead the list, those
-// of this import follow where they are new, so that an export imports to the same note. At most 255 characters, and the kept line is never cut:
-// the callsign-note texts it keeps go first (kept is changed then), then the end of the note,
-// then the end of the error list.
-std::string ImportedQsoNote(const std::string& errors, TAdifKeptValues& kept, std::string_view note);
+// The QSO note of an imported QSO from its error list ("Error:..." or "") and the note text:
+// the error list first, then the rest; at most 255 characters.
+std::string ImportedQsoNote(const std::string& errors, std::string_view note);
+
+// The made-up seconds of TIME_ON values without seconds: the last minute of the day read and
+// the seconds given to its QSOs so far.
+struct TTimeSynthesis {
+    int LastMinute = 1440;
+    std::uint8_t Seconds = 0;
+};
+// As ParseImportTime, with the state of the made-up seconds apart.
+bool ParseImportTime(std::string_view value, std::int32_t& seconds, TTimeSynthesis& state);
+
 
 } // namespace korval

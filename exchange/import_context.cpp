@@ -1,7 +1,7 @@
 // The import page settings and the import context's record reset and error items.
 #include "exchange/import_context.h"
 
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <algorithm>
 
@@ -40,21 +40,45 @@ void TImportContext::ResetRecord()
     ImpZone = 0;
     ImpCountry = 0;
     ImpPrefix.clear();
-    Kept = TAdifKeptValues();
+    Kept.Clear();
+    SeenMask = 0;
     FileState.clear();
     FileCounty.clear();
     FileZone.clear();
     CountyWithoutState = false;
     FileErrors.clear();
-    FileComment.clear();
+    FileCommentRaw.clear();
+    FreqLeadsNote = false;
+}
+
+bool TImportContext::FileIsUtf8()
+{
+    if (FileUtf8 < 0) {
+        FileUtf8 = Data.substr(0, 3) == "\xEF\xBB\xBF" ? 1 : 0;
+        // The first character above 127 that is UTF-8 says so; 8-bit text has none.
+        for (std::size_t i = 0; FileUtf8 == 0 && i < Data.size(); ++i) {
+            const auto c = static_cast<unsigned char>(Data[i]);
+            if (c < 0xC2 || c > 0xF4 || i + 1 >= Data.size())
+                continue;
+            const std::size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            std::string ignored;
+            if (i + n <= Data.size() && Utf8ToWin1252(Data.substr(i, n), ignored) != TUtf8Result::NotUtf8)
+                FileUtf8 = 1;
+        }
+    }
+    return FileUtf8 == 1;
 }
 
 void TImportContext::AddToNote(std::string_view text)
 {
     // An item is one line of the note, whatever the value it names holds, in this program's
     // character set (the value as an 8-bit file and as its export in UTF-8 give it alike).
+    // An 8-bit ADIF file's text is in that set already.
     std::string item;
-    Utf8LinesToWin1252(text, item);
+    if (IsAdif && !FileIsUtf8())
+        item.assign(text);
+    else
+        Utf8LinesToWin1252(text, item);
     std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 // The state of one import run, shared by the import driver and the ADIF and fixed-field record
 // readers: the file's bytes, the QSO being built, its note buffers and error list, the values
 // the file claims (country, zone, state, prefix), the counters of the summary and the settings.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -74,23 +75,38 @@ public:
     std::int32_t ImpCountry = 0;
     std::string ImpPrefix;
     std::unique_ptr<TTwoIndex> Table;
-    // The ADIF values the record cannot hold, for the QSO's note.
-    TAdifKeptValues Kept;
-    // STATE and CNTY as the file has them: kept when the QSO's state and county cannot give them back.
+    // The ADIF fields the QSO keeps beside its record (adif_kept_values.h).
+    TKeptFieldsBuilder Kept;
+    std::string KeptScratch;
+    // The fields of the record the record holds once, as read (for one given twice): by their
+    // number, SeenMask saying which the record gave.
+    std::array<std::string_view, 64> SeenValues;
+    std::array<std::string, 64> SeenCopies;
+    std::uint64_t SeenMask = 0;
+    // STATE and CNTY as the file has them (kept form): kept when the QSO's state and county do
+    // not give them back as written.
     std::string FileState, FileCounty;
-    // CQZ as the file has it: kept when the QSO's zone is another.
+    // CQZ as the file has it: kept when the lookup gives the QSO another zone.
     std::string FileZone;
     // A CNTY without a state to look it up in (no STATE, no "SS," before it).
     bool CountyWithoutState = false;
     // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
     std::string FileErrors;
-    // The COMMENT as read (in this program's character set), kept when the note cannot hold it.
-    std::string FileComment;
+    // The COMMENT as the file wrote it (kept form; one given again after a bar), kept when the
+    // note cannot give it back as written.
+    std::string FileCommentRaw;
+    // The note's first line is the record's FREQ ("Freq=..."), not a comment that reads so.
+    bool FreqLeadsNote = false;
+    // Whether the file is UTF-8 (it holds a UTF-8 character, or begins with the byte-order mark):
+    // a value of it that is no UTF-8 is then its own bytes, not 8-bit text. Found out once, when
+    // a value first needs it.
+    bool FileIsUtf8();
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;
 
     TImportCounters Count;
+    int FileUtf8 = -1;  // -1 not looked at yet
     long RecordNumber = 0;
     std::vector<std::string> NoCallRecords;  // "record n, date, time" of the first few
     TQsoRecord Existing;                     // the duplicate that stopped the import

@@ -15,6 +15,7 @@
 #include "logbook/qso_data.h"
 #include "base/record_bytes.h"
 #include "base/string_utils.h"
+#include "base/utf8_text.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
 #include "platform/run_program.h"
@@ -63,103 +64,16 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-// Callsign notes changed by the import, written to the log once at the end: adding notes one
-// by one to the sorted note list would cost a move of the whole list per new callsign. The
-// entries lie in one list, found through an open hash table of their positions: a large import
-// changes the notes of hundreds of thousands of calls.
-class TCallNoteCache {
-public:
-    explicit TCallNoteCache(TQsoData& log) : log_(log) {}
-    std::string Get(std::string_view call) const
-    {
-        const std::uint32_t* slot = Find(call);
-        return *slot ? entries_[*slot - 1].text : log_.GetCallNote(call);
-    }
-    void Set(std::string_view call, std::string text)
-    {
-        if ((entries_.size() + 1) * 2 > slots_.size())
-            Grow();
-        std::uint32_t* slot = Find(call);
-        if (*slot) {
-            entries_[*slot - 1].text = std::move(text);
-            return;
-        }
-        entries_.push_back({std::string(call), std::move(text)});
-        *slot = static_cast<std::uint32_t>(entries_.size());
-    }
-    void Flush()
-    {
-        if (entries_.empty())
-            return;
-        std::vector<const TEntry*> fresh;
-        fresh.reserve(entries_.size());
-        for (const TEntry& e : entries_) {
-            if (log_.Notes.IndexOf(e.call) >= 0 || e.text.empty())
-                log_.Notes.Set(e.call, e.text);
-            else
-                fresh.push_back(&e);
-        }
-        // In the order of the note list, which then needs no sort when it was empty.
-        std::sort(fresh.begin(), fresh.end(), [](const TEntry* a, const TEntry* b) { return a->call < b->call; });
-        log_.Notes.Reserve(static_cast<std::size_t>(log_.Notes.Count()) + fresh.size());
-        for (const TEntry* e : fresh)
-            log_.Notes.Append(e->call, e->text);
-        log_.Notes.EndBulk();
-        entries_.clear();
-        slots_.clear();
-        log_.SetModified();
-    }
-
-private:
-    struct TEntry {
-        std::string call, text;
-    };
-    static std::size_t Hash(std::string_view call)
-    {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (char c : call)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-    // The slot of the call: its entry's position + 1, or the empty slot where it goes.
-    std::uint32_t* Find(std::string_view call) const
-    {
-        static std::uint32_t none = 0;
-        if (slots_.empty())
-            return &(none = 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = Hash(call) & mask;; i = (i + 1) & mask) {
-            std::uint32_t& slot = slots_[i];
-            if (!slot || entries_[slot - 1].call == call)
-                return &slot;
-        }
-    }
-    void Grow()
-    {
-        std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-        slots_.assign(size, 0);
-        for (std::size_t k = 0; k < entries_.size(); ++k)
-            for (std::size_t i = Hash(entries_[k].call) & (size - 1);; i = (i + 1) & (size - 1))
-                if (!slots_[i]) {
-                    slots_[i] = static_cast<std::uint32_t>(k + 1);
-                    break;
-                }
-    }
-
-    TQsoData& log_;
-    std::vector<TEntry> entries_;
-    mutable std::vector<std::uint32_t> slots_;  // a power of two, at most half full
-};
-
 class TImportRun {
 public:
-    TImportRun(TQsoData& log, TImportContext& ctx) : log_(log), ctx_(ctx), notes_(log), noteBlocks_(ctx.Data.size() / 16) {}
+    TImportRun(TQsoData& log, TImportContext& ctx) : log_(log), ctx_(ctx), noteBlocks_(ctx.Data.size() / 16) {}
 
     bool CheckImportedQSO()
     {
         TQsoRecord& q = ctx_.Qso;
         q.State = ctx_.ImpState;
         LookupCall(q);
+        lookupZone_ = q.Zone;
         // The file's country and zone taken for a QSO of this call hold for its day.
         if (const auto* day = acceptedDay(q)) {
             q.State = ctx_.ImpState;
@@ -239,21 +153,53 @@ public:
         keepStateAndCounty();
         // The items an export of this program carried first, as they were, then this import's
         // others: the note's error line stays the same at every import.
-        std::vector<std::string> items;
-        for (const std::string* from : {&ctx_.FileErrors, &ctx_.Errors})
-            for (std::size_t start = 0; start < from->size();) {
-                std::size_t end = from->find(", ", start);
-                if (end == std::string::npos)
-                    end = from->size();
-                std::string item = from->substr(start, end - start);
-                start = end + 2;
-                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
-                    items.push_back(std::move(item));
-            }
+        // The line is cut where the note ends (255 characters) and read again as items, so that
+        // it gives itself when an export of it comes back.
         std::string list;
-        for (const std::string& item : items)
-            list += list.empty() ? item : ", " + item;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::string> items;
+            auto add = [&items](const std::string& from) {
+                for (std::size_t start = 0; start < from.size();) {
+                    std::size_t end = from.find(", ", start);
+                    if (end == std::string::npos)
+                        end = from.size();
+                    std::string item = from.substr(start, end - start);
+                    start = end + 2;
+                    if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+                        items.push_back(std::move(item));
+                }
+            };
+            if (pass == 0) {
+                add(ctx_.FileErrors);
+                add(ctx_.Errors);
+            } else {
+                add(list);
+            }
+            list.clear();
+            for (const std::string& item : items)
+                list += list.empty() ? item : ", " + item;
+            if (list.size() <= 255 - 6)
+                break;
+            list.resize(255 - 6);
+        }
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
+        // The QSO's own texts show in the callsign note, in the file's order.
+        if (ctx_.IsAdif)
+            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i) {
+                const TKeptField f = ctx_.Kept.At(i);
+                if (!IsOwnTextTag(f.Tag))
+                    continue;
+                std::string scratch;
+                std::string text(KeptNoteText(f.Value, scratch));
+                if (f.Tag != "NOTES")
+                    text = std::string(Trim(text));
+                if (text.empty())
+                    continue;
+                if (f.Tag == "QSL_VIA")
+                    text.insert(0, "QSLVIA ");
+                ctx_.Note[0] += text;
+                ctx_.Note[0] += '|';
+            }
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
@@ -269,34 +215,56 @@ public:
                 continue;
             bool toCall = ctx_.IsAdif ? n != 1 : ctx_.Filter.Field(fiNote1 + n).Fmt == nfWithCall;
             if (toCall) {
-                if (!q.Call.empty())
-                    callTexts_[q.Call.str()].push_back({q.Date, q.Time, q.Band, q.Mode, callTextCount_++, std::move(s)});
+                if (!q.Call.empty()) {
+                    callTexts_.push_back({q.Call, q.Band, q.Mode, q.Date, q.Time, static_cast<std::uint32_t>(callTexts_.size()),
+                                          static_cast<std::uint32_t>(callTextBytes_.size()),
+                                          static_cast<std::uint16_t>(std::min<std::size_t>(s.size(), 0xFFFF))});
+                    callTextBytes_.append(s, 0, 0xFFFF);
+                }
             } else
                 MergeNote(qsoNote, 255, s, true, &qsoPieces);
         }
-        // The texts kept of the callsign note as the note holds them.
-        for (TCallNotePiece& piece : ctx_.Kept.CallNote)
-            cleanNoteText(piece.Value);
-        // What the record has no place for stays beside it, in the log's kept fields.
-        TAdifKeptValues none;
-        qsoNote = ImportedQsoNote(errors, none, qsoNote);
-        // A comment longer than the QSO's note can hold is kept whole beside it.
-        if (ctx_.IsAdif && !ctx_.FileComment.empty() && qsoNote.find(ctx_.FileComment) == std::string::npos)
-            ctx_.Kept.Other.push_back({"COMMENT", ctx_.FileComment});
-        // In the order of their tags: the export writes some among the record's own fields, and
-        // the next import then keeps the same text.
-        std::stable_sort(ctx_.Kept.Other.begin(), ctx_.Kept.Other.end(),
-                         [](const TAdifKeptValues::TField& a, const TAdifKeptValues::TField& b) { return a.Tag < b.Tag; });
-        std::string kept = ctx_.Kept.NoteItem();
-        if (!kept.empty())
-            ++ctx_.Count.Kept;
+        // A frequency line the note has no room for whole (after a long error line) is kept as
+        // the file's FREQ instead: a line cut short would read as the comment.
+        const std::size_t room = errors.size() + 1 >= 255 ? 0 : 255 - (errors.empty() ? 0 : errors.size() + 1);
+        if (ctx_.IsAdif && ctx_.FreqLeadsNote && qsoNote.size() > room && qsoNote.compare(0, 5, "Freq=") == 0) {
+            const std::size_t bar = qsoNote.find('|');
+            const std::size_t lineEnd = bar == std::string::npos ? qsoNote.size() : bar;
+            if (lineEnd > room) {
+                ctx_.Kept.Set("FREQ", std::string_view(qsoNote).substr(5, lineEnd - 5));
+                qsoNote.erase(0, bar == std::string::npos ? qsoNote.size() : bar + 1);
+            }
+        }
+        qsoNote = ImportedQsoNote(errors, qsoNote);
+        if (ctx_.IsAdif) {
+            // The note leads with the import's error line: the export writes it in a field of
+            // its own, not as the comment.
+            if (!errors.empty())
+                ctx_.Kept.Set("APP_KORVAL_ERRORS", {});
+            // The comment as the file wrote it, where the note does not give it back so (longer
+            // than the note holds, line breaks, letters of no character set).
+            if (!ctx_.FileCommentRaw.empty()) {
+                q.Note = nullptr;
+                const std::string_view noteComment = SplitQsoNote(qsoNote, q, !errors.empty()).Comment;
+                if (Win1252ToUtf8(noteComment) != ctx_.FileCommentRaw)
+                    ctx_.Kept.Set("COMMENT", ctx_.FileCommentRaw);
+            }
+            // In the order of their tags: the export writes some among the record's own fields,
+            // and the next import then keeps them in the same order.
+            ctx_.Kept.SortByTag();
+            if (ctx_.Kept.AnyValue())
+                ++ctx_.Count.Kept;
+        }
         q.Note = noteBlocks_.New(qsoNote);
         CalcWPXPrefix(q.Call.view(), q.WpxPrefix);
         // From the log's record blocks: a heap block per QSO was a tenth of a large import.
         TQsoRecord* rec = log_.NewQsoRecord();
         *rec = q;
         q.Note = nullptr;
-        log_.Fields.Set(rec, std::move(kept));
+        // What the record has no place for stays beside it, in the log's kept fields; every QSO
+        // of an ADIF file keeps a run, which says that it came from a file.
+        if (ctx_.IsAdif || ctx_.Kept.Size() > 0)
+            ctx_.Kept.SetInto(log_.Fields, *rec);
         if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
         } else {
@@ -417,7 +385,6 @@ public:
             checked_.clear();
         }
         mergeCallTexts();
-        notes_.Flush();
         if (bulk)
             log_.EndBulk(false);
         settleExceptions();
@@ -519,47 +486,81 @@ private:
         const TQsoRecord& q = ctx_.Qso;
         // A STATE the QSO's state does not give back ("Connecticut", a province, a state the
         // lookup put otherwise).
-        if (!ctx_.FileState.empty() && (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), ctx_.FileState)))
-            ctx_.Kept.State = ctx_.FileState;
-        if (!ctx_.FileCounty.empty() && (q.State == 0 || q.County == 0))
-            ctx_.Kept.County = ctx_.FileCounty;
+        if (!ctx_.FileState.empty() &&
+            (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), Trim(ctx_.FileState))))
+            ctx_.Kept.Set("STATE", ctx_.FileState);
+        // A CNTY the QSO's county does not give back as written ("VA,VIRGINIA BEACH CITY").
+        if (!ctx_.FileCounty.empty() &&
+            (q.State == 0 || q.County == 0 || stateAbbrev(q.State) + "," + CountyName(q.State, q.County) != ctx_.FileCounty))
+            ctx_.Kept.Set("CNTY", ctx_.FileCounty);
         if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
-            ctx_.Kept.NoState = true;
-        if (!ctx_.FileZone.empty() && ctx_.FileZone != std::to_string(q.Zone))
-            ctx_.Kept.Other.push_back({"CQZ", ctx_.FileZone});
+            ctx_.Kept.Set("STATE", {});
+        // The file's zone where the lookup gives another (whichever the QSO took): written back,
+        // and a zone the QSO took from the file stays when the log is loaded again.
+        if (!ctx_.FileZone.empty() &&
+            (ctx_.FileZone != std::to_string(q.Zone) || ctx_.FileZone != std::to_string(lookupZone_)))
+            ctx_.Kept.Set("CQZ", ctx_.FileZone);
     }
 
     // The texts for the callsign notes go in once the file is read, in the log's order of their
     // QSOs (date, time, band, mode), so that the note does not depend on the order of the file's
     // records: an export, written in the log's order, then imports to the same note.
     struct TCallText {
+        TShortStr<12> Call;
+        std::uint8_t Band, Mode;
         std::uint16_t Date;
         std::int32_t Time;
-        std::uint8_t Band, Mode;
-        long Seq;  // the file's order, among texts of one QSO
-        std::string Text;
+        std::uint32_t Seq;     // the file's order, among texts of one QSO
+        std::uint32_t TextAt;  // in callTextBytes_
+        std::uint16_t TextLen;
+        std::string_view Text(const std::string& bytes) const { return std::string_view(bytes).substr(TextAt, TextLen); }
     };
+    // One list of every text, sorted once by call and the log's order: a table by call cost a
+    // look-up with a cache miss per text of a large import. The notes of calls the log has no
+    // note for go in at the end in the list's order, which needs no sort of the note list (adding
+    // them one by one moved the whole list per new call).
     void mergeCallTexts()
     {
-        for (auto& [call, texts] : callTexts_) {
-            std::sort(texts.begin(), texts.end(), [](const TCallText& a, const TCallText& b) {
-                return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
-            });
-            const std::string before = notes_.Get(call);
+        if (callTexts_.empty())
+            return;
+        std::sort(callTexts_.begin(), callTexts_.end(), [](const TCallText& a, const TCallText& b) {
+            if (const int c = a.Call.view().compare(b.Call.view()))
+                return c < 0;
+            return std::tie(a.Date, a.Time, a.Band, a.Mode, a.Seq) < std::tie(b.Date, b.Time, b.Band, b.Mode, b.Seq);
+        });
+        struct TFresh {
+            std::string_view call;
+            std::string text;
+        };
+        std::vector<TFresh> fresh;
+        for (std::size_t i = 0; i < callTexts_.size();) {
+            const std::string_view call = callTexts_[i].Call.view();
+            const int existing = log_.Notes.IndexOf(call);
+            const std::string before = existing >= 0 ? std::string(log_.Notes.TextAt(existing)) : std::string();
             std::string note = before;
-            for (const TCallText& t : texts)
-                MergeNote(note, 255, t.Text, true);
-            if (note != before)
-                notes_.Set(call, std::move(note));
+            for (; i < callTexts_.size() && callTexts_[i].Call.view() == call; ++i)
+                MergeNote(note, 255, callTexts_[i].Text(callTextBytes_), true);
+            if (note == before)
+                continue;
+            if (existing >= 0)
+                log_.Notes.Set(call, note);
+            else
+                fresh.push_back({call, std::move(note)});
         }
+        log_.Notes.Reserve(static_cast<std::size_t>(log_.Notes.Count()) + fresh.size());
+        for (const TFresh& f : fresh)
+            log_.Notes.Append(f.call, f.text);
+        log_.Notes.EndBulk();
         callTexts_.clear();
+        callTextBytes_.clear();
+        log_.SetModified();
     }
 
     TQsoData& log_;
     TImportContext& ctx_;
-    std::unordered_map<std::string, std::vector<TCallText>> callTexts_;
-    long callTextCount_ = 0;
-    TCallNoteCache notes_;
+    std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
+    std::vector<TCallText> callTexts_;
+    std::string callTextBytes_;
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
     // them into the log once at the end: inserting one by one moved the whole log per QSO.

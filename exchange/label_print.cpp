@@ -286,6 +286,9 @@ std::function<void(TMyLabPr&)> TMyLabPr::FillFrom(const TLabelQueue& queue)
             l.Band = q->Band;
             l.Mode = q->Mode;
             l.RstSent = q->RstSent;
+            const TAdifKept kept(&queue.Log(), *q);
+            l.RstText = QsoReportText(*q, kept, true);
+            l.ModeText = QsoModeText(*q, kept);
             l.Address = queue.ManagerAddress(*q);
             l.Record = q;
             p.AddQso(l);
@@ -549,8 +552,8 @@ void TMyLabPr::AddQso(const TLabelQso& q)
     std::string line = "\t" + FormatDateDMY(q.Date) + "\t" + SecondsToHHMM(q.Time) + "\t" +
                        (q.Record ? QsoBandText(*q.Record) : BandName(q.Band));
     if (kind_ != lkSwl)
-        line += "\t" + (q.Record ? QsoReportText(*q.Record, true) : std::to_string(q.RstSent));
-    line += "\t" + (q.Record ? QsoModeText(*q.Record) : ModeName(q.Mode));
+        line += "\t" + (q.Record ? q.RstText : std::to_string(q.RstSent));
+    line += "\t" + (q.Record ? q.ModeText : ModeName(q.Mode));
     r.Print(line);
     ++printedOnLabel_;
     ++placed_.back().QsoLines;

@@ -123,6 +123,9 @@ public:
         std::uint16_t Date = 0;
         std::int32_t Time = 0;
         int Band = 0, Mode = 0, RstSent = 0;
+        // The report and the mode as the QSO gives them (the file's where the record could
+        // not hold them: FT8, -10); empty: the record's.
+        std::string RstText, ModeText;
         std::vector<std::string> Address;  // the manager's, for the label after its last one
         TQsoRecord* Record = nullptr;
         TSwlRecord* Swl = nullptr;

@@ -4,7 +4,7 @@
 
 #include "logbook/bands_modes.h"
 #include "base/string_utils.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "logbook/config_record.h"
 #include "platform/atomic_file.h"
 

@@ -1,16 +1,16 @@
 // The ADIF reader and the whole import into a log, then the export of what was imported and
 // the import of that export, which must give the same QSOs, notes, kept fields and callsign notes,
 // and an export equal to the first byte for byte; and the log saved and loaded, which must give
-// the same log (for files of well-formed tags, as logging programs write them).
+// the same log. Whatever bytes came in: a file of another program, a damaged one, or none.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/import_questions.h"
 
 #include "exchange/export_driver.h"
 #include "exchange/import_driver.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,8 +28,11 @@ TFilterRecord AdifFilter()
 }
 
 // Everything the log holds of its QSOs, in its order: records, notes, kept fields; and the
-// callsign notes.
-std::string Contents(const TQsoData& log)
+// callsign notes. Without timeWritten, a TIME_ON kept as the file wrote it (without seconds) is
+// left out: it goes back out so only where an import of the export gives the QSO its time again
+// (the seconds an import makes up for such times depend on the QSOs before it), and else the
+// time goes out with its seconds, which give the same QSO.
+std::string Contents(const TQsoData& log, bool timeWritten = true)
 {
     std::string s;
     for (const TQsoRecord* q : log.Qsos()) {
@@ -38,7 +41,11 @@ std::string Contents(const TQsoData& log)
         s.append(reinterpret_cast<const char*>(b), sizeof b);
         s += NoteText(q->Note);
         s += '\n';
-        s += log.Fields.Get(q);
+        s += TQsoKeptFields::Has(*q) ? "+" : "-";
+        std::vector<TKeptField> fields = log.Fields.Get(*q);
+        if (!timeWritten)
+            std::erase_if(fields, [](const TKeptField& f) { return f.Tag == "TIME_ON"; });
+        s += KeptText(fields);
         s += '\n';
     }
     for (int i = 0; i < log.Notes.Count(); ++i) {
@@ -50,11 +57,17 @@ std::string Contents(const TQsoData& log)
     return s;
 }
 
-// Stops with the first line where a and b part.
+// Stops with the first line where a and b part (with KORVAL_FUZZ_DUMP naming a folder, both
+// are written there whole, as a.txt and b.txt).
 void ExpectSame(const std::string& a, const std::string& b, const char* what)
 {
     if (a == b)
         return;
+    if (const char* dump = std::getenv("KORVAL_FUZZ_DUMP")) {
+        fuzz::WriteHomeFile("a.txt", a);
+        fuzz::WriteHomeFile("b.txt", b);
+        std::system(("cp " + fuzz::Home() + "/a.txt " + fuzz::Home() + "/b.txt " + fuzz::Home() + "/out.adi " + dump).c_str());
+    }
     std::size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at])
         ++at;
@@ -62,51 +75,6 @@ void ExpectSame(const std::string& a, const std::string& b, const char* what)
     std::fprintf(stderr, "round trip: %s differ at\n%s\n%s\n", what, a.substr(from, at - from + 80).c_str(),
                  b.substr(from, at - from + 80).c_str());
     std::abort();
-}
-
-// A file as logging programs write it: after the header, only well-formed tags (a name of
-// letters, digits and underscores, a length, perhaps a type letter) with values of exactly their
-// length, of text without control characters other than line breaks and tabs, and blanks or line
-// breaks between them. The round trips are checked on such files; every input still runs through
-// the whole import and export for the sanitizers.
-bool WellFormed(std::string_view bytes)
-{
-    const std::size_t eoh = bytes.find("<EOH>") != std::string_view::npos ? bytes.find("<EOH>") : bytes.find("<eoh>");
-    if (eoh == std::string_view::npos)
-        return false;
-    auto text = [](unsigned char c) { return c >= 0x20 || c == '\r' || c == '\n' || c == '\t'; };
-    std::size_t p = eoh + 5;
-    while (p < bytes.size()) {
-        const char c = bytes[p];
-        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
-            ++p;
-            continue;
-        }
-        if (c != '<')
-            return false;
-        std::size_t q = p + 1;
-        while (q < bytes.size() && (std::isalnum(static_cast<unsigned char>(bytes[q])) || bytes[q] == '_'))
-            ++q;
-        if (q == p + 1 || q >= bytes.size())
-            return false;
-        std::size_t len = 0;
-        if (bytes[q] == ':') {
-            const std::size_t digits = ++q;
-            while (q < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[q])) && q - digits < 4)
-                len = len * 10 + static_cast<std::size_t>(bytes[q++] - '0');
-            if (q == digits || q >= bytes.size())
-                return false;
-            if (bytes[q] == ':' && q + 2 < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[q + 1])))
-                q += 2;
-        }
-        if (q >= bytes.size() || bytes[q] != '>' || bytes.size() - (q + 1) < len)
-            return false;
-        for (std::size_t i = q + 1; i < q + 1 + len; ++i)
-            if (!text(static_cast<unsigned char>(bytes[i])) || bytes[i] == '<')
-                return false;
-        p = q + 1 + len;
-    }
-    return true;
 }
 
 } // namespace
@@ -132,12 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TExportResult w = ExportQsos(out, filter, true, qsos, log);
     if (!w.Written)
         return 0;
-    if (!WellFormed(bytes))
-        return 0;
     const std::string first = fuzz::ReadWholeFile(out);
     TQsoData back;
     ImportData(back, first, "out.adi", filter, true, settings);
-    ExpectSame(Contents(back), Contents(log), "the imports of the file and of its export");
+    ExpectSame(Contents(back, false), Contents(log, false), "the imports of the file and of its export");
     std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
     if (ExportQsos(out, filter, true, again, back).Written)
         ExpectSame(fuzz::ReadWholeFile(out), first, "the first and the second export");

@@ -1,37 +1,102 @@
-// The log file in every version (B to H), loaded as a new log, merged into itself with each
-// duplicate policy, written, loaded back and written again to the same bytes.
+// The log file in every version (B to H), with or without its companion file of kept fields (the
+// input's part after "=KVF=KVF", when it holds that), loaded as a new log, merged into itself with
+// each duplicate policy, written, loaded back and written again to the same bytes; the log loaded
+// back holds the same QSOs, notes, kept fields and callsign notes. Whatever bytes came in.
 #include "fuzz/fuzz_support.h"
 
+#include "logbook/kept_fields_file.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace korval;
 
 KORVAL_FUZZ_INITIALIZE(true)
 
+namespace {
+
+constexpr std::string_view kCompanionMark = "=KVF=KVF";
+
+// Everything the log holds of its QSOs, in its order, and its callsign notes.
+std::string Contents(const TQsoData& log)
+{
+    std::string s;
+    for (const TQsoRecord* q : log.Qsos()) {
+        std::uint8_t b[kQsoStoredSize];
+        PutQsoStored(b, *q);
+        s.append(reinterpret_cast<const char*>(b), sizeof b);
+        s += NoteText(q->Note);
+        s += '\n';
+        s += KeptText(log.Fields.Get(*q));
+        s += '\n';
+    }
+    for (int i = 0; i < log.Notes.Count(); ++i) {
+        s += log.Notes.CallAt(i);
+        s += '=';
+        s += log.Notes.TextAt(i);
+        s += '\n';
+    }
+    return s;
+}
+
+void Expect(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "round trip: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The whole input is the file (so that log files serve as seeds as they are).
+    // The whole input is the log file (so that log files serve as seeds as they are), or the log
+    // file, the mark and the companion file.
+    const std::string_view input = fuzz::Input(data, size);
+    const std::size_t mark = input.find(kCompanionMark);
+    const std::string_view logBytes = input.substr(0, mark);
     const int policy = static_cast<int>(size % 3);
-    const std::string path = fuzz::WriteHomeFile("SAVE/IN.KVL", fuzz::Input(data, size));
-    TQsoData log(fuzz::Home() + "/SAVE/OUT.KVL");
+    const std::string path = fuzz::WriteHomeFile("SAVE/IN.KVL", logBytes);
+    std::error_code ec;
+    if (mark != std::string_view::npos)
+        fuzz::WriteHomeFile("SAVE/IN.KVF", input.substr(mark + kCompanionMark.size()));
+    else
+        std::filesystem::remove(KeptFieldsFileName(path), ec);
+    const std::string out = fuzz::Home() + "/SAVE/OUT.KVL";
+    std::filesystem::remove(KeptFieldsFileName(out), ec);
+    TQsoData log(out);
     if (!LoadLogFileInto(log, path, true, dpAbort))
         return 0;
+    log.FileName = out;
     log.EnsureAwardStatus();
     LoadLogFileInto(log, path, false, policy);
     if (!WriteLogFile(log, true))
         return 0;
-    // What this program wrote must load again, with every QSO, and written once more give the
-    // same file: a log saved and loaded holds the same QSOs (their countries and zones too).
-    // The first log lets go of its file, as a program that closed it would: another open of a
-    // locked log is refused.
+    // What this program wrote must load again, with every QSO and what they keep, and written
+    // once more give the same files. The first log lets go of its file, as a program that closed
+    // it would: another open of a locked log is refused.
     log.FileLock.Release();
-    TQsoData back(fuzz::Home() + "/SAVE/AGAIN.KVL");
-    if (!LoadLogFileInto(back, log.FileName, true, dpAbort) || back.Count() != log.Count())
-        std::abort();
-    if (!WriteLogFile(back, true) || fuzz::ReadWholeFile(back.FileName) != fuzz::ReadWholeFile(log.FileName))
-        std::abort();
+    const std::string written = fuzz::ReadWholeFile(out);
+    const std::string writtenKept = fuzz::ReadWholeFile(KeptFieldsFileName(out));
+    Expect(std::filesystem::exists(KeptFieldsFileName(out)) == (log.KeptCount() > 0),
+           "a companion file exactly when QSOs keep fields");
+    TQsoData back(out);
+    Expect(LoadLogFileInto(back, out, true, dpAbort), "the written log loads");
+    Expect(back.Count() == log.Count(), "the written log gives every QSO");
+    const std::string was = Contents(log), is = Contents(back);
+    if (was != is && std::getenv("KORVAL_FUZZ_DUMP")) {
+        // Both, for a look at where they part (a.txt as written, b.txt as loaded).
+        fuzz::WriteHomeFile("a.txt", was);
+        fuzz::WriteHomeFile("b.txt", is);
+        std::system(("cp " + fuzz::Home() + "/a.txt " + fuzz::Home() + "/b.txt " + std::getenv("KORVAL_FUZZ_DUMP")).c_str());
+    }
+    Expect(was == is, "the written log gives the same QSOs, notes and kept fields");
+    Expect(WriteLogFile(back, true), "the log loaded again is written");
+    Expect(fuzz::ReadWholeFile(out) == written, "the log written again is the same");
+    Expect(fuzz::ReadWholeFile(KeptFieldsFileName(out)) == writtenKept, "the companion written again is the same");
     return 0;
 }

@@ -113,8 +113,12 @@ public:
 std::string home;
 
 // Answers every question with its first offered button of OK, Yes, Cancel, No.
+// With KORVAL_FUZZ_MESSAGES set, the messages are printed (to see what a replayed input met).
 int SilentAnswer(const TMessageRequest& r)
 {
+    static const bool print = std::getenv("KORVAL_FUZZ_MESSAGES") != nullptr;
+    if (print)
+        std::fprintf(stderr, "message: %s\n", r.text.c_str());
     if (r.buttons & mbOK)
         return mrOk;
     if (r.buttons & mbYes)

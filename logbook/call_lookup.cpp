@@ -739,6 +739,23 @@ std::uint16_t CountyNumber(std::string_view state, std::string_view name)
     return 0;
 }
 
+std::uint16_t CountyNumberOfField(std::string_view state, std::string_view text)
+{
+    constexpr std::size_t kFieldLength = 18;
+    if (const std::uint16_t n = CountyNumber(state, text); n != 0 || text.size() != kFieldLength)
+        return n;
+    const std::uint8_t st = StateNumber(state);
+    if (st == 0)
+        return 0;
+    const std::string wanted = UpperAscii(std::string(text));
+    for (std::uint16_t n = 1; n <= 999; ++n) {
+        const std::string name = CountyName(st, n);
+        if (name.size() > kFieldLength && UpperAscii(name.substr(0, kFieldLength)) == wanted)
+            return n;
+    }
+    return 0;
+}
+
 std::string CountyName(std::uint8_t state, std::uint16_t county)
 {
     TUsStateRecord st;

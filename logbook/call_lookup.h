@@ -78,6 +78,10 @@ int QslRouteClass(std::string_view call, TDayNumber date, std::uint8_t qslRoute,
 
 // County number (from the county's key) by state abbreviation and county name; 0 when none.
 std::uint16_t CountyNumber(std::string_view state, std::string_view name);
+// County number as the QSO window's county field gives it: that field holds the first 18
+// characters of a longer name ("Southeast Fairbank"), which then stands for the county whose name
+// begins so; 0 when none.
+std::uint16_t CountyNumberOfField(std::string_view state, std::string_view text);
 // The county's name by state number and county number; empty when absent.
 std::string CountyName(std::uint8_t state, std::uint16_t county);
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "logbook/country_db.h"
 #include "base/day_number.h"
 #include "base/file_bytes.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/log_hooks.h"
 #include "logbook/paths.h"
 #include "logbook/progress.h"
 #include "logbook/qso_lookup.h"
 #include "base/record_bytes.h"
+#include "base/string_utils.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
 #include "platform/message_dlg.h"
@@ -174,103 +177,8 @@ public:
     ~TLoadingScope() { LogHooks().LogLoading(false); }
 };
 
-// ---- the companion file of kept fields ----
-// "KVFIELDS", the version byte 1, the number of entries (u32), then per QSO that keeps fields,
-// in the log's order: its position among the log file's QSOs (u32), its key (date u16, time i32,
-// band, mode, call as string[12]) and its text (u32 length and the bytes). A QSO gets the text
-// of its position only while the key agrees, so QSOs of the same key keep their own.
-
-constexpr std::string_view kKeptMagic = "KVFIELDS\x01";
-constexpr std::size_t kKeptKeyBytes = 2 + 4 + 1 + 1 + 13;
-
-std::string keptKey(const TQsoRecord& q)
-{
-    std::uint8_t b[kKeptKeyBytes] = {};
-    PutU16(b, 0, q.Date);
-    PutI32(b, 2, q.Time);
-    b[6] = q.Band;
-    b[7] = q.Mode;
-    PutShortStr(b, 8, 12, q.Call.view());
-    return std::string(reinterpret_cast<const char*>(b), sizeof b);
-}
-
-void putU32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string keptFieldsBytes(const TQsoData& log)
-{
-    std::string out(kKeptMagic);
-    putU32(out, static_cast<std::uint32_t>(log.Fields.Count()));
-    std::uint32_t position = 0;
-    for (const TQsoRecord* q : log.Qsos()) {
-        const std::string_view text = log.Fields.Get(q);
-        if (!text.empty()) {
-            putU32(out, position);
-            out += keptKey(*q);
-            putU32(out, static_cast<std::uint32_t>(text.size()));
-            out.append(text);
-        }
-        ++position;
-    }
-    return out;
-}
-
-// The kept fields by the position of their QSO in the log file, with its key; false when the
-// file is damaged.
-struct TKeptEntry {
-    std::string Key, Text;
-};
-using TKeptByPosition = std::unordered_map<std::uint32_t, TKeptEntry>;
-bool readKeptFields(std::string_view bytes, TKeptByPosition& kept)
-{
-    if (bytes.substr(0, kKeptMagic.size()) != kKeptMagic || bytes.size() < kKeptMagic.size() + 4)
-        return false;
-    std::size_t p = kKeptMagic.size();
-    auto u32 = [&bytes, &p] {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(i)])) << (8 * i);
-        p += 4;
-        return v;
-    };
-    const std::uint32_t count = u32();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (bytes.size() - p < 4 + kKeptKeyBytes + 4)
-            return false;
-        const std::uint32_t position = u32();
-        std::string key(bytes.substr(p, kKeptKeyBytes));
-        p += kKeptKeyBytes;
-        const std::uint32_t len = u32();
-        if (bytes.size() - p < len || static_cast<unsigned char>(key[8]) > 12 || kept.count(position))
-            return false;
-        kept[position] = {std::move(key), std::string(bytes.substr(p, len))};
-        p += len;
-    }
-    return p == bytes.size();
-}
-
-// Gives the QSO at position of the log file, just added to the log, the fields the companion
-// file keeps for it.
-void attachKeptFields(TQsoData& log, TKeptByPosition& kept, std::size_t position, const TQsoRecord* q)
-{
-    if (kept.empty())
-        return;
-    auto it = kept.find(static_cast<std::uint32_t>(position));
-    if (it == kept.end() || it->second.Key != keptKey(*q))
-        return;
-    log.Fields.Set(q, std::move(it->second.Text));
-    kept.erase(it);
-}
-
 } // namespace
 
-std::string KeptFieldsFileName(const std::string& logFileName)
-{
-    return std::filesystem::path(logFileName).replace_extension(".KVF").string();
-}
 
 // ---- conversions ----
 
@@ -488,15 +396,21 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
             if (showProgress)
                 progress.Step();
         }
-        // The companion first: a log is never saved without the fields its QSOs keep.
-        if (!log.Fields.Empty())
-            RewriteDataFile(KeptFieldsFileName(target), keptFieldsBytes(log));
+        // The companion first: a log is never saved without the fields its QSOs keep. The log
+        // says after its last record how many QSOs keep fields in its companion, so that a copy
+        // without it is told; and, with none, that it is a log of this form (an older log's
+        // note lines are then not read for kept fields).
+        const int kept = log.KeptCount();
+        w.Bytes(kKeptFieldsMark.data(), kKeptFieldsMark.size());
+        w.I32(kept);
+        if (kept > 0)
+            WriteKeptFieldsFile(KeptFieldsFileName(target), log);
         file.Commit();
         if (showProgress) {
             log.FileLock = written.TakeLock();
             log.ReadOnlyFile.clear();
         }
-        if (log.Fields.Empty()) {
+        if (kept == 0) {
             std::error_code gone;
             std::filesystem::remove(KeptFieldsFileName(target), gone);
         }
@@ -523,6 +437,64 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
 }
 
 // ---- reading ----
+
+namespace {
+
+// "one QSO ", "2 QSOs ", within a sentence.
+std::string qsosText(long count) { return count == 1 ? "one QSO " : std::to_string(count) + " QSOs "; }
+
+// The number of QSOs with kept fields that a log file says it has (the mark after its SWL
+// records); -1 for a log without the mark (written before kept fields had a companion).
+std::int32_t KeptFieldsMarkOf(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.seekg(-static_cast<std::streamoff>(kKeptFieldsMarkBytes), std::ios::end))
+        return -1;
+    char b[kKeptFieldsMarkBytes];
+    if (!in.read(b, sizeof b) || std::string_view(b, kKeptFieldsMark.size()) != kKeptFieldsMark)
+        return -1;
+    return GetI32(reinterpret_cast<const std::uint8_t*>(b), kKeptFieldsMark.size());
+}
+
+// The entries of the companion that match no QSO of the log (a log changed without them) are
+// written to a file of their own beside the log, which the operator is told of: the next save
+// writes the companion without them. Where that file cannot be written, a log opened stays
+// read-only and a merge does not happen.
+bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std::string& fileName, bool intoNewLog)
+{
+    const std::string text = kept.LeftOverAdif(fileName);
+    std::filesystem::path base(fileName);
+    const std::string stem = (base.parent_path() / base.stem()).string() + "-unmatched";
+    std::string aside = stem + ".adi";
+    for (int n = 2;; ++n) {
+        std::string bytes;
+        const TFileStatus status = ReadFileBytes(aside, bytes);
+        if (status == TFileStatus::Missing || (status == TFileStatus::Ok && bytes == text))
+            break;
+        aside = stem + "-" + std::to_string(n) + ".adi";
+    }
+    const std::string what = "The kept ADIF fields of " + qsosText(static_cast<long>(kept.LeftOver())) + "in " +
+                             KeptFieldsFileName(fileName) + " match no QSO of the log " + fileName;
+    try {
+        WriteFileAtomically(aside, text);
+    } catch (const std::exception& e) {
+        if (!intoNewLog) {
+            MessageDlg(what + ", and could not be kept aside in " + aside + "\r" + e.what() + "\rThe log is not merged.",
+                       TMsgDlgType::mtError, mbOK);
+            return false;
+        }
+        log.ReadOnlyFile = fileName;
+        log.FileLock.Release();
+        MessageDlg(what + ", and could not be kept aside in " + aside + "\r" + e.what() +
+                       "\rThe log is opened read-only, so that they stay in its companion file.",
+                   TMsgDlgType::mtWarning, mbOK);
+        return true;
+    }
+    MessageDlg(what + " (it was changed without them); they are kept in " + aside + ".", TMsgDlgType::mtWarning, mbOK);
+    return true;
+}
+
+} // namespace
 
 bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog, int policy)
 {
@@ -566,14 +538,29 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     }
 
     // The fields the QSOs keep beyond their records, from the companion file when there is one.
-    TKeptByPosition kept;
-    {
-        std::string bytes;
-        const std::string keptName = KeptFieldsFileName(fileName);
-        const TFileStatus status = ReadFileBytes(keptName, bytes);
-        if (status != TFileStatus::Missing && (status != TFileStatus::Ok || !readKeptFields(bytes, kept))) {
-            MessageDlg("The kept ADIF fields of the log (" + keptName + ") cannot be read; the log is not loaded",
-                       TMsgDlgType::mtError, mbOK);
+    const std::string keptName = KeptFieldsFileName(fileName);
+    const std::string keptUnreadable = "The kept ADIF fields of the log (" + keptName + ") cannot be read; the log is " +
+                                       (intoNewLog ? "not loaded" : "not merged");
+    TKeptFieldsReader kept(log.Fields);
+    try {
+        kept.Open(keptName);
+    } catch (const EKeptFieldsRead&) {
+        MessageDlg(keptUnreadable, TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    // A log saved with kept fields whose companion is not beside it (copied without it): its
+    // QSOs would lose them at the next save, which nobody may do without a word.
+    const std::int32_t expected = KeptFieldsMarkOf(fileName);
+    if (expected > 0 && !kept.IsOpen()) {
+        const std::string missing = "The kept ADIF fields of " + qsosText(expected) + "of the log " + fileName +
+                                    " are in its companion file " + keptName + ", which is missing (copy it beside the log).";
+        if (intoNewLog) {
+            if (MessageDlg(missing + "\rSaving the log without it loses them.\rOpen the log read-only?",
+                           TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes) {
+                log.ReadOnlyFile = fileName;
+                log.FileLock.Release();
+            }
+        } else if (MessageDlg(missing + "\rMerge its QSOs without them?", TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes) {
             return false;
         }
     }
@@ -594,6 +581,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 log.DisposeQsoRecord(r);
         }
     } merging{log, {}};
+    TOlderKeptFields older(log.Fields);
     try {
         std::int32_t header = (version >= 'G') ? in.I32() : 0;
         if (intoNewLog) {
@@ -627,6 +615,16 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         }
         TSecondsRule rule;
         TNoteBlocks notes(count * 8);
+        // The zone a QSO took from its file, where its kept CQZ is that zone.
+        auto keepFileZone = [&log](TQsoRecord& r, std::uint8_t storedZone) {
+            std::string_view fileZone;
+            if (!log.Fields.Find(r, "CQZ", &fileZone) || DigitsValue(fileZone) != storedZone)
+                return false;
+            r.Zone = storedZone;
+            return true;
+        };
+        // QSOs whose kept fields may come only at the end, with the zone they were stored with.
+        std::vector<std::pair<TQsoRecord*, std::uint8_t>> lateZones;
         if (!intoNewLog)
             merging.read.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -667,14 +665,33 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 if (settings.mergeGroup != 0)
                     r.Group = settings.mergeGroup;
             }
+            // The zone the QSO took from its file stays: the lookup gives the call's zone
+            // without the file's exception, on another computer or in another log.
+            const std::uint8_t storedZone = r.Zone;
             lookup.LookupCall(r);
-            attachKeptFields(log, kept, i, rec);
+            kept.Attach(r);
+            // The values of a version-1 companion are converted once every entry met its QSO
+            // (some only at the end, out of the log's order).
+            if (kept.Version() == 0 && expected < 0)
+                older.Convert(r, false, notes);
+            if (r.Zone != storedZone && storedZone != 0 && !keepFileZone(r, storedZone) && !TQsoKeptFields::Has(r))
+                lateZones.push_back({&r, storedZone});
             if (intoNewLog)
                 log.BulkAdd(owned.release());
             else
                 merging.read.push_back(owned.release());
             progress.Step();
         }
+        TQsoRecord* const* loaded = intoNewLog ? log.Qsos().data() : merging.read.data();
+        const std::size_t loadedCount = intoNewLog ? log.Qsos().size() : merging.read.size();
+        kept.Finish(loaded, loadedCount);
+        if (kept.Version() == 1)
+            for (std::size_t i = 0; i < loadedCount; ++i)
+                older.Convert(*loaded[i], true, notes);
+        for (const auto& [q, zone] : lateZones)
+            keepFileZone(*q, zone);
+        if (kept.LeftOver() > 0 && !KeepLeftOverFields(log, kept, fileName, intoNewLog))
+            return false;
         if (!intoNewLog)
             aborted = MergeReadQsos(log, merging.read, policy, settings.dateFormat);
 
@@ -687,6 +704,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 std::string call = GetShortStr(in.Take(13), 0, 12);
                 std::uint8_t n = in.U8();
                 std::string_view text(reinterpret_cast<const char*>(in.Take(n)), n);
+                older.CallNoteRead(call, text);
                 if (intoNewLog) {
                     if (n)
                         log.Notes.Append(call, text);
@@ -696,6 +714,8 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 progress.Step();
             }
         }
+
+        older.Finish(log.Qsos().data(), log.Qsos().size());
 
         if (!aborted && version >= 'G' && in.Remaining() > 0) {
             std::size_t swls = in.Count(in.I32(), kSwlRecordSize);
@@ -724,9 +744,18 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 progress.Step();
             }
         }
+    } catch (const EKeptFieldsRead&) {
+        // Nothing of a log whose kept fields are damaged is taken: its QSOs would lose them.
+        progress.Finish();
+        if (bulk)
+            log.EndBulk(true);
+        MessageDlg(keptUnreadable, TMsgDlgType::mtError, mbOK);
+        return false;
     } catch (const ELogFileRead&) {
         // What was read before the damage is merged; an abort at a duplicate in it came first.
-        if (!merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat)) {
+        const bool abortedAtDuplicate = !merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat);
+        older.Finish(log.Qsos().data(), log.Qsos().size());
+        if (abortedAtDuplicate) {
             progress.Finish();
             LogHooks().RefreshQsoWindow();
             return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 
 namespace korval {
@@ -15,11 +16,6 @@ enum TDuplicatePolicy : int { dpAbort = 0, dpReplace = 1, dpSkip = 2 };
 // The crash backup in the Korval home.
 std::string CrashBackupFileName();
 
-// The companion file of a log file: the fields its QSOs keep beyond the record (what an import
-// read that the record has no place for), keyed to each QSO by its place in the log file and
-// its date, time, call, band and mode. It is the log's name with the extension KVF, written with
-// the log and read with it; the log file itself keeps its own layout.
-std::string KeptFieldsFileName(const std::string& logFileName);
 
 // With showProgress writes the log's own file (with progress and a disk-panel text), without
 // it the crash backup. Every write replaces the old file atomically; a failure is reported to

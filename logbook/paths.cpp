@@ -112,7 +112,8 @@ bool IsProgramFileName(std::string_view name)
         return out;
     };
     const std::string n = upper(name);
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".KVL") == 0)
+    // A log of any name, and its companion of kept fields.
+    if (n.size() > 4 && (n.compare(n.size() - 4, 4, ".KVL") == 0 || n.compare(n.size() - 4, 4, ".KVF") == 0))
         return true;
     if (n.size() != 10 || n.compare(0, 7, "KORVAL.") != 0)
         return false;

@@ -365,7 +365,9 @@ void TQslMarking::PrintLabels(int kind)
     for (TQsoRecord* q : log.Qsos()) {
         if (!q->LabelPrinted)
             continue;
+        const TQsoRecord before = *q;
         q->QslSentDate = today;
+        log.Fields.DropChanged(before, *q);  // the file's QSL_SENT no longer speaks for the QSO
         if (kind == lkLabelFlag)
             q->Flags = static_cast<std::uint8_t>(q->Flags & ~qfLabelToPrint);
         else

@@ -421,7 +421,7 @@ void TQsoData::DisposeQsoRecord(TQsoRecord* rec) { FreeRecord(rec); }
 
 void TQsoData::FreeRecord(TQsoRecord* r)
 {
-    Fields.Erase(r);
+    Fields.Erase(*r);
     FreeNote(r->Note);
     r->Note = nullptr;
     if (FromPool(r))
@@ -463,6 +463,7 @@ void TQsoData::DeleteQso(TQsoRecord* rec)
         ix->Remove(rec);
     FreeRecord(rec);
     SetModified();
+    CompactKeptFieldsIfWasteful();
 }
 
 TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old)
@@ -470,10 +471,54 @@ TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old)
     TQsoRecord* rec = NewQsoRecord();
     *rec = source;
     DeriveWpxPrefix(*rec);
-    Fields.Move(old, rec);
+    // The QSO's kept fields go with it, but not those that stood for a field the edit changed.
+    rec->Kept = old->Kept;
+    old->Kept = 0;
+    Fields.DropChanged(*old, *rec);
     InsertQso(rec);
     DeleteQso(old);
     return rec;
+}
+
+int TQsoData::KeptCount() const
+{
+    int n = 0;
+    for (const TQsoRecord* q : qsos_)
+        n += TQsoKeptFields::Has(*q) ? 1 : 0;
+    return n;
+}
+
+void TQsoData::CompactKeptFields()
+{
+    auto fresh = std::make_unique<TQsoKeptFields>();
+    std::vector<std::uint32_t> ids, newIds;
+    std::vector<std::uint32_t> tagMap(Fields.TagCount(), UINT32_MAX), valueMap(Fields.ValueCount(), UINT32_MAX);
+    for (TQsoRecord* q : qsos_) {
+        if (!TQsoKeptFields::Has(*q))
+            continue;
+        ids.clear();
+        Fields.GetIds(*q, ids);
+        newIds.clear();
+        for (std::size_t i = 0; i < ids.size(); i += 2) {
+            std::uint32_t& tag = tagMap[ids[i]];
+            if (tag == UINT32_MAX)
+                tag = fresh->TagId(Fields.Tag(ids[i]));
+            std::uint32_t& value = valueMap[ids[i + 1]];
+            if (value == UINT32_MAX)
+                value = fresh->ValueId(Fields.Value(ids[i + 1]));
+            newIds.push_back(tag);
+            newIds.push_back(value);
+        }
+        q->Kept = 0;
+        fresh->SetIds(*q, newIds.data(), newIds.size() / 2);
+    }
+    Fields.Swap(*fresh);
+}
+
+void TQsoData::CompactKeptFieldsIfWasteful()
+{
+    if (!bulk_ && Fields.Wasteful())
+        CompactKeptFields();
 }
 
 int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
@@ -501,6 +546,7 @@ void TQsoData::FreeAndResetViews(const std::vector<TQsoRecord*>& gone)
 {
     for (TQsoRecord* r : gone)
         FreeRecord(r);
+    CompactKeptFieldsIfWasteful();
     statusBuilt_ = false;
     SetModified();
     for (TQsoObserver* o : observers_)

@@ -104,8 +104,8 @@ public:
     // Removes the record from the award status and every index and frees it with its note.
     void DeleteQso(TQsoRecord* rec);
     // A new record from source's fields (taking over source's note pointer and old's kept
-    // fields) with its WPX prefix
-    // derived, inserted; then old is deleted. Returns the new record.
+    // fields, less those that stood for a field the edit changed) with its WPX prefix derived,
+    // inserted; then old is deleted. Returns the new record.
     TQsoRecord* ReplaceQso(const TQsoRecord& source, TQsoRecord* old);
 
     // Adds many records and deletes others (records of the log, freed with their notes) in one
@@ -165,6 +165,11 @@ public:
     TNotes Notes;
     // Per QSO, the fields the record has no place for (stored in the log's companion file).
     TQsoKeptFields Fields;
+    // How many QSOs keep fields.
+    int KeptCount() const;
+    // The kept fields of the log's QSOs moved to a fresh store, which drops what no QSO uses
+    // any more; every record of the log is pointed to its new run.
+    void CompactKeptFields();
 
     // SWL reports in order of call, date, time, band, mode.
     const std::vector<TSwlRecord>& Swl() const { return swl_; }
@@ -223,6 +228,7 @@ private:
     bool ForEachStatusBlock(const TQsoRecord& r, bool create, Fn fn);
     std::uint8_t BaseStatus(const TQsoRecord& r) const;
     void FreeRecord(TQsoRecord* r);
+    void CompactKeptFieldsIfWasteful();
     void FreeAndResetViews(const std::vector<TQsoRecord*>& gone);
     bool FromPool(const TQsoRecord* r) const;
 

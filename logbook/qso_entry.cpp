@@ -283,7 +283,7 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
             r.Flags |= FlagOfField(f);
     r.State = StateNumber(TrimSpaces(T[fState]));
     std::string county = TrimSpaces(T[fCnty]);
-    r.County = (r.State == 0 || county.empty()) ? 0 : CountyNumber(StateAbbrev(r.State), county);
+    r.County = (r.State == 0 || county.empty()) ? 0 : CountyNumberOfField(StateAbbrev(r.State), county);
     r.Iota.assign(UpperAscii(T[fIota]).substr(0, 5));
     r.QslSentDate = FieldDayNumber(Fields.QslDate);
     r.QslRoute = static_cast<std::uint8_t>(S[fQslRoute]);
@@ -316,8 +316,9 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetText(fZone, std::to_string(r.Zone));
     Fields.SetSel(fMode, r.Mode);
     Fields.SetSel(fBand, r.Band);
-    Fields.SetText(fRstr, r.RstRcvd ? RstToStr(r.RstRcvd) : std::string());
-    Fields.SetText(fRsts, r.RstSent ? RstToStr(r.RstSent) : std::string());
+    // A report the QSO's file did not give shows as none.
+    Fields.SetText(fRstr, r.RstRcvd && !(log_ && ReportNotGiven(log_->Fields, r, false)) ? RstToStr(r.RstRcvd) : std::string());
+    Fields.SetText(fRsts, r.RstSent && !(log_ && ReportNotGiven(log_->Fields, r, true)) ? RstToStr(r.RstSent) : std::string());
     Fields.SetText(fRecvd, r.Exchange.str());
     for (int f : kFlagFields)
         Fields.SetSel(f, r.HasFlag(FlagOfField(f)) ? ynYes : (search ? ynBlank : ynNo));
@@ -532,6 +533,12 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
         return false;
     TQsoRecord rec;
     BuildRecord(rec);
+    // A report shown as none because the QSO's file gave none stays as the record holds it
+    // until the operator types one.
+    if (!Fields.EverModified[fRsts] && ReportNotGiven(log_->Fields, *old, true))
+        rec.RstSent = old->RstSent;
+    if (!Fields.EverModified[fRstr] && ReportNotGiven(log_->Fields, *old, false))
+        rec.RstRcvd = old->RstRcvd;
     rec.SeqPrtNr = sequence ? sequence : old->SeqPrtNr;
     const std::string oldCall = old->Call.str();
     TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note
@@ -1060,7 +1067,7 @@ void TQsoEntry::CheckOtherQsos(int kind)
         return;
     }
     const std::uint8_t stateNo = StateNumber(state);
-    const std::uint16_t countyNo = kind == okStateCounty ? CountyNumber(state, county) : 0;
+    const std::uint16_t countyNo = kind == okStateCounty ? CountyNumberOfField(state, county) : 0;
     auto statusOf = [](const TQsoRecord& q) -> int {
         if (q.RstRcvd == 0)
             return asNone;

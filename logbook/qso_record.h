@@ -109,6 +109,9 @@ struct TQsoRecord {
     TShortStr<4> CustAwdId;        // 61
     TShortStr<8> CustAwdVal;       // 66
     TShortStr<7> WpxPrefix;        // 75: derived from the call, not stored
+    // Not stored in the record: the fields the QSO keeps beyond it, a handle into its log's
+    // TQsoKeptFields (0: none). The record's spare room holds it, so the record keeps its size.
+    std::uint32_t Kept = 0;
 
     bool HasFlag(std::uint8_t f) const { return (Flags & f) != 0; }
 };

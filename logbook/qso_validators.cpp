@@ -91,7 +91,7 @@ int TQsoValidators::ValidateField(int field, bool search) const
         if (!fields_.Modified[fCnty] || name.empty())
             return 0;
         const std::string st = UpperAscii(TrimSpaces(fields_.Text[fState]));
-        if (st.empty() || StateNumber(st) == 0 || CountyNumber(st, name) == 0)
+        if (st.empty() || StateNumber(st) == 0 || CountyNumberOfField(st, name) == 0)
             return oeUnknownValue;
         return 0;
     }

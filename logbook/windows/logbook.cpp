@@ -1,7 +1,7 @@
 #include "logbook/windows/logbook.h"
 
 #include "exchange/adif_kept_values.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "logbook/windows/report_designer.h"
 
 #include <QAction>

@@ -48,8 +48,8 @@ TSameCall::TSameCall(TQSOForm* owner) : TChildForm(owner, cwSameCall, psCall), o
         switch (col) {
         case 0: value = FormatDayNumber(q->Date); break;
         case 1: value = SecondsToHHMM(q->Time); break;
-        case 2: value = QsoBandText(*q); break;
-        case 3: value = QsoModeText(*q); break;
+        case 2: value = QsoBandText(*q, owner_->Entry().Log()); break;
+        case 3: value = QsoModeText(*q, owner_->Entry().Log()); break;
         case 4: value = q->HasFlag(qfQslReceived) ? "Y" : "N"; break;
         case 5: value = q->QslSentDate ? FormatDayNumber(q->QslSentDate) : std::string(); break;
         case 6: value = owner_->Entry().Log()->GroupName(*q); break;

@@ -754,8 +754,11 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
     WriteTestLog(logs + "/FIELD.KVL", 2);
     Config.SetLastLogFile(logs + "/FIELD.KVL");
 
+    // Killed while it wrote the log's companion of kept fields (written first), and the log.
     pid_t child = fork();
     if (child == 0) {
+        AtomicFile kept(KeptFieldsFileName(log));
+        kept.write("KVFIELDS\x02 half the kept fields");
         AtomicFile file(log);
         file.write("MERXLOGH half a log");
         raise(SIGKILL);
@@ -771,17 +774,22 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
                 names.insert(e.path().filename().string());
         return names;
     };
-    ASSERT_EQ(hidden(home.file("SAVE")).size(), 1u) << "the killed save's temporary";
+    ASSERT_EQ(hidden(home.file("SAVE")).size(), 2u) << "the killed save's temporaries";
 
-    for (const char* name : {"SAVE/.KORVAL.CFG.Zz9Yy8", "LOGS/.FIELD.KVL.x1y2z3", ".KORVAL.KVB.a1b2c3"})
+    // The companions of kept fields of the log and of the crash backup, as their logs.
+    for (const char* name : {"SAVE/.KORVAL.CFG.Zz9Yy8", "LOGS/.FIELD.KVL.x1y2z3", ".KORVAL.KVB.a1b2c3",
+                             "SAVE/.KORVAL.KVF.Qw3Er5", "LOGS/.FIELD.KVF.z9y8x7", ".KORVAL.KVF.b2c3d4"})
         test::WriteAll(home.file(name), "stale");
     // The operator's files, and a temporary a live writer holds.
-    const std::set<std::string> kept{".notes.abc123", ".KORVAL.KVL.abc12", ".MYLOG.TXT.abcdef", ".KORVAL.KVL.live01"};
+    const std::set<std::string> kept{".notes.abc123", ".KORVAL.KVL.abc12", ".MYLOG.TXT.abcdef", ".KORVAL.KVL.live01",
+                                     ".KORVAL.KVF.live02"};
     for (const std::string& name : kept)
         test::WriteAll(home.file("SAVE/" + name), "the operator's");
     test::WriteAll(home.file("SAVE/KORVAL.KVL.abc123"), "the operator's");
     TFileLock writer;
     ASSERT_EQ(writer.Lock(home.file("SAVE/.KORVAL.KVL.live01")), TFileLock::lkLocked);
+    TFileLock keptWriter;
+    ASSERT_EQ(keptWriter.Lock(home.file("SAVE/.KORVAL.KVF.live02")), TFileLock::lkLocked);
 
     ScopedMessageRecorder rec;
     auto form = Start();

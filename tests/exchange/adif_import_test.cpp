@@ -49,11 +49,16 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         const char* kept;  // the fields kept beside the record
     };
     const Want want[] = {
-        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2", "ADIF<NAME:4>John"},
-        {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "", "ADIF<FREQ:4>99.9"},
+        // The comment with its line break, the report as written, a QSL received and reports the
+        // file did not give, a time without seconds.
+        {"K1AB", 12 * 3600, 5, mdCW, 599, 579, "Freq=14.025|line1|line2",
+         "ADIF<COMMENT:12>line1\r\nline2<NAME:4>John<QSL_RCVD:0><RST_SENT:3>5NN<TIME_ON:4>1200"},
+        {"K1AB", 12 * 3600 + 1, 3, mdSSB, 59, 59, "", "ADIF<FREQ:4>99.9<QSL_RCVD:0><RST_RCVD:0><RST_SENT:0><TIME_ON:4>1200"},
         {"W1AW", 12 * 3600 + 2, 5, mdCW, 599, 599, "", nullptr},  // the whole note, which the callsign note cuts
-        {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "", "ADIF<MODE:3>FT8"},  // filed as digital, FT8 kept
-        {"F5ABC", 13 * 3600, 5, mdCW, 599, 599, "Error:Date=20230229, Date=Empty", ""},
+        // filed as digital, FT8 kept
+        {"DL1X", 12 * 3600 + 3, 5, mdRTTY, 599, 599, "", "ADIF<MODE:3>FT8<QSL_RCVD:0><RST_RCVD:0><RST_SENT:0><TIME_ON:4>1200"},
+        {"F5ABC", 13 * 3600, 5, mdCW, 599, 599, "Error:Date=20230229, Date=Empty",
+         "ADIF<APP_KORVAL_ERRORS:0><QSL_RCVD:0><RST_RCVD:0><RST_SENT:0>"},
     };
     for (int i = 0; i < 5; ++i) {
         const TQsoRecord* q = log.At(i);
@@ -66,7 +71,9 @@ TEST_F(ExchangeTest, FixtureGivesExactRecordsNotesAndSummary)
         EXPECT_EQ(q->RstSent, want[i].rstS);
         EXPECT_EQ(q->RstRcvd, want[i].rstR);
         EXPECT_EQ(Note(q), want[i].note);
-        EXPECT_EQ(log.Fields.Get(q), want[i].kept ? want[i].kept : "ADIF<NOTES:300>" + std::string(300, 'x'));
+        EXPECT_EQ(KeptTextOf(log, q), want[i].kept ? want[i].kept
+                                                   : "ADIF<NOTES:300>" + std::string(300, 'x') +
+                                                         "<QSL_RCVD:0><RST_RCVD:0><RST_SENT:0><TIME_ON:4>1200");
     }
     EXPECT_EQ(log.GetCallNote("K1AB"), "John");
     EXPECT_EQ(log.GetCallNote("W1AW"), std::string(255, 'x'));  // cut, and the next tags still read
@@ -248,10 +255,11 @@ TEST_F(ExchangeTest, ErrorListLeadsTheNoteAndTheKeptValuesStayBesideIt)
     const TQsoRecord* zz = log.At(0)->Call.view() == "DL9ZZ" ? log.At(0) : log.At(1);
     const TQsoRecord* zy = zz == log.At(0) ? log.At(1) : log.At(0);
     EXPECT_EQ(Note(zz), "Error:OtherZone=15|Freq=14.250|hello");
-    EXPECT_EQ(log.Fields.Get(zz), "ADIF<MODE:3>SSB<SUBMODE:3>LSB<CQZ:2>15");
+    EXPECT_EQ(KeptTextOf(log, zz), "ADIF<APP_KORVAL_ERRORS:0><CQZ:2>15<MODE:3>SSB<QSL_RCVD:0><RST_RCVD:0><RST_SENT:0>"
+                                   "<SUBMODE:3>LSB");
     const std::string cut = Note(zy);
     EXPECT_EQ(cut, ("Error:Grid=ZZ99, OtherZone=15|Freq=14.250|" + std::string(240, 'c')).substr(0, 255));
-    EXPECT_EQ(KeptValuesOf(*zy, &log).Submode, "LSB");
+    EXPECT_EQ(KeptValueOf(log, zy, "SUBMODE"), "LSB");
 
     const std::string out = dir.file("notes.adi");
     ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, {log.Qsos().begin(), log.Qsos().end()}, log).Written);
@@ -283,7 +291,8 @@ TEST_F(ExchangeTest, ImportQueuesNoLabelAndDatesNoCardItWasNotTold)
     EXPECT_EQ(log.At(0)->RstRcvd, 599);
     EXPECT_EQ(log.At(1)->RstRcvd, 59);
     std::string out;
-    ExportADIFRecord(*log.At(0), "", nullptr, out, false, log.Fields.Get(log.At(0)));
+    TAdifExportState state;
+    ExportADIFRecord(*log.At(0), TAdifKept(&log, *log.At(0)), "", nullptr, out, state);
     EXPECT_NE(out.find("<qsl_sent:1>Y"), std::string::npos) << out;
     EXPECT_EQ(out.find("qslsdate"), std::string::npos) << out;
 }
@@ -327,7 +336,20 @@ struct TagCase {
     std::string expected;
 };
 
-class AdifTagTable : public ExchangeTest, public ::testing::WithParamInterface<TagCase> {};
+class AdifTagTable : public ExchangeTest, public ::testing::WithParamInterface<TagCase> {
+protected:
+    // What the row's tags keep: without the marks of the reports, the card received and the
+    // error line, which no row gives.
+    static std::string rowKept(const TQsoData& log, const TQsoRecord* q)
+    {
+        std::vector<TKeptField> fields = log.Fields.Get(*q);
+        std::erase_if(fields, [](const TKeptField& f) {
+            return f.Value.empty() && (f.Tag == "RST_SENT" || f.Tag == "RST_RCVD" || f.Tag == "QSL_RCVD" ||
+                                       f.Tag == "APP_KORVAL_ERRORS");
+        });
+        return KeptText(fields);
+    }
+};
 
 TEST_P(AdifTagTable, TagGivesValue)
 {
@@ -340,8 +362,8 @@ TEST_P(AdifTagTable, TagGivesValue)
     if (f == "band") got = std::to_string(q->Band);
     else if (f == "mode") got = std::to_string(q->Mode);
     else if (f == "note") got = Note(q);
-    else if (f == "kept") got = log.Fields.Get(q);
-    else if (f == "note+kept") got = Note(q) + " & " + std::string(log.Fields.Get(q));
+    else if (f == "kept") got = rowKept(log, q);
+    else if (f == "note+kept") got = Note(q) + " & " + rowKept(log, q);
     else if (f == "qslsent") got = std::to_string(q->QslSentDate);
     else if (f == "rsts") got = std::to_string(q->RstSent);
     else if (f == "iota") got = q->Iota.str();

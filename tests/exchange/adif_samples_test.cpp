@@ -5,7 +5,7 @@
 
 #include "exchange/adif_modes.h"
 #include "exchange/export_driver.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
 #include "logbook/position.h"
 #include "base/string_utils.h"
@@ -481,7 +481,9 @@ TEST_F(AdifSamples, TextIsExportedAsUtf8AndComesBackTheSame)
     const TQsoRecord* k5 = log.At(0)->Call.view() == "K5XYZ" ? log.At(0) : log.At(1);
     const TQsoRecord* dl = k5 == log.At(0) ? log.At(1) : log.At(0);
     EXPECT_EQ(NoteText(dl->Note), "Gr\xFC\xDF" "e");  // correct UTF-8 is no error
-    EXPECT_EQ(log.Fields.Get(dl), "ADIF<NAME:6>J\xFCrgen<QTH:12>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    EXPECT_EQ(KeptValueOf(log, dl, "NAME"), "J\xC3\xBCrgen");
+    EXPECT_EQ(KeptValueOf(log, dl, "QTH"), "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    EXPECT_FALSE(log.Fields.Find(*dl, "COMMENT")) << "the note gives the 8-bit comment back as UTF-8";
     EXPECT_NE(NoteText(k5->Note).find("\x80" "5 QSL"), std::string_view::npos) << NoteText(k5->Note);
     ASSERT_NE(k5->County, 0);
     EXPECT_EQ(CountyName(k5->State, k5->County), "Do\xF1" "a Ana");

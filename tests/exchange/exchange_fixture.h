@@ -14,6 +14,7 @@
 #include "logbook/country_db.h"
 #include "logbook/country_fixture.h"
 #include "base/day_number.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 #include "platform/message_dlg.h"
 #include "test_support.h"
@@ -82,6 +83,15 @@ inline void ExpectSameContact(const TQsoRecord& b, const TQsoRecord& a)
     EXPECT_EQ(b.Grid, a.Grid);
     EXPECT_EQ(b.Iota, a.Iota);
     EXPECT_EQ(NoteText(b.Note), NoteText(a.Note));
+}
+
+// The fields the log keeps beside a QSO, as text ("ADIF<TAG:n>value...", "" for none).
+inline std::string KeptTextOf(const TQsoData& log, const TQsoRecord* q) { return KeptText(log.Fields.Get(*q)); }
+// A kept field's value ("" when the QSO keeps none of that tag).
+inline std::string KeptValueOf(const TQsoData& log, const TQsoRecord* q, std::string_view tag)
+{
+    std::string_view v;
+    return log.Fields.Find(*q, tag, &v) ? std::string(v) : std::string();
 }
 
 class ExchangeTest : public ::testing::Test {

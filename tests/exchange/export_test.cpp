@@ -4,7 +4,7 @@
 
 #include "exchange/adif_modes.h"
 #include "exchange/export_driver.h"
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
 
 #include <filesystem>
@@ -67,7 +67,8 @@ TEST_F(ExchangeTest, AdifRecordItemsAndLayout)
     q.Zone = 5;
     q.Iota = "EU005";
     std::string out;
-    ExportADIFRecord(q, "", nullptr, out);
+    TAdifExportState state;
+    ExportADIFRecord(q, TAdifKept(), "", nullptr, out, state);
     EXPECT_EQ(out.rfind("<qso_date:8:d>20240102 <time_on:6>140507 <call:4>K1AB <mode:3>PSK\r\n<submode:5>PSK31", 0), 0u)
         << out;
     EXPECT_NE(out.find("<band:5>1.25m"), std::string::npos);
@@ -79,7 +80,7 @@ TEST_F(ExchangeTest, AdifRecordItemsAndLayout)
 
     q.Band = SatBand;
     out.clear();
-    ExportADIFRecord(q, "", nullptr, out);
+    ExportADIFRecord(q, TAdifKept(), "", nullptr, out, state);
     EXPECT_NE(out.find("<prop_mode:3>SAT"), std::string::npos);
     EXPECT_EQ(out.find("<band:"), std::string::npos);
 }
@@ -168,9 +169,10 @@ TEST_F(ExchangeTest, ExportGivesBackWhatTheImportTookInItsOwnFields)
     ASSERT_TRUE(ExportQsos(out, AdifFilter(), true, all(log), log).Written);
     const std::string text = ReadAll(out);
     std::size_t at = 0;
-    for (const char* item : {"<time_on:6>120059", "<freq:6>14.025", "<qslrdate:8:d>20240301", "<comment:3>tnx",
+    for (const char* item : {"<time_on:6>120059", "<freq:6>14.025", "<comment:3>tnx",
                              "<address:17>12 Elm St, Boston", "<name:10>John Smith", "<notes:10>old friend",
-                             "<qth:6>Boston", "<qsl_via:4>W1XX", "<state:2>BY", "<name:4>Hans", "<state:2>TX",
+                             "<qth:6>Boston", "<qsl_via:4>W1XX", "<qslrdate:8>20240301", "<state:2>BY", "<name:4>Hans",
+                             "<state:2>TX",
                              "<cnty:14>CA,Los Angeles"}) {
         const std::size_t p = text.find(item, at);
         EXPECT_NE(p, std::string::npos) << item << "\n" << text;

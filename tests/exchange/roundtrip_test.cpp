@@ -12,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 using namespace korval;
 using namespace korval::test;
@@ -87,15 +88,12 @@ protected:
         std::string s(reinterpret_cast<const char*>(b), sizeof b);
         s += "|note=" + std::string(NoteText(q.Note));
         // The kept fields as a set: an export writes some of them among the record's own.
-        TAdifKeptValues kept;
-        TAdifKeptValues::FromKeptFields(log.Fields.Get(&q), kept);
-        std::vector<std::string> other;
-        for (const auto& f : kept.Other)
-            other.push_back(f.Tag + "=" + f.Value);
-        std::sort(other.begin(), other.end());
-        kept.Other.clear();
-        s += "|kept=" + kept.NoteItem();
-        for (const std::string& o : other)
+        std::vector<std::string> kept;
+        for (const TKeptField& f : log.Fields.Get(q))
+            kept.push_back(std::string(f.Tag) + "=" + std::string(f.Value));
+        std::sort(kept.begin(), kept.end());
+        s += TQsoKeptFields::Has(q) ? "|kept" : "|none";
+        for (const std::string& o : kept)
             s += "|" + o;
         return s;
     }
@@ -151,22 +149,26 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     TQsoData log;
     Import(log, text);
     ASSERT_EQ(log.Count(), 3);
-    ASSERT_EQ(log.Fields.Count(), 3u);
+    ASSERT_EQ(log.KeptCount(), 3);
     const std::string firstExport = Export(log, "first.adi");
 
     log.FileName = dir.file("KEPT.KVL");
     ASSERT_TRUE(WriteLogFile(log, true));
     EXPECT_EQ(KeptFieldsFileName(log.FileName), dir.file("KEPT.KVF"));
     ASSERT_TRUE(std::filesystem::exists(dir.file("KEPT.KVF")));
-    // The same log without kept fields gives the same log file.
+    // The same log without kept fields gives the same log file, but for the number in the mark at
+    // its end: of the QSOs that keep fields in the companion.
     {
         TQsoData plain;
         Import(plain, text);
-        for (const TQsoRecord* q : plain.Qsos())
-            plain.Fields.Erase(q);
+        for (TQsoRecord* q : plain.Qsos())
+            plain.Fields.Erase(*q);
         plain.FileName = dir.file("PLAIN.KVL");
         ASSERT_TRUE(WriteLogFile(plain, true));
-        EXPECT_EQ(ReadAll(dir.file("PLAIN.KVL")), ReadAll(log.FileName));
+        const std::string kept = ReadAll(log.FileName);
+        const std::string plainBytes = ReadAll(dir.file("PLAIN.KVL"));
+        EXPECT_EQ(plainBytes.substr(plainBytes.size() - 12), std::string("KVFIELDS\0\0\0\0", 12));
+        EXPECT_EQ(plainBytes.substr(0, plainBytes.size() - 4) + std::string("\x03\0\0\0", 4), kept);
         EXPECT_FALSE(std::filesystem::exists(dir.file("PLAIN.KVF")));
     }
 
@@ -178,16 +180,16 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     // An edit that moves the QSO to another place in the log's order keeps its fields with it.
     TQsoRecord* or7mr = loaded.At(0);
     ASSERT_EQ(or7mr->Call.view(), "OR7MR");
-    const std::string kept(loaded.Fields.Get(or7mr));
+    const std::string kept(KeptTextOf(loaded, or7mr));
     TQsoRecord edited = *or7mr;
     edited.Date = Day(2025, 1, 1);
     or7mr->Note = nullptr;
     TQsoRecord* now = loaded.ReplaceQso(edited, or7mr);
     EXPECT_EQ(loaded.At(loaded.Count() - 1), now);
-    EXPECT_EQ(loaded.Fields.Get(now), kept);
+    EXPECT_EQ(KeptTextOf(loaded, now), kept);
     // A deleted QSO takes its fields with it; the others keep theirs.
     loaded.DeleteQso(loaded.At(0));
-    EXPECT_EQ(loaded.Fields.Count(), 2u);
+    EXPECT_EQ(loaded.KeptCount(), 2);
     loaded.FileName = dir.file("EDITED.KVL");
     ASSERT_TRUE(WriteLogFile(loaded, true));
     TQsoData again;
@@ -199,11 +201,11 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     other.InsertQso(MakeQso("K1AB", Day(2020, 1, 1), 0, 5, mdCW));
     ASSERT_TRUE(LoadLogFileInto(other, log.FileName, false, dpAbort));
     ASSERT_EQ(other.Count(), 4);
-    EXPECT_EQ(other.Fields.Count(), 3u);
+    EXPECT_EQ(other.KeptCount(), 3);
     for (const TQsoRecord* q : log.Qsos()) {
         int at = 0;
         ASSERT_TRUE(other.Find(*q, at));
-        EXPECT_EQ(other.Fields.Get(other.At(at)), log.Fields.Get(q)) << q->Call.str();
+        EXPECT_EQ(KeptTextOf(other, other.At(at)), KeptTextOf(log, q)) << q->Call.str();
     }
 }
 
@@ -227,13 +229,69 @@ TEST_F(RoundTrip, DamagedCompanionFileIsRefused)
 // still loads, and its export writes them back.
 TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
 {
-    TQsoData log;
+    TQsoData old(dir.file("OLD.KVL"));
     TQsoRecord* q = MakeQso("DL1X", Day(2024, 1, 2), 12 * 3600, 5, mdRTTY, 599, 59);
     SetQsoNote(*q, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074|nice");
-    log.InsertQso(q);
+    old.InsertQso(q);
+    ASSERT_TRUE(WriteLogFile(old, true));
+    old.FileLock.Release();
+    // As the older version wrote it: without the mark at the end that says the present form.
+    std::string bytes = ReadAll(old.FileName);
+    bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
+    WriteAll(old.FileName, bytes);
+    TQsoData log;
+    ASSERT_TRUE(LoadLogFileInto(log, old.FileName, true, dpAbort));
     const std::string out = Export(log);
     for (const char* item : {"<mode:3>FT8", "<rst_sent:3>-10", "<freq:6>14.074", "<comment:4>nice"})
         EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+}
+
+// call-texts-home.adi and call-texts-laptop.adi (their README says what they hold): the QSO's own
+// NAME and QTH come back with that QSO alone, in the letters the file wrote, after the laptop's
+// log is merged into the home log, after a DL2ABC QSO is deleted, and when one DL2ABC QSO alone
+// is exported; the callsign note shows the call's texts but gives no QSO its fields.
+TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
+{
+    TQsoData laptop(dir.file("LAPTOP.KVL"));
+    Import(laptop, roundtripFile("call-texts-laptop.adi"));
+    ASSERT_EQ(laptop.Count(), 1);
+    ASSERT_TRUE(WriteLogFile(laptop, true));
+    laptop.FileLock.Release();
+    TQsoData home;
+    Import(home, roundtripFile("call-texts-home.adi"));
+    ASSERT_EQ(home.Count(), 3);
+    questions.policies = {dpSkip};
+    ASSERT_TRUE(LoadLogFileInto(home, laptop.FileName, false, dpSkip));
+    ASSERT_EQ(home.Count(), 4);
+    EXPECT_EQ(home.GetCallNote("K1XYZ"), "Bob/Zden\xC4\x9Bk") << "the call's texts, merged";
+
+    auto records = [&](const std::vector<const TQsoRecord*>& qsos) {
+        const std::string file = dir.file("out.adi");
+        EXPECT_TRUE(ExportQsos(file, AdifFilter(), true, qsos, home).Written);
+        return adifRecords(ReadAll(file));
+    };
+    auto texts = [](const TFields& r) {
+        return valueOf(r, "NAME") + "/" + valueOf(r, "QTH") + "/" + valueOf(r, "NOTES") + "/" + valueOf(r, "QSL_VIA");
+    };
+    const std::vector<TFields> all = records({home.Qsos().begin(), home.Qsos().end()});
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(texts(all[0]), "J\xC3\xBCrgen/Berlin//");
+    EXPECT_EQ(texts(all[1]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(texts(all[2]), "Bob///");
+    EXPECT_EQ(texts(all[3]), "Zden\xC4\x9Bk///");
+    EXPECT_EQ(valueOf(all[3], "STATION_CALLSIGN"), "TO7TRL");
+    EXPECT_EQ(valueOf(all[2], "LOTW_QSL_SENT"), "Y");
+
+    // One DL2ABC QSO alone, as an export of a search writes it.
+    const std::vector<TFields> second = records({home.At(1)});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(texts(second[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(valueOf(second[0], "COMMENT"), "second QSO");
+
+    home.DeleteQso(home.At(0));
+    const std::vector<TFields> left = records({home.Qsos().begin(), home.Qsos().end()});
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
 }
 
 // Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
@@ -279,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "roundtrip/alaska-counties.adi", "roundtrip/call-13-blank.adi", "roundtrip/call-mm-13.adi",
                       "roundtrip/call-note-file-order.adi", "roundtrip/call-note-five-qsos.adi",
                       "roundtrip/call-note-two-qsos.adi", "roundtrip/callnote-over-255.adi",
+                      "roundtrip/call-texts-home.adi", "roundtrip/call-texts-laptop.adi",
                       "roundtrip/county-without-state.adi", "roundtrip/error-item-bar.adi",
                       "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
                       "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",
@@ -322,6 +381,167 @@ INSTANTIATE_TEST_SUITE_P(
         // FREQ in Hz of a satellite's downlink on another band, and a negative one
         TBackCase{"<band:2>2m<prop_mode:3>SAT<freq:9>436804070", {"<band:2>2m", "<freq:9>436804070"}},
         TBackCase{"<band:3>20m<freq:10>-556636544", {"<band:3>20m", "<freq:10>-556636544"}}));
+
+// One record per row as another program wrote it: exported, the export holds each field as the
+// file wrote it, nothing the file did not give, no field twice; and read again it gives the
+// same QSO and the same export, byte for byte.
+struct TWrittenCase {
+    std::string tags;                 // after CALL W1AW and QSO_DATE
+    std::vector<std::string> items;   // in the export as they are
+    std::vector<std::string> absent;  // not in the export
+};
+class AsWritten : public RoundTrip, public ::testing::WithParamInterface<TWrittenCase> {};
+
+TEST_P(AsWritten, ComesBackAndReadsBackToTheSameExport)
+{
+    TQsoData log;
+    Import(log, "<eoh>\n<call:4>W1AW<qso_date:8>20240102" + GetParam().tags + "<eor>\n");
+    ASSERT_EQ(log.Count(), 1);
+    const std::string out = Export(log, "first.adi");
+    for (const std::string& item : GetParam().items)
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    for (const std::string& item : GetParam().absent)
+        EXPECT_EQ(out.find(item), std::string::npos) << item << "\n" << out;
+    const std::vector<TFields> records = adifRecords(out);
+    ASSERT_EQ(records.size(), 1u);
+    std::set<std::string> tags;
+    for (const auto& [tag, value] : records[0])
+        EXPECT_TRUE(tags.insert(tag).second) << tag << " twice\n" << out;
+    TQsoData back;
+    Import(back, out);
+    expectSameQsos(back, log);
+    EXPECT_EQ(Export(back, "second.adi"), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AsWritten,
+    ::testing::Values(
+        // modes the table files under another, with their submodes
+        TWrittenCase{"<band:3>20m<mode:5>MTONE<submode:8>SCAMP_OO<rst_sent:2>59<rst_rcvd:2>59",
+                     {"<mode:5>MTONE", "<submode:8>SCAMP_OO"}, {"<mode:3>SSB"}},
+        TWrittenCase{"<band:3>20m<mode:3>FSK<submode:10>SCAMP_FAST", {"<mode:3>FSK", "<submode:10>SCAMP_FAST"}, {"RTTY"}},
+        // QSL statuses queued and ignored
+        TWrittenCase{"<band:3>20m<mode:2>CW<qsl_sent:1>Q<qsl_rcvd:1>N", {"<qsl_sent:1>Q", "<qsl_rcvd:1>N"}, {"<qsl_sent:1>Y"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<qsl_sent:1>I<qsl_rcvd:1>I", {"<qsl_sent:1>I", "<qsl_rcvd:1>I"}, {"<qsl_sent:1>Y"}},
+        // a county written out, which the county database names otherwise
+        TWrittenCase{"<band:3>20m<mode:2>CW<state:2>CA<cnty:21>CA,LOS ANGELES COUNTY",
+                     {"<cnty:21>CA,LOS ANGELES COUNTY"}, {"CA,Los Angeles"}},
+        // no report, no QSL received, where the file gave none
+        TWrittenCase{"<band:3>20m<mode:3>SSB<time_on:6>120000", {"<mode:3>SSB"}, {"rst_sent", "rst_rcvd", "qsl_rcvd"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<rst_sent:3>5NN", {"<rst_sent:3>5NN"}, {"rst_rcvd"}},
+        // a frequency outside ADIF's band, on the band the table widens it to
+        TWrittenCase{"<band:3>17m<mode:2>CW<freq:9>18.208000", {"<band:3>17m", "<freq:9>18.208000"}, {"Freq="}},
+        // a time without seconds
+        TWrittenCase{"<time_on:4>1632<band:3>20m<mode:2>CW", {"<time_on:4>1632"}, {"163200"}},
+        // leading and double blanks
+        TWrittenCase{"<band:3>20m<mode:2>CW<name:13>  Jo  Smith  <qsl_via:6>  W1XX<notes:7>a  b   ",
+                     {"<name:13>  Jo  Smith  ", "<qsl_via:6>  W1XX", "<notes:7>a  b   "}, {}},
+        // a character cut off at the end of a name of a UTF-8 file
+        TWrittenCase{"<band:3>20m<mode:2>CW<qth:5>K\xC3\xB6ln<name:4>Jos\xC3", {"<name:4>Jos\xC3", "<qth:5>K\xC3\xB6ln"},
+                     {"Jos\xC3\x83"}},
+        // a prefix of 8-bit text the import refuses, and a value longer than 255 bytes
+        TWrittenCase{"<band:3>20m<mode:2>CW<dxcc:1>\xCE<cqz:2>4\xCE", {"<app_korval_errors:"}, {}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<app_x_long:300>" + std::string(300, 'x'),
+                     {"<app_x_long:300>" + std::string(300, 'x')}, {}}));
+
+// Records as no logging program writes them (the shapes the fuzz harness found): whatever the
+// file, the first export reads back to the same QSOs, and its import exports to the same bytes.
+TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
+{
+    const std::string head = "<call:4>W1AW<qso_date:8>20240102<time_on:6>120000";
+    std::vector<std::string> files = {
+        // 8-bit values the import refuses, whose error items pass 255 bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:100>" + std::string(100, '\xB5') + "<iota:100>" +
+            std::string(100, '\xE9') + "<eor>",
+        // a grid given again, the later one not a grid
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:6>FN31PR<gridsquare:6>IO8sl_<eor>",
+        // a call with a line break in it
+        "<eoh><call:8>\r\nDL1ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<eor>",
+        // a county of another state than STATE
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<state:2>OH<cnty:9>AL,MORGAN<eor>",
+        // a microwave frequency (the satellite band's), a propagation mode other than SAT
+        "<eoh>" + head + "<mode:3>SSB<freq:5>14200<prop_mode:2>SA<eor>",
+        // an exchange of three characters of the program's set, five bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<srx:5>00\xE2\x80\xB0<eor>",
+        // a card not sent, with a date
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:1>N<qslsdate:8>20240105<eor>",
+        // a report of a line break, of a mode the table does not know
+        "<eoh>" + head + "<band:3>20m<mode:2>3.<rst_sent:1>\r<rst_rcvd:4>\r\n>><eor>",
+        // an exchange longer than the record's with a line break in its first four characters
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<srx:5>SP\n<M<eor>",
+        // a 10-10 number with line breaks, longer than the record's and within it
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:20>\r\n\r\n<qso_date:8>2022<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:4>12\n3<eor>",
+    };
+    // A comment whose first line reads as a frequency line, after an error line that leaves
+    // that line no room whole.
+    for (int n : {150, 200})
+        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<gridsquare:120>" + std::string(120, 'g') + "<comment:" +
+                        std::to_string(n + 2) + ">Freq=Antenne" + std::string(static_cast<std::size_t>(n) - 12, 'a') + "|b<eor>");
+    // Error lines that fill the note to every length about its end, with a frequency and a
+    // comment after them.
+    for (int n = 90; n < 130; ++n)
+        files.push_back("<eoh>" + head + "<band:3>20m<mode:2>CW<freq:6>14.025<gridsquare:120>" + std::string(120, 'g') + "<iota:" +
+                        std::to_string(n) + ">" + std::string(static_cast<std::size_t>(n), 'i') + "<comment:5>a|, b<eor>");
+    for (const std::string& file : files) {
+        TQsoData log;
+        Import(log, file);
+        ASSERT_EQ(log.Count(), 1) << file;
+        const std::string out = Export(log, "first.adi");
+        TQsoData back;
+        Import(back, out);
+        expectSameQsos(back, log);
+        EXPECT_EQ(Export(back, "second.adi"), out) << file;
+    }
+}
+
+// Notes the operator typed into QSOs logged here: with a bar first, a "Freq=" line after the
+// first, an "Error:" line of his own. Exported and read again, each note is the same, and the
+// second export equals the first.
+TEST_F(RoundTrip, NotesTypedInTheProgramComeBackAsTyped)
+{
+    TQsoData log;
+    const char* notes[] = {"|first line empty", "nice|Freq=14.074", "Error: QSL went astray|resent", "a|Error:b",
+                           "Freq=7.0100|on 40"};
+    int minute = 0;
+    for (const char* note : notes) {
+        TQsoRecord* q = MakeQso("DL1ABC", Day(2024, 1, 2), 3600 + 60 * minute++, 3, mdCW);
+        SetQsoNote(*q, note);
+        log.InsertQso(q);
+    }
+    const std::string out = Export(log, "typed.adi");
+    TQsoData back;
+    Import(back, out);
+    ASSERT_EQ(back.Count(), log.Count());
+    for (int i = 0; i < log.Count(); ++i)
+        EXPECT_EQ(Note(back.At(i)), Note(log.At(i)));
+    EXPECT_EQ(Export(back, "again.adi"), out);
+}
+
+// A zone taken from the file ("Accept imported values") for a call the country file cannot
+// place: the log saved and loaded again keeps it, and so does another log it is merged into on a
+// computer without the import's exception; the export writes it as the file did.
+TEST_F(RoundTrip, AZoneTakenFromTheFileStaysAfterALoadAndAMerge)
+{
+    Config.SetImportConflictAction(2);
+    TQsoData log(dir.file("ZONE.KVL"));
+    Import(log, "<eoh><call:6>ZZ9XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cqz:2>27<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    ASSERT_EQ(log.At(0)->Zone, 27);
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    EXPECT_EQ(loaded.At(0)->Zone, 27);
+
+    CountryDb = MakeFixtureDb();  // another computer: no exception of the call
+    TQsoData other;
+    other.InsertQso(MakeQso("K1AB", Day(2020, 1, 1), 0, 5, mdCW));
+    ASSERT_TRUE(LoadLogFileInto(other, log.FileName, false, dpSkip));
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.At(1)->Zone, 27);
+    EXPECT_NE(Export(other).find("<cqz:2>27"), std::string::npos);
+}
 
 // A field the record holds once, given twice in one record with different values: the later one
 // stands and the summary names the earlier one as kept nowhere.

@@ -86,6 +86,7 @@ void ExpectSameQsos(const TQsoData& a, const TQsoData& b)
 
 } // namespace
 
+// 105 bytes of the layout, and the mark after it that no QSO keeps fields.
 TEST(LogFile, OneQsoIsExactly105BytesAsLaidOut)
 {
     TempDir dir;
@@ -96,7 +97,7 @@ TEST(LogFile, OneQsoIsExactly105BytesAsLaidOut)
     log.InsertQso(q);
     ASSERT_TRUE(WriteLogFile(log, true));
     std::string bytes = ReadAll(dir.file("ONE.KVL"));
-    ASSERT_EQ(bytes.size(), 105u);
+    ASSERT_EQ(bytes.size(), 105u + 12u);
 
     std::string expected;
     expected += std::string("\x08MERXLOGH", 9);
@@ -116,6 +117,7 @@ TEST(LogFile, OneQsoIsExactly105BytesAsLaidOut)
     expected += std::string(1, '\0');                  // no note
     expected += std::string(4, '\0');                  // no callsign notes
     expected += std::string(4, '\0');                  // no SWL records
+    expected += std::string("KVFIELDS\0\0\0\0", 12);  // no QSO keeps fields
     EXPECT_EQ(bytes, expected);
     EXPECT_TRUE(msgs.texts().empty());
 }
@@ -593,12 +595,14 @@ TEST(LogFile, EveryTruncationIsRefusedWithoutACrash)
     log->InsertQso(NewQso("G4ABC", 40003, 0));
     ASSERT_TRUE(WriteLogFile(*log, true));
     const std::string full = ReadAll(dir.file("FULL.KVL"));
-    const std::size_t swlStart = full.size() - 4 - kSwlRecordSize;
+    // The mark after the SWL records is not read with the log: a file cut there is whole.
+    const std::size_t swlEnd = full.size() - kKeptFieldsMarkBytes;
+    const std::size_t swlStart = swlEnd - 4 - kSwlRecordSize;
     for (std::size_t n = 9; n < full.size(); ++n) {
         WriteAll(dir.file("CUT.KVL"), full.substr(0, n));
         std::size_t before = msgs.texts().size();
         bool ok = LoadLogFile(dir.file("CUT.KVL"), true, 3);
-        if (n == swlStart) {  // a file that ends before its SWL records is whole
+        if (n == swlStart || n >= swlEnd) {  // a file that ends before its SWL records is whole
             EXPECT_TRUE(ok);
             continue;
         }

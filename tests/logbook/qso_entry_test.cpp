@@ -239,6 +239,36 @@ TEST_F(QsoEntryTest, ResavingAnOldQsoDoesNotReassign)
     EXPECT_EQ(QsosOf("DL9ZZZ")[1]->Country, 1) << "later QSOs untouched";
 }
 
+// A QSO whose file gave no report (the record holds the mode's default for the award counts):
+// the window shows none, and saving an edit of another field keeps the record's report; a
+// report the operator types replaces it.
+TEST_F(QsoEntryTest, AReportTheFileDidNotGiveShowsAsNoneAndStays)
+{
+    auto* q = new TQsoRecord;
+    q->Call.assign("DL1ABC");
+    q->Date = Day(2020, 1, 1);
+    q->Band = 5;
+    q->Mode = mdCW;
+    q->RstSent = q->RstRcvd = 599;
+    LookupCall(*q);
+    log_->InsertQso(q);
+    log_->Fields.Set(*q, {{"RST_SENT", ""}, {"RST_RCVD", ""}});
+    entry_->First();
+    EXPECT_EQ(entry_->Fields.Text[fRsts], "");
+    EXPECT_EQ(entry_->Fields.Text[fRstr], "");
+    entry_->Fields.Edit(fNote, "edited");
+    ASSERT_TRUE(entry_->UpdateQso(0));
+    ASSERT_EQ(log_->Count(), 1);
+    EXPECT_EQ(log_->At(0)->RstSent, 599);
+    EXPECT_EQ(log_->At(0)->RstRcvd, 599);
+    entry_->First();
+    entry_->Fields.Edit(fRstr, "579");
+    ASSERT_TRUE(entry_->UpdateQso(0));
+    EXPECT_EQ(log_->At(0)->RstRcvd, 579);
+    EXPECT_EQ(log_->At(0)->RstSent, 599);
+    EXPECT_FALSE(log_->Fields.Find(*log_->At(0), "RST_RCVD")) << "the operator's report speaks for the QSO";
+}
+
 TEST_F(QsoEntryTest, UsStateZoneIsNoOverride)
 {
     const std::int32_t before = CountryDb.ExceptionCalls->Count();

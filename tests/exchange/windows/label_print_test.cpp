@@ -179,10 +179,12 @@ TEST_F(LabelPrintTest, QsoOfAModeTheTableLacksPrintsWithTheFilesModeAndReport)
 {
     TQsoRecord* ft8 = Add("JA1ABC", 1, false, 1, 60);
     ft8->Mode = mdRTTY;
-    SetQsoNote(*ft8, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074000");
+    ft8->RstSent = 599;
+    SetQsoNote(*ft8, "Freq=14.074000");
+    log.Fields.Set(*ft8, {{"MODE", "FT8"}, {"RST_SENT", "-10"}});
     TQsoRecord* changed = Add("ZL2ABC", 1, false, 1, 120);
     changed->Mode = mdCW;
-    SetQsoNote(*changed, "ADIF<MODE:4>MFSK<SUBMODE:3>FT4");
+    log.Fields.Set(*changed, {{"MODE", "MFSK"}, {"SUBMODE", "FT4"}});
     const TLabelRunResult r = Run(Sheet5160());
     ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
     const std::string text = PdfText(pdf);
@@ -218,6 +220,21 @@ TEST_F(LabelPrintTest, APageRangePrintsAndMarksTheLabelsOfItsPages)
     const std::string text = PdfText(pdf);
     for (const TPlacedLabel& l : r.Placed)
         EXPECT_EQ(text.find(l.CallLine) != std::string::npos, l.Position.Page == 2) << l.CallLine;
+}
+
+// A QSO whose file gave no report (an import of LoTW's records): its label shows none, not the
+// mode's default the record holds for the award counts.
+TEST_F(LabelPrintTest, AReportTheFileDidNotGiveIsNotPrinted)
+{
+    TQsoRecord* q = Add("JA1ABC", 1, false, 1, 60);
+    q->Mode = mdCW;
+    q->RstSent = 599;
+    log.Fields.Set(*q, {{"RST_SENT", ""}});
+    const TLabelRunResult r = Run(Sheet5160());
+    ASSERT_TRUE(r.Printed) << (messages.texts().empty() ? "" : messages.texts()[0]);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("JA1ABC"), std::string::npos) << text;
+    EXPECT_EQ(text.find("599"), std::string::npos) << text;
 }
 
 TEST_F(LabelPrintTest, SkippedPositionsStayEmpty)

@@ -14,6 +14,7 @@
 #include "grids/windows/ovc_list_box.h"
 #include "logbook/child_window.h"
 #include "logbook/configured_formats.h"
+#include "logbook/log_file.h"
 #include "logbook/note_editing.h"
 #include "logbook/report_definitions.h"
 #include "logbook/windows/log_dialogs.h"
@@ -134,7 +135,7 @@ TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
     TQsoRecord* ft8 = AddQso("W6XYZ", Day(2020, 2, 1));
     ft8->Mode = mdRTTY;
     ft8->RstSent = ft8->RstRcvd = 599;
-    SetQsoNote(*ft8, "ADIF<MODE:3>FT8<RST_SENT:3>-10<RST_RCVD:3>+05");
+    log_->Fields.Set(*ft8, {{"MODE", "FT8"}, {"RST_SENT", "-10"}, {"RST_RCVD", "+05"}});
     Reopen();
     auto* list = new TLogbook(form_.get());
     auto* same = new TSameCall(form_.get());
@@ -159,30 +160,38 @@ TEST_F(LogViewsTest, TheLogListAndTheSameCallWindowShowTheFilesOwnMode)
 }
 
 // A log of an older version keeps the ADIF values the record lacks in an "ADIF<" line of the
-// QSO's note: the log list shows the note without it, and the mode it keeps; a log of this version
-// keeps them beside the record, which the list reads as well.
+// QSO's note: loaded, the line leaves the note for the fields kept beside the record, and the log
+// list shows the note without it and the mode it keeps.
 TEST_F(LogViewsTest, TheLogListShowsNoKeptValuesLineInTheNotesColumn)
 {
+    test::TempDir dir;
     TQsoRecord* old = AddQso("W6XYZ", Day(2020, 2, 1));
     old->Mode = mdRTTY;
+    old->RstSent = 599;  // the default an import gave for the report the record cannot hold
     SetQsoNote(*old, "ADIF<MODE:3>FT8<RST_SENT:3>-10|Freq=14.074|nice");
+    log_->FileName = dir.file("OLD.KVL");
+    {
+        ScopedMessageRecorder quiet;
+        ASSERT_TRUE(WriteLogFile(*log_, true));
+        // As the older version wrote it: without the mark at the end that says the present form.
+        std::string bytes = test::ReadAll(dir.file("OLD.KVL"));
+        bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
+        test::WriteAll(dir.file("OLD.KVL"), bytes);
+        form_.reset();
+        log_ = std::make_unique<TQsoData>();
+        ASSERT_TRUE(LoadLogFileInto(*log_, dir.file("OLD.KVL"), true, 3));
+    }
+    auto defs = std::make_unique<TReportDefinitions>();
+    defs->SetItem(0, TReportDefinition{"Modes", soDate, 20, {rpfCallsign, rpfMode, rpfRstS, rpfQSONotes}});
+    SetReportDefinitions(std::move(defs));
     Reopen();
     auto* list = new TLogbook(form_.get());
     list->show();
     Front();
     ASSERT_EQ(list->DG->RowCount, 3);
+    EXPECT_EQ(Cell(list->DG, 1, 2), "FT8");
+    EXPECT_EQ(Cell(list->DG, 2, 2), "-10");
     EXPECT_EQ(Cell(list->DG, 3, 2), "Freq=14.074|nice");
-
-    auto defs = std::make_unique<TReportDefinitions>();
-    defs->SetItem(0, TReportDefinition{"Modes", soDate, 20, {rpfCallsign, rpfMode, rpfQSONotes}});
-    SetReportDefinitions(std::move(defs));
-    SetQsoNote(*old, "nice");
-    log_->Fields.Set(old, "ADIF<MODE:3>FT8");
-    auto* modes = new TLogbook(form_.get());
-    modes->show();
-    Front();
-    EXPECT_EQ(Cell(modes->DG, 1, 2), "FT8");
-    EXPECT_EQ(Cell(modes->DG, 2, 2), "nice");
 }
 
 TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)

@@ -1,4 +1,4 @@
-#include "exchange/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <cstdint>
 

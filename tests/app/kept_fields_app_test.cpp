@@ -1,0 +1,473 @@
+// The fields a QSO keeps beyond its record, through the assembled program as the operator works
+// it: File > Open of a log copied without its companion, the import and export of the filter
+// window, the QSO window's edits and label runs. Every export is read back by the small ADIF
+// reader of this file, not by the program's own.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "app/main_form.h"
+#include "entry/ovc_timer_pool.h"
+#include "exchange/windows/label_windows.h"
+#include "exchange/windows/report_setup.h"
+#include "exchange/import_driver.h"
+#include "exchange/windows/filter_windows.h"
+#include "logbook/config_record.h"
+#include "logbook/log_file.h"
+#include "logbook/qso_data.h"
+#include "logbook/windows/qso_commands.h"
+#include "logbook/windows/qso_form.h"
+#include "platform/message_dlg.h"
+#include "reporting/report_system.h"
+#include "test_support.h"
+#include "tests/exchange/windows/pdf_pages.h"
+#include "tests/app/main_form_start.h"
+
+using namespace korval;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An ADIF file as any program reads it: the header up to <eoh>, then records of fields up to
+// <eor>, each field a name, a length in bytes and that many bytes. A record's fields in their
+// order, names in upper case.
+using TAdifRecord = std::vector<std::pair<std::string, std::string>>;
+std::vector<TAdifRecord> ReadAdif(const std::string& text)
+{
+    std::vector<TAdifRecord> records;
+    TAdifRecord record;
+    bool inHeader = text.empty() || text[0] != '<';
+    std::size_t p = 0;
+    while ((p = text.find('<', p)) != std::string::npos) {
+        const std::size_t close = text.find('>', p);
+        if (close == std::string::npos)
+            break;
+        const std::string tagText = text.substr(p + 1, close - p - 1);
+        std::string name = tagText.substr(0, tagText.find(':'));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::size_t len = 0;
+        if (tagText.find(':') != std::string::npos)
+            len = std::stoul(tagText.substr(tagText.find(':') + 1));
+        p = close + 1;
+        const std::string value = text.substr(p, len);
+        p += len;
+        if (name == "EOH") {
+            inHeader = false;
+        } else if (inHeader) {
+            continue;
+        } else if (name == "EOR") {
+            records.push_back(record);
+            record.clear();
+        } else {
+            record.emplace_back(name, value);
+        }
+    }
+    return records;
+}
+// The values of a field in a record (more than one: the field is there twice).
+std::vector<std::string> Values(const TAdifRecord& r, const std::string& name)
+{
+    std::vector<std::string> v;
+    for (const auto& [n, value] : r)
+        if (n == name)
+            v.push_back(value);
+    return v;
+}
+std::string Value(const TAdifRecord& r, const std::string& name)
+{
+    const auto v = Values(r, name);
+    return v.empty() ? std::string() : v.front();
+}
+const TAdifRecord* WithCall(const std::vector<TAdifRecord>& records, const std::string& call)
+{
+    for (const TAdifRecord& r : records)
+        if (Value(r, "CALL") == call)
+            return &r;
+    return nullptr;
+}
+
+struct KeptFieldsApp : ::testing::Test {
+    test::TempDir home;
+    test::ScopedHome scopedHome{home.path()};
+    TConfigRecord savedConfig = Config;
+    TOvcManualTickSource clock{1000};
+    TOvcManualTimerDriver driver;
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::string> chooserAnswers;
+    TFileDialogHandler previousDialogs;
+    ScopedMessageRecorder messages{mrOk};
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("SAVE"));
+        test::WriteAll(home.file("SAVE/KORVAL.CTY"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
+        Config = TConfigRecord();
+        Config.SetUserLevel(3);
+        Config.SetImportConflictAction(1);
+        Config.SetWarnUnsavedQso(false);
+        Config.SetLastLogFile("<none>");
+        previousDialogs = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
+            if (openAnswers.empty())
+                return std::nullopt;
+            auto a = openAnswers.front();
+            openAnswers.pop_front();
+            return a;
+        });
+        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
+            if (chooserAnswers.empty())
+                return std::string();
+            std::string a = chooserAnswers.front();
+            chooserAnswers.pop_front();
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        SetExchangeFileChooser({});
+        SetFileDialogHandler(previousDialogs);
+        FreeCurrentLog();
+        Config = savedConfig;
+    }
+    std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
+
+    // Import/Export, the ADIF filter, then one of the window's commands on the file.
+    void FilterCommand(TMainForm& form, const std::string& file, QAction* TPickIEFilter::*command)
+    {
+        chooserAnswers.push_back(file);
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [command](TPickIEFilter& w) {
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            (w.*command)->trigger();
+            w.close();
+        });
+    }
+    std::vector<TAdifRecord> Export(TMainForm& form, const std::string& name)
+    {
+        const std::string file = home.file(name);
+        FilterCommand(form, file, &TPickIEFilter::Export1);
+        return fs::exists(file) ? ReadAdif(test::ReadAll(file)) : std::vector<TAdifRecord>{};
+    }
+    // A log made by importing an ADIF file, saved with its companion.
+    void SaveImportedLog(const std::string& logFile, const std::string& adif)
+    {
+        TQsoData log(logFile);
+        TFilterRecord f;
+        f.Id = "ADIF";
+        f.Ext = "ADI";
+        ImportData(log, adif, "in.adi", f, true, TImportSettings::FromConfig());
+        ASSERT_GT(log.Count(), 0);
+        ASSERT_TRUE(WriteLogFile(log, true));
+    }
+    // A log of no QSOs that the program opens at its start, for the imports of a test.
+    std::unique_ptr<TMainForm> StartOnEmptyLog()
+    {
+        Config.SetLastLogFile("");  // a first start: the default log, new
+        auto form = Start();
+        EXPECT_NE(CurrentLog(), nullptr);
+        return form;
+    }
+    void Import(TMainForm& form, const std::string& adif)
+    {
+        const std::string file = home.file("in.adi");
+        test::WriteAll(file, adif);
+        FilterCommand(form, file, &TPickIEFilter::Import1);
+    }
+    static void Settle(int ms = 20)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents();
+    }
+    // A key to the QSO window's field that has the focus.
+    static void Key(TQSOForm& qso, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        if (!QApplication::activeWindow()) {
+            qso.activateWindow();
+            Settle(5);
+        }
+        QTest::keyClick(qso.focusWidget() ? qso.focusWidget() : qso.Control(fCall), static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+    // Clicks into a field of the QSO window, takes back characters from its end and types.
+    static void Type(TQSOForm& qso, int field, const char* text, int back = 0)
+    {
+        QWidget* w = qso.Control(field);
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        QTest::keyClick(w, Qt::Key_End);
+        for (int i = 0; i < back; ++i)
+            QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, text);
+        Settle(5);
+    }
+    // F8, the call typed, Enter: the window browses the QSOs of the call.
+    static void SearchCall(TQSOForm& qso, const char* call)
+    {
+        qso.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&qso));
+        qso.Control(fCall)->setFocus(Qt::OtherFocusReason);
+        Key(qso, Qt::Key_F8);
+        ASSERT_EQ(qso.EntryMode(), emSearch);
+        Type(qso, fCall, call);
+        Key(qso, Qt::Key_Return);
+        ASSERT_EQ(qso.EntryMode(), emBrowse);
+    }
+    // The log as File > Save wrote it, loaded into a log of its own.
+    std::unique_ptr<TQsoData> SavedLog(TMainForm& form)
+    {
+        form.Save1->trigger();
+        auto log = std::make_unique<TQsoData>();
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, CurrentLog()->FileName, true, 3));
+        return log;
+    }
+    bool SaidSomething(const std::string& part) const
+    {
+        for (const std::string& t : messages.texts())
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// Two QSOs as LoTW users log them: the station's fields, LoTW status, an FT8 report.
+const std::string kLotwLog =
+    "<eoh>\n"
+    "<CALL:5>K1XYZ<QSO_DATE:8>20240103<TIME_ON:6>120000<BAND:3>20m<MODE:3>FT8<RST_SENT:3>-10<RST_RCVD:3>-12"
+    "<STATION_CALLSIGN:6>DL1TRL<LOTW_QSL_RCVD:1>Y<LOTW_QSLRDATE:8>20240110<DXCC:3>291<eor>\n"
+    "<CALL:5>JA1AA<QSO_DATE:8>20240104<TIME_ON:6>130000<BAND:3>40m<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>579"
+    "<STATION_CALLSIGN:6>DL1TRL<LOTW_QSL_RCVD:1>N<eor>\n";
+
+} // namespace
+
+// SAVE/KORVAL.KVL copied to another folder without its KVF and opened with File > Open: the
+// program says that the kept fields are missing and, answered Yes, opens it read-only, so that
+// File > Save cannot drop them; with the companion copied beside it, it opens as it was and its
+// export has every field back.
+TEST_F(KeptFieldsApp, ALogCopiedWithoutItsCompanionIsSaidWhenItOpensAndNothingIsLost)
+{
+    SaveImportedLog(home.file("SAVE/KORVAL.KVL"), kLotwLog);
+    fs::create_directories(home.file("COPY"));
+    const std::string copy = home.file("COPY/KORVAL.KVL");
+    fs::copy_file(home.file("SAVE/KORVAL.KVL"), copy);
+    const std::string saved = test::ReadAll(copy);
+
+    auto form = Start();
+    messages.answer(mrYes);
+    openAnswers.push_back(copy);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->Count(), 2);
+    EXPECT_TRUE(SaidSomething("The kept ADIF fields of 2 QSOs of the log " + copy + " are in its companion file " +
+                              home.file("COPY/KORVAL.KVF") + ", which is missing"));
+    form->Save1->trigger();
+    EXPECT_TRUE(SaidSomething("is read-only and was not saved"));
+    EXPECT_EQ(test::ReadAll(copy), saved);
+
+    fs::copy_file(home.file("SAVE/KORVAL.KVF"), home.file("COPY/KORVAL.KVF"));
+    const std::size_t before = messages.texts().size();
+    openAnswers.push_back(copy);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(messages.texts().size(), before) << messages.texts().back();
+    EXPECT_TRUE(CurrentLog()->ReadOnlyFile.empty());
+    const auto out = Export(*form, "back.adi");
+    const TAdifRecord* k1 = WithCall(out, "K1XYZ");
+    ASSERT_NE(k1, nullptr);
+    EXPECT_EQ(Value(*k1, "LOTW_QSL_RCVD"), "Y");
+    EXPECT_EQ(Value(*k1, "LOTW_QSLRDATE"), "20240110");
+    EXPECT_EQ(Value(*k1, "STATION_CALLSIGN"), "DL1TRL");
+    EXPECT_EQ(Value(*k1, "DXCC"), "291");
+    EXPECT_EQ(Value(*k1, "RST_SENT"), "-10");
+    EXPECT_NE(Value(*k1, "MODE"), "RTTY");
+}
+
+// A companion whose entries match no QSO of the log any more (the log was changed by a program
+// that does not know the companion): File > Open names the file its unmatched entries are kept
+// in, and the next save drops nothing that file does not hold.
+TEST_F(KeptFieldsApp, CompanionEntriesMatchingNoQsoAreKeptInAFileTheMessageNames)
+{
+    const std::string log = home.file("SAVE/KORVAL.KVL");
+    SaveImportedLog(log, kLotwLog);
+    const std::string kvf = test::ReadAll(home.file("SAVE/KORVAL.KVF"));
+    {
+        // The same log without the JA1AA QSO, as a program that does not know the companion saves it.
+        TQsoData changed(home.file("SAVE/OTHER.KVL"));
+        ASSERT_TRUE(LoadLogFileInto(changed, log, true, 3));
+        changed.FileLock.Release();
+        changed.FileName = home.file("SAVE/OTHER.KVL");
+        changed.DeleteQso(changed.At(1));
+        for (TQsoRecord* q : changed.Qsos())
+            changed.Fields.Erase(*q);
+        ASSERT_TRUE(WriteLogFile(changed, true));
+    }
+    fs::copy_file(home.file("SAVE/OTHER.KVL"), log, fs::copy_options::overwrite_existing);
+    test::WriteAll(home.file("SAVE/KORVAL.KVF"), kvf);
+
+    auto form = Start();
+    openAnswers.push_back(log);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    const std::string aside = home.file("SAVE/KORVAL-unmatched.adi");
+    EXPECT_TRUE(SaidSomething("The kept ADIF fields of one QSO in " + home.file("SAVE/KORVAL.KVF") +
+                              " match no QSO of the log " + log));
+    EXPECT_TRUE(SaidSomething("they are kept in " + aside));
+    form->Save1->trigger();
+    const auto keptAside = ReadAdif(test::ReadAll(aside));
+    ASSERT_EQ(keptAside.size(), 1u);
+    EXPECT_EQ(Value(keptAside[0], "CALL"), "JA1AA");
+    EXPECT_EQ(Value(keptAside[0], "QSO_DATE"), "20240104");
+    EXPECT_EQ(Value(keptAside[0], "STATION_CALLSIGN"), "DL1TRL");
+    EXPECT_EQ(Value(keptAside[0], "LOTW_QSL_RCVD"), "N");
+    // The K1XYZ QSO kept its own.
+    const auto out = Export(*form, "out.adi");
+    const TAdifRecord* k1 = WithCall(out, "K1XYZ");
+    ASSERT_NE(k1, nullptr);
+    EXPECT_EQ(Value(*k1, "LOTW_QSL_RCVD"), "Y");
+}
+
+// Values with line breaks (CR LF as ADIF files have them, and LF alone), imported with the
+// filter window, saved, opened again with File > Open and exported: each goes out with its line
+// breaks as the file had them, none turned into "|".
+TEST_F(KeptFieldsApp, MultiLineValuesGoBackOutWithTheirLineBreaks)
+{
+    auto field = [](const std::string& name, const std::string& value) {
+        return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+    };
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"NOTES", "OMISS #12261\r\nNATA #165"},
+        {"QSO_TRANSCRIPT", "DL1ABC DE K1XYZ\r\nGM OM\r\n"},
+        {"RIG", "IC-7300\r\n100 W"},
+        {"ADDRESS", "Hauptstr. 1\r\n12345 Berlin"},
+        {"SAT_MODE", "U\nV"},
+        {"APP_N1MM_MISCTEXT", "line 1\r\nline 2"},
+        {"COMMENT", "tnx\r\nfer QSO"},
+    };
+    std::string adif = "<eoh>\r\n" + field("CALL", "K1XYZ") + field("QSO_DATE", "20240103") + field("TIME_ON", "120000") +
+                       field("BAND", "20m") + field("MODE", "CW") + field("RST_SENT", "599") + field("RST_RCVD", "599");
+    for (const auto& [name, value] : values)
+        adif += field(name, value);
+    adif += "<EOR>\r\n";
+
+    auto form = StartOnEmptyLog();
+    Import(*form, adif);
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    form->Save1->trigger();
+    openAnswers.push_back(home.file("SAVE/KORVAL.KVL"));
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    const auto out = Export(*form, "lines.adi");
+    ASSERT_EQ(out.size(), 1u);
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(Values(out[0], name), std::vector<std::string>{value}) << name;
+}
+
+// TU3YXC found with F8, its call corrected to TU3YXD in the QSO window and saved with Ctrl+U:
+// the QSO's own name and QTH go with it, into the saved log and the export.
+TEST_F(KeptFieldsApp, ACorrectedCallKeepsTheQsosOwnTexts)
+{
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:6>TU3YXC<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>15m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:7>Zolt\xC3\xA1n<QTH:7>Abidjan<LOTW_QSL_SENT:1>Y<eor>\n"
+                  "<CALL:5>K1XYZ<QSO_DATE:8>20240106<TIME_ON:6>090000<BAND:3>15m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:3>Bob<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "TU3YXC");
+    Type(*qso, fCall, "D", 1);  // TU3YXC corrected to TU3YXD
+    Key(*qso, Qt::Key_U, Qt::ControlModifier);
+
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 2);
+    const TQsoRecord* q = saved->At(0);
+    ASSERT_EQ(q->Call.view(), "TU3YXD") << ::testing::PrintToString(messages.texts());
+    std::string_view name;
+    EXPECT_TRUE(saved->Fields.Find(*q, "NAME", &name));
+    EXPECT_EQ(name, "Zolt\xC3\xA1n");
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "corrected.adi");
+    const TAdifRecord* yxd = WithCall(out, "TU3YXD");
+    ASSERT_NE(yxd, nullptr);
+    EXPECT_EQ(Value(*yxd, "NAME"), "Zolt\xC3\xA1n");
+    EXPECT_EQ(Value(*yxd, "QTH"), "Abidjan");
+    EXPECT_EQ(Value(*yxd, "LOTW_QSL_SENT"), "Y");
+    EXPECT_EQ(WithCall(out, "TU3YXC"), nullptr);
+}
+
+// A QSO imported with QSL_SENT N, confirmed with F2 (which queues its label) and its label
+// printed, the QSL date updated as the program offers: the export says the card went out, with
+// its date, and QSL_SENT only once.
+TEST_F(KeptFieldsApp, AQslSentAfterTheImportGoesOutOnceAsSent)
+{
+    Config.SetConfirmLabelAction(1);
+    test::ScopedPdfPrinter pdfPrinter;
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:4>W1AW<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<QSL_SENT:1>N<QSL_RCVD:1>N<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "W1AW");
+    messages.answer(mrYes);
+    messages.answer(mrYes);
+    Key(*qso, Qt::Key_F2);
+    ASSERT_TRUE(CurrentLog()->At(0)->HasFlag(qfLabelToPrint)) << ::testing::PrintToString(messages.texts());
+
+    const std::string pdf = home.file("labels.pdf");
+    const auto previous = SetReportSetupAnswer([&](bool, TSetupChoice& c) {
+        c.Destination = rdFile;
+        c.FileName = pdf;
+        return true;
+    });
+    messages.answer(mrYes);  // Update QSL Date for printed labels
+    test::WithModal<TPrintLabelsDialog>([&] { qso->Action(cmPrintQslLabels)->trigger(); },
+                                        [](TPrintLabelsDialog& d) { d.BtnPrintClick(); });
+    SetReportSetupAnswer(previous);
+    ASSERT_TRUE(SaidSomething("Update QSL Date for printed labels")) << ::testing::PrintToString(messages.texts());
+    ASSERT_NE(CurrentLog()->At(0)->QslSentDate, 0);
+
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "sent.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Values(out[0], "QSL_SENT"), std::vector<std::string>{"Y"});
+    EXPECT_EQ(Values(out[0], "QSLSDATE").size(), 1u);
+    for (std::size_t i = 0; i < out[0].size(); ++i)
+        for (std::size_t j = i + 1; j < out[0].size(); ++j)
+            EXPECT_NE(out[0][i].first, out[0][j].first) << "twice in one record";
+}
+
+// A QSO imported with a county name longer than the record holds ("AK,Southeast Fairbanks", 22
+// characters), confirmed with F2 in the QSO window, saved and exported: its CNTY goes out as the
+// file gave it.
+TEST_F(KeptFieldsApp, ALongCountyNameStaysThroughF2)
+{
+    Config.SetConfirmLabelAction(1);
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:5>KL7AA<QSO_DATE:8>20240105<TIME_ON:6>090000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<STATE:2>AK<CNTY:22>AK,Southeast Fairbanks<QSL_SENT:1>N<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "KL7AA");
+    messages.answer(mrYes);
+    messages.answer(mrYes);
+    Key(*qso, Qt::Key_F2);
+    ASSERT_TRUE(CurrentLog()->At(0)->HasFlag(qfLabelToPrint)) << ::testing::PrintToString(messages.texts());
+
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 1);
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "county.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Values(out[0], "CNTY"), std::vector<std::string>{"AK,Southeast Fairbanks"});
+}
