@@ -130,6 +130,16 @@ std::uint16_t ParseFixedDate(const TFixedLine& line, int field, TImportContext& 
     return d;
 }
 
+// Whether a report is one of some mode of the group: a layout that writes only the mode's group
+// (PHO, 3, P) gives an SSTV 599 back as a phone QSO, and the report stays as it was written.
+bool IsValidRstOfGroup(int group, int report)
+{
+    for (int mode = 1; mode <= ModeCount; ++mode)
+        if (ModeGroup(mode) == group && IsValidRst(mode, report))
+            return true;
+    return false;
+}
+
 std::uint16_t ParseFixedRst(const TFixedLine& line, int field, TImportContext& ctx, bool modeGiven)
 {
     std::uint16_t def = ModeReportKind(ctx.Qso.Mode) == 1 ? 599 : 59;
@@ -145,8 +155,10 @@ std::uint16_t ParseFixedRst(const TFixedLine& line, int field, TImportContext& c
     int r = 0;
     // A file without the mode leaves the report as it gives it (599 of a CW QSO), as long as it
     // is a report of some mode; the default mode does not judge it.
+    const bool groupOnly = modeGiven && ctx.Filter.Field(fiMode).Fmt != mfName;
     const bool valid = StrToRst(text, r) &&
-                       (IsValidRst(ctx.Qso.Mode, r) || (!modeGiven && (IsValidRst(mdCW, r) || IsValidRst(mdSSB, r))));
+                       (IsValidRst(ctx.Qso.Mode, r) || (!modeGiven && (IsValidRst(mdCW, r) || IsValidRst(mdSSB, r))) ||
+                        (groupOnly && IsValidRstOfGroup(ModeGroup(ctx.Qso.Mode), r)));
     if (!valid) {
         ctx.ReportSimpleError(field, text);
         return def;

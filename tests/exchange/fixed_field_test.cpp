@@ -458,8 +458,9 @@ TEST_F(FixedFieldTest, TheAwardColumnsTheExportWritesAreReadBack)
 
 // Reports come back as written, whatever the filter does with the mode: each of the nine mode
 // layouts and none at all, and mode columns of filters made elsewhere (a format the list does not
-// have, a group-name column one character wide); CW reports of 599, 449 and 339, an RTTY 599 and a
-// phone 59, received and sent.
+// have, a group-name column one character wide); CW reports of 599, 449 and 339, an RTTY 599, a
+// phone 59 and the three-digit reports of the phone modes that take them (SSTV 599, FSTV 449: a
+// layout that writes only the mode's group reads them back as phone QSOs), received and sent.
 TFieldEntry modeColumn(int fmt, int len) { return {42, static_cast<std::uint8_t>(fmt), static_cast<std::uint8_t>(len)}; }
 class ReportsThroughModeLayouts : public FixedFieldTest, public ::testing::WithParamInterface<TFieldEntry> {};
 TEST_P(ReportsThroughModeLayouts, ComeBackAsWritten)
@@ -469,7 +470,8 @@ TEST_P(ReportsThroughModeLayouts, ComeBackAsWritten)
     struct R {
         int mode, rcvd, sent;
     };
-    const R reports[] = {{mdCW, 599, 599}, {mdCW, 449, 559}, {mdCW, 339, 229}, {mdRTTY, 599, 579}, {mdSSB, 59, 44}};
+    const R reports[] = {{mdCW, 599, 599}, {mdCW, 449, 559}, {mdCW, 339, 229}, {mdRTTY, 599, 579}, {mdSSB, 59, 44},
+                          {mdSSTV, 599, 595}, {mdFSTV, 449, 339}};
     TQsoData log;
     int i = 0;
     for (const R& r : reports) {
