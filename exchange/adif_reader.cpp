@@ -969,7 +969,14 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (own)
             mode = ModeFromName(bm.ownMode);
         if (mode == 0) {
-            ctx.ReportImportError(fiMode, bm.submode.empty() ? bm.mode : bm.mode + "/" + bm.submode);
+            // Named as it goes back out (the kept MODE and SUBMODE), in full: a value of a UTF-8
+            // file with 8-bit bytes in it is 8-bit text, every line of it, and so is the item
+            // that the import of the export finds again.
+            std::string item = std::string(FilterFieldName(fiMode)) + "=";
+            item += KeptNoteText(bm.modeRaw, converted);
+            if (!bm.submode.empty())
+                item.append("/").append(KeptNoteText(bm.submodeRaw, converted));
+            ctx.AddLocalToNote(std::move(item));
             mode = ctx.Settings.DefaultMode;
             // Filed under the default mode: the file's mode goes back out as it wrote it.
             kept.Set("MODE", bm.modeRaw);

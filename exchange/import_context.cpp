@@ -79,6 +79,11 @@ void TImportContext::AddToNote(std::string_view text)
         item.assign(text);
     else
         Utf8LinesToWin1252(text, item);
+    AddLocalToNote(std::move(item));
+}
+
+void TImportContext::AddLocalToNote(std::string item)
+{
     std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;

@@ -472,6 +472,9 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // a 10-10 number with line breaks, longer than the record's and within it
         "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:20>\r\n\r\n<qso_date:8>2022<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:4>12\n3<eor>",
+        // a mode the tables do not know, of a UTF-8 file, with a line of UTF-8 and a line of an
+        // 8-bit byte
+        "<eoh>" + head + "<band:3>20m<mode:5>\xC3\xA9\r\n\xF6<eor>",
     };
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
