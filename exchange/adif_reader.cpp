@@ -667,8 +667,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
-                if (bm.section == 0)
-                    bm.section = sectionState(value);
+                // Given again, the later value stands, as it does in the kept field the export
+                // writes: the state of an earlier one would not come back.
+                bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
                 keepField(ctx, name, tag.raw);
             } else if (isName(name, "APP_KORVAL_MODE")) {

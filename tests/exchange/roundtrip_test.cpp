@@ -475,6 +475,10 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // a mode the tables do not know, of a UTF-8 file, with a line of UTF-8 and a line of an
         // 8-bit byte
         "<eoh>" + head + "<band:3>20m<mode:5>\xC3\xA9\r\n\xF6<eor>",
+        // an ARRL section given again, the earlier one of a state, the later one of none; a
+        // county without a state and a zone
+        "<eoh><call:4>N1MM<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:3>SSB<arrl_sect:3>CAL<cnty:9>New Haven"
+        "<cqz:1>5<arrl_sect:2>CA<eor>",
     };
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
