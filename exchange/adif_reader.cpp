@@ -208,6 +208,8 @@ struct TRecordTags {
 
 // Free text of the file in this program's character set: of a UTF-8 file, line by line where
 // it can (a line with characters it lacks keeps its bytes); an 8-bit file's is that already.
+// A value of a UTF-8 file with 8-bit bytes in it is 8-bit text, every line of it, as its kept
+// form and so its export take it: the import of that export reads the same text.
 // The converted text goes to scratch.
 std::string_view localText(TImportContext& ctx, std::string_view value, std::string& scratch)
 {
@@ -216,8 +218,9 @@ std::string_view localText(TImportContext& ctx, std::string_view value, std::str
         plain = plain && static_cast<unsigned char>(c) < 0x80;
     if (plain || !ctx.FileIsUtf8())
         return value;
-    std::string converted;
-    Utf8LinesToWin1252(value, converted);
+    std::string kept, converted;
+    KeptValueFromFile(value, true, kept);
+    Utf8LinesToWin1252(kept, converted);
     scratch.swap(converted);
     return scratch;
 }
@@ -865,9 +868,11 @@ bool ImportADIFRecord(TImportContext& ctx)
                 if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
                     ctx.ReportImportError(fiTime, value);
             } else if (isName(name, "TEN_TEN")) {
+                // The record holds eight characters of this program's set, as SRX its four.
+                const std::string_view tenTen = localText(ctx, tag.whole, converted);
                 q.CustAwdId = "1010";
-                q.CustAwdVal = value;
-                if (tag.raw.size() > 8 || tag.raw.size() != tag.whole.size())
+                q.CustAwdVal = tenTen;
+                if (tenTen.size() > 8 || tag.raw.size() != tag.whole.size())
                     keepField(ctx, name, tag.raw);
                 else
                     ctx.Kept.Remove(name);

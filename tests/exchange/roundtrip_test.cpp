@@ -479,6 +479,10 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // county without a state and a zone
         "<eoh><call:4>N1MM<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:3>SSB<arrl_sect:3>CAL<cnty:9>New Haven"
         "<cqz:1>5<arrl_sect:2>CA<eor>",
+        // of a UTF-8 file, a 10-10 number with an 8-bit byte, longer than the record's; a call
+        // and an exchange each with a line of UTF-8 and a line of an 8-bit byte
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<ten_ten:10>AK\xF9Made by<eor>",
+        "<eoh><call:5>\xC3\xA9\r\n\xF6<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<srx:5>\xC3\xA9\r\n\xF6<eor>",
     };
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
