@@ -728,9 +728,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 std::string raw;
                 keptForm(ctx, tag.raw, raw);
                 appendNote(ctx.Note[1], KeptNoteText(raw, converted));
-                if (!ctx.FileCommentRaw.empty())
-                    ctx.FileCommentRaw += "\r\n";
-                ctx.FileCommentRaw += raw;
+                AppendKeptLine(ctx.FileCommentRaw, raw);
             } else if (isName(name, "CNTY")) {
                 bm.cnty = localText(ctx, value, converted);
                 keptForm(ctx, tag.raw, ctx.FileCounty);

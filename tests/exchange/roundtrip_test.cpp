@@ -483,6 +483,8 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // and an exchange each with a line of UTF-8 and a line of an 8-bit byte
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<ten_ten:10>AK\xF9Made by<eor>",
         "<eoh><call:5>\xC3\xA9\r\n\xF6<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<srx:5>\xC3\xA9\r\n\xF6<eor>",
+        // a comment given again, the first one of a UTF-8 file cut in a character
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
     };
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
