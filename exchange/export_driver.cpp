@@ -144,8 +144,10 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
                 named = errors.substr(start, end - start) == item;
                 start = end + 2;
             }
+            // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
+            // text up in the QSO's state, as that of a county without its state.
             if (!named)
-                return 0;
+                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, cnty) : 0;
         }
         t.remove_prefix(3);
     }

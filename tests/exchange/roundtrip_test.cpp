@@ -485,7 +485,11 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh><call:5>\xC3\xA9\r\n\xF6<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<srx:5>\xC3\xA9\r\n\xF6<eor>",
         // a comment given again, the first one of a UTF-8 file cut in a character
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
+        // a county of a call's state with no state before its comma
+        "<eoh><call:6>KL7XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cnty:17>#\xA4,Aleutians East<eor>",
     };
+    TCountyRecord aleutians{"AK013", "Aleutians East"};
+    CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
     for (int n : {150, 200})
