@@ -50,7 +50,9 @@ bool keepableReport(std::string_view value)
     return !value.empty() && value.size() <= 32 && value.find('|') == std::string_view::npos;
 }
 
-void ParseImportRst(int field, std::string_view value, std::uint16_t& report, TImportContext& ctx)
+// kept is the report in the kept form, which the export writes back: a text kept so is no error
+// (its UTF-8 may be longer than the file's 8-bit text).
+void ParseImportRst(int field, std::string_view value, std::string_view kept, std::uint16_t& report, TImportContext& ctx)
 {
     if (value.size() == 3 && value[0] == '5' && value[1] == 'N' && value[2] == 'N') {
         report = 599;
@@ -58,7 +60,7 @@ void ParseImportRst(int field, std::string_view value, std::uint16_t& report, TI
     }
     int r = 0;
     if (!StrToRst(value, r)) {
-        if (!keepableReport(value))
+        if (!keepableReport(value) || !keepableReport(kept))
             ctx.ReportSimpleError(field, value);
         report = 65535;
         return;
@@ -828,12 +830,12 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'R':
             if (isName(name, "RST_SENT")) {
                 sawRstSent = true;
-                ParseImportRst(fiRstS, value, q.RstSent, ctx);
                 keptForm(ctx, tag.raw, bm.rstSent);
+                ParseImportRst(fiRstS, value, bm.rstSent, q.RstSent, ctx);
             } else if (isName(name, "RST_RCVD")) {
                 sawRstRcvd = true;
-                ParseImportRst(fiRstR, value, q.RstRcvd, ctx);
                 keptForm(ctx, tag.raw, bm.rstRcvd);
+                ParseImportRst(fiRstR, value, bm.rstRcvd, q.RstRcvd, ctx);
             }
             break;
         case 'S':

@@ -487,6 +487,8 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
         // a county of a call's state with no state before its comma
         "<eoh><call:6>KL7XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cnty:17>#\xA4,Aleutians East<eor>",
+        // of a UTF-8 file, a report of 32 8-bit characters, longer in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:32>" + std::string(32, '\xB1') + "<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
