@@ -721,7 +721,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 int z = DigitsValue(value);
                 keptForm(ctx, tag.raw, ctx.FileZone);
                 if (z > 40) {
-                    ctx.ReportSimpleError(fiZone, value);
+                    ctx.ReportSimpleError(fiZone, tag.whole);
                     z = 0;
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
@@ -760,7 +760,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                     q.Grid = g;
                 } else {
                     q.Grid.clear();
-                    ctx.ReportSimpleError(fiGrid, value);
+                    ctx.ReportSimpleError(fiGrid, tag.whole);
                 }
                 // The whole locator, where the record holds only its start or none of it, or
                 // writes it otherwise.
@@ -802,7 +802,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'Q':
             if (isName(name, "QSO_DATE")) {
-                ParseADIFDate(fiDate, value, q.Date, ctx);
+                ParseADIFDate(fiDate, tag.whole, q.Date, ctx);
             } else if (isName(name, "QSL_RCVD")) {
                 sawQslRcvd = true;
                 q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
@@ -821,7 +821,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 else
                     ctx.Kept.Remove(name);
             } else if (isName(name, "QSLSDATE")) {
-                ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
+                ParseADIFDate(fiQslDate, tag.whole, q.QslSentDate, ctx);
                 qslSentDate = tag.raw;
             } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
                 keepField(ctx, name, tag.raw);
@@ -831,11 +831,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (isName(name, "RST_SENT")) {
                 sawRstSent = true;
                 keptForm(ctx, tag.raw, bm.rstSent);
-                ParseImportRst(fiRstS, value, bm.rstSent, q.RstSent, ctx);
+                ParseImportRst(fiRstS, tag.whole, bm.rstSent, q.RstSent, ctx);
             } else if (isName(name, "RST_RCVD")) {
                 sawRstRcvd = true;
                 keptForm(ctx, tag.raw, bm.rstRcvd);
-                ParseImportRst(fiRstR, value, bm.rstRcvd, q.RstRcvd, ctx);
+                ParseImportRst(fiRstR, tag.whole, bm.rstRcvd, q.RstRcvd, ctx);
             }
             break;
         case 'S':
@@ -861,12 +861,12 @@ bool ImportADIFRecord(TImportContext& ctx)
                 // back out then.
                 timeOn = tag.raw;
                 if (ParseImportTime(value, q.Time, ctx)) {
-                    ctx.ReportImportError(fiTime, value);
+                    ctx.ReportImportError(fiTime, tag.whole);
                     timeOn = {};
                 }
             } else if (isName(name, "TIME_OFF")) {
                 if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
-                    ctx.ReportImportError(fiTime, value);
+                    ctx.ReportImportError(fiTime, tag.whole);
             } else if (isName(name, "TEN_TEN")) {
                 // The record holds eight characters of this program's set, as SRX its four.
                 const std::string_view tenTen = localText(ctx, tag.whole, converted);

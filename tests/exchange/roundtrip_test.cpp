@@ -489,6 +489,10 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh><call:6>KL7XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cnty:17>#\xA4,Aleutians East<eor>",
         // of a UTF-8 file, a report of 32 8-bit characters, longer in UTF-8
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:32>" + std::string(32, '\xB1') + "<eor>",
+        // of a UTF-8 file, a report and a grid the import refuses, of 200 8-bit characters, more
+        // than 255 bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:200>" + std::string(200, '\xC7') + "<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<gridsquare:200>" + std::string(200, '\xC7') + "<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
