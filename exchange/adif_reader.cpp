@@ -199,6 +199,7 @@ struct TRecordTags {
     bool haveBadBand = false;
     std::string freq, freqRaw; // the last non-empty FREQ (and as the file wrote it)
     bool satellite = false;    // PROP_MODE SAT
+    std::string satBandRaw;    // BAND as the file wrote it where it names the satellite band ("SAT")
     std::string mode, submode, ownMode;
     std::string modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
@@ -702,6 +703,8 @@ bool ImportADIFRecord(TImportContext& ctx)
                     bm.haveBadBand = true;
                     bm.badBand = value;
                 }
+                if (b == SatBand)
+                    keptForm(ctx, tag.raw, bm.satBandRaw);
                 bm.band = b;
             }
             break;
@@ -945,6 +948,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         keptBand = freqAdifBand;
     } else if (bm.band != 0) {
         band = bm.band;
+        // On the satellite band by the file's own word for it, with another propagation mode:
+        // the export writes both as the file gave them (PROP_MODE SAT would drop the file's).
+        if (band == SatBand && kept.Find("PROP_MODE"))
+            kept.Set("BAND", bm.satBandRaw);
     } else if (bm.adifBand[0]) {
         keptBand = bm.adifBand;
     }

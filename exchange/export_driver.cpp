@@ -278,15 +278,17 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     const char* freqBand = freqRead ? AdifBandOfFrequency(mhz) : "";
     // The file's propagation mode while the QSO is on the band it gives: the satellite band for
     // SAT, else that of the frequency (the satellite band holds the microwaves too).
+    // And so while the file's own word for the satellite band ("SAT" as BAND) goes back out.
     const std::string_view* prop = keptValue("PROP_MODE");
+    const std::string_view* keptBand = keptValue("BAND");
     if (prop && (q.Band != SatBand || EqualNoCase(Trim(*prop), "SAT") ||
-                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand)))
+                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand) ||
+                 (keptBand && !AdifBandCanonical(*keptBand)[0])))
         keptField("PROP_MODE", *prop);
     else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
     mark("PROP_MODE");
     const char* band = AdifBandName(q.Band);
-    const std::string_view* keptBand = keptValue("BAND");
     if (band[0])
         line.String("band", band);
     else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))

@@ -493,6 +493,8 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // than 255 bytes in UTF-8
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:200>" + std::string(200, '\xC7') + "<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<gridsquare:200>" + std::string(200, '\xC7') + "<eor>",
+        // the satellite band by the file's own word for it, with another propagation mode
+        "<eoh>" + head + "<band:3>SAT<mode:2>CW<prop_mode:3>ly\n<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
