@@ -22,6 +22,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <unordered_map>
@@ -129,13 +130,15 @@ std::string stateAbbrev(std::uint8_t state)
 // state, as the import made it, while the note's error line (errors) still names it so.
 std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
 {
-    std::string local;
-    Utf8LinesToWin1252(cnty, local);
+    // As the import read it: line breaks as bars, which its error item shows as blanks.
+    std::string scratch;
+    const std::string local(KeptNoteText(cnty, scratch));
     std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
     if (t.size() >= 3 && t[2] == ',') {
         if (!EqualNoCase(t.substr(0, 2), abbrev)) {
-            const std::string item = "County=" + local + "(" + abbrev + ")";
+            std::string item = "County=" + local + "(" + abbrev + ")";
+            std::replace(item.begin(), item.end(), '|', ' ');
             bool named = false;
             for (std::size_t start = 0; start <= errors.size() && !named;) {
                 std::size_t end = errors.find(", ", start);

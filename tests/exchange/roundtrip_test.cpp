@@ -495,6 +495,8 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<gridsquare:200>" + std::string(200, '\xC7') + "<eor>",
         // the satellite band by the file's own word for it, with another propagation mode
         "<eoh>" + head + "<band:3>SAT<mode:2>CW<prop_mode:3>ly\n<eor>",
+        // a county of another state than STATE, with a line break after it
+        "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<state:2>CA<cnty:15>NY,LOS ANGELES\n<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
