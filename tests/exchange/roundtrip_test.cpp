@@ -497,6 +497,9 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>SAT<mode:2>CW<prop_mode:3>ly\n<eor>",
         // a county of another state than STATE, with a line break after it
         "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<state:2>CA<cnty:15>NY,LOS ANGELES\n<eor>",
+        // a county of another state than STATE, after an error line the note has no room for
+        "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<gridsquare:250>" + std::string(250, 'g') +
+            "<state:2>CA<cnty:14>NY,LOS ANGELES<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
