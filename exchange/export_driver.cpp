@@ -274,10 +274,17 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("SUBMODE");
     // The note: the import's error line, the frequency it holds, the comment.
     const std::string_view note = NoteText(q.Note);
-    const TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
+    TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
     // The band; a QSO without one of the table's bands gives the ADIF band it keeps or that of
     // its frequency, or no band at all. Never an empty or made-up band.
     const std::string_view* keptFreq = keptValue("FREQ");
+    // A QSO that keeps the file's FREQ has no frequency line of the import in its note: a line
+    // that reads as one is the comment's ("Freq=14.303" beside an unreadable FREQ).
+    if (keptFreq && !parts.Freq.empty()) {
+        const char* line = parts.Freq.data() - 5;
+        parts.Comment = std::string_view(line, static_cast<std::size_t>(note.data() + note.size() - line));
+        parts.Freq = {};
+    }
     const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
     double mhz = 0;
     const bool freqRead = !freq.empty() && ReadReal(freq, mhz);
