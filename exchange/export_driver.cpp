@@ -415,9 +415,15 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.Text("app_korval_errors", parts.Errors);
     mark("APP_KORVAL_ERRORS");
     // The comment as the file wrote it while the note holds what the import made of it.
+    // A comment whose first line reads as the frequency line goes out whole as well.
     const std::string_view* comment = keptValue("COMMENT");
     std::string scratch;
-    if (comment && KeptNoteText(*comment, scratch).substr(0, parts.Comment.size()) == parts.Comment)
+    const std::string_view fromFreq =
+        parts.Freq.empty() ? std::string_view()
+                           : std::string_view(parts.Freq.data() - 5, static_cast<std::size_t>(note.data() + note.size() - (parts.Freq.data() - 5)));
+    const std::string_view keptComment = comment ? KeptNoteText(*comment, scratch) : std::string_view();
+    if (comment && (keptComment.substr(0, parts.Comment.size()) == parts.Comment ||
+                    (!fromFreq.empty() && keptComment.substr(0, fromFreq.size()) == fromFreq)))
         keptField("COMMENT", *comment);
     else if (!parts.Comment.empty())
         line.Text("comment", parts.Comment);

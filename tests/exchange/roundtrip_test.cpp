@@ -502,6 +502,8 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
             "<state:2>CA<cnty:14>NY,LOS ANGELES<eor>",
         // a FREQ that does not read, and a comment that reads as a frequency line
         "<eoh>" + head + "<band:3>20m<mode:2>CW<freq:3>\x03`2<comment:11>Freq=14.303<eor>",
+        // a comment whose first line reads as a frequency line, and a second line
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:11>Freq=14\nabc<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
