@@ -138,21 +138,42 @@ void TKeptFieldsBuilder::SetInto(TQsoKeptFields& store, TQsoRecord& q) const
 namespace {
 
 // UTF-8 but for a character cut off at the end (a program that cut the value at a number of
-// bytes): the lead byte and fewer of its following bytes than it needs.
-bool utf8CutAtEnd(std::string_view value)
+// bytes): the lead byte and fewer of its following bytes than it needs. The place of that lead
+// byte, npos for any other value.
+std::size_t utf8CutAt(std::string_view value)
 {
     std::size_t lead = value.size();
     while (lead > 0 && lead + 4 > value.size() && (static_cast<unsigned char>(value[lead - 1]) & 0xC0) == 0x80)
         --lead;
     if (lead == 0)
-        return false;
+        return std::string_view::npos;
     const auto c = static_cast<unsigned char>(value[--lead]);
     const std::size_t need = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
     std::string ignored;
-    return need > value.size() - lead && Utf8ToWin1252(value.substr(0, lead), ignored) != TUtf8Result::NotUtf8;
+    return need > value.size() - lead && Utf8ToWin1252(value.substr(0, lead), ignored) != TUtf8Result::NotUtf8
+               ? lead
+               : std::string_view::npos;
 }
 
+bool utf8CutAtEnd(std::string_view value) { return utf8CutAt(value) != std::string_view::npos; }
+
 } // namespace
+
+void AppendKeptLine(std::string& value, std::string_view line)
+{
+    if (!value.empty()) {
+        // A character cut off at the end of the earlier lines ends the value no more: its bytes
+        // are 8-bit text, as the import of the joined value reads them.
+        const std::size_t cut = utf8CutAt(value);
+        if (cut != std::string_view::npos) {
+            const std::string tail = Win1252ToUtf8(std::string_view(value).substr(cut));
+            value.resize(cut);
+            value += tail;
+        }
+        value += "\r\n";
+    }
+    value += line;
+}
 
 void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out)
 {

@@ -81,6 +81,8 @@ private:
 // A value of an ADIF file in the kept form (UTF-8): 8-bit text is converted; where the file as a
 // whole is UTF-8 (fileIsUtf8), a value whose last character is cut off keeps its bytes.
 void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out);
+// A line added to a kept value of several (a field the file gave again), after a line break.
+void AppendKeptLine(std::string& value, std::string_view line);
 
 // A kept value as the notes hold texts: line breaks as bars, in this program's character set
 // where it has the characters. The text may be put into scratch.

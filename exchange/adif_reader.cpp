@@ -50,7 +50,9 @@ bool keepableReport(std::string_view value)
     return !value.empty() && value.size() <= 32 && value.find('|') == std::string_view::npos;
 }
 
-void ParseImportRst(int field, std::string_view value, std::uint16_t& report, TImportContext& ctx)
+// kept is the report in the kept form, which the export writes back: a text kept so is no error
+// (its UTF-8 may be longer than the file's 8-bit text).
+void ParseImportRst(int field, std::string_view value, std::string_view kept, std::uint16_t& report, TImportContext& ctx)
 {
     if (value.size() == 3 && value[0] == '5' && value[1] == 'N' && value[2] == 'N') {
         report = 599;
@@ -58,7 +60,7 @@ void ParseImportRst(int field, std::string_view value, std::uint16_t& report, TI
     }
     int r = 0;
     if (!StrToRst(value, r)) {
-        if (!keepableReport(value))
+        if (!keepableReport(value) || !keepableReport(kept))
             ctx.ReportSimpleError(field, value);
         report = 65535;
         return;
@@ -197,6 +199,7 @@ struct TRecordTags {
     bool haveBadBand = false;
     std::string freq, freqRaw; // the last non-empty FREQ (and as the file wrote it)
     bool satellite = false;    // PROP_MODE SAT
+    std::string satBandRaw;    // BAND as the file wrote it where it names the satellite band ("SAT")
     std::string mode, submode, ownMode;
     std::string modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
@@ -208,6 +211,8 @@ struct TRecordTags {
 
 // Free text of the file in this program's character set: of a UTF-8 file, line by line where
 // it can (a line with characters it lacks keeps its bytes); an 8-bit file's is that already.
+// A value of a UTF-8 file with 8-bit bytes in it is 8-bit text, every line of it, as its kept
+// form and so its export take it: the import of that export reads the same text.
 // The converted text goes to scratch.
 std::string_view localText(TImportContext& ctx, std::string_view value, std::string& scratch)
 {
@@ -216,8 +221,9 @@ std::string_view localText(TImportContext& ctx, std::string_view value, std::str
         plain = plain && static_cast<unsigned char>(c) < 0x80;
     if (plain || !ctx.FileIsUtf8())
         return value;
-    std::string converted;
-    Utf8LinesToWin1252(value, converted);
+    std::string kept, converted;
+    KeptValueFromFile(value, true, kept);
+    Utf8LinesToWin1252(kept, converted);
     scratch.swap(converted);
     return scratch;
 }
@@ -667,8 +673,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         switch (name[0]) {
         case 'A':
             if (isName(name, "ARRL_SECT")) {
-                if (bm.section == 0)
-                    bm.section = sectionState(value);
+                // Given again, the later value stands, as it does in the kept field the export
+                // writes: the state of an earlier one would not come back.
+                bm.section = sectionState(value);
             } else if (isName(name, "ADDRESS")) {
                 keepField(ctx, name, tag.raw);
             } else if (isName(name, "APP_KORVAL_MODE")) {
@@ -696,6 +703,8 @@ bool ImportADIFRecord(TImportContext& ctx)
                     bm.haveBadBand = true;
                     bm.badBand = value;
                 }
+                if (b == SatBand)
+                    keptForm(ctx, tag.raw, bm.satBandRaw);
                 bm.band = b;
             }
             break;
@@ -715,7 +724,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 int z = DigitsValue(value);
                 keptForm(ctx, tag.raw, ctx.FileZone);
                 if (z > 40) {
-                    ctx.ReportSimpleError(fiZone, value);
+                    ctx.ReportSimpleError(fiZone, tag.whole);
                     z = 0;
                 }
                 ctx.ImpZone = static_cast<std::uint8_t>(z);
@@ -724,9 +733,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 std::string raw;
                 keptForm(ctx, tag.raw, raw);
                 appendNote(ctx.Note[1], KeptNoteText(raw, converted));
-                if (!ctx.FileCommentRaw.empty())
-                    ctx.FileCommentRaw += "\r\n";
-                ctx.FileCommentRaw += raw;
+                AppendKeptLine(ctx.FileCommentRaw, raw);
             } else if (isName(name, "CNTY")) {
                 bm.cnty = localText(ctx, value, converted);
                 keptForm(ctx, tag.raw, ctx.FileCounty);
@@ -756,7 +763,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                     q.Grid = g;
                 } else {
                     q.Grid.clear();
-                    ctx.ReportSimpleError(fiGrid, value);
+                    ctx.ReportSimpleError(fiGrid, tag.whole);
                 }
                 // The whole locator, where the record holds only its start or none of it, or
                 // writes it otherwise.
@@ -798,7 +805,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'Q':
             if (isName(name, "QSO_DATE")) {
-                ParseADIFDate(fiDate, value, q.Date, ctx);
+                ParseADIFDate(fiDate, tag.whole, q.Date, ctx);
             } else if (isName(name, "QSL_RCVD")) {
                 sawQslRcvd = true;
                 q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
@@ -817,7 +824,7 @@ bool ImportADIFRecord(TImportContext& ctx)
                 else
                     ctx.Kept.Remove(name);
             } else if (isName(name, "QSLSDATE")) {
-                ParseADIFDate(fiQslDate, value, q.QslSentDate, ctx);
+                ParseADIFDate(fiQslDate, tag.whole, q.QslSentDate, ctx);
                 qslSentDate = tag.raw;
             } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
                 keepField(ctx, name, tag.raw);
@@ -826,12 +833,12 @@ bool ImportADIFRecord(TImportContext& ctx)
         case 'R':
             if (isName(name, "RST_SENT")) {
                 sawRstSent = true;
-                ParseImportRst(fiRstS, value, q.RstSent, ctx);
                 keptForm(ctx, tag.raw, bm.rstSent);
+                ParseImportRst(fiRstS, tag.whole, bm.rstSent, q.RstSent, ctx);
             } else if (isName(name, "RST_RCVD")) {
                 sawRstRcvd = true;
-                ParseImportRst(fiRstR, value, q.RstRcvd, ctx);
                 keptForm(ctx, tag.raw, bm.rstRcvd);
+                ParseImportRst(fiRstR, tag.whole, bm.rstRcvd, q.RstRcvd, ctx);
             }
             break;
         case 'S':
@@ -857,16 +864,18 @@ bool ImportADIFRecord(TImportContext& ctx)
                 // back out then.
                 timeOn = tag.raw;
                 if (ParseImportTime(value, q.Time, ctx)) {
-                    ctx.ReportImportError(fiTime, value);
+                    ctx.ReportImportError(fiTime, tag.whole);
                     timeOn = {};
                 }
             } else if (isName(name, "TIME_OFF")) {
                 if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
-                    ctx.ReportImportError(fiTime, value);
+                    ctx.ReportImportError(fiTime, tag.whole);
             } else if (isName(name, "TEN_TEN")) {
+                // The record holds eight characters of this program's set, as SRX its four.
+                const std::string_view tenTen = localText(ctx, tag.whole, converted);
                 q.CustAwdId = "1010";
-                q.CustAwdVal = value;
-                if (tag.raw.size() > 8 || tag.raw.size() != tag.whole.size())
+                q.CustAwdVal = tenTen;
+                if (tenTen.size() > 8 || tag.raw.size() != tag.whole.size())
                     keepField(ctx, name, tag.raw);
                 else
                     ctx.Kept.Remove(name);
@@ -939,6 +948,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         keptBand = freqAdifBand;
     } else if (bm.band != 0) {
         band = bm.band;
+        // On the satellite band by the file's own word for it, with another propagation mode:
+        // the export writes both as the file gave them (PROP_MODE SAT would drop the file's).
+        if (band == SatBand && kept.Find("PROP_MODE"))
+            kept.Set("BAND", bm.satBandRaw);
     } else if (bm.adifBand[0]) {
         keptBand = bm.adifBand;
     }
@@ -969,7 +982,14 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (own)
             mode = ModeFromName(bm.ownMode);
         if (mode == 0) {
-            ctx.ReportImportError(fiMode, bm.submode.empty() ? bm.mode : bm.mode + "/" + bm.submode);
+            // Named as it goes back out (the kept MODE and SUBMODE), in full: a value of a UTF-8
+            // file with 8-bit bytes in it is 8-bit text, every line of it, and so is the item
+            // that the import of the export finds again.
+            std::string item = std::string(FilterFieldName(fiMode)) + "=";
+            item += KeptNoteText(bm.modeRaw, converted);
+            if (!bm.submode.empty())
+                item.append("/").append(KeptNoteText(bm.submodeRaw, converted));
+            ctx.AddLocalToNote(std::move(item));
             mode = ctx.Settings.DefaultMode;
             // Filed under the default mode: the file's mode goes back out as it wrote it.
             kept.Set("MODE", bm.modeRaw);

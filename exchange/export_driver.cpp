@@ -23,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -132,13 +133,15 @@ std::string stateAbbrev(std::uint8_t state)
 // state, as the import made it, while the note's error line (errors) still names it so.
 std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
 {
-    std::string local;
-    Utf8LinesToWin1252(cnty, local);
+    // As the import read it: line breaks as bars, which its error item shows as blanks.
+    std::string scratch;
+    const std::string local(KeptNoteText(cnty, scratch));
     std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
     if (t.size() >= 3 && t[2] == ',') {
         if (!EqualNoCase(t.substr(0, 2), abbrev)) {
-            const std::string item = "County=" + local + "(" + abbrev + ")";
+            std::string item = "County=" + local + "(" + abbrev + ")";
+            std::replace(item.begin(), item.end(), '|', ' ');
             bool named = false;
             for (std::size_t start = 0; start <= errors.size() && !named;) {
                 std::size_t end = errors.find(", ", start);
@@ -147,8 +150,13 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
                 named = errors.substr(start, end - start) == item;
                 start = end + 2;
             }
+            // An error line the import cut at the note's end (255 characters with "Error:") may
+            // have lost the item: the county then stands as the import made it.
+            named = named || errors.size() >= 255 - 6;
+            // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
+            // text up in the QSO's state, as that of a county without its state.
             if (!named)
-                return 0;
+                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, cnty) : 0;
         }
         t.remove_prefix(3);
     }
@@ -269,25 +277,34 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("SUBMODE");
     // The note: the import's error line, the frequency it holds, the comment.
     const std::string_view note = NoteText(q.Note);
-    const TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
+    TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
     // The band; a QSO without one of the table's bands gives the ADIF band it keeps or that of
     // its frequency, or no band at all. Never an empty or made-up band.
     const std::string_view* keptFreq = keptValue("FREQ");
+    // A QSO that keeps the file's FREQ has no frequency line of the import in its note: a line
+    // that reads as one is the comment's ("Freq=14.303" beside an unreadable FREQ).
+    if (keptFreq && !parts.Freq.empty()) {
+        const char* line = parts.Freq.data() - 5;
+        parts.Comment = std::string_view(line, static_cast<std::size_t>(note.data() + note.size() - line));
+        parts.Freq = {};
+    }
     const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
     double mhz = 0;
     const bool freqRead = !freq.empty() && ReadReal(freq, mhz);
     const char* freqBand = freqRead ? AdifBandOfFrequency(mhz) : "";
     // The file's propagation mode while the QSO is on the band it gives: the satellite band for
     // SAT, else that of the frequency (the satellite band holds the microwaves too).
+    // And so while the file's own word for the satellite band ("SAT" as BAND) goes back out.
     const std::string_view* prop = keptValue("PROP_MODE");
+    const std::string_view* keptBand = keptValue("BAND");
     if (prop && (q.Band != SatBand || EqualNoCase(Trim(*prop), "SAT") ||
-                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand)))
+                 (freqRead && BandFromFrequency(mhz * 1000.0) == SatBand) ||
+                 (keptBand && !AdifBandCanonical(*keptBand)[0])))
         keptField("PROP_MODE", *prop);
     else if (q.Band == SatBand)
         line.String("prop_mode", "SAT");
     mark("PROP_MODE");
     const char* band = AdifBandName(q.Band);
-    const std::string_view* keptBand = keptValue("BAND");
     if (band[0])
         line.String("band", band);
     else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))
@@ -401,9 +418,15 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.Text("app_korval_errors", parts.Errors);
     mark("APP_KORVAL_ERRORS");
     // The comment as the file wrote it while the note holds what the import made of it.
+    // A comment whose first line reads as the frequency line goes out whole as well.
     const std::string_view* comment = keptValue("COMMENT");
     std::string scratch;
-    if (comment && KeptNoteText(*comment, scratch).substr(0, parts.Comment.size()) == parts.Comment)
+    const std::string_view fromFreq =
+        parts.Freq.empty() ? std::string_view()
+                           : std::string_view(parts.Freq.data() - 5, static_cast<std::size_t>(note.data() + note.size() - (parts.Freq.data() - 5)));
+    const std::string_view keptComment = comment ? KeptNoteText(*comment, scratch) : std::string_view();
+    if (comment && (keptComment.substr(0, parts.Comment.size()) == parts.Comment ||
+                    (!fromFreq.empty() && keptComment.substr(0, fromFreq.size()) == fromFreq)))
         keptField("COMMENT", *comment);
     else if (!parts.Comment.empty())
         line.Text("comment", parts.Comment);

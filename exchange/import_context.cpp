@@ -1,6 +1,8 @@
 // The import page settings and the import context's record reset and error items.
 #include "exchange/import_context.h"
 
+#include "exchange/adif_kept_values.h"
+
 #include "base/utf8_text.h"
 
 #include <algorithm>
@@ -74,11 +76,24 @@ void TImportContext::AddToNote(std::string_view text)
     // An item is one line of the note, whatever the value it names holds, in this program's
     // character set (the value as an 8-bit file and as its export in UTF-8 give it alike).
     // An 8-bit ADIF file's text is in that set already.
+    // The value of a UTF-8 ADIF file as its kept form has it, which its export writes: one with
+    // 8-bit bytes in it is 8-bit text, every line of it. Items name whole values, however long:
+    // the note's error line is cut as a whole.
     std::string item;
-    if (IsAdif && !FileIsUtf8())
+    if (IsAdif && !FileIsUtf8()) {
         item.assign(text);
-    else
+    } else if (IsAdif) {
+        std::string kept;
+        KeptValueFromFile(text, true, kept);
+        Utf8LinesToWin1252(kept, item);
+    } else {
         Utf8LinesToWin1252(text, item);
+    }
+    AddLocalToNote(std::move(item));
+}
+
+void TImportContext::AddLocalToNote(std::string item)
+{
     std::replace(item.begin(), item.end(), '|', ' ');
     // Whole items: "Band=2" is not already there because "Band=20" is.
     std::size_t start = 0;

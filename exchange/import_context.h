@@ -123,6 +123,8 @@ public:
     void ReportImportError(int field, std::string_view text);
     void ReportSimpleError(int field, std::string_view text);
     void AddToNote(std::string_view item);
+    // An item already in this program's character set.
+    void AddLocalToNote(std::string item);
     bool ReportEmptyField(int field, bool isEmpty);
     void CountCountryException(std::string_view prefix);
     void CountZoneException(int zone);

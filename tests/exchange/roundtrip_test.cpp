@@ -472,7 +472,41 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // a 10-10 number with line breaks, longer than the record's and within it
         "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:20>\r\n\r\n<qso_date:8>2022<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<ten_ten:4>12\n3<eor>",
+        // a mode the tables do not know, of a UTF-8 file, with a line of UTF-8 and a line of an
+        // 8-bit byte
+        "<eoh>" + head + "<band:3>20m<mode:5>\xC3\xA9\r\n\xF6<eor>",
+        // an ARRL section given again, the earlier one of a state, the later one of none; a
+        // county without a state and a zone
+        "<eoh><call:4>N1MM<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:3>SSB<arrl_sect:3>CAL<cnty:9>New Haven"
+        "<cqz:1>5<arrl_sect:2>CA<eor>",
+        // of a UTF-8 file, a 10-10 number with an 8-bit byte, longer than the record's; a call
+        // and an exchange each with a line of UTF-8 and a line of an 8-bit byte
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<ten_ten:10>AK\xF9Made by<eor>",
+        "<eoh><call:5>\xC3\xA9\r\n\xF6<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<srx:5>\xC3\xA9\r\n\xF6<eor>",
+        // a comment given again, the first one of a UTF-8 file cut in a character
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
+        // a county of a call's state with no state before its comma
+        "<eoh><call:6>KL7XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cnty:17>#\xA4,Aleutians East<eor>",
+        // of a UTF-8 file, a report of 32 8-bit characters, longer in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:32>" + std::string(32, '\xB1') + "<eor>",
+        // of a UTF-8 file, a report and a grid the import refuses, of 200 8-bit characters, more
+        // than 255 bytes in UTF-8
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:200>" + std::string(200, '\xC7') + "<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<gridsquare:200>" + std::string(200, '\xC7') + "<eor>",
+        // the satellite band by the file's own word for it, with another propagation mode
+        "<eoh>" + head + "<band:3>SAT<mode:2>CW<prop_mode:3>ly\n<eor>",
+        // a county of another state than STATE, with a line break after it
+        "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<state:2>CA<cnty:15>NY,LOS ANGELES\n<eor>",
+        // a county of another state than STATE, after an error line the note has no room for
+        "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<gridsquare:250>" + std::string(250, 'g') +
+            "<state:2>CA<cnty:14>NY,LOS ANGELES<eor>",
+        // a FREQ that does not read, and a comment that reads as a frequency line
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<freq:3>\x03`2<comment:11>Freq=14.303<eor>",
+        // a comment whose first line reads as a frequency line, and a second line
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:11>Freq=14\nabc<eor>",
     };
+    TCountyRecord aleutians{"AK013", "Aleutians East"};
+    CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
     // A comment whose first line reads as a frequency line, after an error line that leaves
     // that line no room whole.
     for (int n : {150, 200})
