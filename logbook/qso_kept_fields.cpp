@@ -307,17 +307,25 @@ const std::uint8_t* TQsoKeptFields::RunAt(std::uint32_t handle, std::size_t& pai
     return p;
 }
 
-void TQsoKeptFields::GetPairs(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
+template <class F>
+void TQsoKeptFields::ForEachPair(std::uint32_t handle, F&& f) const
 {
     std::size_t pairs = 0;
-    const std::uint8_t* p = RunAt(q.Kept, pairs);
+    const std::uint8_t* p = RunAt(handle, pairs);
     const std::uint8_t* end = runs_.data() + runs_.size();
     for (std::size_t i = 0; p && i < pairs; ++i) {
         std::uint32_t pair = 0;
-        if (!getVarint(p, end, pair) || pair >= pairs_.size())
+        if (!getVarint(p, end, pair) || pair >= pairs_.size() || !f(pair))
             return;
-        ids.push_back(pair);
     }
+}
+
+void TQsoKeptFields::GetPairs(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
+{
+    ForEachPair(q.Kept, [&](std::uint32_t pair) {
+        ids.push_back(pair);
+        return true;
+    });
 }
 
 void TQsoKeptFields::GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids) const
@@ -336,16 +344,11 @@ void TQsoKeptFields::GetIds(const TQsoRecord& q, std::vector<std::uint32_t>& ids
 
 void TQsoKeptFields::Get(const TQsoRecord& q, std::vector<TKeptField>& out) const
 {
-    std::size_t pairs = 0;
-    const std::uint8_t* p = RunAt(q.Kept, pairs);
-    const std::uint8_t* end = runs_.data() + runs_.size();
-    for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t pair = 0;
-        if (!getVarint(p, end, pair) || pair >= pairs_.size())
-            return;
+    ForEachPair(q.Kept, [&](std::uint32_t pair) {
         const TPair& f = pairs_[pair];
         out.push_back({tags_[f.Tag], valueAt(values_[f.Value])});
-    }
+        return true;
+    });
 }
 
 std::vector<TKeptField> TQsoKeptFields::Get(const TQsoRecord& q) const
@@ -360,20 +363,16 @@ bool TQsoKeptFields::Find(const TQsoRecord& q, std::string_view tag, std::string
     std::uint32_t want = 0;
     if (q.Kept == 0 || !FindTag(tag, want))
         return false;
-    std::size_t pairs = 0;
-    const std::uint8_t* p = RunAt(q.Kept, pairs);
-    const std::uint8_t* end = runs_.data() + runs_.size();
-    for (std::size_t i = 0; p && i < pairs; ++i) {
-        std::uint32_t pair = 0;
-        if (!getVarint(p, end, pair) || pair >= pairs_.size())
-            return false;
-        if (pairs_[pair].Tag == want) {
-            if (value)
-                *value = valueAt(values_[pairs_[pair].Value]);
+    bool found = false;
+    ForEachPair(q.Kept, [&](std::uint32_t pair) {
+        if (pairs_[pair].Tag != want)
             return true;
-        }
-    }
-    return false;
+        if (value)
+            *value = valueAt(values_[pairs_[pair].Value]);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 std::uint32_t TQsoKeptFields::NewRun(const std::uint32_t* pairIds, std::size_t pairs)

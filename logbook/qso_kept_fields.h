@@ -109,6 +109,10 @@ private:
         std::size_t operator()(std::string_view s) const noexcept;
     };
     const std::uint8_t* RunAt(std::uint32_t handle, std::size_t& pairs) const;
+    // Calls f with each pair number of the run in its order until f returns false; a run cut
+    // short or naming a pair the store lacks ends the walk there.
+    template <class F>
+    void ForEachPair(std::uint32_t handle, F&& f) const;
     std::uint32_t NewRun(const std::uint32_t* pairIds, std::size_t pairs);
     std::uint32_t NewValue(std::string_view value);
     void Released(const TQsoRecord& q);
