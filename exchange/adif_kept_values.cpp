@@ -1,5 +1,7 @@
 #include "exchange/adif_kept_values.h"
 
+#include <cstring>
+
 #include "exchange/adif_modes.h"
 #include "base/day_number.h"
 #include "base/string_utils.h"
@@ -38,7 +40,7 @@ const std::string_view* TAdifKept::Find(std::string_view tag) const
 
 void TKeptFieldsBuilder::Clear()
 {
-    bytes_.clear();
+    used_ = 0;
     spans_.clear();
 }
 
@@ -46,30 +48,32 @@ bool TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
 {
     bool replaced = false;
     for (std::size_t i = 0; i < spans_.size(); ++i) {
-        if (spans_[i].tagLen != tag.size())
-            continue;
-        const TKeptField f = At(i);
-        if (f.Tag == tag) {
-            replaced = f.Value != value;
+        const TSpan& s = spans_[i];
+        if (s.tagLen == tag.size() && std::memcmp(bytes_.data() + s.tagAt, tag.data(), tag.size()) == 0) {
+            replaced = std::string_view(bytes_.data() + s.valueAt, s.valueLen) != value;
             spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
     }
-    TSpan s;
-    s.tagAt = static_cast<std::uint32_t>(bytes_.size());
-    s.tagLen = static_cast<std::uint32_t>(tag.size());
-    bytes_.append(tag);
-    s.valueAt = static_cast<std::uint32_t>(bytes_.size());
-    s.valueLen = static_cast<std::uint32_t>(value.size());
-    bytes_.append(value);
-    spans_.push_back(s);
+    // Tag and value in one piece: a record's fields are a few short texts, and the buffer keeps
+    // its room (and its bytes, which nothing reads) from record to record.
+    const std::size_t at = used_;
+    used_ += tag.size() + value.size();
+    if (used_ > bytes_.size())
+        bytes_.resize(std::max(used_, 2 * bytes_.size()));
+    char* out = bytes_.data() + at;
+    std::memcpy(out, tag.data(), tag.size());
+    if (!value.empty())
+        std::memcpy(out + tag.size(), value.data(), value.size());
+    const auto tagAt = static_cast<std::uint32_t>(at), tagLen = static_cast<std::uint32_t>(tag.size());
+    spans_.push_back({tagAt, tagLen, tagAt + tagLen, static_cast<std::uint32_t>(value.size())});
     return replaced;
 }
 
 void TKeptFieldsBuilder::Remove(std::string_view tag)
 {
     for (std::size_t i = 0; i < spans_.size(); ++i)
-        if (spans_[i].tagLen == tag.size() && At(i).Tag == tag) {
+        if (spans_[i].tagLen == tag.size() && std::memcmp(bytes_.data() + spans_[i].tagAt, tag.data(), tag.size()) == 0) {
             spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

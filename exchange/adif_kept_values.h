@@ -74,7 +74,8 @@ private:
     struct TSpan {
         std::uint32_t tagAt, tagLen, valueAt, valueLen;
     };
-    std::string bytes_;
+    std::string bytes_;  // the first used_ bytes hold the fields' tags and values
+    std::size_t used_ = 0;
     std::vector<TSpan> spans_;
 };
 
