@@ -11,6 +11,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
+#include "logbook/kept_fields_file.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
@@ -122,9 +123,10 @@ std::string QsoLine(const TQsoRecord& q)
 void DigestLog(const std::string& name, const TQsoData& log)
 {
     {
+        // With the ADIF fields each QSO keeps beside its record.
         TSection s(name + ".qsos");
         for (const TQsoRecord* q : log.Qsos())
-            s.Line(QsoLine(*q));
+            s.Line(QsoLine(*q) + " " + Hex(KeptText(log.Fields.Get(*q))));
     }
     {
         // Records that compare equal in every key may stand in either order: the keys only.

@@ -1,5 +1,7 @@
 #include "exchange/adif_kept_values.h"
 
+#include <cstring>
+
 #include "exchange/adif_modes.h"
 #include "base/day_number.h"
 #include "base/string_utils.h"
@@ -17,7 +19,13 @@ namespace korval {
 
 bool IsOwnTextTag(std::string_view tag)
 {
-    return tag == "NAME" || tag == "QTH" || tag == "ADDRESS" || tag == "QSL_VIA" || tag == "NOTES";
+    switch (tag.size()) {
+    case 3: return tag == "QTH";
+    case 4: return tag == "NAME";
+    case 5: return tag == "NOTES";
+    case 7: return tag == "ADDRESS" || tag == "QSL_VIA";
+    default: return false;
+    }
 }
 
 void TAdifKept::Read(const TQsoData* log, const TQsoRecord& q)
@@ -36,40 +44,67 @@ const std::string_view* TAdifKept::Find(std::string_view tag) const
     return nullptr;
 }
 
+namespace {
+
+// The tags of a record mostly differ in their length, first or last character.
+bool sameTag(const char* at, std::size_t length, std::string_view tag)
+{
+    return length == tag.size() && (length == 0 || (at[0] == tag[0] && at[length - 1] == tag[length - 1] &&
+                                                    std::memcmp(at, tag.data(), length) == 0));
+}
+
+} // namespace
+
 void TKeptFieldsBuilder::Clear()
 {
-    bytes_.clear();
+    used_ = 0;
     spans_.clear();
+    tagBits_ = 0;
+}
+
+std::uint64_t TKeptFieldsBuilder::TagBit(std::string_view tag)
+{
+    if (tag.empty())
+        return 1;
+    const unsigned h = static_cast<unsigned>(tag.size()) * 7 + static_cast<unsigned char>(tag[0]) * 3 +
+                       static_cast<unsigned char>(tag.back()) * 5 + static_cast<unsigned char>(tag[tag.size() / 2]);
+    return std::uint64_t(1) << (h % 64);
 }
 
 bool TKeptFieldsBuilder::Set(std::string_view tag, std::string_view value)
 {
     bool replaced = false;
-    for (std::size_t i = 0; i < spans_.size(); ++i) {
-        if (spans_[i].tagLen != tag.size())
-            continue;
-        const TKeptField f = At(i);
-        if (f.Tag == tag) {
-            replaced = f.Value != value;
+    const std::uint64_t bit = TagBit(tag);
+    for (std::size_t i = 0; (tagBits_ & bit) && i < spans_.size(); ++i) {
+        const TSpan& s = spans_[i];
+        if (sameTag(bytes_.data() + s.tagAt, s.tagLen, tag)) {
+            replaced = std::string_view(bytes_.data() + s.valueAt, s.valueLen) != value;
             spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
     }
-    TSpan s;
-    s.tagAt = static_cast<std::uint32_t>(bytes_.size());
-    s.tagLen = static_cast<std::uint32_t>(tag.size());
-    bytes_.append(tag);
-    s.valueAt = static_cast<std::uint32_t>(bytes_.size());
-    s.valueLen = static_cast<std::uint32_t>(value.size());
-    bytes_.append(value);
-    spans_.push_back(s);
+    // Tag and value in one piece: a record's fields are a few short texts, and the buffer keeps
+    // its room (and its bytes, which nothing reads) from record to record.
+    const std::size_t at = used_;
+    used_ += tag.size() + value.size();
+    if (used_ > bytes_.size())
+        bytes_.resize(std::max(used_, 2 * bytes_.size()));
+    char* out = bytes_.data() + at;
+    std::memcpy(out, tag.data(), tag.size());
+    if (!value.empty())
+        std::memcpy(out + tag.size(), value.data(), value.size());
+    const auto tagAt = static_cast<std::uint32_t>(at), tagLen = static_cast<std::uint32_t>(tag.size());
+    spans_.push_back({tagAt, tagLen, tagAt + tagLen, static_cast<std::uint32_t>(value.size())});
+    tagBits_ |= bit;
     return replaced;
 }
 
 void TKeptFieldsBuilder::Remove(std::string_view tag)
 {
+    if (!(tagBits_ & TagBit(tag)))
+        return;
     for (std::size_t i = 0; i < spans_.size(); ++i)
-        if (spans_[i].tagLen == tag.size() && At(i).Tag == tag) {
+        if (sameTag(bytes_.data() + spans_[i].tagAt, spans_[i].tagLen, tag)) {
             spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -77,6 +112,8 @@ void TKeptFieldsBuilder::Remove(std::string_view tag)
 
 bool TKeptFieldsBuilder::Find(std::string_view tag, std::string_view* value) const
 {
+    if (!(tagBits_ & TagBit(tag)))
+        return false;
     for (std::size_t i = 0; i < spans_.size(); ++i) {
         const TKeptField f = At(i);
         if (f.Tag == tag) {
@@ -99,15 +136,69 @@ void TKeptFieldsBuilder::SortByTag()
 {
     // The own texts stand together where NAME stands, in the order the file gave them: the
     // callsign note merges them in that order.
-    const std::string_view b(bytes_);
-    auto key = [b](const TSpan& s) {
-        const std::string_view tag = b.substr(s.tagAt, s.tagLen);
-        return IsOwnTextTag(tag) ? std::string_view("NAME") : tag;
+    const std::string_view b(bytes_.data(), used_);
+    const std::size_t n = spans_.size();
+    if (n < 2)
+        return;
+    struct TKey {
+        std::uint64_t prefix;  // the key's first eight bytes, the first the highest
+        std::string_view key;
     };
-    // A record keeps a few fields: insertion keeps the order of equal keys and needs no buffer.
-    for (std::size_t i = 1; i < spans_.size(); ++i)
-        for (std::size_t j = i; j > 0 && key(spans_[j]) < key(spans_[j - 1]); --j)
-            std::swap(spans_[j], spans_[j - 1]);
+    TKey localKeys[32];
+    std::uint32_t localOrder[32];
+    TSpan localSpans[32];
+    std::vector<TKey> moreKeys;
+    std::vector<std::uint32_t> moreOrder;
+    std::vector<TSpan> moreSpans;
+    TKey* keys = localKeys;
+    std::uint32_t* order = localOrder;
+    TSpan* sorted = localSpans;
+    if (n > std::size(localKeys)) {
+        moreKeys.resize(n);
+        moreOrder.resize(n);
+        moreSpans.resize(n);
+        keys = moreKeys.data();
+        order = moreOrder.data();
+        sorted = moreSpans.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view tag = b.substr(spans_[i].tagAt, spans_[i].tagLen);
+        const std::string_view key = IsOwnTextTag(tag) ? std::string_view("NAME") : tag;
+        std::uint64_t prefix = 0;
+        if (key.size() >= 8) {
+            std::memcpy(&prefix, key.data(), 8);
+            prefix = __builtin_bswap64(prefix);
+        } else {
+            for (std::size_t k = 0; k < 8; ++k)
+                prefix = prefix << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        }
+        keys[i] = {prefix, key};
+    }
+    // Equal keys (the own texts) keep the file's order: no two fields compare equal.
+    auto before = [keys](std::uint32_t a, std::uint32_t c) {
+        if (keys[a].prefix != keys[c].prefix)
+            return keys[a].prefix < keys[c].prefix;
+        if (keys[a].key != keys[c].key)
+            return keys[a].key < keys[c].key;
+        return a < c;
+    };
+    // The records of a file mostly give the same fields in the same order: taken in the order
+    // the last record's sorted into, they are mostly in order already, and the insertion sort
+    // below only checks that.
+    const bool asLast = lastOrder_.size() == n;
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = asLast ? lastOrder_[i] : static_cast<std::uint32_t>(i);
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint32_t v = order[i];
+        std::size_t j = i;
+        for (; j > 0 && before(v, order[j - 1]); --j)
+            order[j] = order[j - 1];
+        order[j] = v;
+    }
+    lastOrder_.assign(order, order + n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = spans_[order[i]];
+    std::copy(sorted, sorted + n, spans_.begin());
 }
 
 bool TKeptFieldsBuilder::AnyValue() const
@@ -130,7 +221,7 @@ void TKeptFieldsBuilder::SetInto(TQsoKeptFields& store, TQsoRecord& q) const
     for (std::size_t i = 0; i < spans_.size(); ++i) {
         const TKeptField f = At(i);
         out[2 * i] = store.TagId(f.Tag);
-        out[2 * i + 1] = store.ValueId(f.Value);
+        out[2 * i + 1] = store.ValueIdOfTag(out[2 * i], f.Value);
     }
     store.SetIds(q, out, spans_.size());
 }

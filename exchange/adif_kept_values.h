@@ -74,8 +74,14 @@ private:
     struct TSpan {
         std::uint32_t tagAt, tagLen, valueAt, valueLen;
     };
-    std::string bytes_;
+    // A bit for each tag the record may hold (by a hash of it): a tag whose bit is clear is
+    // none of the fields, which spares the look through them for most tags.
+    static std::uint64_t TagBit(std::string_view tag);
+    std::string bytes_;  // the first used_ bytes hold the fields' tags and values
+    std::size_t used_ = 0;
     std::vector<TSpan> spans_;
+    std::uint64_t tagBits_ = 0;
+    std::vector<std::uint32_t> lastOrder_;  // the order the last record's fields sorted into
 };
 
 // A value of an ADIF file in the kept form (UTF-8): 8-bit text is converted; where the file as a

@@ -68,22 +68,33 @@ void ParseImportRst(int field, std::string_view value, std::string_view kept, st
     report = static_cast<std::uint16_t>(r);
 }
 
-// raw is the report as the file has it; it becomes the text to keep when the record cannot hold
-// the report (else it is emptied).
-void CheckImportRst(int field, std::uint16_t& report, int mode, std::string& raw, TImportContext& ctx)
+// raw is the report as the file has it: a report the record cannot hold is no error where that
+// text can be kept.
+void CheckImportRst(int field, std::uint16_t& report, int mode, std::string_view raw, TImportContext& ctx)
 {
     std::uint16_t def = ModeReportKind(mode) == 1 ? 599 : 59;
     if (report == 65535) {
         report = def;
-        if (!keepableReport(raw))
-            raw.clear();
     } else if (report != 0 && !IsValidRst(mode, report)) {
         if (!keepableReport(raw))
             ctx.ReportSimpleError(field, RstToStr(report));
         report = def;
-    } else {
-        raw.clear();
     }
+}
+
+// The record's report written as text is the file's text.
+bool writtenAs(std::uint16_t report, std::string_view text)
+{
+    if (report >= 1000 || text.empty() || text.size() > 3)
+        return RstToStr(report) == text;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    // No leading zero: the record's report is written without one.
+    return value == report && (text[0] != '0' || text.size() == 1);
 }
 
 std::string stateAbbrev(std::uint8_t state)
@@ -191,19 +202,27 @@ bool isSatelliteName(std::string_view v)
 
 // What a record says about band, mode, state, county and the QSL sent; settled when the record
 // is complete, so that the order of the tags in the file does not matter.
+// A value in the kept form: the file's bytes where they are plain ASCII (most values), else
+// converted (to UTF-8) into a copy of its own.
+struct TKeptText {
+    std::string_view text;
+    std::string own;
+};
+
 struct TRecordTags {
     int band = 0;              // from BAND
     const char* adifBand = "";  // BAND as an ADIF band that the band table lacks
     const char* bandName = "";  // BAND as an ADIF band
     std::string badBand;       // a BAND value no rule accepts
     bool haveBadBand = false;
-    std::string freq, freqRaw; // the last non-empty FREQ (and as the file wrote it)
+    std::string freq;          // the last non-empty FREQ
+    TKeptText freqRaw;         // as the file wrote it
     bool satellite = false;    // PROP_MODE SAT
-    std::string satBandRaw;    // BAND as the file wrote it where it names the satellite band ("SAT")
+    TKeptText satBandRaw;      // BAND as the file wrote it where it names the satellite band ("SAT")
     std::string mode, submode, ownMode;
-    std::string modeRaw, submodeRaw;  // as the file wrote them
+    TKeptText modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
-    std::string rstSent, rstRcvd;  // the reports as written
+    TKeptText rstSent, rstRcvd;  // the reports as written
     std::string state, cnty;
     std::uint8_t section = 0;  // the state of ARRL_SECT
     bool qslSent = false;
@@ -214,12 +233,24 @@ struct TRecordTags {
 // A value of a UTF-8 file with 8-bit bytes in it is 8-bit text, every line of it, as its kept
 // form and so its export take it: the import of that export reads the same text.
 // The converted text goes to scratch.
-std::string_view localText(TImportContext& ctx, std::string_view value, std::string& scratch)
+bool isAscii(std::string_view text)
 {
-    bool plain = true;
-    for (char c : value)
-        plain = plain && static_cast<unsigned char>(c) < 0x80;
-    if (plain || !ctx.FileIsUtf8())
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string_view localText(TImportContext& ctx, const TADIFTag& tag, std::string_view value, std::string& scratch)
+{
+    if (tag.ascii || !ctx.FileIsUtf8() || isAscii(value))
         return value;
     std::string kept, converted;
     KeptValueFromFile(value, true, kept);
@@ -322,13 +353,6 @@ bool sameTime(std::string_view digits, std::int32_t seconds)
     return true;
 }
 
-// Tag names are compared by length first: most comparisons of a record end there.
-template <std::size_t N>
-bool isName(std::string_view name, const char (&s)[N])
-{
-    return name.size() == N - 1 && std::memcmp(name.data(), s, N - 1) == 0;
-}
-
 // Bit 7 of each byte of w that equals b; exact up to the first such byte, which is all that the
 // tag scanner looks at.
 inline std::uint64_t ByteIs(std::uint64_t w, char b)
@@ -349,136 +373,168 @@ inline std::uint64_t UpperAscii8(std::uint64_t w)
     return w ^ (lower >> 2);
 }
 
-// The fields whose values the QSO record, its notes and its kept values give back as the file
-// had them; the reader keeps every other field whole beside the record. Some of these are kept
-// too where the record cannot hold a value (an 8-character grid, a QSL_RCVD of R). The number of
-// such a field (its place in the table), -1 for any other; the fields of a header, in a file
-// whose records start at once, are not the QSO's and count as given back (-2).
-constexpr std::string_view givenBack[] = {
-    "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "SUBMODE", "FREQ", "RST_SENT", "RST_RCVD", "SRX", "STATE",
-    "CNTY", "CQZ", "GRIDSQUARE", "IOTA", "QSL_SENT", "QSLSDATE", "QSL_RCVD", "NAME", "QTH", "ADDRESS",
-    "QSL_VIA", "NOTES", "COMMENT", "TEN_TEN", "PROP_MODE", "APP_KORVAL_MODE", "APP_KORVAL_ERRORS", "EOR", "EOH"};
-static_assert(std::size(givenBack) <= 64);
-// The first eight characters of a name as one number (zeros after a shorter one).
-inline std::uint64_t namePrefix(std::string_view name)
+// The fields the reader knows by name. Those up to kGivenBack are the fields whose values the
+// QSO record, its notes and its kept values give back as the file had them (their number is
+// their bit in TImportContext::SeenMask); the reader keeps every other field whole beside the
+// record. Some given back are kept too where the record cannot hold a value (an 8-character
+// grid, a QSL_RCVD of R). ARRL_SECT, DXCC and TIME_OFF are kept and read as well; the fields
+// of a header, in a file whose records start at once, are not the QSO's (tagHeader).
+enum TTagField : int {
+    tagCall, tagQsoDate, tagTimeOn, tagBand, tagMode, tagSubmode, tagFreq, tagRstSent, tagRstRcvd, tagSrx, tagState,
+    tagCnty, tagCqz, tagGridsquare, tagIota, tagQslSent, tagQslsDate, tagQslRcvd, tagName, tagQth, tagAddress,
+    tagQslVia, tagNotes, tagComment, tagTenTen, tagPropMode, tagAppKorvalMode, tagAppKorvalErrors, tagEor, tagEoh,
+    kGivenBack,
+    tagArrlSect = kGivenBack, tagDxcc, tagTimeOff,
+    tagOther,   // kept whole, not read
+    tagHeader,  // neither
+};
+static_assert(kGivenBack <= 64);
+
+// The first eight characters of a name as one number (zeros after a shorter one), as
+// TADIFTag::nameText holds them.
+constexpr std::uint64_t nameWord(std::string_view name)
 {
     std::uint64_t w = 0;
-    std::memcpy(&w, name.data(), name.size() < 8 ? name.size() : 8);
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        w |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
     return w;
 }
-// The number of a tag's name (read into TADIFTag::nameText, which has room for eight bytes
-// whatever the name's length): one probe of a small table by the length and the first eight
-// characters.
-int givenBackIndex(const TADIFTag& tag)
+
+constexpr std::pair<std::string_view, TTagField> kKnownNames[] = {
+    {"CALL", tagCall}, {"QSO_DATE", tagQsoDate}, {"TIME_ON", tagTimeOn}, {"BAND", tagBand}, {"MODE", tagMode},
+    {"SUBMODE", tagSubmode}, {"FREQ", tagFreq}, {"RST_SENT", tagRstSent}, {"RST_RCVD", tagRstRcvd}, {"SRX", tagSrx},
+    {"STATE", tagState}, {"CNTY", tagCnty}, {"CQZ", tagCqz}, {"GRIDSQUARE", tagGridsquare}, {"IOTA", tagIota},
+    {"QSL_SENT", tagQslSent}, {"QSLSDATE", tagQslsDate}, {"QSL_RCVD", tagQslRcvd}, {"NAME", tagName}, {"QTH", tagQth},
+    {"ADDRESS", tagAddress}, {"QSL_VIA", tagQslVia}, {"NOTES", tagNotes}, {"COMMENT", tagComment},
+    {"TEN_TEN", tagTenTen}, {"PROP_MODE", tagPropMode}, {"APP_KORVAL_MODE", tagAppKorvalMode},
+    {"APP_KORVAL_ERRORS", tagAppKorvalErrors}, {"EOR", tagEor}, {"EOH", tagEoh}, {"ARRL_SECT", tagArrlSect},
+    {"DXCC", tagDxcc}, {"TIME_OFF", tagTimeOff}, {"ADIF_VER", tagHeader}, {"PROGRAMID", tagHeader},
+    {"PROGRAMVERSION", tagHeader}, {"CREATED_TIMESTAMP", tagHeader}};
+
+// The known names in a table of one probe: a slot by the name's first eight characters and its
+// length, with a multiplier that gives every known name a slot of its own (found when the
+// program is built).
+struct TNameSlot {
+    std::uint64_t word = 0;
+    const char* name = nullptr;
+    std::uint8_t length = 0;
+    std::uint8_t field = tagOther;
+};
+struct TNameTable {
+    std::uint64_t multiplier = 0;
+    std::array<TNameSlot, 256> slots{};
+};
+constexpr std::size_t nameSlot(std::uint64_t word, std::size_t length, std::uint64_t multiplier)
+{
+    return static_cast<std::size_t>(((word + length) * multiplier) >> 56);
+}
+constexpr TNameTable makeNameTable()
+{
+    for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m += 0xD6E8FEB86659FD92ull) {
+        TNameTable t;
+        t.multiplier = m;
+        bool distinct = true;
+        for (const auto& [name, field] : kKnownNames) {
+            TNameSlot& slot = t.slots[nameSlot(nameWord(name), name.size(), m)];
+            if (slot.name) {
+                distinct = false;
+                break;
+            }
+            slot = {nameWord(name), name.data(), static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(field)};
+        }
+        if (distinct)
+            return t;
+    }
+}
+constexpr TNameTable kNameTable = makeNameTable();
+
+// The field of a tag's name (read into TADIFTag::nameText, which has room for eight bytes
+// whatever the name's length).
+TTagField adifField(const TADIFTag& tag)
 {
     const std::string_view name = tag.name;
-    struct TSlot {
-        std::uint64_t prefix = 0;
-        std::int8_t index = -1;
-        std::uint8_t length = 0;
-    };
-    constexpr std::size_t kSlots = 256;
-    static const auto slots = [] {
-        std::array<TSlot, kSlots> t{};
-        for (int i = 0; i < static_cast<int>(std::size(givenBack)); ++i) {
-            const std::string_view n = givenBack[static_cast<std::size_t>(i)];
-            std::size_t at = ((namePrefix(n) * 0x9E3779B97F4A7C15ull) >> 56 ^ n.size()) % kSlots;
-            while (t[at].index >= 0)
-                at = (at + 1) % kSlots;
-            t[at] = {namePrefix(n), static_cast<std::int8_t>(i), static_cast<std::uint8_t>(n.size())};
-        }
-        return t;
-    }();
-    std::uint64_t prefix;
-    std::memcpy(&prefix, tag.nameText, 8);
-    if (name.size() < 8)
-        prefix &= (std::uint64_t(1) << (8 * name.size())) - 1;
-    for (std::size_t at = ((prefix * 0x9E3779B97F4A7C15ull) >> 56 ^ name.size()) % kSlots; slots[at].index >= 0;
-         at = (at + 1) % kSlots) {
-        const TSlot& slot = slots[at];
-        if (slot.length == name.size() && slot.prefix == prefix &&
-            (name.size() <= 8 ||
-             std::memcmp(givenBack[static_cast<std::size_t>(slot.index)].data() + 8, name.data() + 8, name.size() - 8) == 0))
-            return slot.index;
-    }
-    if (name == "ADIF_VER" || name == "PROGRAMID" || name == "PROGRAMVERSION" || name == "CREATED_TIMESTAMP" ||
-        name.substr(0, 7) == "USERDEF")
-        return -2;
-    return -1;
+    const std::size_t n = name.size();
+    std::uint64_t w;
+    std::memcpy(&w, tag.nameText, 8);
+    if (n < 8)
+        w &= (std::uint64_t(1) << (8 * n)) - 1;
+    const TNameSlot& slot = kNameTable.slots[nameSlot(w, n, kNameTable.multiplier)];
+    if (slot.word == w && slot.length == n && (n <= 8 || std::memcmp(name.data() + 8, slot.name + 8, n - 8) == 0))
+        return static_cast<TTagField>(slot.field);
+    return n >= 7 && (w & 0x00FFFFFFFFFFFFFFull) == nameWord("USERDEF") ? tagHeader : tagOther;
 }
 
-// A field the record holds once (number index of givenBack), given again with another value in
+// A field the record holds once (one of those up to kGivenBack), given again with another value in
 // the same record: the later value stands and the earlier one is kept nowhere, which the summary
 // names. The end of the record is no such field. False for a field given again with the same
 // value: it is the same field, read once.
-bool noteRepeated(int index, std::string_view name, std::string_view value, TImportContext& ctx)
+bool noteRepeated(TTagField index, const TADIFTag& tag, TImportContext& ctx)
 {
     // COMMENT given again adds to the note, as a line of its own.
-    if (index < 0 || name == "EOR" || name == "EOH" || name == "COMMENT")
+    constexpr std::uint64_t again = std::uint64_t(1) << tagEor | std::uint64_t(1) << tagEoh | std::uint64_t(1) << tagComment;
+    if (index >= kGivenBack)
         return true;
     const std::uint64_t bit = std::uint64_t(1) << index;
+    if (again & bit)
+        return true;
+    const std::string_view value = tag.whole;
     std::string_view& seen = ctx.SeenValues[static_cast<std::size_t>(index)];
-    // A value read from the file as it stands is looked at there; another (its line breaks
-    // turned into bars) is copied, as the next tag reads over it.
-    auto remember = [&] {
-        if (value.data() >= ctx.Data.data() && value.data() + value.size() <= ctx.Data.data() + ctx.Data.size()) {
-            seen = value;
-        } else {
-            std::string& copy = ctx.SeenCopies[static_cast<std::size_t>(index)];
-            copy.assign(value);
-            seen = copy;
-        }
-    };
     if (ctx.SeenMask & bit) {
         if (seen == value)
             return false;
-        ++ctx.Count.NotKept[std::string(name)];
+        ++ctx.Count.NotKept[std::string(tag.name)];
         // What was kept of the earlier value goes with it.
-        ctx.Kept.Remove(name);
-        remember();
-        return true;
+        ctx.Kept.Remove(tag.name);
     }
     ctx.SeenMask |= bit;
-    remember();
-    return true;
-}
-
-bool isAscii(std::string_view text)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
-        if (w & 0x8080808080808080ull)
-            return false;
+    // A value as it stands in the file is looked at there; another (its line breaks turned into
+    // bars) is copied, as the next tag reads over it.
+    if (value.data() == tag.raw.data()) {
+        seen = value;
+    } else {
+        std::string& copy = ctx.SeenCopies[static_cast<std::size_t>(index)];
+        copy.assign(value);
+        seen = copy;
     }
-    for (; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
     return true;
 }
 
 // A value in the kept form (UTF-8); whether the file is UTF-8 is found out only for a value that
 // needs it (one with a byte above 127).
-void keptForm(TImportContext& ctx, std::string_view raw, std::string& out)
+void keptForm(TImportContext& ctx, const TADIFTag& tag, std::string& out)
 {
-    if (isAscii(raw))
-        out.assign(raw);
+    if (tag.ascii)
+        out.assign(tag.raw);
     else
-        KeptValueFromFile(raw, ctx.FileIsUtf8(), out);
+        KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), out);
+}
+
+void keepText(TImportContext& ctx, const TADIFTag& tag, TKeptText& out)
+{
+    if (tag.ascii) {
+        out.text = tag.raw;
+    } else {
+        KeptValueFromFile(tag.raw, ctx.FileIsUtf8(), out.own);
+        out.text = out.own;
+    }
 }
 
 // Kept as the file wrote it (in UTF-8). A field given again with another value: the earlier
 // value is kept nowhere, which the summary names.
-void keepField(TImportContext& ctx, std::string_view name, std::string_view raw)
+void keepField(TImportContext& ctx, std::string_view name, std::string_view raw, bool ascii)
 {
     std::string_view value = raw;
-    if (!isAscii(raw)) {
+    if (!ascii) {
         KeptValueFromFile(raw, ctx.FileIsUtf8(), ctx.KeptScratch);
         value = ctx.KeptScratch;
     }
     if (ctx.Kept.Set(name, value))
         ++ctx.Count.NotKept[std::string(name)];
+}
+
+void keepField(TImportContext& ctx, const TADIFTag& tag)
+{
+    keepField(ctx, tag.name, tag.raw, tag.ascii);
 }
 
 } // namespace
@@ -489,6 +545,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
     tag.value = {};
     tag.whole = {};
     tag.raw = {};
+    tag.ascii = true;
     const char* d = ctx.Data.data();
     const std::size_t n = ctx.Data.size();
     std::size_t p = ctx.Pos;
@@ -588,10 +645,12 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
         std::size_t take = end - p;
         const char* v = d + p;
         std::size_t plain = 0;  // the bytes before the first line break
+        std::uint64_t high = 0;  // bit 7 of the value's bytes looked at
         while (plain < take) {
             if (p + plain + 8 <= n) {
                 std::uint64_t w;
                 std::memcpy(&w, v + plain, 8);
+                high |= take - plain >= 8 ? w : w & ((std::uint64_t(1) << (8 * (take - plain))) - 1);
                 const std::uint64_t lineBreak = ByteIs(w, '\n') | ByteIs(w, '\r');
                 if (lineBreak) {
                     plain += static_cast<std::size_t>(__builtin_ctzll(lineBreak)) / 8;
@@ -599,6 +658,7 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
                 }
                 plain += 8;
             } else {
+                high |= static_cast<unsigned char>(v[plain]);
                 if (v[plain] == '\n' || v[plain] == '\r')
                     break;
                 ++plain;
@@ -610,11 +670,14 @@ void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
         if (plain == take) {
             // The common case: the value as it stands in the file.
             tag.whole = std::string_view(v, take);
+            tag.ascii = (high & 0x8080808080808080ull) == 0;
         } else {
             std::string& text = tag.text;
             text.clear();
+            tag.ascii = true;
             for (std::size_t i = 0; i < take; ++i) {
                 char ch = v[i];
+                tag.ascii = tag.ascii && static_cast<unsigned char>(ch) < 0x80;
                 if (ch == '\r')
                     continue;
                 text += ch == '\n' ? '|' : ch;
@@ -665,223 +728,219 @@ bool ImportADIFRecord(TImportContext& ctx)
         // read (as "no report").
         if (value.empty() && name != "EOR" && name != "RST_SENT" && name != "RST_RCVD")
             continue;
-        const int given = givenBackIndex(tag);
-        if (given == -1)
-            keepField(ctx, name, tag.raw);
-        else if (!noteRepeated(given, name, tag.whole, ctx))
+        const TTagField field = adifField(tag);
+        if (field == tagOther || field == tagArrlSect || field == tagDxcc || field == tagTimeOff)
+            keepField(ctx, tag);
+        else if (!noteRepeated(field, tag, ctx))
             continue;
-        switch (name[0]) {
-        case 'A':
-            if (isName(name, "ARRL_SECT")) {
-                // Given again, the later value stands, as it does in the kept field the export
-                // writes: the state of an earlier one would not come back.
-                bm.section = sectionState(value);
-            } else if (isName(name, "ADDRESS")) {
-                keepField(ctx, name, tag.raw);
-            } else if (isName(name, "APP_KORVAL_MODE")) {
-                bm.ownMode = value;
-            } else if (isName(name, "APP_KORVAL_ERRORS")) {
-                // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
-                ctx.FileErrors = localText(ctx, tag.whole, converted);
+        switch (field) {
+        case tagArrlSect:
+            // Given again, the later value stands, as it does in the kept field the export
+            // writes: the state of an earlier one would not come back.
+            bm.section = sectionState(value);
+            break;
+        case tagAppKorvalMode:
+            bm.ownMode = value;
+            break;
+        case tagAppKorvalErrors:
+            // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
+            ctx.FileErrors = localText(ctx, tag, tag.whole, converted);
+            break;
+        case tagBand: {
+            const char* adif = AdifBandCanonical(value, &bm.band);
+            bm.bandName = adif;
+            bm.adifBand = bm.band == 0 ? adif : "";
+            if (adif[0]) {
+                bm.haveBadBand = false;
+                break;
+            }
+            // "20M", "70cm": the unit letters go with the blanks.
+            const std::string_view v = TrimRight(value, " CMcm");
+            int b = v.empty() ? 0 : BandFromKey(v);
+            if (b == 0 && isSatelliteName(value))
+                b = SatBand;
+            if (b == 0) {
+                bm.haveBadBand = true;
+                bm.badBand = value;
+            }
+            if (b == SatBand)
+                keepText(ctx, tag, bm.satBandRaw);
+            bm.band = b;
+            break;
+        }
+        case tagCall: {
+            // In this program's character set, as the export's UTF-8 reads back.
+            const std::string_view call = localText(ctx, tag, tag.whole, converted);
+            // A call given again in the record decides anew whether the QSO counts.
+            q.Flags |= qfValidForAwards;
+            NormalizeImportCall(call, ctx);
+            // The record holds 12 characters: a longer call is kept whole.
+            if (Trim(call).size() > 12 || tag.raw.size() != tag.whole.size())
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        }
+        case tagCqz: {
+            int z = DigitsValue(value);
+            keptForm(ctx, tag, ctx.FileZone);
+            if (z > 40) {
+                ctx.ReportSimpleError(fiZone, tag.whole);
+                z = 0;
+            }
+            ctx.ImpZone = static_cast<std::uint8_t>(z);
+            break;
+        }
+        case tagComment: {
+            // The note's text of the kept form (UTF-8, whatever the file).
+            std::string raw;
+            keptForm(ctx, tag, raw);
+            appendNote(ctx.Note[1], KeptNoteText(raw, converted));
+            AppendKeptLine(ctx.FileCommentRaw, raw);
+            break;
+        }
+        case tagCnty:
+            bm.cnty = localText(ctx, tag, value, converted);
+            keptForm(ctx, tag, ctx.FileCounty);
+            break;
+        case tagDxcc:
+            ImportPrefix(value, ctx);
+            break;
+        case tagEor:
+            sawEor = true;
+            break;
+        case tagFreq:
+            bm.freq = value;
+            keepText(ctx, tag, bm.freqRaw);
+            break;
+        case tagGridsquare: {
+            // An 8- or 10-character locator is stored to the field's 6 characters.
+            std::string g = FormatGridLocator(value.substr(0, 6));
+            // One the record cannot take leaves it without (the earlier one given in the
+            // record stands no more).
+            if (IsValidGrid(g)) {
+                q.Grid = g;
+            } else {
+                q.Grid.clear();
+                ctx.ReportSimpleError(fiGrid, tag.whole);
+            }
+            // The whole locator, where the record holds only its start or none of it, or
+            // writes it otherwise.
+            if (value.size() > 6 || !IsValidGrid(g) || g != value)
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        }
+        case tagIota:
+            NormalizeImportIota(value, q.Iota, ctx);
+            if (q.Iota.empty())
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        case tagMode:
+            bm.mode = value;
+            keepText(ctx, tag, bm.modeRaw);
+            bm.haveMode = true;
+            break;
+        case tagName:
+        case tagNotes:
+        case tagQth:
+        case tagQslVia:
+        case tagAddress:
+            keepField(ctx, tag);
+            break;
+        case tagPropMode: {
+            std::string_view t = Trim(value);
+            bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
+            if (!bm.satellite || value != "SAT")  // SAT is the satellite band's own
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        }
+        case tagQsoDate:
+            ParseADIFDate(fiDate, tag.whole, q.Date, ctx);
+            break;
+        case tagQslRcvd:
+            sawQslRcvd = true;
+            q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
+            if (value[0] == 'Y' || value[0] == 'y')
+                q.Flags |= qfQslReceived;
+            // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
+            if (value != "Y" && value != "N")
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        case tagQslSent:
+            // "R" is a card requested, not one sent: only "Y" says the card went out.
+            bm.qslSent = value[0] == 'Y' || value[0] == 'y';
+            if (value != "Y")
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        case tagQslsDate:
+            ParseADIFDate(fiQslDate, tag.whole, q.QslSentDate, ctx);
+            qslSentDate = tag.raw;
+            break;
+        case tagRstSent:
+            sawRstSent = true;
+            keepText(ctx, tag, bm.rstSent);
+            ParseImportRst(fiRstS, tag.whole, bm.rstSent.text, q.RstSent, ctx);
+            break;
+        case tagRstRcvd:
+            sawRstRcvd = true;
+            keepText(ctx, tag, bm.rstRcvd);
+            ParseImportRst(fiRstR, tag.whole, bm.rstRcvd.text, q.RstRcvd, ctx);
+            break;
+        case tagSrx: {
+            // The record holds four characters (of this program's set: "00‰" are three).
+            const std::string_view exchange = localText(ctx, tag, tag.whole, converted);
+            q.Exchange = exchange;
+            if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
+            break;
+        }
+        case tagState:
+            bm.state = localText(ctx, tag, Trim(value), converted);
+            keptForm(ctx, tag, ctx.FileState);
+            break;
+        case tagSubmode:
+            bm.submode = value;
+            keepText(ctx, tag, bm.submodeRaw);
+            break;
+        case tagTimeOn:
+            // A time that does not read is named in the error item; the record's time goes
+            // back out then.
+            timeOn = tag.raw;
+            if (ParseImportTime(value, q.Time, ctx)) {
+                ctx.ReportImportError(fiTime, tag.whole);
+                timeOn = {};
             }
             break;
-        case 'B':
-            if (isName(name, "BAND")) {
-                const char* adif = AdifBandCanonical(value, &bm.band);
-                bm.bandName = adif;
-                bm.adifBand = bm.band == 0 ? adif : "";
-                if (adif[0]) {
-                    bm.haveBadBand = false;
-                    break;
-                }
-                // "20M", "70cm": the unit letters go with the blanks.
-                const std::string_view v = TrimRight(value, " CMcm");
-                int b = v.empty() ? 0 : BandFromKey(v);
-                if (b == 0 && isSatelliteName(value))
-                    b = SatBand;
-                if (b == 0) {
-                    bm.haveBadBand = true;
-                    bm.badBand = value;
-                }
-                if (b == SatBand)
-                    keptForm(ctx, tag.raw, bm.satBandRaw);
-                bm.band = b;
-            }
+        case tagTimeOff:
+            if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
+                ctx.ReportImportError(fiTime, tag.whole);
             break;
-        case 'C':
-            if (isName(name, "CALL")) {
-                // In this program's character set, as the export's UTF-8 reads back.
-                const std::string_view call = localText(ctx, tag.whole, converted);
-                // A call given again in the record decides anew whether the QSO counts.
-                q.Flags |= qfValidForAwards;
-                NormalizeImportCall(call, ctx);
-                // The record holds 12 characters: a longer call is kept whole.
-                if (Trim(call).size() > 12 || tag.raw.size() != tag.whole.size())
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            } else if (isName(name, "CQZ")) {
-                int z = DigitsValue(value);
-                keptForm(ctx, tag.raw, ctx.FileZone);
-                if (z > 40) {
-                    ctx.ReportSimpleError(fiZone, tag.whole);
-                    z = 0;
-                }
-                ctx.ImpZone = static_cast<std::uint8_t>(z);
-            } else if (isName(name, "COMMENT")) {
-                // The note's text of the kept form (UTF-8, whatever the file).
-                std::string raw;
-                keptForm(ctx, tag.raw, raw);
-                appendNote(ctx.Note[1], KeptNoteText(raw, converted));
-                AppendKeptLine(ctx.FileCommentRaw, raw);
-            } else if (isName(name, "CNTY")) {
-                bm.cnty = localText(ctx, value, converted);
-                keptForm(ctx, tag.raw, ctx.FileCounty);
-            }
+        case tagTenTen: {
+            // The record holds eight characters of this program's set, as SRX its four.
+            const std::string_view tenTen = localText(ctx, tag, tag.whole, converted);
+            q.CustAwdId = "1010";
+            q.CustAwdVal = tenTen;
+            if (tenTen.size() > 8 || tag.raw.size() != tag.whole.size())
+                keepField(ctx, tag);
+            else
+                ctx.Kept.Remove(name);
             break;
-        case 'D':
-            if (isName(name, "DXCC") && !value.empty())
-                ImportPrefix(value, ctx);
-            break;
-        case 'E':
-            if (isName(name, "EOR"))
-                sawEor = true;
-            break;
-        case 'F':
-            if (isName(name, "FREQ")) {
-                bm.freq = value;
-                keptForm(ctx, tag.raw, bm.freqRaw);
-            }
-            break;
-        case 'G':
-            if (isName(name, "GRIDSQUARE")) {
-                // An 8- or 10-character locator is stored to the field's 6 characters.
-                std::string g = FormatGridLocator(value.substr(0, 6));
-                // One the record cannot take leaves it without (the earlier one given in the
-                // record stands no more).
-                if (IsValidGrid(g)) {
-                    q.Grid = g;
-                } else {
-                    q.Grid.clear();
-                    ctx.ReportSimpleError(fiGrid, tag.whole);
-                }
-                // The whole locator, where the record holds only its start or none of it, or
-                // writes it otherwise.
-                if (value.size() > 6 || !IsValidGrid(g) || g != value)
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            }
-            break;
-        case 'I':
-            if (isName(name, "IOTA")) {
-                NormalizeImportIota(value, q.Iota, ctx);
-                if (q.Iota.empty())
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            }
-            break;
-        case 'M':
-            if (isName(name, "MODE") && !value.empty()) {
-                bm.mode = value;
-                keptForm(ctx, tag.raw, bm.modeRaw);
-                bm.haveMode = true;
-            }
-            break;
-        case 'N':
-            if (isName(name, "NAME") || isName(name, "NOTES"))
-                keepField(ctx, name, tag.raw);
-            break;
-        case 'P':
-            if (isName(name, "PROP_MODE")) {
-                std::string_view t = Trim(value);
-                bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
-                if (!bm.satellite || value != "SAT")  // SAT is the satellite band's own
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            }
-            break;
-        case 'Q':
-            if (isName(name, "QSO_DATE")) {
-                ParseADIFDate(fiDate, tag.whole, q.Date, ctx);
-            } else if (isName(name, "QSL_RCVD")) {
-                sawQslRcvd = true;
-                q.Flags &= static_cast<std::uint8_t>(~qfQslReceived);
-                if (value[0] == 'Y' || value[0] == 'y')
-                    q.Flags |= qfQslReceived;
-                // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
-                if (value != "Y" && value != "N")
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            } else if (isName(name, "QSL_SENT")) {
-                // "R" is a card requested, not one sent: only "Y" says the card went out.
-                bm.qslSent = value[0] == 'Y' || value[0] == 'y';
-                if (value != "Y")
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            } else if (isName(name, "QSLSDATE")) {
-                ParseADIFDate(fiQslDate, tag.whole, q.QslSentDate, ctx);
-                qslSentDate = tag.raw;
-            } else if (isName(name, "QTH") || isName(name, "QSL_VIA")) {
-                keepField(ctx, name, tag.raw);
-            }
-            break;
-        case 'R':
-            if (isName(name, "RST_SENT")) {
-                sawRstSent = true;
-                keptForm(ctx, tag.raw, bm.rstSent);
-                ParseImportRst(fiRstS, tag.whole, bm.rstSent, q.RstSent, ctx);
-            } else if (isName(name, "RST_RCVD")) {
-                sawRstRcvd = true;
-                keptForm(ctx, tag.raw, bm.rstRcvd);
-                ParseImportRst(fiRstR, tag.whole, bm.rstRcvd, q.RstRcvd, ctx);
-            }
-            break;
-        case 'S':
-            if (isName(name, "SRX")) {
-                // The record holds four characters (of this program's set: "00‰" are three).
-                const std::string_view exchange = localText(ctx, tag.whole, converted);
-                q.Exchange = exchange;
-                if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            } else if (isName(name, "STATE")) {
-                bm.state = localText(ctx, Trim(value), converted);
-                keptForm(ctx, tag.raw, ctx.FileState);
-            } else if (isName(name, "SUBMODE")) {
-                bm.submode = value;
-                keptForm(ctx, tag.raw, bm.submodeRaw);
-            }
-            break;
-        case 'T':
-            if (isName(name, "TIME_ON")) {
-                // A time that does not read is named in the error item; the record's time goes
-                // back out then.
-                timeOn = tag.raw;
-                if (ParseImportTime(value, q.Time, ctx)) {
-                    ctx.ReportImportError(fiTime, tag.whole);
-                    timeOn = {};
-                }
-            } else if (isName(name, "TIME_OFF")) {
-                if (q.Time == -1 && ParseImportTime(value, q.Time, ctx))
-                    ctx.ReportImportError(fiTime, tag.whole);
-            } else if (isName(name, "TEN_TEN")) {
-                // The record holds eight characters of this program's set, as SRX its four.
-                const std::string_view tenTen = localText(ctx, tag.whole, converted);
-                q.CustAwdId = "1010";
-                q.CustAwdVal = tenTen;
-                if (tenTen.size() > 8 || tag.raw.size() != tag.whole.size())
-                    keepField(ctx, name, tag.raw);
-                else
-                    ctx.Kept.Remove(name);
-            }
-            break;
-        default:
+        }
+        case tagEoh:
+        case tagOther:
+        case tagHeader:
             break;
         }
         if (sawEor)
@@ -914,7 +973,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         // A value that is no frequency of any band (a negative one), or one on another band than
         // BAND (a satellite's downlink), is kept as the file has it: read again it gives the same.
         if (!onSomeBand || otherBand)
-            kept.Set("FREQ", bm.freqRaw);
+            kept.Set("FREQ", bm.freqRaw.text);
         if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
             std::string line = "Freq=" + freq;
             if (!hasLine(ctx.Note[1], line)) {
@@ -951,7 +1010,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         // On the satellite band by the file's own word for it, with another propagation mode:
         // the export writes both as the file gave them (PROP_MODE SAT would drop the file's).
         if (band == SatBand && kept.Find("PROP_MODE"))
-            kept.Set("BAND", bm.satBandRaw);
+            kept.Set("BAND", bm.satBandRaw.text);
     } else if (bm.adifBand[0]) {
         keptBand = bm.adifBand;
     }
@@ -986,21 +1045,21 @@ bool ImportADIFRecord(TImportContext& ctx)
             // file with 8-bit bytes in it is 8-bit text, every line of it, and so is the item
             // that the import of the export finds again.
             std::string item = std::string(FilterFieldName(fiMode)) + "=";
-            item += KeptNoteText(bm.modeRaw, converted);
+            item += KeptNoteText(bm.modeRaw.text, converted);
             if (!bm.submode.empty())
-                item.append("/").append(KeptNoteText(bm.submodeRaw, converted));
+                item.append("/").append(KeptNoteText(bm.submodeRaw.text, converted));
             ctx.AddLocalToNote(std::move(item));
             mode = ctx.Settings.DefaultMode;
             // Filed under the default mode: the file's mode goes back out as it wrote it.
-            kept.Set("MODE", bm.modeRaw);
+            kept.Set("MODE", bm.modeRaw.text);
             if (!bm.submode.empty())
-                kept.Set("SUBMODE", bm.submodeRaw);
+                kept.Set("SUBMODE", bm.submodeRaw.text);
         } else if (!own) {
             const TAdifMode back = ModeToAdif(mode);
             if (!EqualNoCase(bm.mode, back.Mode) || !EqualNoCase(bm.submode, back.Submode)) {
-                kept.Set("MODE", bm.modeRaw);
+                kept.Set("MODE", bm.modeRaw.text);
                 if (!bm.submode.empty())
-                    kept.Set("SUBMODE", bm.submodeRaw);
+                    kept.Set("SUBMODE", bm.submodeRaw.text);
             }
         }
         q.Mode = static_cast<std::uint8_t>(mode);
@@ -1020,13 +1079,13 @@ bool ImportADIFRecord(TImportContext& ctx)
     // The reports: the record takes the mode's default where the file gave none or one it cannot
     // hold; the file's text goes back out where the record does not give it as written, and a
     // report the file did not have goes back out as none.
-    const std::string sentText = bm.rstSent, rcvdText = bm.rstRcvd;
-    CheckImportRst(fiRstS, q.RstSent, q.Mode, bm.rstSent, ctx);
-    CheckImportRst(fiRstR, q.RstRcvd, q.Mode, bm.rstRcvd, ctx);
-    auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, const std::string& text) {
+    const std::string_view sentText = bm.rstSent.text, rcvdText = bm.rstRcvd.text;
+    CheckImportRst(fiRstS, q.RstSent, q.Mode, sentText, ctx);
+    CheckImportRst(fiRstR, q.RstRcvd, q.Mode, rcvdText, ctx);
+    auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, std::string_view text) {
         if (!given)
             kept.Set(tagName, {});
-        else if (!text.empty() && RstToStr(report) != text && ImportedReport(text, q.Mode) == report)
+        else if (!text.empty() && !writtenAs(report, text) && ImportedReport(text, q.Mode) == report)
             kept.Set(tagName, text);  // only a text that gives the record's report back
     };
     keepReport("RST_SENT", sawRstSent, q.RstSent, sentText);
@@ -1043,10 +1102,10 @@ bool ImportADIFRecord(TImportContext& ctx)
     std::uint16_t sentDay = 0;
     if (!bm.qslSent && q.QslSentDate != 0 && ctx.Kept.Find("QSL_SENT") && DayOfAdifDate(Trim(qslSentDate), sentDay) &&
         sentDay == q.QslSentDate)
-        keepField(ctx, "QSLSDATE", qslSentDate);
+        keepField(ctx, "QSLSDATE", qslSentDate, isAscii(qslSentDate));
     // TIME_ON without seconds (or otherwise than as six digits), so that it goes back as written.
     if (!timeOn.empty() && !(timeOn.size() == 6 && q.Time >= 0 && sameTime(timeOn, q.Time)))
-        keepField(ctx, "TIME_ON", timeOn);
+        keepField(ctx, "TIME_ON", timeOn, isAscii(timeOn));
     return false;
 }
 

@@ -15,6 +15,7 @@ struct TADIFTag {
     std::string_view name, value;
     std::string_view whole;  // the value without the 255-character limit of value
     std::string_view raw;    // the value's bytes as the file has them, line breaks and all
+    bool ascii = true;       // no byte of the value is above 127
     char nameText[64];  // no tag name is longer
     std::string text;
 };

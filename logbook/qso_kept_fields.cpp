@@ -53,7 +53,12 @@ std::uint64_t hashBytes(std::string_view s)
     }
     for (; i < s.size(); ++i)
         h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
-    return h ^ (h >> 32);
+    // The tables take the low bits: mixed in from every bit of h, else values that differ only
+    // in their last characters (dates, times) crowd into neighbouring slots.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
 }
 
 // Which kept fields stand for which field of the record: once an edit changes the record's
@@ -113,6 +118,8 @@ void TQsoKeptFields::Clear()
     runs_.shrink_to_fit();
     garbage_ = 0;
     recentRuns_.fill(0);
+    recentValues_.fill(0);
+    recentPairs_.fill(0);
     ValueId({});
 }
 
@@ -135,13 +142,18 @@ void TQsoKeptFields::Swap(TQsoKeptFields& o) noexcept
     runs_.swap(o.runs_);
     std::swap(garbage_, o.garbage_);
     recentRuns_.swap(o.recentRuns_);
+    recentValues_.swap(o.recentValues_);
+    recentPairs_.swap(o.recentPairs_);
 }
 
 std::uint32_t TQsoKeptFields::TagId(std::string_view tag)
 {
     std::uint32_t& recent =
-        recentTags_[(tag.size() * 7 + (tag.empty() ? 0 : static_cast<unsigned char>(tag[0]) * 3 +
-                                                         static_cast<unsigned char>(tag.back()))) % recentTags_.size()];
+        recentTags_[(tag.size() * 7 + (tag.empty() ? 0
+                                                   : static_cast<unsigned char>(tag[0]) * 3 +
+                                                         static_cast<unsigned char>(tag[tag.size() / 2]) * 11 +
+                                                         static_cast<unsigned char>(tag.back()))) %
+                    recentTags_.size()];
     if (recent && tags_[recent - 1] == tag)
         return recent - 1;
     std::uint32_t id = 0;
@@ -227,6 +239,16 @@ std::uint32_t TQsoKeptFields::ValueId(std::string_view value)
     return id;
 }
 
+std::uint32_t TQsoKeptFields::ValueIdOfTag(std::uint32_t tag, std::string_view value)
+{
+    std::uint32_t& recent = recentValues_[tag % recentValues_.size()];
+    if (recent && recent <= values_.size() && valueAt(values_[recent - 1]) == value)
+        return recent - 1;
+    const std::uint32_t id = ValueId(value);
+    recent = id + 1;
+    return id;
+}
+
 std::uint32_t TQsoKeptFields::NewValue(std::string_view value)
 {
     std::uint8_t len[5];
@@ -269,6 +291,16 @@ void TQsoKeptFields::GrowPairSlots()
 }
 
 std::uint32_t TQsoKeptFields::PairId(std::uint32_t tag, std::uint32_t value)
+{
+    // A tag's value often repeats from QSO to QSO, and so does the pair.
+    std::uint32_t& recent = recentPairs_[tag % recentPairs_.size()];
+    if (recent && recent <= pairs_.size() && pairs_[recent - 1].Tag == tag && pairs_[recent - 1].Value == value)
+        return recent - 1;
+    recent = FindOrAddPair(tag, value) + 1;
+    return recent - 1;
+}
+
+std::uint32_t TQsoKeptFields::FindOrAddPair(std::uint32_t tag, std::uint32_t value)
 {
     if (pairSlotsStale_ || (pairs_.size() + 1) * 2 > pairSlots_.size())
         GrowPairSlots();

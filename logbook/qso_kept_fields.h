@@ -63,6 +63,9 @@ public:
     // empty one.
     std::uint32_t TagId(std::string_view tag);
     std::uint32_t ValueId(std::string_view value);
+    // The same for a value of that tag: a tag's value often repeats from QSO to QSO (the
+    // station's call, its grid, the country), which is then found without a look-up.
+    std::uint32_t ValueIdOfTag(std::uint32_t tag, std::string_view value);
     std::uint32_t PairId(std::uint32_t tag, std::uint32_t value);
     // A tag's number, or false when the store has no such tag.
     bool FindTag(std::string_view tag, std::uint32_t& id) const;
@@ -115,6 +118,7 @@ private:
     void ForEachPair(std::uint32_t handle, F&& f) const;
     std::uint32_t NewRun(const std::uint32_t* pairIds, std::size_t pairs);
     std::uint32_t NewValue(std::string_view value);
+    std::uint32_t FindOrAddPair(std::uint32_t tag, std::uint32_t value);
     void Released(const TQsoRecord& q);
     void GrowSlots();
     void GrowPairSlots();
@@ -140,6 +144,8 @@ private:
     // Runs are shared where they can be: QSOs of one file often keep the same fields (the same
     // frequency, no report). The handles of the last runs made, by a hash of their pairs.
     std::array<std::uint32_t, 64> recentRuns_{};
+    std::array<std::uint32_t, 64> recentValues_{};  // by tag number: the value number + 1
+    std::array<std::uint32_t, 64> recentPairs_{};   // by tag number: the pair number + 1
 };
 
 // Whether the QSO's report (sent or received) is the mode's default the import gave it for a

@@ -684,3 +684,54 @@ TEST_F(ExchangeTest, AnImportedCountryHoldsForItsQsoAloneAfterTheLogIsLoadedAgai
     EXPECT_EQ(got, sorted);
     FreeCountryData(false);
 }
+
+// The fields a QSO keeps stand in the order of their tags with its own texts together, in the
+// order its record gave them, whatever order the records before it had; and an 8-bit character
+// in any place of a value (the reader looks at eight bytes at a time) is converted.
+TEST_F(ExchangeTest, KeptFieldsTakeTheirOrderAndCharactersFromTheirOwnRecord)
+{
+    auto qso = [](const char* call, const std::string& more) {
+        return rec(tag("call", call) + tag("qso_date", "20240101") + tag("time_on", "100000") + tag("band", "20m") +
+                   tag("mode", "CW") + tag("rst_sent", "599") + tag("rst_rcvd", "599") + tag("qsl_rcvd", "N") + more);
+    };
+    std::string file = "<eoh>" +
+                       qso("DL1AA", tag("tx_pwr", "100") + tag("name", "Bob") + tag("lotw_qsl_rcvd", "Y") +
+                                        tag("qth", "Rome") + tag("lotw_qslrdate", "20240105") + tag("operator", "K1AB")) +
+                       qso("DL1AB", tag("qth", "Oslo") + tag("operator", "K1AB") + tag("name", "Ann") +
+                                        tag("lotw_qsl_sent", "Y") + tag("address", "Main St") + tag("tx_pwr", "5"));
+    // Windows-1252 names (the file has no UTF-8) with "\xE9" (é) at the start, in the middle and
+    // at the end of values of 1 to 17 bytes, each followed by plain text in the next tag.
+    for (std::size_t length = 1; length <= 17; ++length)
+        for (std::size_t at : {std::size_t(0), length / 2, length - 1}) {
+            std::string name(length, 'x');
+            name[at] = '\xE9';
+            file += qso(("DL2A" + std::string(1, char('A' + length)) + std::string(1, char('A' + at))).c_str(),
+                        tag("name", name) + tag("qth", "Oslo"));
+        }
+    TQsoData log;
+    Import(log, file);
+    const TQsoRecord* first = nullptr;
+    const TQsoRecord* second = nullptr;
+    int names = 0;
+    for (const TQsoRecord* q : log.Qsos()) {
+        const std::string call(q->Call.view());
+        if (call == "DL1AA")
+            first = q;
+        else if (call == "DL1AB")
+            second = q;
+        else {
+            ++names;
+            const std::size_t length = static_cast<std::size_t>(call[4] - 'A'), at = static_cast<std::size_t>(call[5] - 'A');
+            std::string want(length, 'x');
+            want.replace(at, 1, "\xC3\xA9");
+            EXPECT_EQ(KeptValueOf(log, q, "NAME"), want) << call;
+            EXPECT_EQ(KeptValueOf(log, q, "QTH"), "Oslo") << call;
+        }
+    }
+    EXPECT_EQ(names, 17 * 3);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(KeptTextOf(log, first), "ADIF<LOTW_QSLRDATE:8>20240105<LOTW_QSL_RCVD:1>Y<NAME:3>Bob<QTH:4>Rome"
+                                      "<OPERATOR:4>K1AB<TX_PWR:3>100");
+    EXPECT_EQ(KeptTextOf(log, second), "ADIF<LOTW_QSL_SENT:1>Y<QTH:4>Oslo<NAME:3>Ann<ADDRESS:7>Main St"
+                                       "<OPERATOR:4>K1AB<TX_PWR:1>5");
+}
