@@ -721,7 +721,10 @@ bool ImportADIFRecord(TImportContext& ctx)
                 else
                     ctx.Kept.Remove(name);
             } else if (isName(name, "CQZ")) {
-                int z = DigitsValue(value);
+                // The digits of the value's first 255 characters of this program's set: cut in
+                // the bytes of the file, a value of 8-bit text would give other digits than its
+                // export in UTF-8, which is longer.
+                int z = DigitsValue(localText(ctx, tag.whole, converted).substr(0, kMaxValue));
                 keptForm(ctx, tag.raw, ctx.FileZone);
                 if (z > 40) {
                     ctx.ReportSimpleError(fiZone, tag.whole);
@@ -740,8 +743,9 @@ bool ImportADIFRecord(TImportContext& ctx)
             }
             break;
         case 'D':
+            // Whole, as the error item names it (as the kept form has it).
             if (isName(name, "DXCC") && !value.empty())
-                ImportPrefix(value, ctx);
+                ImportPrefix(tag.whole, ctx);
             break;
         case 'E':
             if (isName(name, "EOR"))
@@ -775,7 +779,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         case 'I':
             if (isName(name, "IOTA")) {
-                NormalizeImportIota(value, q.Iota, ctx);
+                NormalizeImportIota(tag.whole, q.Iota, ctx);  // whole, as its error item names it
                 if (q.Iota.empty())
                     keepField(ctx, name, tag.raw);
                 else
