@@ -145,16 +145,35 @@ std::uint16_t FindImportCounty(std::string_view state, std::string_view name)
     std::uint16_t n = CountyNumber(state, name);
     if (n != 0 || !CountryDb.Counties || state.size() != 2)
         return n;
-    for (bool dropKind : {false, true}) {
-        const std::string want = countyKey(name, dropKind);
-        const TTwoIndex& ct = *CountryDb.Counties;
-        for (std::int32_t i = 0; i < ct.Count(); ++i) {
-            TCountyRecord r = TCountyRecord::FromBytes(ct.Record(i));
-            if (r.Key.size() == 5 && r.Key.compare(0, 2, state) == 0 && countyKey(r.Name, dropKind) == want)
-                return static_cast<std::uint16_t>(DigitsValue(std::string_view(r.Key).substr(2)));
+    // A name as the database spells it but for case and punctuation wins over one that matches
+    // only without its "CITY" or "COUNTY". One walk over the state's counties, whose keys (a
+    // length byte, the state, the county's three digits) stand together in the key order:
+    // decoding every record of the database twice for each such name was most of the time of an
+    // import whose counties are written otherwise.
+    const std::string exact = countyKey(name, false), loose = countyKey(name, true);
+    bool haveLoose = false;
+    std::uint16_t looseNumber = 0;
+    const TTwoIndex& ct = *CountryDb.Counties;
+    const TShortStrKey stateKey = MakeShortStrKey(state);
+    std::int32_t i = 0;
+    ct.Search(stateKey.data(), i);
+    for (; i < ct.Count(); ++i) {
+        const std::uint8_t* rec = ct.Record(i);
+        const std::uint8_t head[3] = {2, rec[0] >= 2 ? rec[1] : std::uint8_t(0), rec[0] >= 2 ? rec[2] : std::uint8_t(0)};
+        if (rec[0] < 2 || CompareShortText(head, stateKey.data()) != 0)
+            break;  // past the keys that begin with the state as the order compares them
+        if (rec[0] < 5 || rec[1] != static_cast<std::uint8_t>(state[0]) || rec[2] != static_cast<std::uint8_t>(state[1]))
+            continue;
+        const TCountyRecord r = TCountyRecord::FromBytes(rec);
+        const auto number = static_cast<std::uint16_t>(DigitsValue(std::string_view(r.Key).substr(2)));
+        if (countyKey(r.Name, false) == exact)
+            return number;
+        if (!haveLoose && countyKey(r.Name, true) == loose) {
+            haveLoose = true;
+            looseNumber = number;
         }
     }
-    return 0;
+    return looseNumber;
 }
 
 namespace {
@@ -782,7 +801,10 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         }
         case tagCqz: {
-            int z = DigitsValue(value);
+            // The digits of the value's first 255 characters of this program's set: cut in the
+            // bytes of the file, a value of 8-bit text would give other digits than its export in
+            // UTF-8, which is longer.
+            int z = DigitsValue(localText(ctx, tag, tag.whole, converted).substr(0, kMaxValue));
             keptForm(ctx, tag, ctx.FileZone);
             if (z > 40) {
                 ctx.ReportSimpleError(fiZone, tag.whole);
@@ -804,7 +826,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             keptForm(ctx, tag, ctx.FileCounty);
             break;
         case tagDxcc:
-            ImportPrefix(value, ctx);
+            // Whole, as the error item names it (as the kept form has it).
+            ImportPrefix(tag.whole, ctx);
             break;
         case tagEor:
             sawEor = true;
@@ -833,7 +856,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         }
         case tagIota:
-            NormalizeImportIota(value, q.Iota, ctx);
+            NormalizeImportIota(tag.whole, q.Iota, ctx);  // whole, as its error item names it
             if (q.Iota.empty())
                 keepField(ctx, tag);
             else

@@ -4,6 +4,7 @@
 #include "exchange_fixture.h"
 
 #include "exchange/adif_modes.h"
+#include "exchange/adif_reader.h"
 #include "exchange/export_driver.h"
 #include "base/utf8_text.h"
 #include "logbook/bands_modes.h"
@@ -395,6 +396,28 @@ TEST_F(AdifSamples, Kg4CallsWithThreeLetterSuffixesAreUsQsos)
     for (const TQsoRecord* q : log.Qsos())
         EXPECT_EQ(NoteText(q->Note), "") << q->Call.str();
     EXPECT_EQ(r.Count.ZoneExceptions + r.Count.CountryExceptions, 0);
+}
+
+// Counties as other programs spell them, against the shipped database (the Census Bureau's
+// names, data/cty/us_counties.txt): case, blanks and punctuation aside, "SAINT" for "St.", and a
+// trailing "CITY" or "COUNTY" only where the name does not match with it.
+TEST_F(AdifSamples, CountiesSpelledOtherwiseAreFoundInTheirState)
+{
+    struct TCase {
+        const char* state;
+        const char* name;
+        int county;
+    };
+    const TCase cases[] = {
+        {"MD", "PRINCE GEORGES", 33}, {"IL", "DE KALB", 37},         {"MI", "SAINT CLAIR", 147},
+        {"VA", "VIRGINIA BEACH CITY", 810},
+        // Richmond (159) and Richmond City (760) of one state: the whole name first
+        {"VA", "Richmond-City", 760}, {"VA", "RICHMOND COUNTY", 159},
+        // only in the state given
+        {"TX", "Richmond-City", 0},   {"VA", "Nowhere City", 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FindImportCounty(c.state, c.name), c.county) << c.state << "," << c.name;
 }
 
 // A file as WSJT-X writes it: FT8 and FT4 (MFSK) with dB reports, 60 m QSOs, 6-character grids,

@@ -493,6 +493,14 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // than 255 bytes in UTF-8
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<rst_rcvd:200>" + std::string(200, '\xC7') + "<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<gridsquare:200>" + std::string(200, '\xC7') + "<eor>",
+        // a zone, an IOTA reference and a DXCC entity of 8-bit characters, fewer than 255 but more
+        // than 255 bytes in UTF-8 (the zone's digits at both ends), of an 8-bit and of a UTF-8 file
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<cqz:132>1" + std::string(130, '\xFF') + "5<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<cqz:132>1" + std::string(130, '\xFF') + "5<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<iota:132>EU" + std::string(130, '\xE9') + "<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<iota:132>EU" + std::string(130, '\xE9') + "<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<dxcc:132>DL" + std::string(130, '\xE9') + "<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<dxcc:132>DL" + std::string(130, '\xE9') + "<eor>",
         // the satellite band by the file's own word for it, with another propagation mode
         "<eoh>" + head + "<band:3>SAT<mode:2>CW<prop_mode:3>ly\n<eor>",
         // a county of another state than STATE, with a line break after it
