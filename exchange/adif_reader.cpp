@@ -556,6 +556,16 @@ void keepField(TImportContext& ctx, const TADIFTag& tag)
     keepField(ctx, tag.name, tag.raw, tag.ascii);
 }
 
+// A text the record holds in room characters: kept whole where it is longer, or where the file
+// wrote it over several lines; else what an earlier one in the record kept goes.
+void keepUnlessHeld(TImportContext& ctx, const TADIFTag& tag, std::string_view held, std::size_t room)
+{
+    if (held.size() > room || tag.raw.size() != tag.whole.size())
+        keepField(ctx, tag);
+    else
+        ctx.Kept.Remove(tag.name);
+}
+
 } // namespace
 
 void ReadADIFTag(TImportContext& ctx, TADIFTag& tag)
@@ -794,10 +804,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             q.Flags |= qfValidForAwards;
             NormalizeImportCall(call, ctx);
             // The record holds 12 characters: a longer call is kept whole.
-            if (Trim(call).size() > 12 || tag.raw.size() != tag.whole.size())
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessHeld(ctx, tag, Trim(call), 12);
             break;
         }
         case tagCqz: {
@@ -923,10 +930,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             // The record holds four characters (of this program's set: "00‰" are three).
             const std::string_view exchange = localText(ctx, tag, tag.whole, converted);
             q.Exchange = exchange;
-            if (exchange.size() > 4 || tag.raw.size() != tag.whole.size())
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessHeld(ctx, tag, exchange, 4);
             break;
         }
         case tagState:
@@ -955,10 +959,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             const std::string_view tenTen = localText(ctx, tag, tag.whole, converted);
             q.CustAwdId = "1010";
             q.CustAwdVal = tenTen;
-            if (tenTen.size() > 8 || tag.raw.size() != tag.whole.size())
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessHeld(ctx, tag, tenTen, 8);
             break;
         }
         case tagEoh:
