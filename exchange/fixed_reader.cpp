@@ -528,7 +528,9 @@ bool ImportFixedRecord(TImportContext& ctx)
         q.Group = static_cast<std::uint8_t>(g > 253 ? 253 : g);
     }
     if (line.Present(fiTenTen) && q.CustAwdId.empty()) {
-        std::string_view v = TrimRight(line.Value(fiTenTen));
+        // The blanks that pad the number on either side are no part of it, as the Awd value
+        // column, which the export writes the same value into, reads them.
+        std::string_view v = Trim(line.Value(fiTenTen));
         if (!v.empty()) {
             q.CustAwdId = kTenTenAward;
             q.CustAwdVal = v;

@@ -471,7 +471,8 @@ bool TKeptFieldsReader::Next()
         const std::uint32_t len = in.Varint();
         const std::uint8_t* p = in.Take(len);
         TSpan s{p, p + len};
-        const std::int32_t date = static_cast<std::int32_t>(e.Date) + unzigzag(s.Varint());
+        // Added in 64 bits: a damaged step may be any 32-bit number.
+        const std::int64_t date = static_cast<std::int64_t>(e.Date) + unzigzag(s.Varint());
         if (date < 0 || date > 0xFFFF)
             throw EKeptFieldsRead{};
         e.Date = static_cast<std::uint16_t>(date);

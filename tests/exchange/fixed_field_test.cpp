@@ -456,6 +456,47 @@ TEST_F(FixedFieldTest, TheAwardColumnsTheExportWritesAreReadBack)
     }
 }
 
+// A 10-10 number in its own column, padded with blanks on either side, is the number without
+// them, as the Awd value column beside it reads it: both give the QSO the same value, and the
+// file it is written to reads back to the same file. (The fixed-field fuzz harness found a
+// leading blank kept by one column and dropped by the other.)
+struct TenTenCase {
+    const char* column;  // the TenTen column's 8 characters
+    const char* value;
+};
+class TenTenColumns : public FixedFieldTest, public ::testing::WithParamInterface<TenTenCase> {};
+TEST_P(TenTenColumns, ReadAsTheAwdValueColumnReadsThem)
+{
+    for (bool awdValueColumn : {false, true}) {
+        SCOPED_TRACE(awdValueColumn ? "with an Awd value column" : "without an Awd value column");
+        TFilterRecord f = fixedFilter();
+        f.Field(fiTenTen) = {190, 2, 8};
+        if (awdValueColumn)
+            f.Field(fiAwdValue) = {199, 1, 8};
+        std::unique_ptr<TQsoRecord> written(qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW));
+        std::string line;
+        ASSERT_EQ(ExportFixedRecord(*written, f, nullptr, line), "");
+        line.resize(line.find("\r\n"));
+        line.resize(189, ' ');
+        line += GetParam().column;
+        TQsoData log;
+        Import(log, line + "\r\n", f);
+        ASSERT_EQ(log.Count(), 1);
+        EXPECT_EQ(log.At(0)->CustAwdId.str(), "1010");
+        EXPECT_EQ(log.At(0)->CustAwdVal.str(), GetParam().value) << "[" << GetParam().column << "]";
+        auto back = RoundTrip(log, f);
+        const std::string first = ReadAll(dir.file("out.txt"));
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(back->At(0)->CustAwdVal.str(), GetParam().value);
+        RoundTrip(*back, f);
+        EXPECT_EQ(ReadAll(dir.file("out.txt")), first);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(PaddedAndInnerBlanks, TenTenColumns,
+                         ::testing::Values(TenTenCase{"   12345", "12345"}, TenTenCase{" n      ", "n"},
+                                           TenTenCase{"12345   ", "12345"}, TenTenCase{" 12 34  ", "12 34"},
+                                           TenTenCase{"12345678", "12345678"}));
+
 // Reports come back as written, whatever the filter does with the mode: each of the nine mode
 // layouts and none at all, and mode columns of filters made elsewhere (a format the list does not
 // have, a group-name column one character wide); CW reports of 599, 449 and 339, an RTTY 599, a

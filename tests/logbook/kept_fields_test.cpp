@@ -352,3 +352,35 @@ TEST_F(KeptFieldsFileTest, ALogCopiedWithoutItsCompanionIsSaidAndLosesNothingUna
     EXPECT_TRUE(LoadLogFileInto(other, copy, false, dpSkip));
     EXPECT_EQ(other.Count(), 5);
 }
+
+// A companion damaged where an entry's date step stands (the largest step a number of the file
+// can say, found by the log-file fuzz harness): the log is not loaded and the message says why,
+// rather than a date made of an overflow.
+TEST_F(KeptFieldsFileTest, ACompanionWithADamagedDateStepIsSaidToBeUnreadable)
+{
+    TQsoData log(dir.file("STEP.KVL"));
+    for (const char* call : {"K1ABC", "K1ABD"}) {
+        TQsoRecord* q = NewQso(call, static_cast<std::uint16_t>(call[4] == 'C' ? 44592 : 44593), 3600);
+        log.InsertQso(q);
+        log.Fields.Set(*q, {{"TX_PWR", "100"}});
+    }
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    // The later QSO's entry ends the file: its length, the date step (one day), the time, band,
+    // mode, the call and its run of one pair.
+    const TQsoRecord* later = log.At(1);
+    const std::string entry = std::string("\x02\xA0\x38", 3) + static_cast<char>(later->Band) +
+                              static_cast<char>(later->Mode) + "\x05K1ABD" + std::string("\x01\x00", 2);
+    std::string kept = ReadAll(dir.file("STEP.KVF"));
+    ASSERT_EQ(kept.substr(kept.size() - entry.size() - 1), static_cast<char>(entry.size()) + entry);
+    // The largest step up a number of the file can say.
+    const std::string damaged = std::string("\xFE\xFF\xFF\xFF\x0F", 5) + entry.substr(1);
+    kept.replace(kept.size() - entry.size() - 1, entry.size() + 1, static_cast<char>(damaged.size()) + damaged);
+    WriteAll(dir.file("STEP.KVF"), kept);
+
+    bool ok = true;
+    auto back = Load(log.FileName, &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_NE(messages.texts().back().find("cannot be read"), std::string::npos) << messages.texts().back();
+}
