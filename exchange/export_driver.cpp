@@ -221,7 +221,14 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         const std::string_view* fileTime = keptValue("TIME_ON");
         TTimeSynthesis next = state.Time;
         std::int32_t seconds = -1;
-        if (fileTime && !ParseImportTime(*fileTime, seconds, next) && seconds == q.Time) {
+        // Read as the import reads its bytes: without CR, LF as a bar ("2042" CR LF is four
+        // digits and a bar, no seconds).
+        std::string asRead;
+        if (fileTime)
+            for (char c : *fileTime)
+                if (c != '\r')
+                    asRead += c == '\n' ? '|' : c;
+        if (fileTime && !ParseImportTime(asRead, seconds, next) && seconds == q.Time) {
             keptField("TIME_ON", *fileTime);
             state.Time = next;
         } else {

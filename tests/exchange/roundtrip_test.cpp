@@ -500,6 +500,12 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // line with a letter the program's character set lacks
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:5>O\xC4\x9FK\xC3<comment:1>:<eor>",
+        // a time of four digits and a line break, in the minute of a QSO with seconds (either
+        // first in the log)
+        "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>K1AB<qso_date:8>20240102"
+        "<time_on:6>120000<band:3>20m<mode:2>CW<eor>",
+        "<eoh><call:4>K1AB<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>W1AW<qso_date:8>20240102"
+        "<time_on:6>120000<band:3>20m<mode:2>CW<eor>",
         // a satellite QSO without BAND and FREQ, whose comment reads as a frequency line
         "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:6>120000<mode:2>CW<prop_mode:3>SAT<comment:11>Freq=14.303<eor>",
         // a county of a call's state with no state before its comma
@@ -545,7 +551,7 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
     for (const std::string& file : files) {
         TQsoData log;
         Import(log, file);
-        ASSERT_EQ(log.Count(), 1) << file;
+        ASSERT_GE(log.Count(), 1) << file;
         const std::string out = Export(log, "first.adi");
         TQsoData back;
         Import(back, out);
