@@ -500,12 +500,6 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // line with a letter the program's character set lacks
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:5>O\xC4\x9FK\xC3<comment:1>:<eor>",
-        // a time of four digits and a line break, in the minute of a QSO with seconds (either
-        // first in the log)
-        "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>K1AB<qso_date:8>20240102"
-        "<time_on:6>120000<band:3>20m<mode:2>CW<eor>",
-        "<eoh><call:4>K1AB<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>W1AW<qso_date:8>20240102"
-        "<time_on:6>120000<band:3>20m<mode:2>CW<eor>",
         // a satellite QSO without BAND and FREQ, whose comment reads as a frequency line
         "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:6>120000<mode:2>CW<prop_mode:3>SAT<comment:11>Freq=14.303<eor>",
         // a county of a call's state with no state before its comma
@@ -551,12 +545,34 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
     for (const std::string& file : files) {
         TQsoData log;
         Import(log, file);
-        ASSERT_GE(log.Count(), 1) << file;
+        ASSERT_EQ(log.Count(), 1) << file;
         const std::string out = Export(log, "first.adi");
         TQsoData back;
         Import(back, out);
         expectSameQsos(back, log);
         EXPECT_EQ(Export(back, "second.adi"), out) << file;
+    }
+}
+
+// A TIME_ON of four digits and a line break ("1200" CR LF), in the minute of a QSO with seconds
+// that comes before it in the log, either QSO first in the file: read again, the export gives
+// each QSO its time again (the import makes up a second for a time without seconds in a minute
+// already met), and the second export equals the first.
+TEST_F(RoundTrip, ATimeWithALineBreakReadsBackToTheSameTime)
+{
+    for (const char* calls : {"W1AWK1AB", "K1ABW1AW"}) {
+        const std::string a(calls, 4), b(calls + 4, 4);
+        TQsoData log;
+        Import(log, "<eoh><call:4>" + a + "<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>" + b +
+                        "<qso_date:8>20240102<time_on:6>120000<band:3>20m<mode:2>CW<eor>");
+        ASSERT_EQ(log.Count(), 2);
+        const std::string out = Export(log, "first.adi");
+        TQsoData back;
+        Import(back, out);
+        ASSERT_EQ(back.Count(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(back.At(i)->Time, log.At(i)->Time) << calls << " " << log.At(i)->Call.str();
+        EXPECT_EQ(Export(back, "second.adi"), out) << calls;
     }
 }
 
