@@ -432,8 +432,10 @@ std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
     if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
         return std::string(*band);
     const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.Find("APP_KORVAL_ERRORS") != nullptr);
+    // The frequency the export writes: a kept FREQ (or none, kept empty) before a note's line
+    // that reads as one, which is then the comment's.
     const std::string_view* keptFreq = kept.Find("FREQ");
-    const std::string_view freq = !parts.Freq.empty() ? parts.Freq : keptFreq ? *keptFreq : std::string_view();
+    const std::string_view freq = keptFreq ? *keptFreq : parts.Freq;
     double mhz = 0;
     if (const char* band = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : ""; band[0])
         return band;

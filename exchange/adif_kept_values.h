@@ -16,8 +16,9 @@
 //   written, a CQZ other than the lookup's;
 // - as an empty value, a field the file did not give where the record holds a value the import
 //   made up: RST_SENT and RST_RCVD (the mode's default report), QSL_RCVD (N), QSLSDATE (a card
-//   sent without a date is dated as the QSO), STATE (a CNTY without STATE), and
-//   APP_KORVAL_ERRORS (the note's first line is the import's "Error:" line).
+//   sent without a date is dated as the QSO), STATE (a CNTY without STATE), FREQ (the
+//   comment's first line reads as the frequency line), and APP_KORVAL_ERRORS (the note's first
+//   line is the import's "Error:" line).
 // A QSO an import made keeps a run of fields even when it keeps none of these: it came from a
 // file, and the export writes no callsign note for it.
 #include <cstdint>

@@ -187,7 +187,6 @@ void resolveStateAndCounty(std::string_view state, std::string_view cnty, std::u
     const std::uint8_t fromState = state.empty() ? 0 : StateNumber(state);
     // Not a US state: a province or region of another country (VE's ON, LU's Se) is no error;
     // the driver decides once the QSO's country is known.
-    ctx.FileState = state;
     ctx.ImpStateText = fromState == 0 ? std::string(state) : std::string();
     // Some programs write the county alone, without "SS,": it is a county of the QSO's state.
     const bool qualified = cnty.size() >= 3 && cnty[2] == ',';
@@ -195,11 +194,11 @@ void resolveStateAndCounty(std::string_view state, std::string_view cnty, std::u
     ctx.ImpState = fromState ? fromState : fromCounty ? fromCounty : section;
     if (cnty.empty())
         return;
-    ctx.FileCounty = cnty;
     if (ctx.ImpState == 0) {
         // A county without a state: looked up in the state the QSO's call gives, once the
         // driver knows it (an export then writes that state, and reads back to the same county).
         ctx.CountyWithoutState = true;
+        ctx.CountyText = cnty;
         return;
     }
     const std::string_view name = !qualified ? cnty : cnty.size() > 3 ? cnty.substr(3) : std::string_view();
@@ -346,19 +345,11 @@ std::string frequencyInMHz(const std::string& text, double& mhz, const char* ban
     return text;
 }
 
-// True when the note text holds the line.
-bool hasLine(std::string_view text, std::string_view line)
+// True when the note text's first line is the line (the one line an export reads as the
+// frequency).
+bool firstLineIs(std::string_view text, std::string_view line)
 {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('|', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (text.substr(start, end - start) == line)
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return text.substr(0, line.size()) == line && (text.size() == line.size() || text[line.size()] == '|');
 }
 
 // Whether six digits HHMMSS are the time of day.
@@ -745,6 +736,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     std::string_view qslSentDate;  // QSLSDATE as the file wrote it
     bool sawRstSent = false, sawRstRcvd = false, sawQslRcvd = false;
     bool sawEor = false;
+    int comments = 0;  // COMMENT fields of the record
     for (;;) {
         ReadADIFTag(ctx, tag);
         const std::string_view name = tag.name, value = tag.value;
@@ -826,10 +818,12 @@ bool ImportADIFRecord(TImportContext& ctx)
             keptForm(ctx, tag, raw);
             appendNote(ctx.Note[1], KeptNoteText(raw, converted));
             AppendKeptLine(ctx.FileCommentRaw, raw);
+            ++comments;
             break;
         }
         case tagCnty:
-            bm.cnty = localText(ctx, tag, value, converted);
+            // Whole, as its kept form, which the export writes, reads again.
+            bm.cnty = localText(ctx, tag, tag.whole, converted);
             keptForm(ctx, tag, ctx.FileCounty);
             break;
         case tagDxcc:
@@ -934,7 +928,7 @@ bool ImportADIFRecord(TImportContext& ctx)
             break;
         }
         case tagState:
-            bm.state = localText(ctx, tag, Trim(value), converted);
+            bm.state = localText(ctx, tag, Trim(tag.whole), converted);  // whole, as CNTY
             keptForm(ctx, tag, ctx.FileState);
             break;
         case tagSubmode:
@@ -972,10 +966,18 @@ bool ImportADIFRecord(TImportContext& ctx)
     }
     if (!sawEor)
         return true;
+    // A comment given again: the note's text as the joined kept comment gives it (a character
+    // cut off at the end of an earlier one is 8-bit text there), which the import of the export
+    // reads.
+    if (comments > 1) {
+        ctx.Note[1].assign(KeptNoteText(ctx.FileCommentRaw, converted));
+        ctx.Note[1] += '|';
+    }
 
     TKeptFieldsBuilder& kept = ctx.Kept;
     resolveStateAndCounty(bm.state, bm.cnty, bm.section, ctx);
-    // FREQ: a line of the QSO note (first, unless the comment brought the same line), and the band
+    ctx.FreqGiven = !bm.freq.empty();
+    // FREQ: a line of the QSO note (first, unless the comment's first line is the same), and the band
     // of the frequency. A frequency of an ADIF band that the band table lacks files the QSO under
     // band 0 with that band kept; one outside ADIF's bands takes the table's widened edges.
     int freqBand = 0;
@@ -999,8 +1001,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         if (!onSomeBand || otherBand)
             kept.Set("FREQ", bm.freqRaw.text);
         if (!ctx.Filter.FilterFreq && onSomeBand && !otherBand) {
+            // The comment's first line when it is that line already; a later line of the
+            // comment that reads so is no frequency the export would find.
             std::string line = "Freq=" + freq;
-            if (!hasLine(ctx.Note[1], line)) {
+            if (!firstLineIs(ctx.Note[1], line)) {
                 line += '|';
                 ctx.Note[1].insert(0, line);
                 ctx.FreqLeadsNote = true;

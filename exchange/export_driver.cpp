@@ -156,7 +156,7 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
             // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
             // text up in the QSO's state, as that of a county without its state.
             if (!named)
-                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, cnty) : 0;
+                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, local) : 0;
         }
         t.remove_prefix(3);
     }
@@ -221,7 +221,14 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         const std::string_view* fileTime = keptValue("TIME_ON");
         TTimeSynthesis next = state.Time;
         std::int32_t seconds = -1;
-        if (fileTime && !ParseImportTime(*fileTime, seconds, next) && seconds == q.Time) {
+        // Read as the import reads its bytes: without CR, LF as a bar ("2042" CR LF is four
+        // digits and a bar, no seconds).
+        std::string asRead;
+        if (fileTime)
+            for (char c : *fileTime)
+                if (c != '\r')
+                    asRead += c == '\n' ? '|' : c;
+        if (fileTime && !ParseImportTime(asRead, seconds, next) && seconds == q.Time) {
             keptField("TIME_ON", *fileTime);
             state.Time = next;
         } else {
@@ -281,8 +288,9 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The band; a QSO without one of the table's bands gives the ADIF band it keeps or that of
     // its frequency, or no band at all. Never an empty or made-up band.
     const std::string_view* keptFreq = keptValue("FREQ");
-    // A QSO that keeps the file's FREQ has no frequency line of the import in its note: a line
-    // that reads as one is the comment's ("Freq=14.303" beside an unreadable FREQ).
+    // A QSO that keeps the file's FREQ, or that the file gave none (kept empty), has no frequency
+    // line of the import in its note: a line that reads as one is the comment's ("Freq=14.303"
+    // beside an unreadable FREQ, or alone).
     if (keptFreq && !parts.Freq.empty()) {
         const char* line = parts.Freq.data() - 5;
         parts.Comment = std::string_view(line, static_cast<std::size_t>(note.data() + note.size() - line));
@@ -314,7 +322,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("BAND");
     if (!parts.Freq.empty())
         line.String("freq", parts.Freq);
-    else if (keptFreq)
+    else if (keptFreq && !keptFreq->empty())
         keptField("FREQ", *keptFreq);
     mark("FREQ");
     // The reports as the file gave them, none where it gave none.

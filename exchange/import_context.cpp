@@ -48,9 +48,11 @@ void TImportContext::ResetRecord()
     FileCounty.clear();
     FileZone.clear();
     CountyWithoutState = false;
+    CountyText.clear();
     FileErrors.clear();
     FileCommentRaw.clear();
     FreqLeadsNote = false;
+    FreqGiven = false;
 }
 
 bool TImportContext::FileIsUtf8()

@@ -88,8 +88,10 @@ public:
     std::string FileState, FileCounty;
     // CQZ as the file has it: kept when the lookup gives the QSO another zone.
     std::string FileZone;
-    // A CNTY without a state to look it up in (no STATE, no "SS," before it).
+    // A CNTY without a state to look it up in (no STATE, no "SS," before it), and its text in
+    // this program's characters.
     bool CountyWithoutState = false;
+    std::string CountyText;
     // The error items an export of this program wrote for the QSO (APP_KORVAL_ERRORS).
     std::string FileErrors;
     // The COMMENT as the file wrote it (kept form; one given again after a bar), kept when the
@@ -97,6 +99,8 @@ public:
     std::string FileCommentRaw;
     // The note's first line is the record's FREQ ("Freq=..."), not a comment that reads so.
     bool FreqLeadsNote = false;
+    // The record gave a FREQ.
+    bool FreqGiven = false;
     // Whether the file is UTF-8 (it holds a UTF-8 character, or begins with the byte-order mark):
     // a value of it that is no UTF-8 is then its own bytes, not 8-bit text. Found out once, when
     // a value first needs it.

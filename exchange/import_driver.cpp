@@ -122,9 +122,9 @@ public:
         }
         if (ctx_.CountyWithoutState) {
             if (q.Country != 0 && q.State != 0)
-                q.County = FindImportCounty(stateAbbrev(q.State), ctx_.FileCounty);
+                q.County = FindImportCounty(stateAbbrev(q.State), ctx_.CountyText);
             if (q.County == 0)
-                ctx_.ReportSimpleError(fiCounty, ctx_.FileCounty);
+                ctx_.ReportSimpleError(fiCounty, ctx_.CountyText);
         }
         if (q.Country == 0) {
             q.State = 0;
@@ -241,6 +241,11 @@ public:
             // its own, not as the comment.
             if (!errors.empty())
                 ctx_.Kept.Set("APP_KORVAL_ERRORS", {});
+            // A comment whose first line reads as the frequency line, of a record without FREQ:
+            // the QSO keeps that the file gave none, so that the export writes the line as the
+            // comment it is and no FREQ.
+            if (!ctx_.FreqGiven && !ctx_.Kept.Find("FREQ") && !SplitQsoNote(qsoNote, q, !errors.empty()).Freq.empty())
+                ctx_.Kept.Set("FREQ", {});
             // The comment as the file wrote it, where the note does not give it back so (longer
             // than the note holds, line breaks, letters of no character set).
             if (!ctx_.FileCommentRaw.empty()) {
@@ -489,9 +494,11 @@ private:
         if (!ctx_.FileState.empty() &&
             (q.State == 0 || !EqualNoCase(stateAbbrev(q.State), Trim(ctx_.FileState))))
             ctx_.Kept.Set("STATE", ctx_.FileState);
-        // A CNTY the QSO's county does not give back as written ("VA,VIRGINIA BEACH CITY").
+        // A CNTY the QSO's county does not give back as written ("VA,VIRGINIA BEACH CITY"); both
+        // in UTF-8, as the export writes them.
         if (!ctx_.FileCounty.empty() &&
-            (q.State == 0 || q.County == 0 || stateAbbrev(q.State) + "," + CountyName(q.State, q.County) != ctx_.FileCounty))
+            (q.State == 0 || q.County == 0 ||
+             Win1252ToUtf8(stateAbbrev(q.State) + "," + CountyName(q.State, q.County)) != ctx_.FileCounty))
             ctx_.Kept.Set("CNTY", ctx_.FileCounty);
         if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
             ctx_.Kept.Set("STATE", {});

@@ -43,8 +43,8 @@ fi
 
 if $harnesses; then
   scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
-  # -O2: the standard library's small functions inlined, each run of the import harnesses takes
-  # a tenth less than at -O1; the sanitizers check the same.
+  # -O2: the standard library's small functions inlined, a run of the ADIF harness takes some
+  # 6 % less than at -O1; the sanitizers check the same.
   cmake -S . -B "$build" -G Ninja -DKORVAL_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" >/dev/null
   cmake --build "$build" -j "$jobs" --target korval_fuzzers

@@ -471,3 +471,38 @@ TEST_F(KeptFieldsApp, ALongCountyNameStaysThroughF2)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(Values(out[0], "CNTY"), std::vector<std::string>{"AK,Southeast Fairbanks"});
 }
+
+// A UTF-8 file imported with the filter window and exported: a county with a letter beyond ASCII
+// as the file wrote it (no 8-bit byte behind the mark of UTF-8), no FREQ for a comment that
+// only reads as a frequency line. That export imported into a new log (File > New) and exported
+// again gives the same file byte for byte, a zone of 8-bit text longer in UTF-8 than in the file
+// among its values (the import noting zones other than the lookup's).
+TEST_F(KeptFieldsApp, AnExportReadBackThroughTheWindowsGivesItselfAgain)
+{
+    Config.SetImportZoneDiffs(true);
+    const std::string adif = "<eoh>\r\n<call:5>K5ABC<qso_date:8>20240102<time_on:6>120000<band:3>20m<mode:2>CW<state:2>NM"
+                             "<cnty:12>NM,DO\xC3\x91" "A ANA<eor>\r\n<call:4>W1AW<qso_date:8>20240102<time_on:6>130000<band:3>20m"
+                             "<mode:2>CW<comment:11>Freq=14.303<cqz:132>1" + std::string(130, '\xFF') + "5<eor>\r\n";
+    auto form = StartOnEmptyLog();
+    Import(*form, adif);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    const auto out = Export(*form, "first.adi");
+    const std::string first = test::ReadAll(home.file("first.adi"));
+    EXPECT_NE(first.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    const TAdifRecord* k5 = WithCall(out, "K5ABC");
+    const TAdifRecord* w1 = WithCall(out, "W1AW");
+    ASSERT_TRUE(k5 && w1);
+    EXPECT_EQ(Value(*k5, "CNTY"), "NM,DO\xC3\x91" "A ANA");
+    EXPECT_EQ(Value(*w1, "COMMENT"), "Freq=14.303");
+    EXPECT_TRUE(Values(*w1, "FREQ").empty()) << Value(*w1, "FREQ");
+
+    form->Save1->trigger();
+    openAnswers.push_back(home.file("SAVE/AGAIN.KVL"));
+    form->New1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 0);
+    Import(*form, first);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    Export(*form, "second.adi");
+    EXPECT_EQ(test::ReadAll(home.file("second.adi")), first);
+}

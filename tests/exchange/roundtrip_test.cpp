@@ -442,7 +442,20 @@ INSTANTIATE_TEST_SUITE_P(
         // a prefix of 8-bit text the import refuses, and a value longer than 255 bytes
         TWrittenCase{"<band:3>20m<mode:2>CW<dxcc:1>\xCE<cqz:2>4\xCE", {"<app_korval_errors:"}, {}},
         TWrittenCase{"<band:3>20m<mode:2>CW<app_x_long:300>" + std::string(300, 'x'),
-                     {"<app_x_long:300>" + std::string(300, 'x')}, {}}));
+                     {"<app_x_long:300>" + std::string(300, 'x')}, {}},
+        // a county and a state written otherwise, with a letter beyond ASCII: of a UTF-8 file as it
+        // came, of an 8-bit file in UTF-8 (Windows-1252's D1 and E9 are U+00D1 and U+00E9), never
+        // as 8-bit bytes behind the mark of UTF-8
+        TWrittenCase{"<band:3>20m<mode:2>CW<state:2>NM<cnty:12>NM,DO\xC3\x91" "A ANA", {"<cnty:12>NM,DO\xC3\x91" "A ANA"},
+                     {"\xEF\xBB\xBF"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<state:2>NM<cnty:11>NM,DO\xD1" "A ANA", {"<cnty:12>NM,DO\xC3\x91" "A ANA"},
+                     {"\xEF\xBB\xBF"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<state:6>Qu\xE9" "bec", {"<state:7>Qu\xC3\xA9" "bec"}, {"\xEF\xBB\xBF"}},
+        // a comment that reads as a frequency line, of a record without FREQ: no FREQ goes out;
+        // a FREQ beside a comment whose second line reads as it: the FREQ goes out
+        TWrittenCase{"<band:3>20m<mode:2>CW<comment:11>Freq=14.303", {"<comment:11>Freq=14.303"}, {"<freq"}},
+        TWrittenCase{"<band:3>20m<mode:2>CW<freq:6>14.303<comment:16>abc\r\nFreq=14.303",
+                     {"<freq:6>14.303", "<comment:16>abc\r\nFreq=14.303"}, {}}));
 
 // Records as no logging program writes them (the shapes the fuzz harness found): whatever the
 // file, the first export reads back to the same QSOs, and its import exports to the same bytes.
@@ -483,8 +496,12 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // and an exchange each with a line of UTF-8 and a line of an 8-bit byte
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<ten_ten:10>AK\xF9Made by<eor>",
         "<eoh><call:5>\xC3\xA9\r\n\xF6<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<srx:5>\xC3\xA9\r\n\xF6<eor>",
-        // a comment given again, the first one of a UTF-8 file cut in a character
+        // a comment given again, the first one of a UTF-8 file cut in a character; and so in a
+        // line with a letter the program's character set lacks
         "<eoh>" + head + "<band:3>20m<mode:2>CW<name:4>J\xC3\xB6n<comment:3>ab\xC3<comment:2>cd<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:5>O\xC4\x9FK\xC3<comment:1>:<eor>",
+        // a satellite QSO without BAND and FREQ, whose comment reads as a frequency line
+        "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:6>120000<mode:2>CW<prop_mode:3>SAT<comment:11>Freq=14.303<eor>",
         // a county of a call's state with no state before its comma
         "<eoh><call:6>KL7XYZ<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<cnty:17>#\xA4,Aleutians East<eor>",
         // of a UTF-8 file, a report of 32 8-bit characters, longer in UTF-8
@@ -534,6 +551,28 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         Import(back, out);
         expectSameQsos(back, log);
         EXPECT_EQ(Export(back, "second.adi"), out) << file;
+    }
+}
+
+// A TIME_ON of four digits and a line break ("1200" CR LF), in the minute of a QSO with seconds
+// that comes before it in the log, either QSO first in the file: read again, the export gives
+// each QSO its time again (the import makes up a second for a time without seconds in a minute
+// already met), and the second export equals the first.
+TEST_F(RoundTrip, ATimeWithALineBreakReadsBackToTheSameTime)
+{
+    for (const char* calls : {"W1AWK1AB", "K1ABW1AW"}) {
+        const std::string a(calls, 4), b(calls + 4, 4);
+        TQsoData log;
+        Import(log, "<eoh><call:4>" + a + "<qso_date:8>20240102<time_on:6>1200\r\n<band:3>20m<mode:2>CW<eor><call:4>" + b +
+                        "<qso_date:8>20240102<time_on:6>120000<band:3>20m<mode:2>CW<eor>");
+        ASSERT_EQ(log.Count(), 2);
+        const std::string out = Export(log, "first.adi");
+        TQsoData back;
+        Import(back, out);
+        ASSERT_EQ(back.Count(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(back.At(i)->Time, log.At(i)->Time) << calls << " " << log.At(i)->Call.str();
+        EXPECT_EQ(Export(back, "second.adi"), out) << calls;
     }
 }
 
