@@ -547,14 +547,21 @@ void keepField(TImportContext& ctx, const TADIFTag& tag)
     keepField(ctx, tag.name, tag.raw, tag.ascii);
 }
 
+// Kept where the record does not give the value back as the file wrote it; else what an earlier
+// one in the record kept goes.
+void keepUnlessGivenBack(TImportContext& ctx, const TADIFTag& tag, bool givenBack)
+{
+    if (givenBack)
+        ctx.Kept.Remove(tag.name);
+    else
+        keepField(ctx, tag);
+}
+
 // A text the record holds in room characters: kept whole where it is longer, or where the file
-// wrote it over several lines; else what an earlier one in the record kept goes.
+// wrote it over several lines.
 void keepUnlessHeld(TImportContext& ctx, const TADIFTag& tag, std::string_view held, std::size_t room)
 {
-    if (held.size() > room || tag.raw.size() != tag.whole.size())
-        keepField(ctx, tag);
-    else
-        ctx.Kept.Remove(tag.name);
+    keepUnlessGivenBack(ctx, tag, held.size() <= room && tag.raw.size() == tag.whole.size());
 }
 
 } // namespace
@@ -850,18 +857,12 @@ bool ImportADIFRecord(TImportContext& ctx)
             }
             // The whole locator, where the record holds only its start or none of it, or
             // writes it otherwise.
-            if (value.size() > 6 || !IsValidGrid(g) || g != value)
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessGivenBack(ctx, tag, value.size() <= 6 && IsValidGrid(g) && g == value);
             break;
         }
         case tagIota:
             NormalizeImportIota(tag.whole, q.Iota, ctx);  // whole, as its error item names it
-            if (q.Iota.empty())
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessGivenBack(ctx, tag, !q.Iota.empty());
             break;
         case tagMode:
             bm.mode = value;
@@ -878,10 +879,7 @@ bool ImportADIFRecord(TImportContext& ctx)
         case tagPropMode: {
             std::string_view t = Trim(value);
             bm.satellite = t.size() == 3 && (t[0] | 32) == 's' && (t[1] | 32) == 'a' && (t[2] | 32) == 't';
-            if (!bm.satellite || value != "SAT")  // SAT is the satellite band's own
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessGivenBack(ctx, tag, bm.satellite && value == "SAT");  // SAT is the satellite band's own
             break;
         }
         case tagQsoDate:
@@ -893,18 +891,12 @@ bool ImportADIFRecord(TImportContext& ctx)
             if (value[0] == 'Y' || value[0] == 'y')
                 q.Flags |= qfQslReceived;
             // The record tells only Y from N; a card requested (R), ignored (I), ... is kept.
-            if (value != "Y" && value != "N")
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessGivenBack(ctx, tag, value == "Y" || value == "N");
             break;
         case tagQslSent:
             // "R" is a card requested, not one sent: only "Y" says the card went out.
             bm.qslSent = value[0] == 'Y' || value[0] == 'y';
-            if (value != "Y")
-                keepField(ctx, tag);
-            else
-                ctx.Kept.Remove(name);
+            keepUnlessGivenBack(ctx, tag, value == "Y");
             break;
         case tagQslsDate:
             ParseADIFDate(fiQslDate, tag.whole, q.QslSentDate, ctx);
