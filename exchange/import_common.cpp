@@ -171,42 +171,45 @@ void ImportPrefix(std::string_view value, TImportContext& ctx)
     ctx.ReportImportError(fiPrefix, value);
 }
 
+// Every frequency text goes, not the first alone: a note read again (the program's own export of
+// it) must not lose one more each time.
 void StripKHzFreq(std::string& s)
 {
-    std::size_t p = s.find(" kHz");
-    if (p == std::string::npos)
-        return;
-    std::size_t start = p;
-    while (start > 0) {
-        char c = s[start - 1];
-        if (c == ' ' || c == '.' || c == '/' || (c >= '0' && c <= '9'))
-            --start;
-        else
-            break;
+    for (std::size_t p; (p = s.find(" kHz")) != std::string::npos;) {
+        std::size_t start = p;
+        while (start > 0) {
+            char c = s[start - 1];
+            if (c == ' ' || c == '.' || c == '/' || (c >= '0' && c <= '9'))
+                --start;
+            else
+                break;
+        }
+        s.erase(start, p + 4 - start);
     }
-    s.erase(start, p + 4 - start);
 }
 
 void StripImportFrom(std::string& s)
 {
-    std::string u = upper(s);
-    std::size_t p = u.find("IMPORT FROM ");
-    std::size_t len = 12;
-    if (p == std::string::npos) {
-        p = u.find("IMPORTED FROM ");
-        len = 14;
+    for (;;) {
+        std::string u = upper(s);
+        std::size_t p = u.find("IMPORT FROM ");
+        std::size_t len = 12;
+        if (p == std::string::npos) {
+            p = u.find("IMPORTED FROM ");
+            len = 14;
+        }
+        if (p == std::string::npos)
+            return;
+        std::size_t end = p + len;
+        while (end < s.size()) {
+            unsigned char c = static_cast<unsigned char>(s[end]);
+            if (c == ' ' || c == '.' || c == '_' || std::isalnum(c))
+                ++end;
+            else
+                break;
+        }
+        s.erase(p, end - p);
     }
-    if (p == std::string::npos)
-        return;
-    std::size_t end = p + len;
-    while (end < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[end]);
-        if (c == ' ' || c == '.' || c == '_' || std::isalnum(c))
-            ++end;
-        else
-            break;
-    }
-    s.erase(p, end - p);
 }
 
 void RemoveDoubleBlanks(std::string& s)

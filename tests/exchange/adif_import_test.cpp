@@ -535,15 +535,30 @@ TEST(MergeNote, ComparesWholeTexts)
     EXPECT_EQ(errs, "Error:Band=xx|note");
 }
 
+// Every frequency and "import from" text goes, not the first alone: a note the program exports
+// and reads again keeps what the first reading left.
 TEST(NoteFilters, StripRoutines)
 {
-    std::string s = "worked on 14.025 kHz today";
-    StripKHzFreq(s);
-    EXPECT_EQ(s, "worked on today");
-    s = "x; Imported from LOG_2.ADI; y";
-    StripImportFrom(s);
-    EXPECT_EQ(s, "x; ; y");
-    s = "a   b  c";
+    const struct {
+        void (*strip)(std::string&);
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {StripKHzFreq, "worked on 14.025 kHz today", "worked on today"},
+        {StripKHzFreq, "CW   599  kHz 579 7.010 kHz end", "CW end"},
+        {StripKHzFreq, "a 1 kHz kHz", "a"},
+        {StripKHzFreq, " kHz", ""},
+        {StripImportFrom, "x; Imported from LOG_2.ADI; y", "x; ; y"},
+        {StripImportFrom, "import from A; IMPORTED FROM B.ADI; c", "; ; c"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        c.strip(s);
+        EXPECT_EQ(s, c.out) << c.in;
+        c.strip(s);
+        EXPECT_EQ(s, c.out) << c.in << " (again)";
+    }
+    std::string s = "a   b  c";
     RemoveDoubleBlanks(s);
     EXPECT_EQ(s, "a b c");
 }
