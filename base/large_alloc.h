@@ -4,6 +4,7 @@
 // most of its page faults. Smaller blocks come from the ordinary heap.
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace korval {
@@ -26,6 +27,25 @@ struct TLargeAllocator {
     {
         return true;
     }
+};
+
+// Blocks of one large size readied ahead by a thread of their own. The first write to fresh
+// memory has the system clear its pages; in a bulk load of a big log that is about a seventh of
+// the time, and here it is done beside the reading, a couple of blocks ahead of it. Take() gives
+// a block whose pages are in place (to be freed with LargeFree), or nullptr when none is ready
+// or `count` have been given: the caller then allocates its own. Blocks not taken go with the
+// object.
+class TLargeBlocksAhead {
+public:
+    TLargeBlocksAhead(std::size_t blockBytes, std::size_t count);
+    ~TLargeBlocksAhead();
+    TLargeBlocksAhead(const TLargeBlocksAhead&) = delete;
+    TLargeBlocksAhead& operator=(const TLargeBlocksAhead&) = delete;
+    void* Take();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> s_;
 };
 
 } // namespace korval

@@ -12,10 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "base/my_list.h"
 #include "logbook/log_hooks.h"
 #include "logbook/qso_lookup.h"
@@ -396,12 +392,9 @@ TQsoRecord* TQsoData::NewQsoRecord()
         return r;
     }
     if (poolUsed_ == kPoolBlock) {
-        void* mem = std::aligned_alloc(kPoolBytes, kPoolBytes);
+        void* mem = poolAhead_ ? poolAhead_->Take() : nullptr;
         if (!mem)
-            throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-        ::madvise(mem, kPoolBytes, MADV_HUGEPAGE);  // a hint; nothing depends on it
-#endif
+            mem = LargeAlloc(kPoolBytes);
         std::unique_ptr<TQsoRecord, TPoolFree> block(static_cast<TQsoRecord*>(mem));
         poolNewest_ = block.get();
         std::less<const TQsoRecord*> before;
@@ -415,7 +408,7 @@ TQsoRecord* TQsoData::NewQsoRecord()
     return new (poolNewest_ + poolUsed_++) TQsoRecord();
 }
 
-void TQsoData::TPoolFree::operator()(TQsoRecord* p) const { std::free(p); }
+void TQsoData::TPoolFree::operator()(TQsoRecord* p) const { LargeFree(p); }
 
 void TQsoData::DisposeQsoRecord(TQsoRecord* rec) { FreeRecord(rec); }
 
@@ -630,6 +623,12 @@ void TQsoData::BeginBulk(bool keepSorted, std::size_t capacity)
     bulk_ = true;
     bulkKeepSorted_ = keepSorted;
     qsos_.reserve(qsos_.size() + capacity);
+    // The record blocks the bulk will fill beyond the room there is, readied beside the reading
+    // (a small bulk is not worth a thread).
+    const std::size_t room = poolFree_.size() + (kPoolBlock - poolUsed_);
+    const std::size_t blocks = capacity > room ? (capacity - room + kPoolBlock - 1) / kPoolBlock : 0;
+    if (blocks >= 2)
+        poolAhead_ = std::make_unique<TLargeBlocksAhead>(kPoolBytes, blocks);
 }
 
 void TQsoData::BulkAdd(TQsoRecord* rec)
@@ -646,6 +645,7 @@ void TQsoData::BulkAdd(TQsoRecord* rec)
 void TQsoData::EndBulk(bool alreadySorted)
 {
     bulk_ = false;
+    poolAhead_.reset();
     auto less = [](const TQsoRecord* a, const TQsoRecord* b) { return CompareQsoByDate(a, b) < 0; };
     // The order is checked rather than trusted: a searched list out of order would misplace every
     // later insert. Imports mostly come in date order, so even an unsorted bulk is checked first:

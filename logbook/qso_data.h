@@ -243,6 +243,7 @@ private:
     std::size_t poolUsed_ = kPoolBlock;                  // records handed out of the newest block
     TQsoRecord* poolNewest_ = nullptr;
     std::vector<TQsoRecord*> poolFree_;
+    std::unique_ptr<TLargeBlocksAhead> poolAhead_;  // during a bulk load
 
     TQsoPtrList qsos_;
     std::unique_ptr<TQsoIndex> byCall_;
