@@ -9,6 +9,8 @@
 #include "logbook/qso_data.h"
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 using namespace korval;
 
@@ -52,7 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::vector<const TQsoRecord*> again(back.Qsos().begin(), back.Qsos().end());
     const std::string out2 = fuzz::Home() + "/out2.txt";
-    if (!ExportQsos(out2, filter, false, again, back).Written || fuzz::ReadWholeFile(out2) != written)
+    if (!ExportQsos(out2, filter, false, again, back).Written)
+        std::abort();
+    // The file's times have no seconds: the import makes them up, one a QSO, to keep the QSOs of
+    // a minute in the file's order. A minute of more QSOs than a minute has seconds cannot keep
+    // it; the log orders those by call, and the second export may give them in another order.
+    std::map<std::pair<int, int>, int> perMinute;
+    for (const TQsoRecord* q : again)
+        if (++perMinute[{q->Date, q->Time / 60}] > 59)
+            return 0;
+    if (fuzz::ReadWholeFile(out2) != written)
         std::abort();
     return 0;
 }

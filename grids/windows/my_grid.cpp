@@ -1,5 +1,7 @@
 #include "grids/windows/my_grid.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
@@ -108,14 +110,31 @@ void TMyGrid::SyncScrollBars()
 {
     syncing_ = true;
     QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    // The bars are decided on the room the cells have with no bar at all, so that two bars
+    // shown only because each takes room from the other go (a grid sized to fit its cells).
+    const int width = viewport()->width() + (v->isVisible() ? v->width() : 0);
+    const int height = viewport()->height() + (h->isVisible() ? h->height() : 0);
+    const int pitch = std::max(1, DefaultRowHeight + GridLineWidth);
+    auto rowsFit = [&](int room) {
+        return RowCount <= FixedRows || RowCount - FixedRows <= std::max(1, (room - FixedRows * pitch) / pitch);
+    };
+    int columns = 0;
+    for (int c = 0; c < ColCount; ++c)
+        columns += ColWidths[static_cast<size_t>(c)] + GridLineWidth;
+    bool needV = !rowsFit(height);
+    bool needH = columns > width - (needV ? v->sizeHint().width() : 0);
+    if (needH && !needV)
+        needV = !rowsFit(height - h->sizeHint().height());
+    const int clientWidth = width - (needV ? v->sizeHint().width() : 0);
+    SetClientSize(clientWidth, height - (needH ? h->sizeHint().height() : 0));
     v->setRange(FixedRows, MaxTopRow());
     v->setPageStep(VisibleDataRows());
     v->setValue(TopRow);
-    QScrollBar* h = horizontalScrollBar();
     int lastLeft = 0, room = 0;
     for (int c = ColCount - 1; c >= 0; --c) {
         room += ColWidths[static_cast<size_t>(c)] + GridLineWidth;
-        if (room > viewport()->width())
+        if (room > clientWidth)
             break;
         lastLeft = c;
     }

@@ -11,6 +11,7 @@
 
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
+#include "exchange/filter_record.h"
 #include "exchange/windows/filter_windows.h"
 #include "grids/windows/my_grid.h"
 #include "logbook/config_record.h"
@@ -63,26 +64,37 @@ TEST_F(WindowFitTest, TheStatusWindowTakesTheConfiguredFonts)
 }
 
 // File > Import/Export opens the filter list the size of its grid, all its columns and rows in
-// view, centred on the screen.
+// view and no scroll bar, centred on the screen: the program's own filter, and a list of several.
 TEST_F(WindowFitTest, TheFilterListWindowFitsItsGrid)
 {
-    test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
-    auto form = Start();
-    WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& d) {
-        test::CloseIfOpen close{d};
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        Settle();
-        ASSERT_GE(d.Filters().Count(), 1);
-        TMyGrid* g = d.DG;
-        EXPECT_GE(g->viewport()->width(), g->GridWith()) << "every column shows";
-        EXPECT_LE(g->viewport()->width(), g->GridWith() + 40) << "no empty room beside the columns";
-        EXPECT_GE(g->viewport()->height(), g->GridHeight()) << "every row shows";
-        EXPECT_LE(g->viewport()->height(), g->GridHeight() + 40) << "no empty room under the rows";
-        EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
-        const QRect screen = d.screen()->availableGeometry();
-        EXPECT_LE(std::abs(d.frameGeometry().center().x() - screen.center().x()), 2);
-        EXPECT_LE(std::abs(d.frameGeometry().center().y() - screen.center().y()), 2);
-    });
+    const std::string own = test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP");
+    for (const int count : {1, 5}) {
+        SCOPED_TRACE(count);
+        std::string file = own;
+        for (int i = 1; i < count; ++i) {
+            TFilterRecord copy = TFilterRecord::FromBytes(reinterpret_cast<const std::uint8_t*>(own.data()));
+            copy.Id = "FIX" + std::to_string(i);
+            file += copy.ToBytes();
+        }
+        test::WriteAll(home.file("SAVE/KORVAL.IEP"), file);
+        auto form = Start();
+        WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& d) {
+            test::CloseIfOpen close{d};
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            Settle();
+            ASSERT_EQ(d.Filters().Count(), count);
+            TMyGrid* g = d.DG;
+            EXPECT_GE(g->viewport()->width(), g->GridWith()) << "every column shows";
+            EXPECT_LE(g->viewport()->width(), g->GridWith() + 40) << "no empty room beside the columns";
+            EXPECT_GE(g->viewport()->height(), g->GridHeight()) << "every row shows";
+            EXPECT_LE(g->viewport()->height(), g->GridHeight() + 40) << "no empty room under the rows";
+            EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(g->verticalScrollBar()->isVisible());
+            const QRect screen = d.screen()->availableGeometry();
+            EXPECT_LE(std::abs(d.frameGeometry().center().x() - screen.center().x()), 2);
+            EXPECT_LE(std::abs(d.frameGeometry().center().y() - screen.center().y()), 2);
+        });
+    }
 }
 
 // A screen of another resolution or width while the program runs (a laptop docked): the open
