@@ -60,10 +60,10 @@ void TMyGridModel::SetClientSize(int width, int height)
         TopRow = std::clamp(TopRow, FixedRows, MaxTopRow());
 }
 
-int TMyGridModel::VisibleDataRows() const
+int TMyGridModel::DataRowsIn(int height) const
 {
     int pitch = DefaultRowHeight + GridLineWidth;
-    int room = clientHeight_ - FixedRows * pitch;
+    int room = height - FixedRows * pitch;
     return std::max(1, room / std::max(1, pitch));
 }
 

@@ -55,7 +55,8 @@ public:
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
     // Data rows that fit wholly below the fixed rows (at least 1).
-    int VisibleDataRows() const;
+    int VisibleDataRows() const { return DataRowsIn(clientHeight_); }
+    int DataRowsIn(int height) const;  // the data rows a client area of that height shows
     int MaxTopRow() const;
     void SetTopRow(int top);
     // Puts the current row in view.

@@ -115,10 +115,7 @@ void TMyGrid::SyncScrollBars()
     // shown only because each takes room from the other go (a grid sized to fit its cells).
     const int width = viewport()->width() + (v->isVisible() ? v->width() : 0);
     const int height = viewport()->height() + (h->isVisible() ? h->height() : 0);
-    const int pitch = std::max(1, DefaultRowHeight + GridLineWidth);
-    auto rowsFit = [&](int room) {
-        return RowCount <= FixedRows || RowCount - FixedRows <= std::max(1, (room - FixedRows * pitch) / pitch);
-    };
+    auto rowsFit = [this](int room) { return RowCount - FixedRows <= DataRowsIn(room); };
     int columns = 0;
     for (int c = 0; c < ColCount; ++c)
         columns += ColWidths[static_cast<size_t>(c)] + GridLineWidth;
