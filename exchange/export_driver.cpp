@@ -150,9 +150,9 @@ std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::strin
                 named = errors.substr(start, end - start) == item;
                 start = end + 2;
             }
-            // An error line the import cut at the note's end (255 characters with "Error:") may
-            // have lost the item: the county then stands as the import made it.
-            named = named || errors.size() >= 255 - 6;
+            // An error line the import cut at the note's end may have lost the item: the county
+            // then stands as the import made it, while the line has no room for it again.
+            named = named || ErrorLineOf({errors, item}) == errors;
             // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
             // text up in the QSO's state, as that of a county without its state.
             if (!named)

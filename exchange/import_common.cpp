@@ -212,6 +212,42 @@ void StripImportFrom(std::string& s)
     }
 }
 
+std::string ErrorLineOf(std::initializer_list<std::string_view> lists)
+{
+    std::string list;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string_view> items;
+        auto add = [&items](std::string_view from) {
+            for (std::size_t start = 0; start < from.size();) {
+                std::size_t end = from.find(", ", start);
+                if (end == std::string_view::npos)
+                    end = from.size();
+                const std::string_view item = from.substr(start, end - start);
+                start = end + 2;
+                if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+                    items.push_back(item);
+            }
+        };
+        std::string joined;
+        if (pass == 0) {
+            for (std::string_view from : lists)
+                add(from);
+        } else {
+            add(list);
+        }
+        for (std::string_view item : items) {
+            if (!joined.empty())
+                joined += ", ";
+            joined += item;
+        }
+        list = std::move(joined);
+        if (list.size() <= kErrorLineItems)
+            break;
+        list.resize(kErrorLineItems);
+    }
+    return list;
+}
+
 void RemoveDoubleBlanks(std::string& s)
 {
     std::string r;

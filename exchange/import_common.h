@@ -3,6 +3,7 @@
 // clean-up the import driver runs after them.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
 void ImportPrefix(std::string_view value, TImportContext& ctx);
 
 bool EqualNoCase(std::string_view a, std::string_view b);
+
+// The items of a note's error line ("Band=xx, Zone=77") from item lists in their order, each
+// item once: cut where the note ends (255 characters with "Error:") and read again as items, so
+// that the line gives itself when an export of it comes back.
+inline constexpr std::size_t kErrorLineItems = 255 - 6;
+std::string ErrorLineOf(std::initializer_list<std::string_view> lists);
 
 // Note routines.
 void StripKHzFreq(std::string& s);

@@ -153,35 +153,7 @@ public:
         keepStateAndCounty();
         // The items an export of this program carried first, as they were, then this import's
         // others: the note's error line stays the same at every import.
-        // The line is cut where the note ends (255 characters) and read again as items, so that
-        // it gives itself when an export of it comes back.
-        std::string list;
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<std::string> items;
-            auto add = [&items](const std::string& from) {
-                for (std::size_t start = 0; start < from.size();) {
-                    std::size_t end = from.find(", ", start);
-                    if (end == std::string::npos)
-                        end = from.size();
-                    std::string item = from.substr(start, end - start);
-                    start = end + 2;
-                    if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
-                        items.push_back(std::move(item));
-                }
-            };
-            if (pass == 0) {
-                add(ctx_.FileErrors);
-                add(ctx_.Errors);
-            } else {
-                add(list);
-            }
-            list.clear();
-            for (const std::string& item : items)
-                list += list.empty() ? item : ", " + item;
-            if (list.size() <= 255 - 6)
-                break;
-            list.resize(255 - 6);
-        }
+        const std::string list = ErrorLineOf({ctx_.FileErrors, ctx_.Errors});
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         // The QSO's own texts show in the callsign note, in the file's order.
         if (ctx_.IsAdif)

@@ -525,6 +525,9 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         // a county of another state than STATE, after an error line the note has no room for
         "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<gridsquare:250>" + std::string(250, 'g') +
             "<state:2>CA<cnty:14>NY,LOS ANGELES<eor>",
+        // ... and after one the import cut right behind an item, which leaves it two characters short
+        "<eoh><call:5>W6ABC<qso_date:8>20240102<time_on:4>1200<band:3>20m<mode:2>CW<gridsquare:233>" + std::string(233, 'g') +
+            "<cqz:2>99<state:2>CA<cnty:14>NY,LOS ANGELES<eor>",
         // a FREQ that does not read, and a comment that reads as a frequency line
         "<eoh>" + head + "<band:3>20m<mode:2>CW<freq:3>\x03`2<comment:11>Freq=14.303<eor>",
         // a comment whose first line reads as a frequency line, and a second line
