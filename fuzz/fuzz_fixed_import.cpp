@@ -9,8 +9,6 @@
 #include "logbook/qso_data.h"
 
 #include <cstdlib>
-#include <map>
-#include <utility>
 
 using namespace korval;
 
@@ -56,13 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string out2 = fuzz::Home() + "/out2.txt";
     if (!ExportQsos(out2, filter, false, again, back).Written)
         std::abort();
-    // The file's times have no seconds: the import makes them up, one a QSO, to keep the QSOs of
-    // a minute in the file's order. A minute of more QSOs than a minute has seconds cannot keep
-    // it; the log orders those by call, and the second export may give them in another order.
-    std::map<std::pair<int, int>, int> perMinute;
-    for (const TQsoRecord* q : again)
-        if (++perMinute[{q->Date, q->Time / 60}] > 59)
+    // The file's times have no seconds: the import makes them up, counting on through the QSOs
+    // the file gives in one minute of the day, one after the other, to keep them in the file's
+    // order. A run of more QSOs than a minute has seconds cannot keep it; the log orders those
+    // by call, and the second export may give them in another order.
+    int run = 0;
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+        run = i > 0 && qsos[i]->Time / 60 == qsos[i - 1]->Time / 60 ? run + 1 : 1;
+        if (run > 59)
             return 0;
+    }
     if (fuzz::ReadWholeFile(out2) != written)
         std::abort();
     return 0;
