@@ -3,6 +3,7 @@
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/adif_reader.h"
+#include "exchange/fixed_reader.h"
 #include "exchange/import_common.h"
 #include "exchange/translation_table.h"
 #include "base/utf8_text.h"
@@ -765,7 +766,12 @@ std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& lay
     // The 10-10 number, which the import reads from this column as the award "1010".
     if (q.CustAwdId.view() == "1010")
         o.Put(fiTenTen, q.CustAwdVal.view());
-    out += o.Line();
+    const std::string line = o.Line();
+    // A line the import passes over as blank would lose the QSO (and take its note lines for
+    // records): a QSO with nothing but blanks and tabs in the filter's columns is not written.
+    if (IsBlankFixedLine(line) && o.Problem().empty())
+        return "gives a blank line";
+    out += line;
     out += "\r\n";
     // Every note that follows the QSO has its line, as the import reads one for each: the QSO's
     // note on its line, the others empty.

@@ -30,14 +30,6 @@ const char* const qslKorval = "XBSD$OI";
 const char* const qslDxbase = "XBMD$OX";
 
 
-bool blankLine(std::string_view line)
-{
-    for (char c : line)
-        if (c != ' ' && c != '\t')
-            return false;
-    return true;
-}
-
 // The next line (without its line break); false at the end of the data.
 bool nextLine(TImportContext& ctx, std::string_view& line)
 {
@@ -324,13 +316,21 @@ int readMode(const TFixedLine& line, TImportContext& ctx, std::string& text)
 
 } // namespace
 
+bool IsBlankFixedLine(std::string_view line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
 bool ImportFixedRecord(TImportContext& ctx)
 {
     std::string_view raw;
     do {
         if (!nextLine(ctx, raw))
             return false;  // only blank lines were left: no record
-    } while (blankLine(raw));
+    } while (IsBlankFixedLine(raw));
     const TFilterRecord& f = ctx.Filter;
     TFixedLine line(raw, f);
     for (int n = 0; n < 3; ++n) {

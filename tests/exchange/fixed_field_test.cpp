@@ -541,8 +541,8 @@ INSTANTIATE_TEST_SUITE_P(EveryModeLayoutAndNone, ReportsThroughModeLayouts,
                          });
 
 // A layout that cannot hold the log writes no file, and says which field of which QSO: a report
-// column of two characters for a 599, a band written into the callsign's columns. The file that
-// was there stays as it was.
+// column of two characters for a 599, a band written into the callsign's columns, a line the
+// import would pass over as blank. The file that was there stays as it was.
 TEST_F(FixedFieldTest, ALayoutThatCannotHoldAQsoWritesNothingAndSaysWhy)
 {
     TQsoData log;
@@ -562,6 +562,20 @@ TEST_F(FixedFieldTest, ALayoutThatCannotHoldAQsoWritesNothingAndSaysWhy)
     w = ExportQsos(dir.file("out.txt"), overlap, false, all, log);
     EXPECT_FALSE(w.Written);
     EXPECT_NE(w.Error.find("has Band and Callsign in the same columns of the line"), std::string::npos) << w.Error;
+    EXPECT_EQ(ReadAll(dir.file("out.txt")), "the file before");
+
+    // A layout whose columns hold only a call, for a QSO whose call is a tab (read from a line
+    // with more beyond the columns): the line would read back as blank, and the QSO as none.
+    TFilterRecord callOnly;
+    callOnly.Id = "CALLONLY";
+    callOnly.Usage = fuImpExp;
+    callOnly.Field(fiCallsign) = {1, 1, 1};
+    TQsoData tabbed;
+    tabbed.InsertQso(qso("\t", Day(2024, 1, 5), 3600, 5, mdCW));
+    std::vector<const TQsoRecord*> tab(tabbed.Qsos().begin(), tabbed.Qsos().end());
+    w = ExportQsos(dir.file("out.txt"), callOnly, false, tab, tabbed);
+    EXPECT_FALSE(w.Written);
+    EXPECT_NE(w.Error.find("gives a blank line"), std::string::npos) << w.Error;
     EXPECT_EQ(ReadAll(dir.file("out.txt")), "the file before");
 
     // A QSO note longer than its column is cut, as the free texts are.
