@@ -554,7 +554,7 @@ TEST_F(AdifSamples, ImportAndExportGiveTheSameBytesInEveryDesktopLocale)
             const std::vector<const TQsoRecord*> all(log.Qsos().begin(), log.Qsos().end());
             std::string bytes;
             for (const TFilterRecord& f : {AdifFilter(), fixed}) {
-                ASSERT_TRUE(ExportQsos(dir.file("out"), f, false, all, log).Written);
+                ASSERT_TRUE(ExportQsos(dir.file("out"), f, f.IsAdif(), all, log).Written);
                 bytes += ReadAll(dir.file("out"));
             }
             auto [it, added] = first.emplace(name, bytes);
