@@ -116,9 +116,7 @@ void TMyGrid::SyncScrollBars()
     const int width = viewport()->width() + (v->isVisible() ? v->width() : 0);
     const int height = viewport()->height() + (h->isVisible() ? h->height() : 0);
     auto rowsFit = [this](int room) { return RowCount - FixedRows <= DataRowsIn(room); };
-    int columns = 0;
-    for (int c = 0; c < ColCount; ++c)
-        columns += ColWidths[static_cast<size_t>(c)] + GridLineWidth;
+    const int columns = GridWith() + ColCount * GridLineWidth;
     bool needV = !rowsFit(height);
     bool needH = columns > width - (needV ? v->sizeHint().width() : 0);
     if (needH && !needV)
