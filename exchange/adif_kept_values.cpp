@@ -34,6 +34,9 @@ void TAdifKept::Read(const TQsoData* log, const TQsoRecord& q)
     fromFile_ = log && TQsoKeptFields::Has(q);
     if (fromFile_)
         log->Fields.Get(q, fields_);
+    // Empty as the fixed-field import keeps it; an ADIF file gives no field empty.
+    if (const std::string_view* fixed = Find(FixedFileTag); fixed && fixed->empty())
+        fromFile_ = false;
 }
 
 const std::string_view* TAdifKept::Find(std::string_view tag) const
@@ -431,7 +434,7 @@ std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
     const TAdifKept kept(log, q);
     if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
         return std::string(*band);
-    const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.Find("APP_KORVAL_ERRORS") != nullptr);
+    const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.NoteLeadsWithErrors());
     // The frequency the export writes: a kept FREQ (or none, kept empty) before a note's line
     // that reads as one, which is then the comment's.
     const std::string_view* keptFreq = kept.Find("FREQ");

@@ -19,8 +19,10 @@
 //   sent without a date is dated as the QSO), STATE (a CNTY without STATE), FREQ (the
 //   comment's first line reads as the frequency line), and APP_KORVAL_ERRORS (the note's first
 //   line is the import's "Error:" line).
-// A QSO an import made keeps a run of fields even when it keeps none of these: it came from a
-// file, and the export writes no callsign note for it.
+// A QSO an import of an ADIF file made keeps a run of fields even when it keeps none of these:
+// it came from a file, and the export writes no callsign note for it. A QSO of a fixed-field
+// file keeps a run only for its error line, with FixedFileTag (empty) beside it: one logged
+// here, as far as its texts go.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +35,12 @@ namespace korval {
 class TQsoData;
 struct TQsoRecord;
 
+// The field that says the QSO's note leads with the import's error line (kept empty; the ADIF
+// export writes the line as its value).
+inline constexpr std::string_view ErrorsTag = "APP_KORVAL_ERRORS";
+// The field of a QSO that a fixed-field import gave an error line (kept empty, never written).
+inline constexpr std::string_view FixedFileTag = "APP_KORVAL_FIXED";
+
 // The tags of a QSO's own texts, which the callsign note shows.
 bool IsOwnTextTag(std::string_view tag);
 
@@ -42,8 +50,10 @@ public:
     TAdifKept() = default;
     TAdifKept(const TQsoData* log, const TQsoRecord& q) { Read(log, q); }
     void Read(const TQsoData* log, const TQsoRecord& q);
-    // The QSO came from a file (it keeps a run, perhaps an empty one).
+    // The QSO came from an ADIF file (it keeps a run, perhaps an empty one, without FixedFileTag).
     bool FromFile() const { return fromFile_; }
+    // The QSO's note leads with the error line of the import that made it.
+    bool NoteLeadsWithErrors() const { return Find(ErrorsTag) != nullptr; }
     // The field's value; null when the QSO keeps no such field.
     const std::string_view* Find(std::string_view tag) const;
     const std::vector<TKeptField>& Fields() const { return fields_; }

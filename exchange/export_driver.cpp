@@ -285,7 +285,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     mark("SUBMODE");
     // The note: the import's error line, the frequency it holds, the comment.
     const std::string_view note = NoteText(q.Note);
-    TQsoNoteParts parts = SplitQsoNote(note, q, keptValue("APP_KORVAL_ERRORS") != nullptr);
+    TQsoNoteParts parts = SplitQsoNote(note, q, kept.NoteLeadsWithErrors());
     // The band; a QSO without one of the table's bands gives the ADIF band it keeps or that of
     // its frequency, or no band at all. Never an empty or made-up band.
     const std::string_view* keptFreq = keptValue("FREQ");
@@ -425,7 +425,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The import's error items are no words of the operator: they go in a field of their own.
     if (!parts.Errors.empty())
         line.Text("app_korval_errors", parts.Errors);
-    mark("APP_KORVAL_ERRORS");
+    mark(ErrorsTag);
     // The comment as the file wrote it while the note holds what the import made of it.
     // A comment whose first line reads as the frequency line goes out whole as well.
     const std::string_view* comment = keptValue("COMMENT");
@@ -579,10 +579,10 @@ char yesNo(int fmt, bool yes) { return fmt == 1 ? (yes ? '1' : '0') : (yes ? 'Y'
 
 // The frequency of a fixed-field file: the QSO's own (the "Freq=" line its note keeps, from an
 // import or the radio) while it lies on the QSO's band, else one inside the band.
-double exportKHz(const TQsoRecord& q)
+double exportKHz(const TQsoRecord& q, bool errorLine)
 {
     if (q.Note && NoteText(q.Note).find("Freq=") != std::string_view::npos) {
-        const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, true);
+        const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, errorLine);
         double mhz = 0;
         if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && BandFromFrequency(mhz * 1000.0) == q.Band)
             return mhz * 1000.0;
@@ -594,7 +594,9 @@ double exportKHz(const TQsoRecord& q)
     return b.LowKHz + 10;
 }
 
-std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& layout, const TTwoIndex* table, std::string& out)
+// errorLine: the QSO's note leads with the error line of the import that made it.
+std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedExportLayout& layout, const TTwoIndex* table,
+                              std::string& out)
 {
     const TFilterRecord& filter = layout.Filter;
     TFixedOut o(layout);
@@ -623,7 +625,7 @@ std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& lay
         case bfKey3: o.Put(fiBand, PadLeft(key, 3)); break;
         case bfKey2: o.Put(fiBand, key == "160" ? std::string("16") : PadLeft(key, 2)); break;
         case bfFreqMHz: case bfFreqKHz: {
-            const double khz = exportKHz(q);
+            const double khz = exportKHz(q, errorLine);
             const std::string text = o.Fmt(fiBand) == bfFreqMHz ? FormatFixed(khz / 1000.0, 3) : FormatFixed(khz, 0);
             o.Put(fiBand, PadLeft(text, o.Len(fiBand)));
             break;
@@ -689,8 +691,9 @@ std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& lay
             qsoNoteField = n;
     // The import's error items that lead the note are no words of the operator: they are not
     // written (another import makes its own), as the ADIF export keeps them out of the comment.
+    // A note the operator began with "Error:" is written whole.
     std::string_view note = NoteText(q.Note);
-    if (note.substr(0, 6) == "Error:") {
+    if (errorLine && note.substr(0, 6) == "Error:") {
         const std::size_t bar = note.find('|');
         note = bar == std::string_view::npos ? std::string_view() : note.substr(bar + 1);
     }
@@ -787,9 +790,10 @@ std::string ExportFixedRecord(const TQsoRecord& q, const TFixedExportLayout& lay
 
 } // namespace
 
-std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out)
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out,
+                              const TQsoData* log)
 {
-    return ExportFixedRecord(q, TFixedExportLayout(filter), table, out);
+    return ExportFixedRecord(q, log && log->Fields.Find(q, ErrorsTag), TFixedExportLayout(filter), table, out);
 }
 
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,
@@ -823,7 +827,8 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
             ExportADIFRecord(*q, kept, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(),
                              out, state);
         } else {
-            const std::string problem = ExportFixedRecord(*q, layout, table.get(), out);
+            const std::string problem =
+                ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out);
             if (!problem.empty()) {
                 // A file that does not hold the log is not written: the operator widens or moves
                 // the filter's fields first.

@@ -36,8 +36,10 @@ std::string ADIFHeader();
 // One fixed-field line (and the note line when Note1 follows the QSO), each with a line break.
 // Returns why the line does not hold the QSO as the import of the filter would read it back (a
 // value longer than its field, two fields over each other), or "" when it does; the free texts
-// (notes, the received exchange) are cut to their fields without a word.
-std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out);
+// (notes, the received exchange) are cut to their fields without a word. The note goes out
+// without the error line an import of the log gave it.
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out,
+                              const TQsoData* log = nullptr);
 
 struct TExportResult {
     bool Written = false;

@@ -208,11 +208,17 @@ public:
             }
         }
         qsoNote = ImportedQsoNote(errors, qsoNote);
+        // The note leads with the import's error line: an ADIF export writes it in a field of its
+        // own, not as the comment, and a fixed-field export leaves it out. A note of the file
+        // that itself begins "Error:" is the operator's and goes out whole.
+        if (!errors.empty()) {
+            ctx_.Kept.Set(ErrorsTag, {});
+            // Kept only for the error line, the QSO of a fixed-field file is one logged here: its
+            // callsign note, where its texts went, goes out as its notes.
+            if (!ctx_.IsAdif)
+                ctx_.Kept.Set(FixedFileTag, {});
+        }
         if (ctx_.IsAdif) {
-            // The note leads with the import's error line: the export writes it in a field of
-            // its own, not as the comment.
-            if (!errors.empty())
-                ctx_.Kept.Set("APP_KORVAL_ERRORS", {});
             // A comment whose first line reads as the frequency line, of a record without FREQ:
             // the QSO keeps that the file gave none, so that the export writes the line as the
             // comment it is and no FREQ.

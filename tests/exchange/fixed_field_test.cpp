@@ -638,6 +638,76 @@ TEST_F(FixedFieldTest, AnImportsErrorItemsStayOutOfTheFileItWrites)
     EXPECT_EQ(NoteText(back.At(0)->Note), "Error:Time=|worked on 80m");
 }
 
+// A note the operator began with "Error:" is theirs, typed here or read from a file: only the
+// error line an import put before it stays out of the file the export writes. A fixed-field
+// file's QSO with an error line keeps that through the log saved and loaded, and its ADIF export
+// writes the line as a field of its own and the call's note as its notes, as for a QSO logged
+// here, also once the operator has edited the note.
+TEST_F(FixedFieldTest, ANoteBegunWithErrorIsTheOperatorsAndGoesOutWhole)
+{
+    {
+        TQsoData log;
+        TQsoRecord* a = qso("K1AB", Day(2024, 1, 5), 0, 5, mdCW);
+        SetQsoNote(*a, "Error: wrong call|73");
+        log.InsertQso(a);
+        auto back = RoundTrip(log, fixedFilter());
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(NoteText(back->At(0)->Note), "Error: wrong call|73");
+    }
+    TFilterRecord f = fixedFilter();
+    f.Field(fiNote2) = {190, nfWithCall, 20};
+    std::unique_ptr<TQsoRecord> written(qso("K1AB", Day(2024, 1, 5), 3600, 5, mdCW));
+    std::string fileLine;
+    ASSERT_EQ(ExportFixedRecord(*written, f, nullptr, fileLine), "");
+    fileLine.resize(fileLine.find("\r\n"));
+    fileLine.resize(209, ' ');
+    fileLine.replace(127, 14, "Error: see log");
+    fileLine.replace(189, 7, "nice op");
+    struct Case {
+        const char* band;  // in the band column, or null for the one written
+        const char* note;  // the QSO's note once imported
+    };
+    for (const Case& c : {Case{nullptr, "Error: see log"}, Case{"2x ", "Error:Band=2x |Error: see log"}}) {
+        SCOPED_TRACE(c.note);
+        std::string line = fileLine;
+        if (c.band)
+            line.replace(32, 3, c.band);
+        TQsoData log;
+        Import(log, line + "\r\n", f);
+        ASSERT_EQ(log.Count(), 1);
+        EXPECT_EQ(NoteText(log.At(0)->Note), c.note);
+        auto back = RoundTrip(log, f);
+        const std::string first = ReadAll(dir.file("out.txt"));
+        EXPECT_EQ(first.substr(127, 16), "Error: see log\r\n") << first;
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(NoteText(back->At(0)->Note), "Error: see log");
+
+        log.FileName = dir.file("FIXED.KVL");
+        ASSERT_TRUE(WriteLogFile(log, true));
+        TQsoData loaded;
+        ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+        RoundTrip(loaded, f);
+        EXPECT_EQ(ReadAll(dir.file("out.txt")).substr(127), "Error: see log\r\n");
+        std::vector<const TQsoRecord*> all(loaded.Qsos().begin(), loaded.Qsos().end());
+        ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, all, loaded).Written);
+        std::string adif = ReadAll(dir.file("out.adi"));
+        EXPECT_NE(adif.find("<notes:7>nice op"), std::string::npos) << adif;
+        EXPECT_NE(adif.find("<comment:14>Error: see log"), std::string::npos) << adif;
+        EXPECT_EQ(adif.find("<app_korval_errors:8>Band=2x ") != std::string::npos, c.band != nullptr) << adif;
+        EXPECT_EQ(adif.find("app_korval_fixed"), std::string::npos) << adif;
+
+        TQsoRecord edited = *loaded.At(0);
+        edited.Note = nullptr;  // the record replaced keeps its own
+        SetQsoNote(edited, std::string(c.note) + " again");
+        loaded.ReplaceQso(edited, loaded.At(0));
+        all.assign(loaded.Qsos().begin(), loaded.Qsos().end());
+        ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, all, loaded).Written);
+        adif = ReadAll(dir.file("out.adi"));
+        EXPECT_NE(adif.find("<notes:7>nice op"), std::string::npos) << adif;
+        EXPECT_EQ(adif.find("app_korval_errors"), std::string::npos) << adif;
+    }
+}
+
 // A note longer than its column (60 here) is cut to the column. Line breaks ("|") and blanks the
 // cut leaves at the column's end are not written: they read back as the end of the column, and
 // the file read again would write the note without them. The note read back writes the same file.
