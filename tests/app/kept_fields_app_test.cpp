@@ -140,12 +140,13 @@ struct KeptFieldsApp : ::testing::Test {
     }
     std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 
-    // Import/Export, the ADIF filter, then one of the window's commands on the file.
-    void FilterCommand(TMainForm& form, const std::string& file, QAction* TPickIEFilter::*command)
+    // Import/Export, the filter (ADIF unless named), then one of the window's commands on the file.
+    void FilterCommand(TMainForm& form, const std::string& file, QAction* TPickIEFilter::*command,
+                       const std::string& filter = "ADIF")
     {
         chooserAnswers.push_back(file);
-        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [command](TPickIEFilter& w) {
-            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [command, &filter](TPickIEFilter& w) {
+            w.SetCurrentIndex(w.Filters().IndexOf(filter));
             (w.*command)->trigger();
             w.close();
         });
@@ -505,4 +506,73 @@ TEST_F(KeptFieldsApp, AnExportReadBackThroughTheWindowsGivesItselfAgain)
     ASSERT_EQ(CurrentLog()->Count(), 2);
     Export(*form, "second.adi");
     EXPECT_EQ(test::ReadAll(home.file("second.adi")), first);
+}
+
+// A fixed-field file whose notes begin "Error:" (the other program's words), imported and
+// exported through the filter window: the file written has each note whole, and only the error
+// line of the import (a band no table knows) stays out of it. Saved and loaded, the log's ADIF
+// export writes that line as its own field and the call's note as the QSO's notes.
+TEST_F(KeptFieldsApp, AFixedFieldNoteBegunWithErrorGoesBackOutWhole)
+{
+    TFilterRecord fixed;
+    fixed.Id = "COLUMNS";
+    fixed.Ext = "TXT";
+    fixed.Usage = fuImpExp;
+    fixed.DateChar = '/';
+    auto at = [&](int field, int pos, int fmt, int len) {
+        fixed.Field(field) = {static_cast<std::uint8_t>(pos), static_cast<std::uint8_t>(fmt), static_cast<std::uint8_t>(len)};
+    };
+    at(fiCallsign, 1, 1, 12);
+    at(fiDate, 14, 1, 8);  // YYYYMMDD
+    at(fiTime, 26, tfHHMMSS, 6);
+    at(fiBand, 33, bfKey3, 3);
+    at(fiMode, 42, mfName, 4);
+    at(fiNote1, 50, nfWithQso, 30);
+    at(fiNote2, 81, nfWithCall, 20);
+    test::WriteAll(home.file("SAVE/KORVAL.IEP"),
+                   test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP") + fixed.ToBytes());
+    auto line = [](const char* call, const char* time, const char* band, const char* note, const char* callNote) {
+        std::string l(100, ' ');
+        auto put = [&l](int pos, std::string_view text) { l.replace(static_cast<std::size_t>(pos - 1), text.size(), text); };
+        put(1, call);
+        put(14, "20240105");
+        put(26, time);
+        put(33, band);
+        put(42, "CW");
+        put(50, note);
+        put(81, callNote);
+        return l + "\r\n";
+    };
+    const std::string file = home.file("in.txt");
+    test::WriteAll(file, line("K1AB", "120000", "20", "Error: see log", "") +
+                             line("JA1AA", "130000", "2x", "Error: see log", "nice op"));
+    auto form = StartOnEmptyLog();
+    FilterCommand(*form, file, &TPickIEFilter::Import1, "COLUMNS");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+
+    FilterCommand(*form, home.file("out.txt"), &TPickIEFilter::Export1, "COLUMNS");
+    const std::string written = test::ReadAll(home.file("out.txt"));
+    EXPECT_EQ(written.find("Band="), std::string::npos) << written;
+    for (const char* call : {"K1AB ", "JA1AA "}) {
+        const std::size_t at = written.find(call);
+        ASSERT_NE(at, std::string::npos) << written;
+        EXPECT_EQ(written.substr(at + 49, 16), "Error: see log\r\n") << written;
+    }
+
+    form->Save1->trigger();
+    openAnswers.push_back(CurrentLog()->FileName);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    FilterCommand(*form, home.file("again.txt"), &TPickIEFilter::Export1, "COLUMNS");
+    EXPECT_EQ(test::ReadAll(home.file("again.txt")), written);
+    const auto out = Export(*form, "out.adi");
+    const TAdifRecord* ja = WithCall(out, "JA1AA");
+    const TAdifRecord* k1 = WithCall(out, "K1AB");
+    ASSERT_TRUE(ja && k1);
+    EXPECT_EQ(Value(*ja, "APP_KORVAL_ERRORS"), "Band=2x ");
+    EXPECT_EQ(Value(*ja, "COMMENT"), "Error: see log");
+    EXPECT_EQ(Value(*ja, "NOTES"), "nice op");
+    EXPECT_TRUE(Values(*k1, "APP_KORVAL_ERRORS").empty());
+    EXPECT_EQ(Value(*k1, "COMMENT"), "Error: see log");
 }
