@@ -790,10 +790,9 @@ std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedE
 
 } // namespace
 
-std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out,
-                              const TQsoData* log)
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out)
 {
-    return ExportFixedRecord(q, log && log->Fields.Find(q, ErrorsTag), TFixedExportLayout(filter), table, out);
+    return ExportFixedRecord(q, false, TFixedExportLayout(filter), table, out);
 }
 
 TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filter, bool isAdif,

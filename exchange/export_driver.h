@@ -37,9 +37,8 @@ std::string ADIFHeader();
 // Returns why the line does not hold the QSO as the import of the filter would read it back (a
 // value longer than its field, two fields over each other), or "" when it does; the free texts
 // (notes, the received exchange) are cut to their fields without a word. The note goes out
-// without the error line an import of the log gave it.
-std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out,
-                              const TQsoData* log = nullptr);
+// whole: ExportQsos leaves out the error line an import of the log gave it.
+std::string ExportFixedRecord(const TQsoRecord& q, const TFilterRecord& filter, const TTwoIndex* table, std::string& out);
 
 struct TExportResult {
     bool Written = false;
