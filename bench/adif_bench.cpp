@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/adif_field.h"
+#include "bench/import_bench.h"
 #include "bench/million_log.h"
 #include "exchange/export_driver.h"
 #include "exchange/adif_reader.h"
@@ -25,7 +26,6 @@
 #include "logbook/config_record.h"
 #include "logbook/country_db.h"
 #include "logbook/qso_data.h"
-#include "platform/message_dlg.h"
 
 using namespace korval;
 
@@ -33,24 +33,7 @@ namespace {
 
 constexpr int kQsos = 1000000;
 
-void setUp()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static std::string home = (std::filesystem::temp_directory_path() / "korval-adif-bench").string();
-    std::filesystem::create_directories(home);
-    setenv("KORVAL_HOME", home.c_str(), 1);
-    SetMessageHandler([](const TMessageRequest&) { return int(mrOk); });
-    std::string reason;
-    if (!LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) {
-        std::fprintf(stderr, "country database: %s\n", reason.c_str());
-        std::exit(1);
-    }
-    Config.SetImportConflictAction(1);
-}
-
+void setUp() { bench::SetUpImportBench("korval-adif-bench"); }
 
 // A log as other programs write it: calls from all over the world, several bands and modes,
 // reports, a name on every fourth QSO.
@@ -59,8 +42,6 @@ const std::string& adifFile()
     static std::string f;
     if (!f.empty())
         return f;
-    const char* prefixes[] = {"K", "W", "N", "DL", "F", "G", "I", "JA", "VK", "PY", "UA", "EA", "OH", "SM",
-                              "LU", "ZS", "VE", "OK", "SP", "YB", "HA", "ON", "PA", "OE", "HB9", "LZ", "YO", "9A"};
     const char* bands[][2] = {{"20m", "14.025"}, {"40m", "7.010"}, {"80m", "3.550"}, {"15m", "21.200"},
                               {"10m", "28.400"}, {"160m", "1.830"}, {"17m", "18.100"}, {"2m", "144.300"}};
     const char* modes[] = {"CW", "SSB", "RTTY", "FM"};
@@ -68,12 +49,7 @@ const std::string& adifFile()
     f = "Generated for the benchmark <adif_ver:5>3.1.4 <eoh>\n";
     char buf[32];
     for (int i = 0; i < kQsos; ++i) {
-        std::string call = prefixes[i % 28];
-        call += char('0' + i % 10);
-        call += char('A' + (i / 10) % 26);
-        call += char('A' + (i / 260) % 26);
-        call += char('A' + (i / 6760) % 26);
-        bench::AdifField(f, "call", call);
+        bench::AdifField(f, "call", bench::StationCall(i));
         // In date order, as logs are kept: 300 QSOs a day, 28 days a month, from 1990.
         int day = i / 300;
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", 1990 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
@@ -128,26 +104,12 @@ TFilterRecord adifFilter()
 
 std::unique_ptr<TQsoData> importOnce(const std::string& file)
 {
-    auto log = std::make_unique<TQsoData>();
-    TImportResult r = ImportData(*log, file, "bench.adi", adifFilter(), true, TImportSettings::FromConfig());
-    if (log->Count() != kQsos) {
-        std::fprintf(stderr, "imported %d of %d\n%s\n", log->Count(), kQsos, r.Summary.c_str());
-        std::exit(1);
-    }
-    return log;
+    return bench::ImportOnce(file, adifFilter(), true, kQsos);
 }
 
 void AdifImport(benchmark::State& state, const std::string& file)
 {
-    for (auto _ : state) {
-        auto log = importOnce(file);
-        benchmark::DoNotOptimize(log->Count());
-        state.PauseTiming();
-        log.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kQsos);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+    bench::TimeImports(state, file, adifFilter(), true, kQsos);
 }
 void BM_AdifImport(benchmark::State& state)
 {
@@ -280,12 +242,7 @@ const std::string& acceptedZonesFile()
     for (int i = 0; i < kZoneQsos; ++i) {
         const bool us = i % 5 == 0;
         const int station = us ? (i / 5) % 4000 : i % 20000;
-        std::string call = us ? "W" : "DL";
-        call += char('0' + station % 10);
-        call += char('A' + (station / 10) % 26);
-        call += char('A' + (station / 260) % 26);
-        call += char('A' + (station / 6760) % 26);
-        bench::AdifField(f, "call", call);
+        bench::AdifField(f, "call", bench::StationCall(station, us ? "W" : "DL"));
         const int day = i / 300;
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", 2000 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
         bench::AdifField(f, "qso_date", buf);

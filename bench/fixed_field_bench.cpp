@@ -5,19 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/import_bench.h"
 #include "exchange/export_driver.h"
 #include "exchange/filter_record.h"
 #include "exchange/import_driver.h"
-#include "logbook/config_record.h"
-#include "logbook/country_db.h"
 #include "logbook/qso_data.h"
-#include "platform/message_dlg.h"
 
 using namespace korval;
 
@@ -25,23 +22,7 @@ namespace {
 
 constexpr int kQsos = 1000000;
 
-void setUp()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static std::string home = (std::filesystem::temp_directory_path() / "korval-fixed-bench").string();
-    std::filesystem::create_directories(home);
-    setenv("KORVAL_HOME", home.c_str(), 1);
-    SetMessageHandler([](const TMessageRequest&) { return int(mrOk); });
-    std::string reason;
-    if (!LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) {
-        std::fprintf(stderr, "country database: %s\n", reason.c_str());
-        std::exit(1);
-    }
-    Config.SetImportConflictAction(1);
-}
+void setUp() { bench::SetUpImportBench("korval-fixed-bench"); }
 
 TFilterRecord columns()
 {
@@ -72,18 +53,12 @@ const std::string& fixedFile(bool withErrors)
     std::string& f = files[withErrors ? 1 : 0];
     if (!f.empty())
         return f;
-    const char* prefixes[] = {"K", "W", "N", "DL", "F", "G", "I", "JA", "VK", "PY", "UA", "EA", "OH", "SM",
-                              "LU", "ZS", "VE", "OK", "SP", "YB", "HA", "ON", "PA", "OE", "HB9", "LZ", "YO", "9A"};
     const char* bands[] = {" 20", " 40", " 80", " 15", " 10", "160", " 17", "  2"};
     const char* modes[] = {"CW  ", "SSB ", "RTTY", "FM  "};
     f.reserve(std::size_t(kQsos) * 80);
     char line[128];
     for (int i = 0; i < kQsos; ++i) {
-        std::string call = prefixes[i % 28];
-        call += char('0' + i % 10);
-        call += char('A' + (i / 10) % 26);
-        call += char('A' + (i / 260) % 26);
-        call += char('A' + (i / 6760) % 26);
+        const std::string call = bench::StationCall(i);
         const int day = i / 300;
         const int second = (i % 300) * 288;
         const char* mode = modes[(i / 8) % 4];
@@ -97,37 +72,17 @@ const std::string& fixedFile(bool withErrors)
     return f;
 }
 
-std::unique_ptr<TQsoData> importOnce(const std::string& file)
-{
-    auto log = std::make_unique<TQsoData>();
-    TImportResult r = ImportData(*log, file, "bench.txt", columns(), false, TImportSettings::FromConfig());
-    if (log->Count() != kQsos) {
-        std::fprintf(stderr, "imported %d of %d\n%s\n", log->Count(), kQsos, r.Summary.c_str());
-        std::exit(1);
-    }
-    return log;
-}
-
 void BM_FixedImport(benchmark::State& state)
 {
     setUp();
-    const std::string& file = fixedFile(state.range(0) != 0);
-    for (auto _ : state) {
-        auto log = importOnce(file);
-        benchmark::DoNotOptimize(log->Count());
-        state.PauseTiming();
-        log.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kQsos);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+    bench::TimeImports(state, fixedFile(state.range(0) != 0), columns(), false, kQsos);
 }
 BENCHMARK(BM_FixedImport)->ArgName("errors")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_FixedExport(benchmark::State& state)
 {
     setUp();
-    auto log = importOnce(fixedFile(true));
+    auto log = bench::ImportOnce(fixedFile(true), columns(), false, kQsos);
     std::vector<const TQsoRecord*> all(log->Qsos().begin(), log->Qsos().end());
     const std::string out = (std::filesystem::temp_directory_path() / "korval-fixed-bench/export.txt").string();
     for (auto _ : state) {
