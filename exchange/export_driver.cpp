@@ -190,6 +190,14 @@ std::string LowerTag(std::string_view tag)
     return t;
 }
 
+// A kept QSL status says Y as the import reads it: the carriage returns of its line breaks are
+// none of the value's characters there ("\rYes" is a card received).
+bool keptSaysYes(std::string_view status)
+{
+    const std::size_t at = status.find_first_not_of('\r');
+    return at != std::string_view::npos && (status[at] == 'Y' || status[at] == 'y');
+}
+
 TExportViewProvider viewProvider;
 
 } // namespace
@@ -386,7 +394,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // file said nothing and the record still has no card.
     const bool received = q.HasFlag(qfQslReceived);
     const std::string_view* rcvd = keptValue("QSL_RCVD");
-    if (rcvd && !rcvd->empty() && ((*rcvd)[0] == 'Y' || (*rcvd)[0] == 'y') == received)
+    if (rcvd && !rcvd->empty() && keptSaysYes(*rcvd) == received)
         keptField("QSL_RCVD", *rcvd);
     else if (!(rcvd && rcvd->empty() && !received))
         line.Flag("qsl_rcvd", received);
@@ -394,7 +402,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The card sent: Y with its date, or as the file said it (N, Q, I, R) while none went out.
     const std::string_view* sent = keptValue("QSL_SENT");
     const std::string_view* sentDate = keptValue("QSLSDATE");
-    const bool sentYes = sent && !sent->empty() && ((*sent)[0] == 'Y' || (*sent)[0] == 'y');
+    const bool sentYes = sent && keptSaysYes(*sent);
     std::uint16_t fileDay = 0;
     if (q.QslSentDate != 0 && sent && !sent->empty() && !sentYes && sentDate && DayOfAdifDate(Trim(*sentDate), fileDay) &&
         fileDay == q.QslSentDate) {

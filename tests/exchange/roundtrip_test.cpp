@@ -532,6 +532,10 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>CW<freq:3>\x03`2<comment:11>Freq=14.303<eor>",
         // a comment whose first line reads as a frequency line, and a second line
         "<eoh>" + head + "<band:3>20m<mode:2>CW<comment:11>Freq=14\nabc<eor>",
+        // QSL statuses that begin with a carriage return before their "Y" (a card received, one sent)
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_rcvd:4>\rYes<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:4>\rYes<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:4>\rYes<qslsdate:8>20240105<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
