@@ -771,8 +771,11 @@ bool ImportADIFRecord(TImportContext& ctx)
             bm.ownMode = value;
             break;
         case tagAppKorvalErrors:
-            // Whole: a value cut at its limit may end in the middle of a UTF-8 character.
+            // Whole: a value cut at its limit may end in the middle of a UTF-8 character. The
+            // items lead the note on its first line: a line break in them is a blank there, as
+            // in the import's own items.
             ctx.FileErrors = localText(ctx, tag, tag.whole, converted);
+            std::replace(ctx.FileErrors.begin(), ctx.FileErrors.end(), '|', ' ');
             break;
         case tagBand: {
             const char* adif = AdifBandCanonical(value, &bm.band);

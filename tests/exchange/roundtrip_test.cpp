@@ -536,6 +536,9 @@ TEST_F(RoundTrip, WhateverTheFileTheFirstExportReadsBackToItself)
         "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_rcvd:4>\rYes<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:4>\rYes<eor>",
         "<eoh>" + head + "<band:3>20m<mode:2>CW<qsl_sent:4>\rYes<qslsdate:8>20240105<eor>",
+        // error items of an export with line breaks in them, and a bar, before this import's own
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<app_korval_errors:12>20\r\n<e>90\n<A<dxcc:3>20M<eor>",
+        "<eoh>" + head + "<band:3>20m<mode:2>CW<app_korval_errors:5>a|b c<comment:2>hi<eor>",
     };
     TCountyRecord aleutians{"AK013", "Aleutians East"};
     CountryDb.Counties->InsertRecord(aleutians.ToBytes().data());
