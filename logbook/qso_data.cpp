@@ -469,6 +469,8 @@ TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old)
     old->Kept = 0;
     Fields.DropChanged(*old, *rec);
     InsertQso(rec);
+    for (TQsoObserver* o : observers_)
+        o->QsoReplaced(old, rec);
     DeleteQso(old);
     return rec;
 }
@@ -523,6 +525,8 @@ int TQsoData::DeleteQsosIf(const std::function<bool(const TQsoRecord&)>& drop)
     if (gone.empty())
         return 0;
     std::sort(gone.begin(), gone.end(), std::less<TQsoRecord*>());
+    for (TQsoObserver* o : observers_)
+        o->QsosRemoving(gone);
     auto isGone = [&gone](TQsoRecord* r) { return std::binary_search(gone.begin(), gone.end(), r, std::less<TQsoRecord*>()); };
     auto sweep = [&isGone](TQsoPtrList& items) { items.erase(std::remove_if(items.begin(), items.end(), isGone), items.end()); };
     sweep(qsos_);
@@ -552,6 +556,9 @@ void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vecto
         return;
     std::vector<TQsoRecord*> gone(removed);
     std::sort(gone.begin(), gone.end(), std::less<TQsoRecord*>());
+    if (!gone.empty())
+        for (TQsoObserver* o : observers_)
+            o->QsosRemoving(gone);
     auto isGone = [&gone](TQsoRecord* r) { return std::binary_search(gone.begin(), gone.end(), r, std::less<TQsoRecord*>()); };
     // Each order: the added records, latest first, sorted stably (so that the later of two equal
     // ones stays in front), then merged with the order's own records ahead of their equals.
