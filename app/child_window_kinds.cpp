@@ -193,8 +193,11 @@ void OpenQsoReport(const TReportEntry& entry, TQSOForm* qso)
     TReportClass cls{};
     if (!ReportClassOfName(entry.reportClass, cls))
         throw std::logic_error(std::string("no report class ") + entry.reportClass);
-    // A submission marks the QSOs it submits.
-    if (OpenReport(cls, entry.argument, qso) && qso && ReportSubmits(cls, entry.argument))
+    // A submission marks the QSOs it submits: an edit of the QSO shown is settled first.
+    const bool submits = qso && ReportSubmits(cls, entry.argument);
+    if (submits && !qso->Entry().BeginLogChange())
+        return;
+    if (OpenReport(cls, entry.argument, qso) && submits)
         qso->LogChanged(false);
 }
 

@@ -740,6 +740,20 @@ void TMainForm::ShowLogCount()
         M_Nr->hide();
 }
 
+bool TMainForm::LogChanging()
+{
+    TQSOForm* qso = QsoForm();
+    return !qso || qsoLog_ != CurrentLog() || qso->Entry().BeginLogChange();
+}
+
+void TMainForm::RefreshQsoWindow()
+{
+    // The importer marked the log as it changed it.
+    if (TQSOForm* qso = QsoForm(); qso && qsoLog_ == CurrentLog())
+        qso->Entry().LogChanged(false, false);
+    ShowQsoWindow();
+}
+
 void TMainForm::ShowQsoWindow()
 {
     TQsoData* log = CurrentLog();
@@ -805,7 +819,7 @@ void TMainForm::ShowQsoWindow()
         QsoForm()->show();
     }
     if (log && QsoForm())
-        QsoForm()->setWindowTitle(Native(log->CaptionName()));
+        QsoForm()->RefreshCaption();
     ShowLogCount();
     if (log)
         Config.SetLastLogFile(log->FileName);
@@ -860,7 +874,7 @@ void TMainForm::SpotsFollowLog(bool full)
     if (!terminals_)
         return;
     TQSOForm* qso = QsoForm();
-    const TQsoRecord* current = qso ? qso->Entry().ViewAt(qso->Entry().CurrentIndex()) : nullptr;
+    const TQsoRecord* current = qso ? qso->Entry().CurrentQso() : nullptr;
     if (full || !current)
         terminals_->RecheckAllSpots();
     else

@@ -206,7 +206,8 @@ private:
     void BulkChange(bool running) override;
     void SetDiskPanel(const std::string& text) override;
     void ShowQsoWindow() override;
-    void RefreshQsoWindow() override { ShowQsoWindow(); }
+    bool LogChanging() override;
+    void RefreshQsoWindow() override;
 
     void FormCreate();
     // The primary screen's size and resolution are watched while the program runs.

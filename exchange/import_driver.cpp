@@ -669,7 +669,7 @@ TImportResult ImportFileInto(TQsoData& log, const std::string& fileName, const T
             ReadImportNoteFile(log, fileName, filter.NoteExt);
     }
     MessageDlg(result.Summary, TMsgDlgType::mtInformation, mbOK);
-    if (result.Count.Added > 0)
+    if (&log == CurrentLog())
         LogHooks().RefreshQsoWindow();
     return result;
 }
@@ -677,7 +677,7 @@ TImportResult ImportFileInto(TQsoData& log, const std::string& fileName, const T
 bool ImportFile(const std::string& fileName, const TFilterRecord& filter, bool isAdif)
 {
     TQsoData* log = CurrentLog();
-    if (!log)
+    if (!log || !LogHooks().LogChanging())
         return false;
     TImportResult r = ImportFileInto(*log, fileName, filter, isAdif, TImportSettings::FromConfig());
     return !r.Cancelled;
@@ -720,7 +720,7 @@ bool ReadImportNoteFile(TQsoData& log, const std::string& importFile, const std:
 long MergeKorvalLog(const std::string& fileName)
 {
     TQsoData* log = CurrentLog();
-    if (!log || fileName.empty())
+    if (!log || fileName.empty() || !LogHooks().LogChanging())
         return -1;
     int policy = dpAbort;
     if (log->Count() > 0 && !ImportQuestions().AskDupesImportPolicy(policy))

@@ -23,7 +23,12 @@ public:
     virtual void SetDiskPanel(const std::string& /*text*/) {}
     // A log was opened (new or loaded): create and show the QSO window.
     virtual void ShowQsoWindow() {}
-    // QSOs were merged into the open log: refresh the QSO window's view.
+    // QSOs of the open log are about to be imported or merged: an edit of the QSO the QSO
+    // window shows is saved or dropped first, as the operator answers. False: the change waits
+    // (a save that was wanted was refused).
+    virtual bool LogChanging() { return true; }
+    // QSOs were imported or merged into the open log: the QSO window shows the QSO it names
+    // where it now stands (or the one that took its place), its lists follow.
     virtual void RefreshQsoWindow() {}
     // The cluster spot list suspends its rechecks while a log loads.
     virtual void LogLoading(bool /*loading*/) {}

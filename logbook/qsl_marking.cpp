@@ -46,11 +46,6 @@ const TAwardStatusBlock* EntityOf(const TQsoRecord& q, int kind, const TQsoData&
     }
 }
 
-bool Shows(const TQsoEntry& e)
-{
-    return e.Log()->Count() > 0 && (e.EntryMode() == emIdle || e.EntryMode() == emBrowse) &&
-           e.ViewAt(e.CurrentIndex()) != nullptr;
-}
 
 } // namespace
 
@@ -81,8 +76,9 @@ std::vector<TAwardContribution> TQslMarking::AwardContributions(const TQsoRecord
 void TQslMarking::ConfirmQso(bool advance)
 {
     TQsoEntry& e = entry_;
-    if (!Shows(e))
+    if (!e.ShowsItsQso())
         return;
+    TQsoRecord& self = *e.ShownQso();
     const int action = Config.ConfirmLabelAction();
     if (!Config.ConfirmMarksQsl() && action <= 0) {
         // The factory setting: the key would save the QSO as it stands and move on, which looks
@@ -112,7 +108,7 @@ void TQslMarking::ConfirmQso(bool advance)
         set(fQslRoute, Config.ConfirmQslRoute());
         changed = true;
     } else if (labelPart && action == 2) {
-        if (e.ViewAt(e.CurrentIndex())->SeqPrtNr == 0) {
+        if (self.SeqPrtNr == 0) {
             set(fQslRoute, Config.ConfirmQslRoute());
             queue = true;
             changed = true;
@@ -139,12 +135,12 @@ void TQslMarking::ConfirmQso(bool advance)
         }
     }
     std::uint16_t number = 0, behind = 0;
-    if (queue && !PlaceInSequence(*e.ViewAt(e.CurrentIndex()), number, behind))
+    if (queue && !PlaceInSequence(self, number, behind))
         number = 0;
     if (!e.UpdateQso(number))
         return;
     if (number != 0) {
-        const TQsoRecord* saved = e.ViewAt(e.CurrentIndex());
+        const TQsoRecord* saved = e.ShownQso();
         if (behind != 0)
             for (TQsoRecord* q : log.Qsos())
                 if (q != saved && q->SeqPrtNr > behind)
@@ -217,7 +213,7 @@ void TQslMarking::Advance(bool advance)
 void TQslMarking::ConfirmSwl(bool advance)
 {
     TQsoEntry& e = entry_;
-    if (!Shows(e) || !InputQuery)
+    if (!InputQuery || !e.ShowsItsQso())
         return;
     std::string call;
     if (!InputQuery("Confirm for SWL", "SWL number", call))
@@ -227,7 +223,7 @@ void TQslMarking::ConfirmSwl(bool advance)
         MessageDlg("An SWL report needs the listener's call: nothing was confirmed", TMsgDlgType::mtWarning, mbOK);
         return;
     }
-    const TQsoRecord& q = *e.ViewAt(e.CurrentIndex());
+    const TQsoRecord& q = *e.ShownQso();
     TSwlRecord r;
     r.Call.assign(call);
     r.Date = q.Date;
@@ -259,7 +255,8 @@ void TQslMarking::SetLabelFlags(bool clear)
         filtered ? std::string(clear ? "Clear" : "Set") + " label field in QSOs matching filter?"
                  : std::string(clear ? "Clearing" : "Setting") +
                        " label fields and no QSO filter active!\rDo you want to proceed?";
-    if (MessageDlg(question, filtered ? TMsgDlgType::mtConfirmation : TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes)
+    if (!e.BeginLogChange() ||
+        MessageDlg(question, filtered ? TMsgDlgType::mtConfirmation : TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes)
         return;
     if (mode == emSearch) {
         e.CompileFilter();
@@ -292,7 +289,8 @@ void TQslMarking::SetLabelFlags(bool clear)
 
 void TQslMarking::ClearSequencedPrint()
 {
-    if (MessageDlg("Clear all sequenced print flags?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    if (!entry_.BeginLogChange() ||
+        MessageDlg("Clear all sequenced print flags?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     TQsoData& log = *entry_.Log();
     long n = 0;
@@ -323,15 +321,13 @@ bool TQslMarking::GotoQso(const TQsoRecord* qso)
         return false;
     if (e.mode_ != emIdle && e.mode_ != emBrowse)
         e.SetEntryMode(emIdle);
-    e.nav_.SetCurrentFromRecord(qso);
-    if (e.ViewAt(e.CurrentIndex()) != qso)
-        return false;
-    e.ShowCurrent();
-    return true;
+    return e.ShowQso(qso);
 }
 
 void TQslMarking::PrintLabels(int kind)
 {
+    if (!entry_.BeginLogChange())
+        return;
     TQsoData& log = *entry_.Log();
     if (kind == lkSwl) {
         for (int i = 0; i < static_cast<int>(log.Swl().size()); ++i)

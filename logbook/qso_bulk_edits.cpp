@@ -54,7 +54,7 @@ long TQsoBulkEdits::ForSelected(const char* caption, const std::function<bool(TQ
 void TQsoBulkEdits::DeleteQsos()
 {
     TQsoData& log = *entry_.Log();
-    if (log.Count() == 0 || !Sure("Deleting ", CountSelected()))
+    if (log.Count() == 0 || !entry_.BeginLogChange() || !Sure("Deleting ", CountSelected()))
         return;
     TProgressSink& progress = Progress();
     progress.Start("Deleting QSOs", log.Count());
@@ -68,7 +68,7 @@ void TQsoBulkEdits::DeleteQsos()
 
 void TQsoBulkEdits::SetConfirmed()
 {
-    if (entry_.Log()->Count() == 0 || !Sure("Confirming up to ", CountSelected()))
+    if (entry_.Log()->Count() == 0 || !entry_.BeginLogChange() || !Sure("Confirming up to ", CountSelected()))
         return;
     const long n = ForSelected("Confirming QSOs", [](TQsoRecord& q) {
         if (q.HasFlag(qfQslReceived))
@@ -83,7 +83,8 @@ void TQsoBulkEdits::SetConfirmed()
 
 void TQsoBulkEdits::SetQslDate()
 {
-    if (entry_.Log()->Count() == 0 || !Sure("Setting QSL Date for up to ", CountSelected()))
+    if (entry_.Log()->Count() == 0 || !entry_.BeginLogChange() ||
+        !Sure("Setting QSL Date for up to ", CountSelected()))
         return;
     const long n = ForSelected("Setting QSL dates", [](TQsoRecord& q) {
         if (q.QslSentDate != 0)
@@ -99,6 +100,8 @@ void TQsoBulkEdits::SetQslDate()
 void TQsoBulkEdits::SetUsaStates()
 {
     TQsoData& log = *entry_.Log();
+    if (!entry_.BeginLogChange())
+        return;
     const std::uint16_t usa = CountryOfCall("W1AW", UtcToday());
     // Country 0 is every QSO whose call the database does not know: taking those for American
     // would give strangers the states of whoever shares their call.

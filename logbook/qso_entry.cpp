@@ -520,11 +520,30 @@ int TQsoEntry::ReassignLaterQsos(const TQsoRecord& rec, const TQsoRecord* self)
     return lastReassigned_;
 }
 
+TQsoRecord* TQsoEntry::ShownQso() const
+{
+    if ((mode_ != emIdle && mode_ != emBrowse) || nav_.Moved())
+        return nullptr;
+    return nav_.Shown();
+}
+
+bool TQsoEntry::ShowsItsQso()
+{
+    if ((mode_ == emIdle || mode_ == emBrowse) && nav_.Moved()) {
+        // The QSO on the screen left the log behind the window: the QSO that took its place is
+        // shown, and the command waits for the operator to see it.
+        host_->Beep();
+        ShowWhereLeft();
+        return false;
+    }
+    return ShownQso() != nullptr;
+}
+
 bool TQsoEntry::UpdateQso(std::uint16_t sequence)
 {
-    TQsoRecord* old = ViewAt(CurrentIndex());
-    if (!old)
+    if (!ShowsItsQso())
         return false;
+    TQsoRecord* old = ShownQso();
     if (RefuseUnreadable() || !ValidateEntry())
         return false;
     if (Fields.EverModified[fCall] && !CallEntered())
@@ -632,11 +651,9 @@ void TQsoEntry::ResetEntry()
 
 void TQsoEntry::Delete2Click()
 {
-    if (mode_ != emIdle && mode_ != emBrowse)
+    if (!ShowsItsQso())
         return;
-    TQsoRecord* rec = ViewAt(CurrentIndex());
-    if (!rec)
-        return;
+    TQsoRecord* rec = ShownQso();
     if (MessageDlg("Delete current QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     const std::string call = rec->Call.str();
@@ -651,34 +668,50 @@ void TQsoEntry::Delete2Click()
 
 // ---- after changes to many QSOs ----
 
+bool TQsoEntry::BeginLogChange()
+{
+    // An entry of a new QSO or a search names no logged QSO: it stays as typed.
+    if (mode_ != emIdle && mode_ != emBrowse)
+        return true;
+    if (nav_.Moved()) {
+        ShowWhereLeft();
+        return true;
+    }
+    return AskSaveEdit();
+}
+
 void TQsoEntry::LogChanged(bool keepStatus, bool markModified)
 {
-    const bool showing = mode_ == emIdle || mode_ == emBrowse;
-    // The pointer lists are whole while their order is not: the shown QSO is still found here.
-    const TQsoRecord* shown = showing ? ViewAt(CurrentIndex()) : nullptr;
     log_->ReorderAfterEdits();
     if (!keepStatus)
         log_->MarkAwardStatusNotBuilt();
     if (markModified)
         log_->SetModified();
     host_->LogListChanged(true);
-    if (!showing)
+    if (mode_ != emIdle && mode_ != emBrowse) {
+        // The entry stays; the scroll bar's range follows the log.
+        if (mode_ == emSearch)
+            host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
         return;
-    if (shown)
-        nav_.SetCurrentFromRecord(shown);
+    }
     ShowWhereLeft();
 }
 
 void TQsoEntry::ShowWhereLeft()
 {
-    if (log_->Count() == 0) {
+    if (log_->Count() == 0 || !nav_.Shown()) {
         SetEntryMode(emOffline);
         nav_.Reset();
         NewEntry(true);
         return;
     }
-    if (CurrentIndex() >= ViewCount())
-        nav_.SetCurrent(ViewCount() - 1);
+    // A filter that no QSO passes any more is left: its "Filter Active" would stand over a QSO
+    // outside it.
+    if (mode_ == emBrowse && nav_.RecordState(CurrentIndex()) != rsShown) {
+        LeaveSearchItems();
+        SetEntryMode(emIdle);
+        host_->LogListChanged(true);
+    }
     ShowCurrent();
 }
 
@@ -687,9 +720,12 @@ void TQsoEntry::RefreshAfterSelection(bool selectionsChanged)
     log_->MarkAwardStatusNotBuilt();
     if (selectionsChanged)
         log_->SetModified();
-    nav_.SetCurrent(0);
-    if ((mode_ == emIdle || mode_ == emBrowse) && ViewCount() > 0 && nav_.MoveFirst())
-        ShowCurrent();
+    // The view starts again from its first QSO in the selection; with none in it, from its
+    // first QSO.
+    if (!nav_.MoveFirst())
+        nav_.SetCurrent(0);
+    if (mode_ == emIdle || mode_ == emBrowse)
+        ShowWhereLeft();
     host_->LogListChanged(true);
     Fields.Tell(kShowEntryState);  // the caption names the selection
 }
@@ -712,19 +748,17 @@ void TQsoEntry::SetEntryMode(int mode)
 
 void TQsoEntry::ShowCurrent()
 {
-    if (const TQsoRecord* r = ViewAt(CurrentIndex()))
+    if (const TQsoRecord* r = nav_.Shown())
         ShowRecord(*r);
+    nav_.ClearMoved();
     host_->ShowLogScrollBar(mode_ != emRealTime && mode_ != emOffline, std::max(0, log_->Count() - 1), CurrentIndex());
 }
 
 bool TQsoEntry::ShowQso(const TQsoRecord* rec)
 {
-    const int before = CurrentIndex();
-    nav_.SetCurrentFromRecord(rec);
-    if (!rec || ViewAt(CurrentIndex()) != rec) {
-        nav_.SetCurrent(before);
+    if (nav_.IndexOf(rec) < 0)
         return false;
-    }
+    nav_.SetCurrentFromRecord(rec);
     ShowCurrent();
     return true;
 }
@@ -982,9 +1016,7 @@ bool TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
     filter_.AddWpxAndModeGroup(expression, modeGroup);
     const int before = mode_;
     mode_ = emBrowse;  // the steps skip what the search hides
-    nav_.Remember();
-    nav_.SetCurrent(0);
-    if (!nav_.Step(true)) {
+    if (!nav_.MoveFirst()) {
         // Nothing to browse: the window stays in search mode showing the search as typed, to be
         // corrected and run again. Browsing here would show the search's fields over the QSO
         // shown before, and Enter would save them into it.
@@ -1039,15 +1071,39 @@ void TQsoEntry::CancelFilter()
     host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
 }
 
-void TQsoEntry::SetExternalFilter(std::function<bool(const TQsoRecord&)> filter)
+bool TQsoEntry::SetExternalFilter(std::function<bool(const TQsoRecord&)> filter)
 {
-    const bool on = static_cast<bool>(filter);
+    if (!filter) {
+        // Only the browse of the outside filter ends: an entry begun since, or a search of the
+        // operator's own, stays as it is.
+        const bool browsing = mode_ == emBrowse && filter_.HasOutsideFilter();
+        filter_.SetOutsideFilter(nullptr);
+        if (browsing) {
+            SetEntryMode(emIdle);
+            host_->LogListChanged(true);
+            host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
+        }
+        return true;
+    }
+    // A change of mode: the entry on the screen is finished first, as before any other.
+    if (!FinishEntry())
+        return false;
+    std::function<bool(const TQsoRecord&)> before = filter_.Search().OutsideFilter;
     filter_.SetOutsideFilter(std::move(filter));
-    SetEntryMode(on ? emBrowse : emIdle);
+    const int mode = mode_;
+    mode_ = emBrowse;  // the move skips what the filter hides
+    if (!nav_.MoveFirst()) {
+        filter_.SetOutsideFilter(std::move(before));
+        mode_ = mode;
+        return false;
+    }
+    mode_ = mode;
+    SetEntryMode(emBrowse);
+    ShowCurrent();
     host_->LogListChanged(true);
     // What the filter lets through is shown in the log list.
-    if (on)
-        host_->EnsureChildWindow(cwLogbook);
+    host_->EnsureChildWindow(cwLogbook);
+    return true;
 }
 
 void TQsoEntry::CheckOtherQsos(int kind)

@@ -53,7 +53,15 @@ public:
 
     TQsoData* Log() const { return log_; }
     int EntryMode() const { return mode_; }
+    // Where the QSO the window names stands in its view now.
     int CurrentIndex() const { return nav_.Current(); }
+    // The QSO the window names as its current one: the QSO it shows in modes 0 and 4, the one it
+    // comes back to after an entry or a search; null only for an empty log.
+    TQsoRecord* CurrentQso() const { return nav_.Shown(); }
+    // The logged QSO the window shows, which Update, Delete QSO and Confirm/Label act on: null
+    // while it shows an entry or a search, and while the QSO it showed has left the log and the
+    // QSO taken its place is not shown yet.
+    TQsoRecord* ShownQso() const;
     bool ClockFollows() const { return clockFollow_; }
     std::int32_t StoredTime() const { return storedTime_; }
     void SetRadio(TQsoRadio* radio) { radio_ = radio; }
@@ -128,8 +136,6 @@ public:
     void Next();
     void Previous();
     void NextSorted(bool forward);
-    // 1 when the move ran off the view (the previous index is restored).
-    int StepView(bool forward) { return nav_.Step(forward) ? 0 : 1; }
     // code: a TScrollCode of the log scroll bar; position: the thumb's, and where the view is after.
     void ScrollTo(int code, int& position);
     void ShowCurrent();
@@ -178,7 +184,10 @@ public:
     long CountSelected();
     void Count2Click();
     void CancelFilter();
-    void SetExternalFilter(std::function<bool(const TQsoRecord&)> filter);
+    // Browses the QSOs an outside filter passes, from the first of them, once the entry on the
+    // screen is finished; false (nothing changed) when the entry stays or no QSO passes. Null
+    // ends the browse of the outside filter, and only that.
+    bool SetExternalFilter(std::function<bool(const TQsoRecord&)> filter);
     void ClearSearch() { filter_.Clear(); }
     // "Check other QSOs" by a TOtherQsosKey; shows the best-placed QSO with the same key.
     void CheckOtherQsos(int kind);
@@ -216,11 +225,15 @@ public:
     void IotaExit() { validators_.IotaExit(); }
 
     // ---- after changes to many QSOs ----
-    // QSOs were changed in place (or deleted): the orders are sorted again where they fell out
-    // of step, the award status is rebuilt on its next use unless keepStatus (the change touched
-    // nothing it counts), the log views are refreshed, the log is marked modified (unless
-    // markModified is false: only what the log shows changed, as with another selection), and a
-    // shown logged QSO is shown again where it now stands.
+    // QSOs are about to change behind the window (an import, a merge, a bulk edit): an edit of
+    // the QSO shown is offered for saving first, as before a move. False when a save that was
+    // wanted was refused: the change waits. An entry of a new QSO or a search stays as it is.
+    bool BeginLogChange();
+    // QSOs were changed in place, added or deleted: the orders are sorted again where they fell
+    // out of step, the award status is rebuilt on its next use unless keepStatus (the change
+    // touched nothing it counts), the log views are refreshed, the log is marked modified
+    // (unless markModified is false), and the QSO the window names is shown again where it now
+    // stands, or the QSO that took its place when it left the log.
     void LogChanged(bool keepStatus, bool markModified = true);
 
 private:
@@ -229,6 +242,9 @@ private:
     friend class TQsoBulkEdits;
 
     bool Searching() const { return mode_ == emSearch; }
+    // A command on the QSO shown may act: false (the QSO that took the place of one that left
+    // the log shown instead) when there is none to act on.
+    bool ShowsItsQso();
     // Every change of the mode is shown.
     void SetEntryMode(int mode);
     // An unreadable date or time: the host is told which, and true is returned.

@@ -30,6 +30,7 @@ public:
     void AddWpxAndModeGroup(const std::string& wpxExpression, int modeGroup);
     // A filter of another window takes the place of the conditions; null removes it.
     void SetOutsideFilter(std::function<bool(const TQsoRecord&)> filter);
+    bool HasOutsideFilter() const { return static_cast<bool>(search_.OutsideFilter); }
     bool Matches(const TQsoRecord& rec, const TQsoData* log) const { return search_.Matches(rec, log); }
 
 private:

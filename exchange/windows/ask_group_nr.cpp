@@ -126,7 +126,7 @@ void TAskNewMode::OKBtnClick()
 
 void AskGroupNumber(TQSOForm* qso)
 {
-    if (!qso || qso->Entry().Log()->Count() == 0)
+    if (!qso || qso->Entry().Log()->Count() == 0 || !qso->Entry().BeginLogChange())
         return;
     TAskGroupNr dlg(qso);
     dlg.exec();
@@ -134,7 +134,7 @@ void AskGroupNumber(TQSOForm* qso)
 
 void AskNewMode(TQSOForm* qso)
 {
-    if (!qso || qso->Entry().Log()->Count() == 0)
+    if (!qso || qso->Entry().Log()->Count() == 0 || !qso->Entry().BeginLogChange())
         return;
     TAskNewMode dlg(qso);
     dlg.exec();

@@ -101,13 +101,14 @@ void TChangeQSL::DGDblClick(int col, int row)
     const TQsoData* log = qso_->Entry().Log();
     const int cls = row - 1, route = col;
     TQsoEntry& e = qso_->Entry();
-    e.SetExternalFilter([log, cls, route](const TQsoRecord& q) { return TQslRouting::InCell(*log, q, cls, route); });
-    e.First();
-    browsing_ = true;
+    if (e.SetExternalFilter([log, cls, route](const TQsoRecord& q) { return TQslRouting::InCell(*log, q, cls, route); }))
+        browsing_ = true;
 }
 
 void TChangeQSL::RunRework(long (TQslRouting::*rework)())
 {
+    if (qso_ && !qso_->Entry().BeginLogChange())
+        return;
     const long n = (routing_.*rework)();
     OvcMeter1->hide();
     Panel1->show();

@@ -126,7 +126,7 @@ void TElementsDialog::BtnOkClick()
 
 void EditGroupNames(TQSOForm* qso)
 {
-    if (!qso)
+    if (!qso || !qso->Entry().BeginLogChange())
         return;
     TElementsDialog dlg(qso->Entry().Log(), qso);
     if (dlg.exec() == QDialog::Accepted)

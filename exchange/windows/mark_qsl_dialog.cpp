@@ -156,7 +156,7 @@ void TMarkQSLDialog::OKBtnClick()
 
 void OpenMarkForQsl(TQSOForm* qso)
 {
-    if (!qso)
+    if (!qso || !qso->Entry().BeginLogChange())
         return;
     TMarkQSLDialog dlg(qso);
     dlg.exec();

@@ -69,7 +69,7 @@ void TSetFlags::OKBtnClick()
 
 void OpenSetFlags(TQSOForm* qso)
 {
-    if (!qso)
+    if (!qso || !qso->Entry().BeginLogChange())
         return;
     TSetFlags dlg(qso);
     dlg.exec();

@@ -468,17 +468,7 @@ void TQSOForm::ShowItem(int item)
         ApplyEnabled();
         break;
     case kShowEntryState: {
-        // The path as it is: file names differ by case here.
-        std::string title = entry_->Log()->CaptionName();
-        title += " sorted by ";
-        title += SortOrderNames[entry_->SortOrder()];
-        if (QAction* a = sortActions_[static_cast<std::size_t>(entry_->SortOrder())])
-            a->setChecked(true);
-        const TQsoSelection& sel = entry_->Log()->Selection;
-        if (sel.DateRange || sel.GroupFlag || sel.Bit(TQsoSelection::kQrpOnlyBit) ||
-            sel.Bit(TQsoSelection::kYlOnlyBit))
-            title += "  Selection: " + sel.Name.str();
-        setWindowTitle(Q(title));
+        RefreshCaption();
         // The function keys are the macros' only in real-time entry; entering it offers them.
         const int mode = entry_->EntryMode();
         if (mode != emRealTime) {
@@ -907,6 +897,20 @@ void TQSOForm::ReopenChildWindows()
 }
 
 void TQSOForm::LogChanged(bool keepStatus) { entry_->LogChanged(keepStatus); }
+
+void TQSOForm::RefreshCaption()
+{
+    // The path as it is: file names differ by case here.
+    std::string title = entry_->Log()->CaptionName();
+    title += " sorted by ";
+    title += SortOrderNames[entry_->SortOrder()];
+    if (QAction* a = sortActions_[static_cast<std::size_t>(entry_->SortOrder())])
+        a->setChecked(true);
+    const TQsoSelection& sel = entry_->Log()->Selection;
+    if (sel.DateRange || sel.GroupFlag || sel.Bit(TQsoSelection::kQrpOnlyBit) || sel.Bit(TQsoSelection::kYlOnlyBit))
+        title += "  Selection: " + sel.Name.str();
+    setWindowTitle(Q(title));
+}
 
 bool TQSOForm::FormKeyDown(QKeyEvent* k)
 {

@@ -118,6 +118,9 @@ public:
     bool SpecialKeys() const { return specialKeys_; }
     // Many QSOs changed behind the window (award flags, labels).
     void LogChanged(bool keepStatus);
+    // The caption: the log's name, its order and any selection (after the log was saved under
+    // another name, say).
+    void RefreshCaption();
     // How often the window has beeped (a refused command or move).
     int BeepCount() const { return beeps_; }
 
