@@ -470,11 +470,13 @@ void TQSOForm::ShowItem(int item)
     case kShowEntryState: {
         RefreshCaption();
         // The function keys are the macros' only in real-time entry; entering it offers them.
+        // The next QSO passes through idle mode on its way back into real-time entry: while an
+        // operation of the window runs, the mode it ends in decides (RunEntryOperation).
         const int mode = entry_->EntryMode();
         if (mode != emRealTime) {
-            if (specialKeys_)
-                SetSpecialKeys(false);
             EnableCommand(cmSpecialKeys, false);
+            if (operations_ == 0)
+                SpecialKeysFollowMode();
         } else if (shownMode_ != emRealTime) {
             EnableCommand(cmSpecialKeys, true);
         }
@@ -532,7 +534,23 @@ void TQSOForm::PreviewSpot(const std::string& call, TDayNumber date)
     OnControlEvent([&] { entry_->PreviewCall(call, date); });
 }
 
-void TQSOForm::StartQsoFromSpot(const std::string& call, int mode, int band) { entry_->StartQsoFromSpot(call, mode, band); }
+void TQSOForm::StartQsoFromSpot(const std::string& call, int mode, int band, const std::function<void()>& beforeStart)
+{
+    RunEntryOperation([&] {
+        if (beforeStart) {
+            if (!entry_->FinishEntry())
+                return;
+            beforeStart();
+        }
+        entry_->StartQsoFromSpot(call, mode, band);
+    });
+}
+
+void TQSOForm::SpecialKeysFollowMode()
+{
+    if (specialKeys_ && entry_->EntryMode() != emRealTime)
+        SetSpecialKeys(false);
+}
 
 void TQSOForm::FieldExit(int field)
 {

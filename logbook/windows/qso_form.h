@@ -78,9 +78,12 @@ public:
     // entry may be left, the window shows it and takes the focus. False when it could not.
     bool ShowQso(const TQsoRecord* rec);
     // A spot shown in the empty real-time entry (its call's country and zone), and a real-time
-    // QSO started from a spot (call, mode and band).
+    // QSO started from a spot (call, mode and band). With beforeStart the entry is left first
+    // (the operator may be asked to save it) and beforeStart runs before the QSO starts (the spot
+    // window tunes the radio there); nothing runs when the entry stays.
     void PreviewSpot(const std::string& call, TDayNumber date);
-    void StartQsoFromSpot(const std::string& call, int mode, int band);
+    void StartQsoFromSpot(const std::string& call, int mode, int band,
+                          const std::function<void()>& beforeStart = {});
     // ---- commands ----
     using TCommand = TQsoCommand;
     using enum TQsoCommand;
@@ -228,6 +231,13 @@ private:
     // must not find its fields changed under it.
     template <typename Fn>
     void OnControlEvent(Fn fn);
+    // Runs an operation that may take the entry through other modes on its way (a command, a
+    // QSO started from a spot): the special keys follow the mode it ends in, not those it
+    // passes through.
+    template <typename Fn>
+    void RunEntryOperation(Fn&& fn);
+    // Special keys go off outside real-time entry.
+    void SpecialKeysFollowMode();
     void FieldExit(int field);
     void FieldEnter(int field);
 
@@ -250,6 +260,7 @@ private:
     } scrollBar_;
     bool specialKeys_ = false;
     int shownMode_ = -1;
+    int operations_ = 0;  // operations of RunEntryOperation under way
     int beeps_ = 0;
     bool ignoreMode_ = false;
     int showing_ = 0;  // the window is showing the engine's changes: no control event is the operator's
@@ -268,6 +279,21 @@ void TQSOForm::OnControlEvent(Fn fn)
 {
     if (showing_ || QuestionOpen())
         return;
+    fn();
+}
+
+template <typename Fn>
+void TQSOForm::RunEntryOperation(Fn&& fn)
+{
+    ++operations_;
+    struct TDone {
+        TQSOForm* form;
+        ~TDone()
+        {
+            if (--form->operations_ == 0)
+                form->SpecialKeysFollowMode();
+        }
+    } done{this};
     fn();
 }
 

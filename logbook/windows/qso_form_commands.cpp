@@ -162,7 +162,7 @@ void TQSOForm::BuildMenus()
 
 void TQSOForm::RunCommand(TQsoCommand c)
 {
-    Need(handlers_[c], c)();
+    RunEntryOperation(Need(handlers_[c], c));
 }
 
 void TQSOForm::SetCommandHandler(TQsoCommand c, std::function<void()> handler) { handlers_[c] = std::move(handler); }

@@ -828,7 +828,8 @@ void TPSK31Window::SendFunctionKey(int index)
     const TFunctionKeys keys = PskKeySet().load();
     TQSOForm* qso = QsoWindow();
     TQsoMacroContext context(qso ? &qso->Entry() : nullptr);
-    TypeText(FromWin1252(ExpandMacros(index, keys, false, context)));
+    // The PSK31 keys are written in lower case, and so are the calls they name.
+    TypeText(FromWin1252(ExpandMacros(index, keys, true, context)));
 }
 
 void TPSK31Window::UpdateCaption()

@@ -345,10 +345,7 @@ void TPutoutW::GrabSpot(bool tune)
         doTune();
         return;
     }
-    if (!qso->FinishEntry())
-        return;
-    doTune();
-    qso->StartQsoFromSpot(spot.call, spot.mode, spot.band);
+    qso->StartQsoFromSpot(spot.call, spot.mode, spot.band, doTune);
 }
 
 void TPutoutW::ReturnToLastFreq() { tuner_.ReturnToLastFreq(); }

@@ -611,29 +611,42 @@ TEST_F(WiringTest, ALineTypedBeforeConnectingSaysHowToConnect)
     EXPECT_EQ(told.texts()[0], TPacketW::NotConnectedText);
 }
 
-// The PSK31 window on a machine without the sound device: one error when it opens; Tx then says
-// that nothing is transmitted and its button does not stay down.
-TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
-{
+namespace {
+
+// The PSK31 sound device of the test's machine named as one that is missing, for as long as it lives.
+struct MissingPskDevice {
     const char* previous = std::getenv(PskDeviceVariable);
-    const std::string kept = previous ? previous : "";
-    setenv(PskDeviceVariable, "korval_no_such_sound_device", 1);
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() { had ? setenv(PskDeviceVariable, value.c_str(), 1) : unsetenv(PskDeviceVariable); }
-    } restore{previous != nullptr, kept};
-    auto form = Start();
-    ASSERT_NE(form->QsoForm(), nullptr);
-    ScopedMessageRecorder told;
-    form->QsoForm()->Action(TQSOForm::cmPsk31)->trigger();
+    std::string kept = previous ? previous : "";
+    MissingPskDevice() { setenv(PskDeviceVariable, "korval_no_such_sound_device", 1); }
+    ~MissingPskDevice() { previous ? setenv(PskDeviceVariable, kept.c_str(), 1) : unsetenv(PskDeviceVariable); }
+};
+
+// Window > PSK31 of the QSO window: the PSK31 window once it is shown, null when none came up.
+TPSK31Window* OpenPsk31(TQSOForm& qso)
+{
+    qso.Action(TQSOForm::cmPsk31)->trigger();
     TPSK31Window* psk = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<TPSK31Window*>(w); p && p->isVisible())
                 psk = p;
         return psk != nullptr;
-    }, 3000));
+    }, 3000);
+    return shown ? psk : nullptr;
+}
+
+} // namespace
+
+// The PSK31 window on a machine without the sound device: one error when it opens; Tx then says
+// that nothing is transmitted and its button does not stay down.
+TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
+{
+    MissingPskDevice missing;
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    ScopedMessageRecorder told;
+    TPSK31Window* psk = OpenPsk31(*form->QsoForm());
+    ASSERT_NE(psk, nullptr);
     Settle();
     ASSERT_EQ(told.texts().size(), 1u);
     EXPECT_EQ(told.texts()[0].rfind("Error starting the soundcard: ", 0), 0u) << told.texts()[0];
@@ -641,6 +654,27 @@ TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
     ASSERT_EQ(told.texts().size(), 2u);
     EXPECT_EQ(told.texts()[1].rfind(TPSK31Window::NoSoundCardText, 0), 0u) << told.texts()[1];
     EXPECT_FALSE(psk->TxBtn->isChecked());
+    psk->close();
+    Settle();
+}
+
+// The PSK31 window's function keys over the QSO window showing W1AW: F3 ("ReplCQ") types both
+// calls into the transmit text in lower case, as the PSK31 keys are written; the own call is the
+// one the setup holds.
+TEST_F(WiringTest, Psk31FunctionKeysWriteTheCallsInLowerCase)
+{
+    MissingPskDevice missing;
+    Config.SetOwnCall("DL1ABC");
+    WriteLog({Qso("W1AW", EncodeDayNumber(2020, 5, 1))});
+    auto form = Start();
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    ASSERT_EQ(qso->Field(fCall)->GetAsString(), "W1AW");
+    TPSK31Window* psk = OpenPsk31(*qso);
+    ASSERT_NE(psk, nullptr);
+    Settle();
+    QTest::keyClick(psk->TxBuf, Qt::Key_F3);
+    EXPECT_EQ(psk->TxBuf->toPlainText().toStdString(), "\n\nw1aw w1aw de dl1abc dl1abc dl1abc k\n");
     psk->close();
     Settle();
 }
