@@ -1,14 +1,21 @@
 // The QSO window driven by long random sequences of what an operator does (typing into its
 // fields, Tab, Enter, Escape, the function keys with their macros, searches and their Enter, an
 // export with Yes and with No, browsing, Update, Confirm, a spot clicked or double-clicked in the
-// spot window, the world map and the summaries opened, a second of the clock), its questions
-// answered at random in the program's own message boxes and pick lists. After every action:
+// spot window, the world map and the summaries opened, a second of the clock; ADIF imports and
+// log merges through the filter window with each answer to the duplicate question, selections
+// that some QSOs pass and one that none passes, a double-click in the QSL-routing window, Delete
+// QSO, Delete QSOs, Set Mode over the selection, another sort order), its questions answered at
+// random in the program's own message boxes and pick lists. After every action:
 //   (a) what the engine holds, which every reader outside the window reads, is what the
 //       controls show;
 //   (b) no QSO of the log changed unless the action was one that saves (posting, Update QSO, a
-//       save confirmed in a question, Confirm/Label, a macro with "%l");
+//       save confirmed in a question, Confirm/Label, a macro with "%l", an import, a merge, a
+//       delete, a change over the selection);
 //   (c) what a macro sent names the call the call field showed when its key was pressed, and
-//       "%l" logged that call.
+//       "%l" logged that call;
+//   (d) the QSO that Update, Delete QSO and Confirm/Label act on is the QSO the fields show
+//       (where the operator has not typed over them), a QSO of the log; in an entry or a search
+//       they act on none.
 //
 // ctest runs a few sequences from a fixed seed. Longer runs (scripts/fuzz.sh qso_window_model)
 // set KORVAL_QSO_MODEL_SEED (the first sequence's seed; each next one adds 1),
@@ -17,6 +24,12 @@
 // step as it starts (for a run that hangs).
 #include "base/string_utils.h"
 #include "exchange/export_driver.h"
+#include "exchange/windows/ask_group_nr.h"
+#include "exchange/windows/change_qsl.h"
+#include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
+#include "exchange/windows/set_dialog.h"
+#include "entry/windows/ovc_picture_field.h"
 #include "grids/windows/ovc_list_box.h"
 #include "logbook/configured_formats.h"
 #include "exchange/filter_record.h"
@@ -27,7 +40,9 @@
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +109,8 @@ private:
 struct QsoWindowModel : QsoWindowKeys {
     std::mt19937 rng;
     std::vector<std::string> done;  // the actions of the sequence so far
+    test::ScopedExchangeFiles files;
+    bool ownDialogs = false;  // an action answers its dialogs itself
 
     int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
     template <class T>
@@ -184,6 +201,102 @@ struct QsoWindowModel : QsoWindowKeys {
         EXPECT_EQ(macros.RstSentField(), qso->Field(fRsts)->GetEditString()) << where;
     }
 
+    // (d) The commands on the QSO shown act on the QSO the fields show.
+    void CheckCommandsReachTheQsoShown(const std::string& where)
+    {
+        TQsoEntry& e = qso->Entry();
+        const int mode = e.EntryMode();
+        const TQsoRecord* q = e.ShownQso();
+        if (mode != emIdle && mode != emBrowse) {
+            EXPECT_EQ(q, nullptr) << where << ": a command would reach a QSO while the window shows an entry";
+            return;
+        }
+        ASSERT_NE(q, nullptr) << where << ": the window shows a QSO that no command reaches";
+        const auto& qsos = CurrentLog()->Qsos();
+        ASSERT_NE(std::find(qsos.begin(), qsos.end(), q), qsos.end()) << where << ": not a QSO of the log";
+        EXPECT_EQ(e.ViewAt(e.CurrentIndex()), q) << where << ": the view's place is not the QSO's";
+        // Where the operator has not typed, the fields are the QSO's.
+        const TQsoFields& F = e.Fields;
+        const std::string call = q->Call.str();
+        auto untyped = [&F](int f) { return !F.EverModified[static_cast<std::size_t>(f)]; };
+        EXPECT_TRUE(!untyped(fCall) || UpperAscii(TrimSpaces(F.Text[fCall])) == call) << where << ": " << F.Text[fCall];
+        EXPECT_TRUE(!untyped(fDate) || F.Unreadable(fDate) || FieldDayNumber(F.Date) == q->Date) << where << ": " << call;
+        EXPECT_TRUE(!untyped(fTime) || F.Modified[fTime] || e.StoredTime() == q->Time) << where << ": " << call;
+        EXPECT_TRUE(!untyped(fBand) || F.Sel[fBand] == q->Band) << where << ": " << call;
+        EXPECT_TRUE(!untyped(fMode) || F.Sel[fMode] == q->Mode) << where << ": " << call;
+        EXPECT_TRUE(!untyped(fNote) || TrimSpaces(F.Text[fNote]) == NoteText(q->Note)) << where << ": " << call;
+    }
+
+    // ---- the windows around the QSO window ----
+
+    // File > Import/Export, the ADIF row: the work runs in the window, which is closed after it.
+    void InFilterWindow(const std::function<void(TPickIEFilter&)>& work)
+    {
+        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            work(w);
+            w.close();
+        });
+    }
+    // A command that asks about duplicates when the log holds QSOs, answered with the item of
+    // the policy (1 stop, 2 replace, 3 ignore) and OK.
+    void AnswerDuplicates(QAction* command, int item)
+    {
+        if (CurrentLog()->Count() == 0) {
+            command->trigger();
+            return;
+        }
+        test::WithModal<TAskDupesImport>([&] { command->trigger(); }, [item](TAskDupesImport& q) {
+            QTest::mouseClick(q.RG, Qt::LeftButton);
+            QTest::keyClick(q.RG, Qt::Key_Home);
+            for (int i = 1; i < item; ++i)
+                QTest::keyClick(q.RG, Qt::Key_Down);
+            if (q.RG->Dropped())
+                QTest::keyClick(q.RG, Qt::Key_Return);
+            QTest::mouseClick(q.Button1, Qt::LeftButton);
+        });
+    }
+    // What the imports and merges bring: a QSO the log has, one older and one newer than all.
+    void WriteExchangeFiles()
+    {
+        auto tag = [](const std::string& name, const std::string& value) {
+            return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+        };
+        auto record = [&tag](const char* call, const char* date, const char* time, const char* band, const char* mode) {
+            return tag("CALL", call) + tag("QSO_DATE", date) + tag("TIME_ON", time) + tag("BAND", band) +
+                   tag("MODE", mode) + "<EOR>\n";
+        };
+        test::WriteAll(home.file("model-in.adi"), "<EOH>\n" + record("W2BBB", "20200501", "0100", "20m", "SSB") +
+                                                      record("JA1XYZ", "20190101", "1200", "15m", "CW") +
+                                                      record("VK2DX", "20210101", "0800", "20m", "CW"));
+        TQsoData other(home.file("model-merge.kvl"));
+        TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
+        dl.Time = 7200;
+        TQsoRecord py = Qso("PY2AA", CountryNumberOfPrefix("PY"), 5, mdCW);
+        py.Date = EncodeDayNumber(2018, 3, 3);
+        other.InsertQso(new TQsoRecord(dl));
+        other.InsertQso(new TQsoRecord(py));
+        ASSERT_TRUE(WriteLogFile(other, true));
+    }
+    // Double-clicks a cell of a grid (row 1 the first data row).
+    static void DoubleClickCell(TMyGrid& grid, int col, int row)
+    {
+        int x = 0;
+        for (int c = 0; c < col; ++c)
+            x += grid.ColWidth(c) + grid.GridLineWidth;
+        const int pitch = grid.DefaultRowHeight + grid.GridLineWidth;
+        const QPoint at(x + grid.ColWidth(col) / 2, row * pitch + pitch / 2);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    }
+    static TChangeQSL* RoutingWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
+                return r;
+        return nullptr;
+    }
+
     // ---- one sequence ----
 
     void RunSequence(unsigned seed, int steps)
@@ -200,7 +313,11 @@ struct QsoWindowModel : QsoWindowKeys {
         Config.SetConfirmMarksQsl(Pick(2) == 0);
         Config.SetConfirmLabelAction(Pick(3));
         Config.SetConfirmNextAction(Pick(3));
+        test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
+        Config.SetUserLevel(3);
+        WriteExchangeFiles();
         TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "long path");
+        w2.Flags |= qfLabelToPrint;  // a QSO queued for its card, counted in the QSL routing
         TQsoRecord dl = Qso("DL1ABC", CountryNumberOfPrefix("DL"), 3, mdCW);
         dl.Time = 7200;
         TQsoRecord g = Qso("G3XYZ", CountryNumberOfPrefix("G"), 5, mdCW, "QRP");
@@ -214,7 +331,7 @@ struct QsoWindowModel : QsoWindowKeys {
         QTimer dialogs;
         QObject::connect(&dialogs, &QTimer::timeout, [&] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || qobject_cast<QMessageBox*>(d))
+            if (ownDialogs || !d || qobject_cast<QMessageBox*>(d))
                 return;
             if (auto* list = qobject_cast<TPicklist*>(d); list && Pick(2) == 0) {
                 QTest::keyClicks(list->ListBox1, Pick(2) ? "E" : "N");
@@ -239,7 +356,7 @@ struct QsoWindowModel : QsoWindowKeys {
             bool saves = false;
             int macroKey = 0;
             std::string what;
-            const int action = Pick(26);
+            const int action = Pick(34);
             if (std::getenv("KORVAL_QSO_MODEL_TRACE"))
                 std::cerr << "step " << step << " action " << action << "\n";
             switch (action) {
@@ -394,6 +511,111 @@ struct QsoWindowModel : QsoWindowKeys {
                 clock.Advance(1000);
                 driver.Fire();
                 break;
+            case 26:
+            case 27: {
+                // An ADIF import or a log merge through the filter window.
+                const bool merge = action == 27;
+                const int policy = 1 + Pick(3);
+                static const char* const policies[] = {"", "stop", "replace", "ignore"};
+                what = std::string(merge ? "merge" : "import") + " answering duplicates with " + policies[policy];
+                saves = true;
+                ownDialogs = true;
+                InFilterWindow([&](TPickIEFilter& w) {
+                    files.answers.push_back(home.file(merge ? "model-merge.kvl" : "model-in.adi"));
+                    AnswerDuplicates(merge ? w.MergeKorvallog1 : w.Import1, policy);
+                });
+                ownDialogs = false;
+                break;
+            }
+            case 28: {
+                // Log > Selection: back to every QSO, QSOs from a date on, or QRP QSOs (none).
+                const int kind = Pick(3);
+                static const char* const kinds[] = {"every QSO", "from 05/02/2020", "QRP only"};
+                what = std::string("selection of ") + kinds[kind];
+                saves = true;  // the entry is finished first
+                if (!qso->Action(TQSOForm::cmSelection)->isEnabled())
+                    break;
+                ownDialogs = true;
+                test::WithModal<TSetDialog>([&] { qso->Action(TQSOForm::cmSelection)->trigger(); }, [&](TSetDialog& d) {
+                    if (kind == 0) {
+                        QTest::mouseClick(d.F_SelectionName, Qt::LeftButton);
+                        QTest::keyClick(d.F_SelectionName, Qt::Key_Home);
+                        if (d.F_SelectionName->Dropped())
+                            QTest::keyClick(d.F_SelectionName, Qt::Key_Return);
+                    } else {
+                        QTest::mouseClick(d.AddButton, Qt::LeftButton);
+                        QCheckBox* box = kind == 1 ? d.F_DateActive : d.F_QRP;
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                        if (kind == 1) {
+                            QTest::mouseClick(d.F_DateStart, Qt::LeftButton);
+                            test::TypeOver(d.F_DateStart, "05/02/2020");
+                        }
+                        QTest::mouseClick(d.UpdateButton, Qt::LeftButton);
+                    }
+                    QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+                    if (d.isVisible())
+                        d.reject();
+                });
+                ownDialogs = false;
+                break;
+            }
+            case 29: {
+                // Labels > Change QSL Routing: a count cell double-clicked, or the window closed.
+                saves = true;  // the entry is finished first
+                if (TChangeQSL* open = RoutingWindow()) {
+                    what = "QSL routing window closed";
+                    open->close();
+                    break;
+                }
+                const int row = 1 + Pick(4), col = 1 + Pick(4);
+                what = "double-click in the QSL routing at " + std::to_string(row) + "/" + std::to_string(col);
+                qso->Action(TQSOForm::cmChangeQslRouting)->trigger();
+                Quick();
+                if (TChangeQSL* routing = RoutingWindow())
+                    DoubleClickCell(*routing->DG, col, row);
+                break;
+            }
+            case 30:
+                what = "Delete QSO";
+                saves = true;
+                qso->Action(TQSOForm::cmDelete)->trigger();
+                break;
+            case 31:
+                // Rarely: it may empty the log.
+                if (Pick(3) != 0) {
+                    what = "nothing";
+                    break;
+                }
+                what = "Delete QSOs";
+                saves = true;
+                qso->Action(TQSOForm::cmDeleteQsos)->trigger();
+                break;
+            case 32: {
+                static const char* const modes[] = {"SSB", "CW", "RTTY"};
+                const char* m = modes[Pick(3)];
+                what = std::string("Set Mode ") + m + " over the selection";
+                saves = true;
+                if (CurrentLog()->Count() == 0)
+                    break;
+                ownDialogs = true;
+                test::WithModal<TAskNewMode>([&] { qso->Action(TQSOForm::cmSetMode)->trigger(); }, [&](TAskNewMode& d) {
+                    QTest::mouseClick(d.F_Modex, Qt::LeftButton);
+                    QTest::keyClicks(d.F_Modex, m);
+                    if (d.F_Modex->Dropped())
+                        QTest::keyClick(d.F_Modex, Qt::Key_Return);
+                    QTest::mouseClick(Pick(4) ? d.OKBtn : d.CancelBtn, Qt::LeftButton);
+                    if (d.isVisible())
+                        d.reject();
+                });
+                ownDialogs = false;
+                break;
+            }
+            case 33: {
+                const int order = Pick(kSortOrderCount);
+                what = std::string("sorted by ") + SortOrderNames[order];
+                qso->SortAction(order)->trigger();
+                break;
+            }
             }
             qso->activateWindow();
             Quick();
@@ -402,6 +624,7 @@ struct QsoWindowModel : QsoWindowKeys {
             const std::string where = "step " + std::to_string(step) + " (" + what + ")";
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << where;
             CheckControlsShowTheEngine(where);
+            CheckCommandsReachTheQsoShown(where);
             saves = saves || answers.savedByAnswer;
             if (!saves) {
                 EXPECT_EQ(Snapshot(*CurrentLog()), before) << where << ": the log changed";
@@ -427,6 +650,8 @@ struct QsoWindowModel : QsoWindowKeys {
             }
         }
         dialogs.stop();
+        if (TChangeQSL* routing = RoutingWindow())
+            routing->close();
         TMorseKb::CloseWindow();
 
     }
