@@ -299,8 +299,8 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
     }
     r.Group = static_cast<std::uint8_t>(FieldTextToInt(T[fGroup]));
     TakeAwardFields(r);
-    std::string note = TrimSpaces(T[fNote]);
-    r.Note = NewNote(note);
+    // A note the operator typed loses its outer blanks; one shown as stored is kept as it is.
+    r.Note = NewNote(Fields.EverModified[fNote] ? TrimSpaces(T[fNote]) : T[fNote]);
 }
 
 void TQsoEntry::ShowRecord(const TQsoRecord& r)

@@ -868,5 +868,21 @@ TEST_F(OneCopyTest, UpdateKeepsTheQsoItSaved)
     EXPECT_EQ(entry_->EntryMode(), emBrowse);
 }
 
+// Saving a QSO keeps its note as stored unless the operator edited the note: the outer blanks an
+// import kept stay; a note typed loses them.
+TEST_F(OneCopyTest, ASaveKeepsANoteThatWasNotEdited)
+{
+    Post("DL1ABC", Day(2020, 5, 1), 3600);
+    SetQsoNote(*log_->At(0), " 73 from the park ");
+    entry_->EscapeKey();
+    ASSERT_EQ(entry_->Fields.Text[fNote], " 73 from the park ");
+    entry_->Fields.Edit(fRstr, "579");
+    ASSERT_TRUE(entry_->Update2Click());
+    EXPECT_EQ(NoteText(log_->At(0)->Note), " 73 from the park ");
+    entry_->Fields.Edit(fNote, " 73 from the lake ");
+    ASSERT_TRUE(entry_->Update2Click());
+    EXPECT_EQ(NoteText(log_->At(0)->Note), "73 from the lake");
+}
+
 } // namespace
 } // namespace korval
