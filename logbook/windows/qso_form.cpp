@@ -349,7 +349,8 @@ void TQSOForm::FieldEdited(int field)
         F.Edit(field, e->GetEditString());
         break;
     }
-    if (field == fCall && Config.LookupWhileTyping())
+    // What the window shows for the call follows the call as it is typed.
+    if (field == fCall)
         OnControlEvent([&] { entry_->CallChange(); });
 }
 
