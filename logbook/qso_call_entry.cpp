@@ -53,47 +53,71 @@ void TQsoCallEntry::MarkDirty(std::initializer_list<int> slots)
         host_.MarkChildDirty(s);
 }
 
-bool TQsoCallEntry::Entered()
+void TQsoCallEntry::FillFromCall(const std::string& call, const TQsoRecord& look)
 {
-    const std::string call = EnteredCall();
-    const bool valid = IsValidCall(call);
-    fields_.SetText(fCallNotes, log_.GetCallNote(call));
-    TQsoRecord look;
-    look.Call.assign(call);
-    look.Date = FieldDayNumber(fields_.Date);
-    QsoLookup().LookupCall(look);
-    fields_.SetSel(fValid, call.find("/MM") != std::string::npos ? ynNo : ynYes);
-    fields_.SetText(fQslMgr, GetQslManager(call, look.Date));
+    auto fill = [this](int field, const std::string& text) {
+        if (!fields_.EverModified[field])
+            fields_.SetText(field, text);
+    };
+    fill(fCallNotes, log_.GetCallNote(call));
+    fill(fQslMgr, GetQslManager(call, look.Date));
     std::string iota, county, grid;
     std::string state = StateAbbrev(look.State);
-    fields_.SetText(fZone, std::to_string(look.Zone));
+    bool yl = false;
     if (const TQsoRecord* last = LastQsoOfCall(log_, call)) {
         state = StateAbbrev(last->State);
         iota = last->Iota.str();
         grid = last->Grid.str();
         county = (last->State && last->County) ? CountyName(last->State, last->County) : std::string();
-        fields_.SetSel(fYl, last->HasFlag(qfYL) ? ynYes : ynNo);
+        yl = last->HasFlag(qfYL);
     }
     if (iota.empty() && look.Country) {
         TCountryRecord c;
         if (GetCountry(look.Country, c))
             iota = c.DefaultIota;
     }
-    fields_.SetText(fIota, iota);
-    fields_.SetText(fCnty, county);
-    fields_.SetText(fGrid, grid);
-    fields_.SetText(fState, state);
+    fill(fIota, iota);
+    fill(fCnty, county);
+    fill(fGrid, grid);
+    fill(fState, state);
+    // A YL flag carried from another call's QSO is not this call's.
+    if (!fields_.EverModified[fYl])
+        fields_.SetSel(fYl, yl ? ynYes : ynNo);
+    shownFor_ = call;
+}
+
+bool TQsoCallEntry::Entered()
+{
+    const std::string call = EnteredCall();
+    const bool valid = IsValidCall(call);
+    const TQsoRecord look = LookUpEntered();
+    fields_.SetSel(fValid, call.find("/MM") != std::string::npos ? ynNo : ynYes);
+    fields_.SetText(fZone, std::to_string(look.Zone));
+    FillFromCall(call, look);
     location_.ShowCountry(look.Country);
     location_.ShowHeading();
-    // What the lookup filled in is fresh; a time the operator typed stays his and is posted as
-    // typed (the call is often corrected after the time).
-    const bool timeTyped = fields_.Modified[fTime], timeEverTyped = fields_.EverModified[fTime];
-    fields_.ClearModified();
-    fields_.SetModified(fTime, timeTyped);
-    fields_.SetEverModified(fTime, timeEverTyped);
+    // What the lookup filled in is fresh: the exits run again only for what is edited from now
+    // on. What the operator typed stays marked as his, to be saved (or asked about) as typed; a
+    // time typed keeps its mark as well, and is posted as typed (the call is often corrected
+    // after the time).
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        if (f != fTime)
+            fields_.SetModified(f, false);
     MarkDirty({cwSameCall, cwWpxSummary, cwZoneSummary, cwIotaSummary, cwGridSummary, cwStateSummary, cwMasterCalls});
     host_.PostToMainForm(mfWorkedStatusChanged);
     return valid;
+}
+
+void TQsoCallEntry::Changed()
+{
+    const std::string call = EnteredCall();
+    if (call == shownFor_)
+        return;
+    const std::string grid = fields_.Text[fGrid], iota = fields_.Text[fIota];
+    FillFromCall(call, LookUpEntered());
+    // The heading goes by the grid or the island when there is one.
+    if (fields_.Text[fGrid] != grid || fields_.Text[fIota] != iota)
+        location_.ShowHeading();
 }
 
 void TQsoCallEntry::DateExit()

@@ -4,6 +4,7 @@
 // (state, county, IOTA, grid, YL), and the child windows that show them marked for refresh.
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "base/day_number.h"
 #include "logbook/qso_fields.h"
@@ -27,8 +28,16 @@ public:
     {
     }
 
-    // The fields of the entered call; true when the call is a valid one.
+    // The fields of the entered call; true when the call is a valid one. What the operator
+    // typed into the fields that come from the call stays his.
     bool Entered();
+    // The call was edited: the call's notes, its QSL manager and what its last QSO carried
+    // (state, county, IOTA, grid, YL) follow the call now typed at once, so that nothing shown
+    // for another call is sent or logged under this one; the country and zone follow when the
+    // field is left. What the operator typed into those fields stays.
+    void Changed();
+    // A QSO or an entry was shown: what the fields show belongs to its call.
+    void Shown(std::string_view call) { shownFor_.assign(call); }
     // The exits of the date, prefix and state fields: nothing unless the field was modified.
     void DateExit();
     void PrefixExit();
@@ -42,11 +51,15 @@ private:
     // The lookup of the entered call on the entered date.
     TQsoRecord LookUpEntered() const;
     void MarkDirty(std::initializer_list<int> slots);
+    // The fields that come from the call, for the call and its lookup; the fields the operator
+    // typed are left as he typed them.
+    void FillFromCall(const std::string& call, const TQsoRecord& look);
 
     TQsoFields& fields_;
     TQsoEntryHost& host_;
     const TQsoData& log_;
     TQsoLocation& location_;
+    std::string shownFor_;  // the call whose notes and carried values the fields show
 };
 
 } // namespace korval

@@ -299,8 +299,8 @@ void TQsoEntry::BuildRecord(TQsoRecord& r) const
     }
     r.Group = static_cast<std::uint8_t>(FieldTextToInt(T[fGroup]));
     TakeAwardFields(r);
-    std::string note = TrimSpaces(T[fNote]);
-    r.Note = NewNote(note);
+    // A note the operator typed loses its outer blanks; one shown as stored is kept as it is.
+    r.Note = NewNote(Fields.EverModified[fNote] ? TrimSpaces(T[fNote]) : T[fNote]);
 }
 
 void TQsoEntry::ShowRecord(const TQsoRecord& r)
@@ -344,6 +344,7 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetText(fNote, std::string(NoteText(r.Note)));
     Fields.SetText(fCallNotes, r.Call.empty() ? std::string() : log_->GetCallNote(r.Call.view()));
     Fields.SetText(fQslMgr, r.Call.empty() ? std::string() : GetQslManager(r.Call.view(), r.Date));
+    callEntry_.Shown(r.Call.view());
     FillAwardTypes(r.CustAwdId.str(), r.CustAwdVal.str());
     Fields.SetCallIsDupe(false);
     ShowHeading();
@@ -546,7 +547,8 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     TQsoRecord* old = ShownQso();
     if (RefuseUnreadable() || !ValidateEntry())
         return false;
-    if (Fields.EverModified[fCall] && !CallEntered())
+    // A call edited since it was last taken in is taken in now, as leaving the field would.
+    if (Fields.Modified[fCall] && !CallEntered())
         return false;
     if (!SettleRefusedFields())
         return false;
@@ -559,14 +561,13 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     if (!Fields.EverModified[fRstr] && ReportNotGiven(log_->Fields, *old, false))
         rec.RstRcvd = old->RstRcvd;
     rec.SeqPrtNr = sequence ? sequence : old->SeqPrtNr;
-    const std::string oldCall = old->Call.str();
     TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note
     log_->SetModified();
     LogHooks().BackupSoon();
     int moved = ReassignLaterQsos(*now, now);
     nav_.SetCurrentFromRecord(now);
-    if (oldCall != now->Call.view())
-        log_->DeleteUnworkedNote(oldCall);
+    // A corrected call leaves the old call's notes where they are: what the operator wrote of
+    // that station goes only with his doing (typed into the field, it becomes the new call's).
     const std::string call = now->Call.str();
     if (Fields.EverModified[fCallNotes])
         log_->SetCallNote(call, TrimSpaces(Fields.Text[fCallNotes]));
@@ -841,11 +842,15 @@ void TQsoEntry::ShowSerialNumber()
 
 void TQsoEntry::CallChange()
 {
+    if (mode_ == emSearch)
+        return;
     if (Config.LookupWhileTyping()) {
         Fields.SetModified(fCall, true);
         CallExit();
         Fields.SetModified(fCall, true);
+        return;
     }
+    callEntry_.Changed();
 }
 
 void TQsoEntry::CallExit()

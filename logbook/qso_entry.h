@@ -148,6 +148,8 @@ public:
     void ShowSerialNumber();
 
     // ---- callsign entry ----
+    // The operator edited the call: with lookup while typing the call is taken in at once, else
+    // the call's notes and what its last QSO carried follow it (the country when it is left).
     void CallChange();
     void CallExit();
     bool CallEntered();

@@ -62,7 +62,7 @@ const TSlotLayout kLayout[] = {
     {fCall, "Call", 0, 0, 1, 12},        {fDate, "Date", 0, 1, 1, 0},        {fTime, "Time", 0, 2, 1, 0},
     {fPrefix, "Prefix", 1, 0, 1, 5},     {fZone, "Zone", 1, 1, 1, 2},        {fMode, "Mode", 1, 2, 1, 0},
     {fBand, "Band", 1, 3, 1, 0},         {fRsts, "RST sent", 2, 0, 1, 3},   {fRstr, "RST rcvd", 2, 1, 1, 3},
-    {fRecvd, "Exchange", 2, 2, 1, 4},    {fCallNotes, "Call notes", 3, 0, 2, 80},
+    {fRecvd, "Exchange", 2, 2, 1, 4},    {fCallNotes, "Call notes", 3, 0, 2, 255},
     {fQslMgr, "QSL mgr", 3, 2, 1, 12},   {fGroup, "Group", 3, 3, 1, 3},   {fNote, "Note", 4, 0, 4, 255},      {fState, "State", 5, 0, 1, 2},
     {fCnty, "County", 5, 1, 1, 18},      {fGrid, "Grid", 5, 2, 1, 6},       {fIota, "IOTA", 5, 3, 1, 5},
     {fLabel, "Label", 6, 0, 1, 0},       {fQslDate, "QSL sent", 6, 1, 1, 0}, {fQslRoute, "QSL via", 6, 2, 1, 0},
@@ -349,7 +349,8 @@ void TQSOForm::FieldEdited(int field)
         F.Edit(field, e->GetEditString());
         break;
     }
-    if (field == fCall && Config.LookupWhileTyping())
+    // What the window shows for the call follows the call as it is typed.
+    if (field == fCall)
         OnControlEvent([&] { entry_->CallChange(); });
 }
 

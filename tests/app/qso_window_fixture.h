@@ -32,6 +32,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -138,14 +139,17 @@ struct QsoWindowKeys : ::testing::Test {
         q.Note = NewNote(note);
         return q;
     }
-    // The log the program opens at its start, and the program started on it (with params on
-    // its command line).
-    void Start(const std::vector<TQsoRecord>& qsos, std::vector<std::string> params = {})
+    // The log the program opens at its start (its QSOs and the callsign notes of their calls),
+    // and the program started on it (with params on its command line).
+    void Start(const std::vector<TQsoRecord>& qsos, std::vector<std::string> params = {},
+               const std::vector<std::pair<std::string, std::string>>& callNotes = {})
     {
         {
             TQsoData log(file);
             for (const TQsoRecord& q : qsos)
                 log.InsertQso(new TQsoRecord(q));
+            for (const auto& [call, note] : callNotes)
+                log.SetCallNote(call, note);
             ASSERT_TRUE(WriteLogFile(log, true));
         }
         Config.SetLastLogFile(file);

@@ -670,6 +670,7 @@ struct MirrorHost : RecordingHost {
     bool dupe = false, blank = false, band = true, mode = true, awdSel = false, awdVal = false;
     std::vector<std::string> awardItems;
     int answer = -1, picklists = 0, unreadable = -1, focused = -1;
+    int hasFocus = -1;  // the field the operator is in when he presses a key
 
     void FieldChanged(int item) override
     {
@@ -699,6 +700,7 @@ struct MirrorHost : RecordingHost {
     }
     void ReportUnreadable(int field) override { unreadable = field; }
     void FocusField(int field) override { focused = field; }
+    bool FieldHasFocus(int field) const override { return field == hasFocus; }
 };
 
 class OneCopyTest : public QsoEntryTest {
@@ -866,6 +868,66 @@ TEST_F(OneCopyTest, UpdateKeepsTheQsoItSaved)
     EXPECT_EQ(shown->RstRcvd, 579);
     EXPECT_EQ(entry_->Fields.Text[fRstr], "579");
     EXPECT_EQ(entry_->EntryMode(), emBrowse);
+}
+
+// What the entry shows of a call (its notes, its QSL manager, what its last QSO carried) follows
+// the call as it is corrected, before the field is left; what the operator typed stays. Enter in
+// the call field logs what was shown, and the notes typed become the logged call's.
+TEST_F(OneCopyTest, TheValuesOfACallFollowItsCorrectionExceptWhatWasTyped)
+{
+    Post("F5ABC", Day(2019, 1, 1), 3600);
+    log_->At(0)->Grid.assign("JN18");
+    log_->At(0)->Flags |= qfYL;
+    log_->SetCallNote("F5ABC", "Jean, Paris");
+    TypeCall("F5ABC");
+    const auto& F = entry_->Fields;
+    ASSERT_EQ(F.Text[fCallNotes], "Jean, Paris");
+    ASSERT_EQ(F.Text[fQslMgr], "DL1AAA");
+    ASSERT_EQ(F.Sel[fYl], ynYes);
+    entry_->Fields.Edit(fGrid, "JN19");
+
+    entry_->Fields.Edit(fCall, "F5ABD");
+    entry_->CallChange();
+    EXPECT_EQ(F.Text[fCallNotes], "");
+    EXPECT_EQ(F.Text[fQslMgr], "");
+    EXPECT_EQ(F.Sel[fYl], ynNo);
+    EXPECT_EQ(F.Text[fGrid], "JN19") << "typed";
+    ExpectTheViewShowsTheEngine("the call corrected");
+
+    entry_->Fields.Edit(fCallNotes, "Marie");
+    entry_->Fields.Edit(fCall, "F5ABC");
+    entry_->CallChange();
+    EXPECT_EQ(F.Text[fCallNotes], "Marie") << "typed";
+    EXPECT_EQ(F.Text[fQslMgr], "DL1AAA");
+    EXPECT_EQ(F.Sel[fYl], ynYes);
+
+    entry_->Fields.Edit(fCall, "F5ABE");
+    entry_->CallChange();
+    mirror_.hasFocus = fCall;
+    entry_->EnterKey();
+    ASSERT_EQ(log_->Count(), 2);
+    const TQsoRecord* logged = QsosOf("F5ABE").at(0);
+    EXPECT_EQ(logged->Grid.str(), "JN19");
+    EXPECT_FALSE(logged->HasFlag(qfYL));
+    EXPECT_EQ(logged->Country, log_->At(0)->Country) << "the call taken in at Enter";
+    EXPECT_EQ(log_->GetCallNote("F5ABE"), "Marie");
+    EXPECT_EQ(log_->GetCallNote("F5ABC"), "Jean, Paris");
+}
+
+// Saving a QSO keeps its note as stored unless the operator edited the note: the outer blanks an
+// import kept stay; a note typed loses them.
+TEST_F(OneCopyTest, ASaveKeepsANoteThatWasNotEdited)
+{
+    Post("DL1ABC", Day(2020, 5, 1), 3600);
+    SetQsoNote(*log_->At(0), " 73 from the park ");
+    entry_->EscapeKey();
+    ASSERT_EQ(entry_->Fields.Text[fNote], " 73 from the park ");
+    entry_->Fields.Edit(fRstr, "579");
+    ASSERT_TRUE(entry_->Update2Click());
+    EXPECT_EQ(NoteText(log_->At(0)->Note), " 73 from the park ");
+    entry_->Fields.Edit(fNote, " 73 from the lake ");
+    ASSERT_TRUE(entry_->Update2Click());
+    EXPECT_EQ(NoteText(log_->At(0)->Note), "73 from the lake");
 }
 
 } // namespace
