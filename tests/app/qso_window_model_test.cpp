@@ -110,7 +110,6 @@ struct QsoWindowModel : QsoWindowKeys {
     std::mt19937 rng;
     std::vector<std::string> done;  // the actions of the sequence so far
     test::ScopedExchangeFiles files;
-    bool ownDialogs = false;  // an action answers its dialogs itself
 
     int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
     template <class T>
@@ -220,7 +219,9 @@ struct QsoWindowModel : QsoWindowKeys {
         const std::string call = q->Call.str();
         auto untyped = [&F](int f) { return !F.EverModified[static_cast<std::size_t>(f)]; };
         EXPECT_TRUE(!untyped(fCall) || UpperAscii(TrimSpaces(F.Text[fCall])) == call) << where << ": " << F.Text[fCall];
-        EXPECT_TRUE(!untyped(fDate) || F.Unreadable(fDate) || FieldDayNumber(F.Date) == q->Date) << where << ": " << call;
+        // A time stepped over midnight steps the date with it.
+        EXPECT_TRUE(!untyped(fDate) || !untyped(fTime) || F.Unreadable(fDate) || FieldDayNumber(F.Date) == q->Date)
+            << where << ": " << call;
         EXPECT_TRUE(!untyped(fTime) || F.Modified[fTime] || e.StoredTime() == q->Time) << where << ": " << call;
         EXPECT_TRUE(!untyped(fBand) || F.Sel[fBand] == q->Band) << where << ": " << call;
         EXPECT_TRUE(!untyped(fMode) || F.Sel[fMode] == q->Mode) << where << ": " << call;
@@ -228,6 +229,28 @@ struct QsoWindowModel : QsoWindowKeys {
     }
 
     // ---- the windows around the QSO window ----
+
+    // Runs work on the modal window of type T that open may bring up: an entry or an edit the
+    // operator does not let go (a question answered Cancel) keeps it from coming.
+    template <class T>
+    static void IfModal(const std::function<void()>& open, const std::function<void(T&)>& work)
+    {
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done)
+                return;
+            if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                done = true;
+                work(*w);
+                if (w->isVisible())
+                    w->reject();
+            }
+        });
+        poll.start(5);
+        open();
+        poll.stop();
+    }
 
     // File > Import/Export, the ADIF row: the work runs in the window, which is closed after it.
     void InFilterWindow(const std::function<void(TPickIEFilter&)>& work)
@@ -246,7 +269,7 @@ struct QsoWindowModel : QsoWindowKeys {
             command->trigger();
             return;
         }
-        test::WithModal<TAskDupesImport>([&] { command->trigger(); }, [item](TAskDupesImport& q) {
+        IfModal<TAskDupesImport>([&] { command->trigger(); }, [item](TAskDupesImport& q) {
             QTest::mouseClick(q.RG, Qt::LeftButton);
             QTest::keyClick(q.RG, Qt::Key_Home);
             for (int i = 1; i < item; ++i)
@@ -331,7 +354,9 @@ struct QsoWindowModel : QsoWindowKeys {
         QTimer dialogs;
         QObject::connect(&dialogs, &QTimer::timeout, [&] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (ownDialogs || !d || qobject_cast<QMessageBox*>(d))
+            // The windows an action answers itself.
+            if (!d || qobject_cast<QMessageBox*>(d) || qobject_cast<TPickIEFilter*>(d) ||
+                qobject_cast<TAskDupesImport*>(d) || qobject_cast<TSetDialog*>(d) || qobject_cast<TAskNewMode*>(d))
                 return;
             if (auto* list = qobject_cast<TPicklist*>(d); list && Pick(2) == 0) {
                 QTest::keyClicks(list->ListBox1, Pick(2) ? "E" : "N");
@@ -519,12 +544,10 @@ struct QsoWindowModel : QsoWindowKeys {
                 static const char* const policies[] = {"", "stop", "replace", "ignore"};
                 what = std::string(merge ? "merge" : "import") + " answering duplicates with " + policies[policy];
                 saves = true;
-                ownDialogs = true;
                 InFilterWindow([&](TPickIEFilter& w) {
                     files.answers.push_back(home.file(merge ? "model-merge.kvl" : "model-in.adi"));
                     AnswerDuplicates(merge ? w.MergeKorvallog1 : w.Import1, policy);
                 });
-                ownDialogs = false;
                 break;
             }
             case 28: {
@@ -535,8 +558,7 @@ struct QsoWindowModel : QsoWindowKeys {
                 saves = true;  // the entry is finished first
                 if (!qso->Action(TQSOForm::cmSelection)->isEnabled())
                     break;
-                ownDialogs = true;
-                test::WithModal<TSetDialog>([&] { qso->Action(TQSOForm::cmSelection)->trigger(); }, [&](TSetDialog& d) {
+                IfModal<TSetDialog>([&] { qso->Action(TQSOForm::cmSelection)->trigger(); }, [&](TSetDialog& d) {
                     if (kind == 0) {
                         QTest::mouseClick(d.F_SelectionName, Qt::LeftButton);
                         QTest::keyClick(d.F_SelectionName, Qt::Key_Home);
@@ -553,10 +575,7 @@ struct QsoWindowModel : QsoWindowKeys {
                         QTest::mouseClick(d.UpdateButton, Qt::LeftButton);
                     }
                     QTest::mouseClick(d.BtnOk, Qt::LeftButton);
-                    if (d.isVisible())
-                        d.reject();
                 });
-                ownDialogs = false;
                 break;
             }
             case 29: {
@@ -597,17 +616,13 @@ struct QsoWindowModel : QsoWindowKeys {
                 saves = true;
                 if (CurrentLog()->Count() == 0)
                     break;
-                ownDialogs = true;
-                test::WithModal<TAskNewMode>([&] { qso->Action(TQSOForm::cmSetMode)->trigger(); }, [&](TAskNewMode& d) {
+                IfModal<TAskNewMode>([&] { qso->Action(TQSOForm::cmSetMode)->trigger(); }, [&](TAskNewMode& d) {
                     QTest::mouseClick(d.F_Modex, Qt::LeftButton);
                     QTest::keyClicks(d.F_Modex, m);
                     if (d.F_Modex->Dropped())
                         QTest::keyClick(d.F_Modex, Qt::Key_Return);
                     QTest::mouseClick(Pick(4) ? d.OKBtn : d.CancelBtn, Qt::LeftButton);
-                    if (d.isVisible())
-                        d.reject();
                 });
-                ownDialogs = false;
                 break;
             }
             case 33: {
