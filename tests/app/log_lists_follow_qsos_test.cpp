@@ -11,6 +11,7 @@
 #include "station/windows/packet_window.h"
 #include "tests/app/qso_window_fixture.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWindow>
 
@@ -225,4 +226,124 @@ INSTANTIATE_TEST_SUITE_P(Rows, SameCallRows,
                          ::testing::Values(LogListCase{"ThePickedRow", "K1AAA 20240310"},
                                            LogListCase{"AnotherRow", "K1AAA 20230601"},
                                            LogListCase{"ThePickedRowReplacedByTheImport", "K1AAA 20240310", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A spot line as the cluster sends it: 14 MHz CW, spotted by W3LPL at hhmm UTC.
+std::string SpotLine(const char* kHz, const char* call, const char* hhmm)
+{
+    std::string line = std::string("DX de W3LPL:     ") + kHz + "  " + call;
+    line.resize(39, ' ');
+    line += "CW up 2";
+    line.resize(70, ' ');
+    return line + hhmm + "Z";
+}
+
+// A command of the spot list's right-click menu, made on the row of a spot, and what it did.
+enum class SpotCommand { Delete, GrabOnly, Monitor };
+struct SpotCase {
+    const char* name;
+    SpotCommand command;
+    const char* rightClicked;
+};
+void PrintTo(const SpotCase& c, std::ostream* os) { *os << c.name; }
+
+struct SpotRows : LogListsFollowQsos, ::testing::WithParamInterface<SpotCase> {
+    // The program with its packet terminal in fake mode (a line typed there is a line from the
+    // cluster) and three spots from a file named on its command line, in time order.
+    TPutoutW* StartWithThreeSpots()
+    {
+        TPortSettings packet = Config.PacketPort();
+        packet.SetTerminalKind(2);
+        packet.SetComPort(9);
+        Config.SetPortSettings(0, packet);
+        test::WriteAll(home.file("spots.txt"), SpotLine("14021.0", "ZL7AA", "1100") + "\r\n" +
+                                                   SpotLine("14025.0", "VP8LP", "1110") + "\r\n" +
+                                                   SpotLine("14031.0", "3Y0XX", "1120") + "\r\n");
+        Start({}, {"/s", home.file("spots.txt"), "/F"});
+        TPutoutW* spots = form->Terminals() ? form->Terminals()->SpotWindow() : nullptr;
+        if (!spots)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                form->AppIdle();
+                return spots->List().spots().size() == 3;
+            },
+            5000));
+        return spots;
+    }
+    static std::string Highlighted(const TPutoutW& spots)
+    {
+        const TSpotRecord* s = spots.SpotAt(spots.Grid()->Row);
+        return s ? s->call : std::string("(none)");
+    }
+    static int RowOf(const TPutoutW& spots, const std::string& call)
+    {
+        for (int row = 1; spots.SpotAt(row); ++row)
+            if (spots.SpotAt(row)->call == call)
+                return row;
+        return 0;
+    }
+};
+
+} // namespace
+
+// Holding on, VP8LP picked, then a spot that sorts above it arrives: the highlight stays on VP8LP,
+// one row lower, and the command of the right-click menu acts on the spot of the row
+// right-clicked.
+TEST_P(SpotRows, ACommandActsOnTheRightClickedSpotWhileHolding)
+{
+    TPutoutW* spots = StartWithThreeSpots();
+    ASSERT_NE(spots, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(spots));
+    RightClickRow(spots->Grid(), 1, QStringLiteral("Toggle holding"));
+    ASSERT_TRUE(spots->holding());
+    ClickRow(spots->Grid(), RowOf(*spots, "VP8LP"));
+    ASSERT_EQ(Highlighted(*spots), "VP8LP");
+
+    TPacketW* packet = form->Terminals()->PacketWindow();
+    ASSERT_NE(packet, nullptr);
+    QTest::keyClicks(packet->Memo1, SpotLine("14023.0", "FT4YM", "1105").c_str());
+    QTest::keyClick(packet->Memo1, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            form->AppIdle();
+            return spots->List().spots().size() == 4;
+        },
+        5000));
+    ASSERT_EQ(RowOf(*spots, "VP8LP"), 3);
+    EXPECT_EQ(Highlighted(*spots), "VP8LP") << "the highlight stays on the spot picked";
+
+    const std::string target = GetParam().rightClicked;
+    const char* item = GetParam().command == SpotCommand::Delete     ? "Delete"
+                       : GetParam().command == SpotCommand::GrabOnly ? "Grab spot only"
+                                                                     : "Monitor";
+    RightClickRow(spots->Grid(), RowOf(*spots, target), QString::fromLatin1(item));
+    switch (GetParam().command) {
+    case SpotCommand::Delete:
+        EXPECT_EQ(RowOf(*spots, target), 0);
+        EXPECT_EQ(spots->List().spots().size(), 3u);
+        EXPECT_EQ(Highlighted(*spots), "3Y0XX") << "the spot now in its row";
+        break;
+    case SpotCommand::GrabOnly:
+        EXPECT_EQ(qso->Entry().Fields.Text[fCall], target);
+        break;
+    case SpotCommand::Monitor: {
+        // The first free scanner channel took the spot; no channel took another.
+        std::string monitored;
+        for (int n = 1; n <= ScannerChannelCount; ++n)
+            for (const char* call : {"ZL7AA", "FT4YM", "VP8LP", "3Y0XX"})
+                if (Config.ScannerChannel(n).Description.rfind(std::string(call) + " ", 0) == 0)
+                    monitored += call;
+        EXPECT_EQ(monitored, target);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SpotRows,
+                         ::testing::Values(SpotCase{"DeleteThePickedSpot", SpotCommand::Delete, "VP8LP"},
+                                           SpotCase{"GrabThePickedSpot", SpotCommand::GrabOnly, "VP8LP"},
+                                           SpotCase{"MonitorAnotherSpot", SpotCommand::Monitor, "3Y0XX"}),
                          [](const auto& info) { return std::string(info.param.name); });
