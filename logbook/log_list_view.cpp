@@ -62,6 +62,36 @@ int TLogListView::IndexOf(const TQsoRecord* rec) const
     return -1;
 }
 
+int TLogListView::FindAnywhere(const TQsoRecord* rec) const
+{
+    const int at = IndexOf(rec);
+    if (at >= 0 || !rec)
+        return at;
+    auto it = std::find(items_.begin(), items_.end(), rec);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void TLogListView::SetCurrent(TQsoRecord* rec)
+{
+    current_ = FindAnywhere(rec) >= 0 ? rec : At(0);
+}
+
+int TLogListView::CurrentIndex() const { return FindAnywhere(current_); }
+
+void TLogListView::SettleCurrent()
+{
+    // A QSO no longer in the view (the filter leaves it out now, or a bulk removal took it)
+    // gives its place to the one that now stands where it would, else to the last.
+    const TQsoRecord* place = current_ ? current_ : goneCurrent_ ? &*goneCurrent_ : nullptr;
+    if (items_.empty())
+        current_ = nullptr;
+    else if (!place)
+        current_ = items_.front();
+    else if (!current_ || IndexOf(current_) < 0)
+        current_ = At(std::min(static_cast<int>(LowerBound(items_, compare_, place)), Count() - 1));
+    goneCurrent_.reset();
+}
+
 bool TLogListView::SetSortOrder(int order)
 {
     const TCompareFunc compare = QsoOrderCompare(order);
@@ -254,8 +284,11 @@ void TLogListView::Sort()
 void TLogListView::Rebuild()
 {
     items_.clear();
-    if (!log_)
+    if (!log_) {
+        current_ = nullptr;
+        goneCurrent_.reset();
         return;
+    }
     // The logbook keeps the date and call orders itself: a view in either is taken from there
     // and needs no sorting.
     const TQsoPtrList& source = order_ == soCallsign ? log_->ByCall().Items() : log_->Qsos();
@@ -269,6 +302,7 @@ void TLogListView::Rebuild()
     }
     if (order_ != soDate && order_ != soCallsign)
         Sort();
+    SettleCurrent();
 }
 
 void TLogListView::QsoInserted(TQsoRecord* rec)
@@ -278,23 +312,44 @@ void TLogListView::QsoInserted(TQsoRecord* rec)
     // Before the records that compare equal, as the logbook inserts.
     const std::size_t at = LowerBound(items_, compare_, rec);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), rec);
+    // The current QSO was the last: the list goes on following the newest QSOs at its end.
+    const bool followEnd = at + 1 == items_.size() && at > 0 && items_[at - 1] == current_;
+    if (!current_ || followEnd)
+        current_ = rec;
     if (OnRowChanged)
         OnRowChanged(static_cast<int>(at), true);
 }
 
 void TLogListView::QsoDeleting(TQsoRecord* rec)
 {
-    int at = IndexOf(rec);
-    if (at < 0) {
-        // Not where its order puts it (a record changed in place): look everywhere.
-        auto it = std::find(items_.begin(), items_.end(), rec);
-        if (it == items_.end())
-            return;
-        at = static_cast<int>(it - items_.begin());
-    }
+    // Not where its order puts it (a record changed in place): looked for everywhere.
+    const int at = FindAnywhere(rec);
+    if (at < 0)
+        return;
     items_.erase(items_.begin() + at);
+    // The current QSO went: the one that now stands in its row, else the new last one.
+    if (rec == current_)
+        current_ = At(std::min(at, Count() - 1));
     if (OnRowChanged)
         OnRowChanged(at, false);
+}
+
+void TLogListView::QsoReplaced(TQsoRecord* old, TQsoRecord* rec)
+{
+    if (old == current_ && IndexOf(rec) >= 0)
+        current_ = rec;
+}
+
+void TLogListView::QsosRemoving(const std::vector<TQsoRecord*>& gone)
+{
+    if (!current_ || !std::binary_search(gone.begin(), gone.end(), current_, std::less<TQsoRecord*>()))
+        return;
+    // The current record is about to be freed. Its fields stay as the key of its place, so that
+    // once the view is rebuilt the QSO that then stands there (a QSO that replaced it, or the
+    // one after) becomes current.
+    goneCurrent_ = *current_;
+    goneCurrent_->Note = nullptr;
+    current_ = nullptr;
 }
 
 void TLogListView::QsosReset()
@@ -308,6 +363,8 @@ void TLogListView::LogGone()
 {
     log_ = nullptr;
     items_.clear();
+    current_ = nullptr;
+    goneCurrent_.reset();
     if (OnReset)
         OnReset();
 }

@@ -574,7 +574,12 @@ void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vecto
         items.swap(merged);
     };
     mergeInto(qsos_, CompareQsoByDate, [](TQsoPtrList& v) { SortByDate(v); });
-    mergeInto(byCall_->items_, CompareQsoByCall, [](TQsoPtrList& v) { SortByCall(v); });
+    // The call sort keeps the order of records of one call as it finds them: they are put in
+    // date order first, as the primary order gives them everywhere else.
+    mergeInto(byCall_->items_, CompareQsoByCall, [](TQsoPtrList& v) {
+        SortByDate(v);
+        SortByCall(v);
+    });
     for (auto& ix : indexes_) {
         const TCompareFunc c = ix->compare_;
         mergeInto(ix->items_, c, [c](TQsoPtrList& v) {

@@ -102,6 +102,18 @@ void TSameCallIndex::QsoDeleting(TQsoRecord* rec)
     going_ = nullptr;
 }
 
+void TSameCallIndex::QsoReplaced(TQsoRecord* old, TQsoRecord* rec)
+{
+    if (OnReplaced)
+        OnReplaced(old, rec);
+}
+
+void TSameCallIndex::QsosRemoving(const std::vector<TQsoRecord*>& gone)
+{
+    if (OnRemoving)
+        OnRemoving(gone);
+}
+
 void TSameCallIndex::QsosReset()
 {
     Build();

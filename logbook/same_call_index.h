@@ -32,10 +32,17 @@ public:
     // Told after a QSO came, and before a deleted one is freed (with its base call and the
     // record); after the whole log changed (empty base, no record).
     std::function<void(const std::string& base, const TQsoRecord* rec)> OnChanged;
+    // Passed on from the logbook for whoever names a QSO by its record: a saved edit's new record
+    // (told between the insertion of rec and the deletion of old), and the QSOs a bulk removal
+    // takes, still whole (sorted by address; the change as a whole follows).
+    std::function<void(TQsoRecord* old, TQsoRecord* rec)> OnReplaced;
+    std::function<void(const std::vector<TQsoRecord*>& gone)> OnRemoving;
 
     // TQsoObserver
     void QsoInserted(TQsoRecord* rec) override;
     void QsoDeleting(TQsoRecord* rec) override;
+    void QsoReplaced(TQsoRecord* old, TQsoRecord* rec) override;
+    void QsosRemoving(const std::vector<TQsoRecord*>& gone) override;
     void QsosReset() override;
     void LogGone() override;
 

@@ -175,10 +175,12 @@ bool TSpotList::AddSpot(TSpotRecord spot) {
         }
         bool existingLater = it->date > spot.date || (it->date == spot.date && it->time > spot.time);
         if (existingLater || SameReport(*it, spot)) return false;
+        lastReplaced_ = it->arrival;
         spots_.erase(it);
         replaced = true;
         break;
     }
+    if (!replaced) lastReplaced_ = -1;
     lastRemoved_ = 0;
     while (spots_.size() > static_cast<std::size_t>(settings_.capacity - 1)) {
         spots_.erase(spots_.begin());

@@ -74,6 +74,10 @@ public:
 
     const std::vector<TSpotRecord>& spots() const { return spots_; }
     std::size_t lastRemoved() const { return lastRemoved_; }
+    // The arrival number of the spot the last kept spot replaced (a newer report of the station
+    // on its band and mode), -1 when it replaced none; and of the last spot kept.
+    std::int32_t lastReplaced() const { return lastReplaced_; }
+    std::int32_t lastArrival() const { return arrival_; }
     bool modified() const { return modified_; }
 
     // The spot file. Load takes the newest spots up to the capacity. Save writes only a
@@ -102,6 +106,7 @@ private:
     std::vector<TSpotRecord> spots_;
     std::int32_t arrival_ = 0;
     std::size_t lastRemoved_ = 0;
+    std::int32_t lastReplaced_ = -1;
     bool modified_ = false;
 };
 

@@ -328,12 +328,16 @@ void TMyGrid::mouseMoveEvent(QMouseEvent* e)
 void TMyGrid::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
-    if (e->button() != Qt::LeftButton)
+    // A right-click makes its row the current one as a left click does, before the pop-up menu
+    // it opens acts on the current row.
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
         return;
     const QPoint pt = e->position().toPoint();
-    sizingCol_ = SizingColumnAt(pt);
-    if (sizingCol_ >= 0)
-        return;
+    if (e->button() == Qt::LeftButton) {
+        sizingCol_ = SizingColumnAt(pt);
+        if (sizingCol_ >= 0)
+            return;
+    }
     const int row = RowAt(pt.y());
     const int col = ColAt(pt.x());
     if (col >= 0 && col != Col) {

@@ -59,14 +59,17 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
     Print1->setEnabled(static_cast<bool>(PrintCommand));
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(DG->mapToGlobal(at)); });
+            [this](const QPoint& at) { PopupMenu1->exec(DG->viewport()->mapToGlobal(at)); });
+    // The row the operator moves to (a click, a right-click, a key) names its QSO.
+    DG->OnSelectCell = [this](TMyGrid*, int, int row) { view_.SetCurrent(QsoAt(row)); };
 
     view_.SetFilter([this](const TQsoRecord& r) {
         const TQsoData* log = view_.Log();
         return log && log->InSelection(r) && (!FilterActive() || owner_->Entry().MatchesSearch(r));
     });
-    view_.OnRowChanged = [this](int index, bool inserted) { RowChanged(index, inserted); };
-    view_.OnReset = [this] { ShowRows(std::max(1, DG->Row)); };
+    // A QSO came or went: the current row is where the current QSO now stands.
+    view_.OnRowChanged = [this](int, bool) { ShowCurrentRow(); };
+    view_.OnReset = [this] { ShowRows(); };
     // A change of mode, selection or search reaches the list as a full refresh; it is done once
     // the QSO window's work is over.
     connect(owner, &TQSOForm::logChanged, this, [this](bool full) {
@@ -105,10 +108,15 @@ void TLogbook::SetupColumns()
     DG->EndUpdate();
 }
 
-void TLogbook::ShowRows(int currentRow)
+void TLogbook::ShowCurrentRow()
 {
-    DG->SetRows(view_.Count() + 1, std::max(1, currentRow));
+    DG->SetRows(view_.Count() + 1, view_.CurrentIndex() + 1);
     DG->viewport()->update();
+}
+
+void TLogbook::ShowRows()
+{
+    ShowCurrentRow();
     UpdateCaption();
 }
 
@@ -116,35 +124,17 @@ void TLogbook::Rebuild()
 {
     rebuildPending_ = false;
     view_.Rebuild();
+    // The QSO window's QSO is the current one when the list shows it; else the list's own stays.
     const TQsoEntry& e = owner_->Entry();
-    const int at = view_.IndexOf(e.ViewAt(e.CurrentIndex()));
-    ShowRows(at >= 0 ? at + 1 : 1);
-}
-
-void TLogbook::RowChanged(int index, bool inserted)
-{
-    // The current row stays on its QSO; at the end of the list it follows new QSOs there.
-    const int row = index + 1;
-    const int rows = view_.Count() + 1;
-    int current = DG->Row;
-    if (inserted) {
-        const bool atEnd = current == rows - 2;
-        if (current >= row || (atEnd && row == rows - 1))
-            ++current;
-    } else if (current > row) {
-        --current;
-    }
-    DG->SetRows(rows, std::clamp(current, 1, std::max(1, rows - 1)));
-    DG->viewport()->update();
+    if (TQsoRecord* shown = e.ViewAt(e.CurrentIndex()); view_.IndexOf(shown) >= 0)
+        view_.SetCurrent(shown);
+    ShowRows();
 }
 
 void TLogbook::SetSortOrder(int order)
 {
-    const TQsoRecord* current = QsoAt(DG->Row);
-    if (!view_.SetSortOrder(order))
-        return;
-    const int at = view_.IndexOf(current);
-    ShowRows(at >= 0 ? at + 1 : 1);
+    if (view_.SetSortOrder(order))
+        ShowRows();
 }
 
 void TLogbook::SetReport(int index)
@@ -190,7 +180,10 @@ void TLogbook::Selectreport1Click()
 
 void TLogbook::GotoQSO1Click()
 {
-    if (TQsoRecord* q = QsoAt(DG->Row))
+    // The entry is finished first: saving it may replace the very QSO of the row.
+    if (!view_.Current() || !owner_->FinishEntry())
+        return;
+    if (TQsoRecord* q = view_.Current())
         owner_->ShowQso(q);
 }
 
@@ -198,7 +191,7 @@ void TLogbook::ConfirmRow(bool swl)
 {
     // An operator working through incoming cards finds the QSO in the list, confirms it and
     // is back in the QSO window.
-    if (ConfirmFromList(*owner_, QsoAt(DG->Row), swl))
+    if (view_.Current() && owner_->FinishEntry() && ConfirmFromList(*owner_, view_.Current(), swl))
         close();
 }
 

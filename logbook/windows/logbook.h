@@ -29,7 +29,8 @@ public:
 
     // The idle refresh: the view is built anew.
     void RefreshChild() override { Rebuild(); }
-    // Every QSO that passes, in the view's order; the QSO window's QSO becomes the current row.
+    // Every QSO that passes, in the view's order; the QSO window's QSO becomes the current row
+    // (the list's own current QSO stays when the QSO window's is not listed).
     void Rebuild();
     void SetSortOrder(int order);
     // Another report definition: its columns, then its sort order.
@@ -67,8 +68,9 @@ public:
 
 private:
     void SetupColumns();
-    void ShowRows(int currentRow);
-    void RowChanged(int index, bool inserted);
+    // The grid's rows and its current row, the row of the view's current QSO; with the caption.
+    void ShowRows();
+    void ShowCurrentRow();
     void UpdateCaption();
     bool FilterActive() const;
 

@@ -68,15 +68,46 @@ TSameCall::TSameCall(TQSOForm* owner) : TChildForm(owner, cwSameCall, psCall), o
     ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"), this, [this] { ConfirmRow(true); });
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(DG->mapToGlobal(at)); });
+            [this](const QPoint& at) { PopupMenu1->exec(DG->viewport()->mapToGlobal(at)); });
+    // The row the operator moves to (a click, a right-click, a key) names its QSO.
+    DG->OnSelectCell = [this](TMyGrid*, int, int row) { current_ = QsoAt(row); };
 
     // A QSO of the station shown came or went (or the log changed whole): the rows again.
     index_.OnChanged = [this](const std::string& base, const TQsoRecord* rec) {
-        if (base.empty() || base == base_ || std::find(rows_.begin(), rows_.end(), rec) != rows_.end()) {
-            rows_ = base_.empty() ? std::vector<TQsoRecord*>() : index_.QsosOf(base_);
-            ShowRows();
+        if (base.empty() || base == base_ || std::find(rows_.begin(), rows_.end(), rec) != rows_.end())
+            FollowLog();
+    };
+    // A saved edit of the current QSO: its new record, while it stays the station's.
+    index_.OnReplaced = [this](TQsoRecord* old, TQsoRecord* rec) {
+        if (old == current_ && TSameCallIndex::KeyOf(rec->Call.view()) == base_)
+            current_ = rec;
+    };
+    index_.OnRemoving = [this](const std::vector<TQsoRecord*>& gone) {
+        if (current_ && std::binary_search(gone.begin(), gone.end(), current_, std::less<TQsoRecord*>())) {
+            goneCurrent_ = *current_;
+            goneCurrent_->Note = nullptr;
+            current_ = nullptr;
         }
     };
+}
+
+void TSameCall::FollowLog()
+{
+    rows_ = base_.empty() ? std::vector<TQsoRecord*>() : index_.QsosOf(base_);
+    // Not among the rows now (deleted, still whole, or taken by a bulk removal): the row where it
+    // would stand in the by-call order.
+    const TQsoRecord* place = current_ ? current_ : goneCurrent_ ? &*goneCurrent_ : nullptr;
+    if (rows_.empty()) {
+        current_ = nullptr;
+    } else if (!place) {
+        current_ = rows_.front();
+    } else if (std::find(rows_.begin(), rows_.end(), current_) == rows_.end()) {
+        auto at = std::lower_bound(rows_.begin(), rows_.end(), place,
+                                   [](const TQsoRecord* a, const TQsoRecord* b) { return CompareQsoByCall(a, b) < 0; });
+        current_ = at == rows_.end() ? rows_.back() : *at;
+    }
+    goneCurrent_.reset();
+    ShowRows();
 }
 
 TQsoRecord* TSameCall::QsoAt(int row) const
@@ -89,6 +120,14 @@ void TSameCall::Refresh()
     base_ = TSameCallIndex::KeyOf(owner_->Entry().Fields.Text[fCall]);
     setWindowTitle(base_.empty() ? QStringLiteral("Other QSOs") : FromWin1252(base_));
     rows_ = base_.empty() ? std::vector<TQsoRecord*>() : index_.QsosOf(base_);
+    const TQsoEntry& e = owner_->Entry();
+    const bool adding = e.EntryMode() == emRealTime || e.EntryMode() == emOffline;
+    TQsoRecord* shown = adding ? nullptr : e.ViewAt(e.CurrentIndex());
+    auto listed = [this](const TQsoRecord* q) { return q && std::find(rows_.begin(), rows_.end(), q) != rows_.end(); };
+    if (listed(shown))
+        current_ = shown;
+    else if (!listed(current_))
+        current_ = rows_.empty() ? nullptr : rows_.front();
     ShowRows();
 }
 
@@ -96,17 +135,11 @@ void TSameCall::ShowRows()
 {
     const TQsoEntry& e = owner_->Entry();
     const bool adding = e.EntryMode() == emRealTime || e.EntryMode() == emOffline;
-    int current = 1;
-    if (!adding) {
-        const TQsoRecord* shown = e.ViewAt(e.CurrentIndex());
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (rows_[i] == shown)
-                current = static_cast<int>(i) + 1;
-    }
+    const auto at = std::find(rows_.begin(), rows_.end(), current_);
     // While the QSO window adds QSOs no row is its QSO, and none is marked.
     DG->RowSelect = !adding;
     DG->CellFrame = !adding;
-    DG->SetRows(QsoCount() + 1, current);
+    DG->SetRows(QsoCount() + 1, at == rows_.end() ? 1 : static_cast<int>(at - rows_.begin()) + 1);
     DG->viewport()->update();
 }
 
@@ -123,8 +156,11 @@ bool TSameCall::DupeRow(int row) const
 
 TQsoRecord* TSameCall::RowQsoToShow()
 {
-    TQsoRecord* q = QsoAt(DG->Row);
-    if (!q || !owner_->FinishEntry())
+    // The entry is finished first: saving it may replace the very QSO of the row.
+    if (!current_ || !owner_->FinishEntry())
+        return nullptr;
+    TQsoRecord* q = current_;
+    if (!q)
         return nullptr;
     const TQsoEntry& e = owner_->Entry();
     if (!e.Log()->InSelection(*q)) {

@@ -2,10 +2,13 @@
 // TSameCall: the child window of the QSO window that lists the other QSOs of the station being
 // entered: every QSO whose base call is that of the call field (W1XYZ, W1XYZ/P and DL/W1XYZ are
 // one station), in by-call order. The QSOs are grouped by base call once, and the logbook tells
-// the window of every QSO posted or deleted, so a refresh is one look-up.
+// the window of every QSO posted or deleted, so a refresh is one look-up. The QSO of the current
+// row is named by its record, so that the row follows it when the log's changes move it.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "logbook/qso_record.h"
 #include "logbook/same_call_index.h"
 #include "logbook/windows/child_form.h"
 
@@ -23,7 +26,8 @@ class TSameCall : public TChildForm {
 public:
     explicit TSameCall(TQSOForm* owner);
 
-    // The idle refresh: the QSOs of the call field's base call.
+    // The idle refresh: the QSOs of the call field's base call; the QSO window's QSO is the
+    // current one when it is listed.
     void RefreshChild() override { Refresh(); }
     void Refresh();
     const std::string& BaseCallShown() const { return base_; }
@@ -45,6 +49,9 @@ public:
 
 private:
     void ShowRows();
+    // The rows of the shown call again after the log changed: the current QSO keeps its row;
+    // when it went, the QSO that now stands where it stood (or the nearest) is current.
+    void FollowLog();
     // The row's QSO when the QSO window may show it (it asks to leave its entry first, and
     // a QSO outside the selection or the search is refused with its message); else null.
     TQsoRecord* RowQsoToShow();
@@ -52,6 +59,9 @@ private:
     TSameCallIndex index_;
     std::string base_;
     std::vector<TQsoRecord*> rows_;
+    TQsoRecord* current_ = nullptr;
+    // The fields of a current QSO a bulk removal took, until the rows are taken again.
+    std::optional<TQsoRecord> goneCurrent_;
 };
 
 } // namespace korval

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "entry/ovc_intl.h"
 #include "grids/windows/my_grid.h"
@@ -100,13 +101,15 @@ TPutoutW::TPutoutW(TPutoutEnv env, QWidget* parent)
         }
     };
     DG->OnClick = [this](TMyGrid*) { SpotToQso(); };
+    // The row the operator moves to (a click, a right-click, a key) names its spot.
+    DG->OnSelectCell = [this](TMyGrid*, int, int) { NoteCurrentSpot(); };
     DG->OnDblClick = [this](TMyGrid*) { GrabSpot(true); };
     lay->addWidget(DG);
 
     BuildMenu();
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popup_->exec(DG->mapToGlobal(at)); });
+            [this](const QPoint& at) { popup_->exec(DG->viewport()->mapToGlobal(at)); });
     resize(560, 200);
     UpdateCaption();
 }
@@ -219,7 +222,10 @@ void TPutoutW::showEvent(QShowEvent* e)
     for (int o = 0; o < 6; ++o)
         sortActions_[static_cast<std::size_t>(o)]->setChecked(o == list_.sortOrder());
     holding_ = list_.sortOrder() == spFrequency;
-    ShowSpots(0);
+    if (holding_)
+        ShowRow(1);
+    else
+        GoToNewestSpot();
     UpdateCaption();
     queue_.setPaused(false);
 }
@@ -255,51 +261,85 @@ const TSpotRecord* TPutoutW::SpotAt(int row) const
     return &list_.spots()[static_cast<std::size_t>(row - 1)];
 }
 
-const TSpotRecord* TPutoutW::CurrentSpot() const { return SpotAt(DG->Row); }
+const TSpotRecord* TPutoutW::CurrentSpot() const
+{
+    const int row = RowOfSpot(current_);
+    return row > 0 ? SpotAt(row) : nullptr;
+}
+
+int TPutoutW::RowOfSpot(std::int32_t arrival) const
+{
+    if (arrival < 0)
+        return 0;
+    const auto& spots = list_.spots();
+    for (std::size_t i = 0; i < spots.size(); ++i)
+        if (spots[i].arrival == arrival)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void TPutoutW::NoteCurrentSpot()
+{
+    const TSpotRecord* s = SpotAt(DG->Row);
+    current_ = s ? s->arrival : -1;
+}
+
+void TPutoutW::ShowRow(int row, int top)
+{
+    DG->SetRows(static_cast<int>(list_.spots().size()) + 1, row, top);
+    NoteCurrentSpot();
+    DG->viewport()->update();
+}
+
+void TPutoutW::GoToNewestSpot()
+{
+    ShowRow(INT_MAX, INT_MAX);
+    SpotToQso();
+}
 
 void TPutoutW::AddSpot(const TSpotRecord& spot)
 {
-    if (!list_.AddSpot(spot))
+    bool kept = false;
+    KeepingSelection([&] {
+        kept = list_.AddSpot(spot);
+        // A newer report of the station takes the place of the spot it replaced.
+        if (kept && current_ >= 0 && list_.lastReplaced() == current_)
+            current_ = list_.lastArrival();
+    });
+    if (!kept)
         return;
     LogHooks().RestartAutoSave();
-    ShowSpots(list_.lastRemoved());
-}
-
-// The grid after the list changed: one header row and a row a spot. While holding, the view
-// stays on the same spots; otherwise it goes to the newest row and shows it in the QSO window.
-void TPutoutW::ShowSpots(std::size_t removed)
-{
-    const int rows = static_cast<int>(list_.spots().size()) + 1;
-    if (holding_) {
-        const int shift = static_cast<int>(removed);
-        DG->SetRows(rows, std::max(1, DG->Row - shift), std::max(1, DG->TopRow - shift));
-    } else {
-        DG->SetRows(rows, INT_MAX, INT_MAX);
-        SpotToQso();
-    }
-    DG->viewport()->update();
-}
-
-void TPutoutW::SelectSpot(const TSpotRecord* keep)
-{
-    int row = DG->Row;
-    if (keep)
-        for (std::size_t i = 0; i < list_.spots().size(); ++i)
-            if (list_.spots()[i].arrival == keep->arrival) {
-                row = static_cast<int>(i) + 1;
-                break;
-            }
-    DG->SetRows(static_cast<int>(list_.spots().size()) + 1, row);
-    DG->viewport()->update();
+    // Not holding, the list goes to the newest spot and shows it in the QSO window.
+    if (!holding_)
+        GoToNewestSpot();
 }
 
 void TPutoutW::KeepingSelection(const std::function<void()>& change)
 {
-    std::optional<TSpotRecord> keep;
-    if (const TSpotRecord* s = CurrentSpot())
-        keep = *s;
+    // The current spot and the spots after it, in order: should the change take the current
+    // one, the first of them still listed stands where it stood.
+    const auto& spots = list_.spots();
+    const int oldRow = RowOfSpot(current_);
+    const int oldTop = DG->TopRow;
+    std::vector<std::int32_t> from;
+    for (std::size_t i = oldRow > 0 ? static_cast<std::size_t>(oldRow - 1) : spots.size(); i < spots.size(); ++i)
+        from.push_back(spots[i].arrival);
     change();
-    SelectSpot(keep ? &*keep : nullptr);
+    int row = RowOfSpot(current_);
+    if (row == 0 && oldRow > 0) {
+        std::unordered_map<std::int32_t, int> rowOf;
+        for (std::size_t i = 0; i < spots.size(); ++i)
+            rowOf.emplace(spots[i].arrival, static_cast<int>(i) + 1);
+        for (std::size_t i = 1; row == 0 && i < from.size(); ++i)
+            if (auto it = rowOf.find(from[i]); it != rowOf.end())
+                row = it->second;
+        if (row == 0)
+            row = static_cast<int>(spots.size());  // every spot from it on went: the last
+    } else if (row == 0) {
+        row = DG->Row;  // none was current (the list was empty)
+    }
+    // While holding, the view moves with the current spot, so that it stays on the same spots.
+    ShowRow(row, holding_ && oldRow > 0 ? std::max(1, oldTop + row - oldRow) : -1);
 }
 
 void TPutoutW::SpotToQso()
@@ -382,11 +422,11 @@ void TPutoutW::Monitor()
 
 void TPutoutW::DeleteSpot()
 {
-    if (!CurrentSpot())
+    const int row = RowOfSpot(current_);
+    if (row == 0)
         return;
-    list_.Delete(static_cast<std::size_t>(DG->Row - 1));
+    KeepingSelection([&] { list_.Delete(static_cast<std::size_t>(row - 1)); });
     LogHooks().RestartAutoSave();
-    SelectSpot(nullptr);
 }
 
 void TPutoutW::ClearAllSpots()
@@ -394,21 +434,21 @@ void TPutoutW::ClearAllSpots()
     list_.Clear();
     LogHooks().RestartAutoSave();
     SetHolding(false);
-    DG->SetRows(1, 0);
-    DG->viewport()->update();
+    ShowRow(0);
 }
 
 void TPutoutW::DeleteOldSpots()
 {
-    list_.DeleteOldSpots();
-    ShowSpots(0);
+    KeepingSelection([&] { list_.DeleteOldSpots(); });
+    if (!holding_)
+        GoToNewestSpot();
 }
 
 void TPutoutW::ToggleHolding()
 {
     SetHolding(!holding_);
     if (!holding_)
-        ShowSpots(0);
+        GoToNewestSpot();
 }
 
 void TPutoutW::SetSortOrder(int order)
@@ -438,7 +478,8 @@ void TPutoutW::RecheckAllSpots()
 
 void TPutoutW::SettingsChanged()
 {
-    ReadSettings();
+    // A smaller capacity takes spots at once: the current one stays, or the one in its place.
+    KeepingSelection([&] { ReadSettings(); });
     // Before the window is first shown the list is still to be read, with these settings.
     if (started_)
         RecheckAllSpots();

@@ -7,7 +7,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "station/log_spot_classifier.h"
@@ -101,13 +100,20 @@ protected:
 
 private:
     void BuildMenu();
-    void ShowSpots(std::size_t removed);
     void UpdateCaption();
     void SpotToQso();
-    void SelectSpot(const TSpotRecord* keep);
-    // Runs a change of the list; the spot selected before stays selected where it went.
+    // The grid's rows, the current one at row (and the top row at top, unless -1); the spot of
+    // the row becomes the current one.
+    void ShowRow(int row, int top = -1);
+    // The last row, shown in the QSO window.
+    void GoToNewestSpot();
+    // Runs a change of the list; the current spot stays current where the change put it, and
+    // one the change took gives its place to the spot that now stands where it stood.
     void KeepingSelection(const std::function<void()>& change);
     const TSpotRecord* CurrentSpot() const;
+    // The grid row of a spot by its arrival number; 0 when it is not listed.
+    int RowOfSpot(std::int32_t arrival) const;
+    void NoteCurrentSpot();
     void SetHolding(bool on);
 
     TPutoutEnv env_;
@@ -125,6 +131,9 @@ private:
     QAction* viewAnnouncements_ = nullptr;
     bool holding_ = false;
     bool started_ = false;
+    // The spot of the current row, named by its arrival number (-1: none), so that the row
+    // follows it when spots come, go or are sorted anew.
+    std::int32_t current_ = -1;
 };
 
 // "14,025.0": one decimal and thousands separators, as the grid shows frequencies.

@@ -145,6 +145,121 @@ TEST_F(LogListViewTest, ABulkInsertionRebuildsAndAFreedLogEmptiesTheView)
 
 namespace {
 
+TQsoRecord* Called(const TQsoData& log, const char* call)
+{
+    for (TQsoRecord* q : log.Qsos())
+        if (q->Call.view() == call)
+            return q;
+    return nullptr;
+}
+TQsoRecord* Made(const char* call, TDayNumber date)
+{
+    auto* q = new TQsoRecord;
+    q->Call.assign(call);
+    q->Date = date;
+    return q;
+}
+
+// A change of the log (or of the view's filter) after one QSO was made current, and the QSO
+// current after it. The log in date order: DL1AA F5XY OE1AA K1ABC DL2BB W1AW.
+struct CurrentCase {
+    const char* name;
+    const char* current;
+    void (*change)(TQsoData& log, TLogListView& view);
+    const char* after;
+};
+void PrintTo(const CurrentCase& c, std::ostream* os) { *os << c.name; }
+class LogListCurrent : public LogListViewTest, public ::testing::WithParamInterface<CurrentCase> {};
+
+} // namespace
+
+// The current QSO is named by its record: the changes that move it keep it current, and one that
+// takes it makes the QSO standing where it stood (or the nearest) current. A record freed while
+// still named would show here as a use after free.
+TEST_P(LogListCurrent, TheCurrentQsoStaysNamedByItsRecord)
+{
+    TLogListView view(&log_);
+    view.Rebuild();
+    view.SetCurrent(Called(log_, GetParam().current));
+    ASSERT_EQ(view.Current()->Call.view(), GetParam().current);
+    int resets = 0;
+    view.OnReset = [&] {
+        ++resets;
+        ASSERT_NE(view.Current(), nullptr);
+        EXPECT_EQ(view.Current()->Call.view(), GetParam().after) << "as the list is shown again";
+    };
+    GetParam().change(log_, view);
+    ASSERT_NE(view.Current(), nullptr);
+    EXPECT_EQ(view.Current()->Call.view(), GetParam().after);
+    EXPECT_EQ(view.At(view.CurrentIndex()), view.Current());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LogListCurrent,
+    ::testing::Values(
+        CurrentCase{"AQsoPostedBeforeIt", "K1ABC",
+                    [](TQsoData& log, TLogListView&) { log.InsertQso(Made("G0AAA", Day(2019, 6, 1))); }, "K1ABC"},
+        CurrentCase{"AnImportOfOlderQsos", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        log.BeginBulk(false, 2);
+                        log.BulkAdd(Made("G0AAA", Day(2019, 6, 1)));
+                        log.BulkAdd(Made("G0BBB", Day(2019, 6, 2)));
+                        log.EndBulk(false);
+                    },
+                    "K1ABC"},
+        CurrentCase{"ItsDeletion", "K1ABC", [](TQsoData& log, TLogListView&) { log.DeleteQso(Called(log, "K1ABC")); },
+                    "DL2BB"},
+        CurrentCase{"TheLastOnesDeletion", "W1AW", [](TQsoData& log, TLogListView&) { log.DeleteQso(Called(log, "W1AW")); },
+                    "DL2BB"},
+        CurrentCase{"ASavedEdit", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        TQsoRecord* old = Called(log, "K1ABC");
+                        TQsoRecord edited = *old;
+                        edited.Call.assign("K1ABD");
+                        old->Note = nullptr;
+                        log.ReplaceQso(edited, old);
+                    },
+                    "K1ABD"},
+        CurrentCase{"DeleteQsosTakingItAndTheNext", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        log.DeleteQsosIf([](const TQsoRecord& r) { return r.Call == "K1ABC" || r.Call == "DL2BB"; });
+                    },
+                    "W1AW"},
+        CurrentCase{"DeleteQsosTakingItAndAllAfter", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        log.DeleteQsosIf([](const TQsoRecord& r) { return r.Date >= Day(2020, 1, 4); });
+                    },
+                    "OE1AA"},
+        CurrentCase{"DeleteQsosTakingOthers", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        log.DeleteQsosIf([](const TQsoRecord& r) { return r.Call != "K1ABC" && r.Call != "W1AW"; });
+                    },
+                    "K1ABC"},
+        CurrentCase{"AMergeReplacingIt", "K1ABC",
+                    [](TQsoData& log, TLogListView&) {
+                        TQsoRecord* old = Called(log, "K1ABC");
+                        TQsoRecord* now = log.NewQsoRecord();
+                        *now = *old;
+                        now->Note = nullptr;
+                        now->Call.assign("K1ABX");
+                        log.MergeQsos({now}, {old});
+                    },
+                    "K1ABX"},
+        CurrentCase{"AQsoPostedAtTheEndWhileTheLastIsCurrent", "W1AW",
+                    [](TQsoData& log, TLogListView&) { log.InsertQso(Made("G0AAA", Day(2021, 6, 1))); }, "G0AAA"},
+        CurrentCase{"AQsoPostedAtTheEndWhileAnotherIsCurrent", "DL2BB",
+                    [](TQsoData& log, TLogListView&) { log.InsertQso(Made("G0AAA", Day(2021, 6, 1))); }, "DL2BB"},
+        CurrentCase{"AFilterThatLeavesItOut", "K1ABC",
+                    [](TQsoData&, TLogListView& view) {
+                        view.SetFilter([](const TQsoRecord& r) { return r.Call != "K1ABC"; });
+                        view.Rebuild();
+                    },
+                    "DL2BB"},
+        CurrentCase{"AnotherOrder", "K1ABC", [](TQsoData&, TLogListView& view) { view.SetSortOrder(soBand); },
+                    "K1ABC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
 // Every order over a log whose fields collide often: calls that begin alike, the longest calls,
 // a zero byte in a call and in a grid, equal dates and times, custom awards with and without
 // long names. The sorted view must agree with the order's compare from row to row.

@@ -311,6 +311,22 @@ TEST(QsoData, IotaAndGridBlocksCountBandCellsOnly)
     ExpectCells(*grid, {{Band(10, PHONE), 3, 0}, {Band(10, CW), 3, 1}, {Band(11, PHONE), 1, 1}}, "grid");
 }
 
+// A merge (an import into a log that has QSOs) keeps the call order, whatever order the file
+// gave the QSOs of one call in.
+TEST(QsoData, AMergeKeepsTheCallOrder)
+{
+    FakeLookup lookup;
+    TQsoData log;
+    log.InsertQso(NewQso("K1AB", 10, 100));
+    log.InsertQso(NewQso("DL1A", 10, 100));
+    log.MergeQsos({NewQso("K1AB", 5, 100), NewQso("K1AB", 20, 100), NewQso("DL1A", 30, 100), NewQso("K1AB", 1, 100)}, {});
+    ASSERT_EQ(log.ByCall().Count(), 6);
+    for (int i = 1; i < log.ByCall().Count(); ++i)
+        EXPECT_LT(CompareQsoByCall(log.ByCall().At(i - 1), log.ByCall().At(i)), 0) << "row " << i;
+    int at = -1;
+    EXPECT_TRUE(log.ByCall().Find(*log.At(log.Count() - 1), at)) << "the call order is searched";
+}
+
 TEST(QsoData, BulkLoadBuildsTheCallOrderOfAwkwardCalls)
 {
     // Calls that share their first eight characters, are longer than eight, hold a zero byte,

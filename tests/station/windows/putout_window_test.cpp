@@ -270,6 +270,33 @@ TEST_F(PutoutWindowTest, ClearingAndDeletingEmptyTheGrid)
     EXPECT_FALSE(w->holding());
 }
 
+// While holding, the selected spot stays selected: when the full list drops its first spot for a
+// new one, when a newer report of the station replaces it (the new report is selected), and when
+// it is deleted as the last spot (the spot before it is).
+TEST_F(PutoutWindowTest, WhileHoldingTheSelectedSpotStaysSelected)
+{
+    Config.SetSpotListCapacity(3);
+    auto w = Make();
+    w->show();
+    Feed(*w, {"DX de DL1ABC:    14021.0  ZL7AA        CW                             1100Z",
+              "DX de DL1ABC:    14025.0  VP8LP        CW                             1110Z"});
+    Item(*w, "Toggle holding")->trigger();
+    ASSERT_TRUE(w->holding());
+    w->Grid()->SelectRow(2);
+    auto selected = [&] { return Cell(*w, 1, w->Grid()->Row); };
+    ASSERT_EQ(selected(), "VP8LP");
+    Feed(*w, {"DX de DL1ABC:    14031.0  3Y0XX        CW                             1120Z",
+              "DX de DL1ABC:    14023.0  FT4YM        CW                             1105Z"});
+    ASSERT_EQ(Cell(*w, 1, 1), "FT4YM") << "ZL7AA made room";
+    EXPECT_EQ(selected(), "VP8LP");
+    Feed(*w, {"DX de DL1ABC:    14026.0  VP8LP        CW                             1130Z"});
+    ASSERT_EQ(w->List().spots().size(), 3u);
+    EXPECT_EQ(Cell(*w, 2, w->Grid()->Row), "11:30") << "the newer report of VP8LP";
+    Item(*w, "Delete")->trigger();
+    EXPECT_EQ(selected(), "3Y0XX");
+    EXPECT_EQ(w->Grid()->Row, 2);
+}
+
 // With a QSO window: a click shows the spot in the empty real-time entry, a grab starts the QSO.
 class PutoutWithQsoWindow : public QsoFormTest {};
 
