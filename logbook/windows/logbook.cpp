@@ -124,9 +124,10 @@ void TLogbook::Rebuild()
 {
     rebuildPending_ = false;
     view_.Rebuild();
-    // The QSO window's QSO is the current one when the list shows it; else the list's own stays.
-    const TQsoEntry& e = owner_->Entry();
-    if (TQsoRecord* shown = e.ViewAt(e.CurrentIndex()); view_.IndexOf(shown) >= 0)
+    // The QSO window's QSO, when it moved to another one, is the current one when the list shows
+    // it; else the list's own stays.
+    TQsoRecord* shown = owner_->Entry().CurrentQso();
+    if (followed_.MovedTo(shown) && view_.IndexOf(shown) >= 0)
         view_.SetCurrent(shown);
     ShowRows();
 }

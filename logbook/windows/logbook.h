@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "logbook/followed_qso.h"
 #include "logbook/log_list_view.h"
 #include "logbook/report_definitions.h"
 #include "logbook/windows/child_form.h"
@@ -76,6 +77,7 @@ private:
 
     TQSOForm* owner_;
     TLogListView view_;
+    TFollowedQso followed_;
     TReportDefinition def_;
     int report_ = 0;
     bool rebuildPending_ = false;

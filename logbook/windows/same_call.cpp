@@ -122,9 +122,9 @@ void TSameCall::Refresh()
     rows_ = base_.empty() ? std::vector<TQsoRecord*>() : index_.QsosOf(base_);
     const TQsoEntry& e = owner_->Entry();
     const bool adding = e.EntryMode() == emRealTime || e.EntryMode() == emOffline;
-    TQsoRecord* shown = adding ? nullptr : e.ViewAt(e.CurrentIndex());
+    TQsoRecord* shown = adding ? nullptr : e.CurrentQso();
     auto listed = [this](const TQsoRecord* q) { return q && std::find(rows_.begin(), rows_.end(), q) != rows_.end(); };
-    if (listed(shown))
+    if (followed_.MovedTo(shown) && listed(shown))
         current_ = shown;
     else if (!listed(current_))
         current_ = rows_.empty() ? nullptr : rows_.front();

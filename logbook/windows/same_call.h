@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "logbook/followed_qso.h"
 #include "logbook/qso_record.h"
 #include "logbook/same_call_index.h"
 #include "logbook/windows/child_form.h"
@@ -60,6 +61,7 @@ private:
     std::string base_;
     std::vector<TQsoRecord*> rows_;
     TQsoRecord* current_ = nullptr;
+    TFollowedQso followed_;
     // The fields of a current QSO a bulk removal took, until the rows are taken again.
     std::optional<TQsoRecord> goneCurrent_;
 };

@@ -4,7 +4,8 @@
 // spot window, the world map and the summaries opened, a second of the clock; ADIF imports and
 // log merges through the filter window with each answer to the duplicate question, selections
 // that some QSOs pass and one that none passes, a double-click in the QSL-routing window, Delete
-// QSO, Delete QSOs, Set Mode over the selection, another sort order), its questions answered at
+// QSO, Delete QSOs, Set Mode over the selection, another sort order, a click and a right-click
+// Confirm / Label in the log list and the same-call window), its questions answered at
 // random in the program's own message boxes and pick lists. After every action:
 //   (a) what the engine holds, which every reader outside the window reads, is what the
 //       controls show;
@@ -15,7 +16,9 @@
 //       "%l" logged that call;
 //   (d) the QSO that Update, Delete QSO and Confirm/Label act on is the QSO the fields show
 //       (where the operator has not typed over them), a QSO of the log; in an entry or a search
-//       they act on none.
+//       they act on none. Each list's Confirm / Label acts on the QSO of the row the operator
+//       pointed at: a row clicked is the list's current QSO, a right-click's Confirm / Label
+//       confirms the QSO of its row, and the list's current row is a QSO of the log.
 //
 // ctest runs a few sequences from a fixed seed. Longer runs (scripts/fuzz.sh qso_window_model)
 // set KORVAL_QSO_MODEL_SEED (the first sequence's seed; each next one adds 1),
@@ -35,6 +38,8 @@
 #include "exchange/filter_record.h"
 #include "logbook/qso_macro_context.h"
 #include "logbook/windows/child_windows.h"
+#include "logbook/windows/logbook.h"
+#include "logbook/windows/same_call.h"
 #include "logbook/windows/picklist.h"
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
@@ -312,6 +317,63 @@ struct QsoWindowModel : QsoWindowKeys {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
     }
+    // A QSO as the checks name it.
+    static std::string KeyOf(const TQsoRecord* q)
+    {
+        if (!q)
+            return "(none)";
+        return q->Call.str() + " " + std::to_string(q->Date) + " " + std::to_string(q->Time) + " " +
+               std::to_string(q->Band) + " " + std::to_string(q->Mode);
+    }
+    static QPoint RowPoint(TMyGrid* grid, int row) { return {8, grid->RowTop(row) + grid->DefaultRowHeight / 2}; }
+    // A right-click on a row as the window system delivers it, and Confirm / Label clicked in the
+    // menu it opens; false when the menu had no such item.
+    static bool RightClickConfirm(TMyGrid* grid, int row)
+    {
+        QWidget* window = grid->window();
+        window->raise();
+        window->activateWindow();
+        bool chosen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == "Confirm / Label" && a->isEnabled()) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        poll.start(5);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, RowPoint(grid, row)));
+        poll.stop();
+        return chosen;
+    }
+    // (d) for a list: its current row shows the QSO its commands act on, a QSO of the log.
+    template <class TList>
+    void CheckListRow(TList* list, TQsoRecord* current, const std::string& where)
+    {
+        if (!list || !list->isVisible() || list->DG->RowCount <= 1)
+            return;
+        EXPECT_EQ(list->QsoAt(list->DG->Row), current) << where << ": the list's row is not its QSO";
+        const auto& qsos = CurrentLog()->Qsos();
+        EXPECT_NE(std::find(qsos.begin(), qsos.end(), current), qsos.end()) << where << ": the list's QSO is not in the log";
+    }
+    static TLogbook* LogList()
+    {
+        TChildWindows* c = ChildWindowSlots();
+        return c ? qobject_cast<TLogbook*>(c->Window(cwLogbook)) : nullptr;
+    }
+    static TSameCall* SameCallList()
+    {
+        TChildWindows* c = ChildWindowSlots();
+        return c ? qobject_cast<TSameCall*>(c->Window(cwSameCall)) : nullptr;
+    }
+
     static TChangeQSL* RoutingWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -381,7 +443,9 @@ struct QsoWindowModel : QsoWindowKeys {
             bool saves = false;
             int macroKey = 0;
             std::string what;
-            const int action = Pick(34);
+            const int action = Pick(36);
+            std::string pointed;        // the QSO of the row a list's Confirm / Label was given
+            std::string clickedInList;  // the QSO of the row clicked in the log list
             if (std::getenv("KORVAL_QSO_MODEL_TRACE"))
                 std::cerr << "step " << step << " action " << action << "\n";
             switch (action) {
@@ -625,6 +689,35 @@ struct QsoWindowModel : QsoWindowKeys {
                 });
                 break;
             }
+            case 34:
+            case 35: {
+                // A row of the log list or the same-call window clicked, or right-clicked for
+                // Confirm / Label.
+                const bool logList = action == 34;
+                qso->Action(logList ? TQSOForm::cmLogbook : TQSOForm::cmSameCall)->trigger();
+                Quick();
+                form->AppIdle();
+                Quick();
+                TMyGrid* grid = logList ? (LogList() ? LogList()->DG : nullptr) : (SameCallList() ? SameCallList()->DG : nullptr);
+                what = std::string(logList ? "log list" : "same-call window") + " opened";
+                if (!grid || grid->RowCount <= 1)
+                    break;
+                const int row = 1 + Pick(grid->RowCount - 1);
+                TQsoRecord* q = logList ? LogList()->QsoAt(row) : SameCallList()->QsoAt(row);
+                if (Pick(2)) {
+                    what += ", row " + std::to_string(row) + " clicked";
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(grid, row));
+                    if (logList)
+                        clickedInList = KeyOf(q);
+                } else {
+                    what += ", row " + std::to_string(row) + " right-clicked, Confirm / Label";
+                    saves = true;
+                    pointed = KeyOf(q);
+                    if (!RightClickConfirm(grid, row))
+                        pointed.clear();
+                }
+                break;
+            }
             case 33: {
                 const int order = Pick(kSortOrderCount);
                 what = std::string("sorted by ") + SortOrderNames[order];
@@ -640,6 +733,23 @@ struct QsoWindowModel : QsoWindowKeys {
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << where;
             CheckControlsShowTheEngine(where);
             CheckCommandsReachTheQsoShown(where);
+            TLogbook* list = LogList();
+            CheckListRow(list, list ? list->View().Current() : nullptr, where);
+            if (list && list->isVisible() && !clickedInList.empty()) {
+                EXPECT_EQ(KeyOf(list->View().Current()), clickedInList) << where << ": the row clicked is not current";
+            }
+            if (TSameCall* same = SameCallList())
+                CheckListRow(same, same->QsoAt(same->DG->Row), where);
+            // A list's Confirm / Label that went through (its list closes) shows its row's QSO (an
+            // edit of that QSO saved first, when asked, may have changed what names it).
+            if (answers.savedByAnswer)
+                pointed.clear();
+            QWidget* pointedList = action == 34 ? static_cast<QWidget*>(LogList()) : static_cast<QWidget*>(SameCallList());
+            if (!pointed.empty() && !(pointedList && pointedList->isVisible())) {
+                const int m = qso->EntryMode();
+                EXPECT_TRUE(m == emIdle || m == emBrowse) << where;
+                EXPECT_EQ(KeyOf(qso->Entry().CurrentQso()), pointed) << where << ": another QSO than the row's was confirmed";
+            }
             saves = saves || answers.savedByAnswer;
             if (!saves) {
                 EXPECT_EQ(Snapshot(*CurrentLog()), before) << where << ": the log changed";
