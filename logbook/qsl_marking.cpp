@@ -10,6 +10,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry.h"
 #include "logbook/qso_lookup.h"
+#include "logbook/qso_watch.h"
 #include "platform/message_dlg.h"
 
 namespace korval {
@@ -317,11 +318,13 @@ void TQslMarking::ClearSwlLabels()
 bool TQslMarking::GotoQso(const TQsoRecord* qso)
 {
     TQsoEntry& e = entry_;
-    if (!qso || !e.FinishEntry())
+    // Finishing the entry may save an edit of this very QSO, which gives it a new record.
+    TQsoWatch watch(e.Log(), qso);
+    if (!qso || !e.FinishEntry() || !watch.Get())
         return false;
     if (e.mode_ != emIdle && e.mode_ != emBrowse)
         e.SetEntryMode(emIdle);
-    return e.ShowQso(qso);
+    return e.ShowQso(watch.Get());
 }
 
 void TQslMarking::PrintLabels(int kind)

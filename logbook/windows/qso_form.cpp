@@ -1,4 +1,5 @@
 #include "logbook/windows/qso_form.h"
+#include "logbook/qso_watch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -779,7 +780,9 @@ void TQSOForm::EditManagerAddress(bool startModified)
 
 bool TQSOForm::ShowQso(const TQsoRecord* rec)
 {
-    const bool shown = entry_->FinishEntry() && entry_->ShowQso(rec);
+    // Finishing the entry may save an edit of this very QSO, which gives it a new record.
+    TQsoWatch watch(entry_->Log(), rec);
+    const bool shown = entry_->FinishEntry() && watch.Get() && entry_->ShowQso(watch.Get());
     if (shown) {
         activateWindow();
         raise();

@@ -75,41 +75,6 @@ struct LogListsFollowQsos : test::QsoWindowKeys {
         form->AppIdle();
         Settle();
     }
-    static QPoint RowPoint(TMyGrid* grid, int row) { return {8, grid->RowTop(row) + grid->DefaultRowHeight / 2}; }
-    static void ClickRow(TMyGrid* grid, int row)
-    {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(grid, row));
-        Settle();
-    }
-    // A right-click on a row as the window system delivers it (the press, then the menu it opens),
-    // and the item named `choose` clicked in that menu.
-    static void RightClickRow(TMyGrid* grid, int row, const QString& choose)
-    {
-        QWidget* window = grid->window();
-        window->raise();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == choose && a->isEnabled()) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, RowPoint(grid, row)));
-        poll.stop();
-        Settle();
-        EXPECT_TRUE(chosen) << "no item " << choose.toStdString();
-    }
     // A QSO as the tests name it: its call and date ("K1AAA 20240110").
     static std::string Named(const TQsoRecord* q)
     {
@@ -181,7 +146,7 @@ TEST_P(LogListRows, ConfirmLabelActsOnTheRightClickedQsoAfterAnImport)
     ASSERT_EQ(RowOf(*list, "K3CCC 20240310"), 4);
     EXPECT_EQ(Highlighted(*list), "K3CCC 20240310") << "the highlight stays on the QSO picked";
 
-    RightClickRow(list->DG, RowOf(*list, GetParam().rightClicked), QStringLiteral("Confirm / Label"));
+    EXPECT_TRUE(RightClickRow(list->DG, RowOf(*list, GetParam().rightClicked), QStringLiteral("Confirm / Label")));
     ExpectOnlyConfirmed(GetParam().rightClicked);
 }
 
@@ -218,7 +183,7 @@ TEST_P(SameCallRows, ConfirmLabelActsOnTheRightClickedQsoAfterAnImport)
     ASSERT_EQ(RowOf(*same, "K1AAA 20240310"), 3);
     EXPECT_EQ(Highlighted(*same), "K1AAA 20240310") << "the highlight stays on the QSO picked";
 
-    RightClickRow(same->DG, RowOf(*same, GetParam().rightClicked), QStringLiteral("Confirm / Label"));
+    EXPECT_TRUE(RightClickRow(same->DG, RowOf(*same, GetParam().rightClicked), QStringLiteral("Confirm / Label")));
     ExpectOnlyConfirmed(GetParam().rightClicked);
 }
 
@@ -297,7 +262,7 @@ TEST_P(SpotRows, ACommandActsOnTheRightClickedSpotWhileHolding)
     TPutoutW* spots = StartWithThreeSpots();
     ASSERT_NE(spots, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(spots));
-    RightClickRow(spots->Grid(), 1, QStringLiteral("Toggle holding"));
+    EXPECT_TRUE(RightClickRow(spots->Grid(), 1, QStringLiteral("Toggle holding")));
     ASSERT_TRUE(spots->holding());
     ClickRow(spots->Grid(), RowOf(*spots, "VP8LP"));
     ASSERT_EQ(Highlighted(*spots), "VP8LP");
@@ -319,7 +284,7 @@ TEST_P(SpotRows, ACommandActsOnTheRightClickedSpotWhileHolding)
     const char* item = GetParam().command == SpotCommand::Delete     ? "Delete"
                        : GetParam().command == SpotCommand::GrabOnly ? "Grab spot only"
                                                                      : "Monitor";
-    RightClickRow(spots->Grid(), RowOf(*spots, target), QString::fromLatin1(item));
+    EXPECT_TRUE(RightClickRow(spots->Grid(), RowOf(*spots, target), QString::fromLatin1(item)));
     switch (GetParam().command) {
     case SpotCommand::Delete:
         EXPECT_EQ(RowOf(*spots, target), 0);

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <deque>
 #include <filesystem>
@@ -260,6 +261,43 @@ struct QsoWindowKeys : ::testing::Test {
         poll.stop();
         Settle();
         return items;
+    }
+    // Rows of a grid window (the log list, the same-call window, the spot window): a click, and a
+    // right-click as the window system delivers it (the press, then the menu it opens) with the
+    // item named `choose` clicked in that menu; false when the menu had no such item enabled.
+    static QPoint RowPoint(TMyGrid* grid, int row) { return {8, grid->RowTop(row) + grid->DefaultRowHeight / 2}; }
+    static void ClickRow(TMyGrid* grid, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(grid, row));
+        Settle();
+    }
+    static bool RightClickRow(TMyGrid* grid, int row, const QString& choose)
+    {
+        QWidget* window = grid->window();
+        window->raise();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        bool chosen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == choose && a->isEnabled()) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        poll.start(5);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, RowPoint(grid, row)));
+        poll.stop();
+        Settle();
+        return chosen;
     }
     // Clicks into a field and types over what it holds.
     void Type(int field, const char* text)

@@ -6,6 +6,8 @@
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
 #include "exchange/windows/set_dialog.h"
+#include "logbook/windows/child_windows.h"
+#include "logbook/windows/same_call.h"
 #include "logbook/windows/qso_commands.h"
 #include "tests/app/qso_window_fixture.h"
 
@@ -346,6 +348,41 @@ TEST_F(FollowsItsQso, DeleteInASearchShowsTheNextQsoOfTheSearch)
     EXPECT_EQ(Calls(*saved), (std::vector<std::string>{"DL1ABC", "G4XYZ", "W1AW"}));
     ASSERT_NE(Find(*saved, shown.c_str()), nullptr) << shown;
     EXPECT_EQ(NoteText(Find(*saved, shown.c_str())->Note), "last");
+}
+
+// An edit typed over the QSO shown, then Confirm / Label on that QSO's row in the same-call
+// window: asked whether to save the edit, No, and then Yes when asked again. The save gives the
+// QSO a new record; the confirmation goes to that record, and the edit is in it.
+TEST_F(FollowsItsQso, ConfirmingTheRowOfAnEditedQsoConfirmsItAsSaved)
+{
+    Config.SetConfirmMarksQsl(true);
+    Config.SetConfirmLabelAction(1);
+    Config.SetShowAwardQuestion(false);
+    Start({At("K1AAA", 10), At("W2XYZ", 11), At("K1AAA", 12)});
+    RealMessageBoxes boxes(mrOk);
+    ASSERT_EQ(Shown(), "K1AAA");
+    qso->Action(TQSOForm::cmSameCall)->trigger();
+    Settle();
+    form->AppIdle();
+    Settle();
+    auto* same = qobject_cast<TSameCall*>(ChildWindowSlots()->Window(cwSameCall));
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(same->QsoCount(), 2);
+    Type(fNote, "edited");
+    boxes.answer(mrNo);   // "Save the changes to this QSO?" as the list takes its row
+    boxes.answer(mrYes);  // and again as the QSO window goes to it
+    int row = 0;
+    for (int r = 1; r <= same->QsoCount(); ++r)
+        if (same->QsoAt(r)->Time == 12 * 3600)
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(RightClickRow(same->DG, row, "Confirm / Label"));
+    const auto saved = SavedLog();
+    for (const TQsoRecord* q : saved->Qsos()) {
+        const bool edited = q->Call.view() == "K1AAA" && q->Time == 12 * 3600;
+        EXPECT_EQ(NoteText(q->Note), edited ? "edited" : "") << q->Call.str() << " " << q->Time;
+        EXPECT_EQ(q->HasFlag(qfQslReceived), edited) << q->Call.str() << " " << q->Time;
+    }
 }
 
 } // namespace

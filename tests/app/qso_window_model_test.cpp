@@ -325,34 +325,6 @@ struct QsoWindowModel : QsoWindowKeys {
         return q->Call.str() + " " + std::to_string(q->Date) + " " + std::to_string(q->Time) + " " +
                std::to_string(q->Band) + " " + std::to_string(q->Mode);
     }
-    static QPoint RowPoint(TMyGrid* grid, int row) { return {8, grid->RowTop(row) + grid->DefaultRowHeight / 2}; }
-    // A right-click on a row as the window system delivers it, and Confirm / Label clicked in the
-    // menu it opens; false when the menu had no such item.
-    static bool RightClickConfirm(TMyGrid* grid, int row)
-    {
-        QWidget* window = grid->window();
-        window->raise();
-        window->activateWindow();
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == "Confirm / Label" && a->isEnabled()) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, RowPoint(grid, row)));
-        poll.stop();
-        return chosen;
-    }
     // (d) for a list: its current row shows the QSO its commands act on, a QSO of the log.
     template <class TList>
     void CheckListRow(TList* list, TQsoRecord* current, const std::string& where)
@@ -713,7 +685,7 @@ struct QsoWindowModel : QsoWindowKeys {
                     what += ", row " + std::to_string(row) + " right-clicked, Confirm / Label";
                     saves = true;
                     pointed = KeyOf(q);
-                    if (!RightClickConfirm(grid, row))
+                    if (!RightClickRow(grid, row, "Confirm / Label"))
                         pointed.clear();
                 }
                 break;
