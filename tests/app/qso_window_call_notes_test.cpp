@@ -16,28 +16,7 @@ using test::RealMessageBoxes;
 namespace {
 
 struct CallNotes : QsoWindowKeys {
-    // Clicks into the call field, selects its text with Ctrl+A and types over it.
-    void RetypeCall(const char* call)
-    {
-        QWidget* w = qso->Control(fCall);
-        QTest::mouseClick(w, Qt::LeftButton);
-        Settle(5);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, call);
-        Settle(5);
-    }
     std::string Shown(int field) { return qso->Field(field)->GetEditString(); }
-    // What the CW keyboard has queued for the transmitter since the last look.
-    static std::string Sent()
-    {
-        TMorseSender* sender = MorseSender();
-        if (!sender)
-            return "(no CW sender)";
-        const std::string text = sender->BufferText();
-        sender->ClearBuffer();
-        EXPECT_TRUE(QTest::qWaitFor([sender] { return sender->BufferText().empty(); }, 2000));
-        return text;
-    }
 };
 
 // The note an ADIF import makes of NAME, QTH and QSL_VIA (101 characters), and a note as long as

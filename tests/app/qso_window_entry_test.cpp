@@ -337,10 +337,7 @@ TEST_F(QsoWindowKeys, AFilterFromTheQslRoutingWindowOpensTheLogList)
 
     qso->Action(TQSOForm::cmChangeQslRouting)->trigger();
     Settle();
-    TChangeQSL* routing = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
-            routing = r;
+    TChangeQSL* routing = RoutingWindow();
     ASSERT_NE(routing, nullptr);
     TMyGrid* grid = routing->DG;
     int row = 0;

@@ -3,6 +3,8 @@
 // log of the test's QSOs, keys typed into the QSO window's fields, its questions answered in the
 // program's own message boxes, and the log saved and read back.
 #include "app/main_form.h"
+#include "exchange/windows/change_qsl.h"
+#include "station/morse_sender.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
 #include "grids/windows/my_grid.h"
@@ -32,6 +34,7 @@
 #include <QWindow>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <utility>
 #include <gtest/gtest.h>
@@ -229,14 +232,12 @@ struct QsoWindowKeys : ::testing::Test {
         QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
         Settle();
     }
-    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
-    // clicked (the menu is closed when there is none such).
-    QStringList RightClick(int field, const QString& choose = {})
+    // Runs open, which brings up a pop-up menu, and clicks the menu's item named `choose` (the
+    // menu is closed when it has no such item enabled); items gets the menu's items. True when
+    // the item was clicked.
+    static bool ChooseFromMenu(const std::function<void()>& open, const QString& choose, QStringList* items = nullptr)
     {
-        QWidget* w = qso->Control(field);
-        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
-            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
-        QStringList items;
+        bool chosen = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -245,21 +246,38 @@ struct QsoWindowKeys : ::testing::Test {
             poll.stop();
             QAction* pick = nullptr;
             for (QAction* a : menu->actions()) {
-                items << a->text();
-                if (a->text() == choose)
+                if (items)
+                    *items << a->text();
+                if (a->text() == choose && a->isEnabled())
                     pick = a;
             }
+            chosen = pick != nullptr;
             if (pick)
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
             else
                 menu->close();
         });
         poll.start(5);
-        const QPoint at = w->rect().center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &e);
+        open();
         poll.stop();
         Settle();
+        return chosen;
+    }
+    // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
+    // clicked (the menu is closed when there is none such).
+    QStringList RightClick(int field, const QString& choose = {})
+    {
+        QWidget* w = qso->Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+        QStringList items;
+        ChooseFromMenu(
+            [w] {
+                const QPoint at = w->rect().center();
+                QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+                QApplication::sendEvent(w, &e);
+            },
+            choose, &items);
         return items;
     }
     // Rows of a grid window (the log list, the same-call window, the spot window): a click, and a
@@ -278,26 +296,53 @@ struct QsoWindowKeys : ::testing::Test {
         window->activateWindow();
         if (!QTest::qWaitForWindowExposed(window))
             return false;
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == choose && a->isEnabled()) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, RowPoint(grid, row)));
-        poll.stop();
+        return ChooseFromMenu(
+            [&] {
+                QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                                  grid->viewport()->mapTo(window, RowPoint(grid, row)));
+            },
+            choose);
+    }
+    // Double-clicks a cell of a grid (row 1 the first data row, column 0 the first).
+    static void DoubleClickCell(TMyGrid& grid, int col, int row)
+    {
+        int x = 0;
+        for (int c = 0; c < col; ++c)
+            x += grid.ColWidth(c) + grid.GridLineWidth;
+        const int pitch = grid.DefaultRowHeight + grid.GridLineWidth;
+        const QPoint at(x + grid.ColWidth(col) / 2, row * pitch + pitch / 2);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
         Settle();
-        return chosen;
+    }
+    // Labels > Change QSL Routing as it is open; null when it is not.
+    static TChangeQSL* RoutingWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
+                return r;
+        return nullptr;
+    }
+    // Clicks into the call field, selects its text with Ctrl+A and types over it.
+    void RetypeCall(const char* call)
+    {
+        QWidget* w = qso->Control(fCall);
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, call);
+        Settle(5);
+    }
+    // What the CW keyboard has queued for the transmitter since the last look.
+    static std::string Sent()
+    {
+        TMorseSender* sender = MorseSender();
+        if (!sender)
+            return "(no CW sender)";
+        const std::string text = sender->BufferText();
+        sender->ClearBuffer();
+        EXPECT_TRUE(QTest::qWaitFor([sender] { return sender->BufferText().empty(); }, 2000));
+        return text;
     }
     // Clicks into a field and types over what it holds.
     void Type(int field, const char* text)

@@ -87,18 +87,6 @@ struct FollowsItsQso : QsoWindowKeys {
         std::sort(calls.begin(), calls.end());
         return calls;
     }
-    // Double-clicks a cell of a grid (row 1 the first data row, column 0 the first).
-    static void DoubleClickCell(TMyGrid& grid, int col, int row)
-    {
-        int x = 0;
-        for (int c = 0; c < col; ++c)
-            x += grid.ColWidth(c) + grid.GridLineWidth;
-        const int pitch = grid.DefaultRowHeight + grid.GridLineWidth;
-        const QPoint at(x + grid.ColWidth(col) / 2, row * pitch + pitch / 2);
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-        Settle();
-    }
 };
 
 enum class TChange { Import, Merge };
@@ -238,10 +226,7 @@ TEST_P(RoutingDoubleClick, FinishesTheEntryFirstAndBrowsesTheCell)
     }
     qso->Action(TQSOForm::cmChangeQslRouting)->trigger();
     Settle();
-    TChangeQSL* routing = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
-            routing = r;
+    TChangeQSL* routing = RoutingWindow();
     ASSERT_NE(routing, nullptr);
     // The cell that counts W1AW.
     int row = 0, col = 0;

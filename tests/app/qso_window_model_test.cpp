@@ -306,17 +306,6 @@ struct QsoWindowModel : QsoWindowKeys {
         other.InsertQso(new TQsoRecord(py));
         ASSERT_TRUE(WriteLogFile(other, true));
     }
-    // Double-clicks a cell of a grid (row 1 the first data row).
-    static void DoubleClickCell(TMyGrid& grid, int col, int row)
-    {
-        int x = 0;
-        for (int c = 0; c < col; ++c)
-            x += grid.ColWidth(c) + grid.GridLineWidth;
-        const int pitch = grid.DefaultRowHeight + grid.GridLineWidth;
-        const QPoint at(x + grid.ColWidth(col) / 2, row * pitch + pitch / 2);
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-    }
     // A QSO as the checks name it.
     static std::string KeyOf(const TQsoRecord* q)
     {
@@ -346,13 +335,6 @@ struct QsoWindowModel : QsoWindowKeys {
         return c ? qobject_cast<TSameCall*>(c->Window(cwSameCall)) : nullptr;
     }
 
-    static TChangeQSL* RoutingWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
-                return r;
-        return nullptr;
-    }
 
     // ---- one sequence ----
 

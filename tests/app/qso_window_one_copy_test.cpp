@@ -36,27 +36,6 @@ struct OneCopy : QsoWindowKeys {
         Settle();
         return calls;
     }
-    // Clicks into the call field, selects its text with Ctrl+A and types over it.
-    void RetypeCall(const char* call)
-    {
-        QWidget* w = qso->Control(fCall);
-        QTest::mouseClick(w, Qt::LeftButton);
-        Settle(5);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, call);
-        Settle(5);
-    }
-    // What the CW keyboard has queued for the transmitter since the last look.
-    static std::string Sent()
-    {
-        TMorseSender* sender = MorseSender();
-        if (!sender)
-            return "(no CW sender)";
-        const std::string text = sender->BufferText();
-        sender->ClearBuffer();
-        EXPECT_TRUE(QTest::qWaitFor([sender] { return sender->BufferText().empty(); }, 2000));
-        return text;
-    }
 };
 
 } // namespace
