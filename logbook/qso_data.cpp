@@ -562,29 +562,30 @@ void TQsoData::MergeQsos(const std::vector<TQsoRecord*>& added, const std::vecto
     auto isGone = [&gone](TQsoRecord* r) { return std::binary_search(gone.begin(), gone.end(), r, std::less<TQsoRecord*>()); };
     // Each order: the added records, latest first, sorted stably (so that the later of two equal
     // ones stays in front), then merged with the order's own records ahead of their equals.
-    auto mergeInto = [&](TQsoPtrList& items, TCompareFunc compare, auto sortAdded) {
+    auto mergeInto = [&](TQsoPtrList& items, TCompareFunc compare, const TQsoPtrList& incoming) {
         if (!gone.empty())
             items.erase(std::remove_if(items.begin(), items.end(), isGone), items.end());
-        TQsoPtrList incoming(added.rbegin(), added.rend());
-        sortAdded(incoming);
         TQsoPtrList merged;
         merged.reserve(items.size() + incoming.size());
         std::merge(incoming.begin(), incoming.end(), items.begin(), items.end(), std::back_inserter(merged),
                    [compare](const TQsoRecord* a, const TQsoRecord* b) { return Less(compare, a, b); });
         items.swap(merged);
     };
-    mergeInto(qsos_, CompareQsoByDate, [](TQsoPtrList& v) { SortByDate(v); });
-    // The call sort keeps the order of records of one call as it finds them: they are put in
-    // date order first, as the primary order gives them everywhere else.
-    mergeInto(byCall_->items_, CompareQsoByCall, [](TQsoPtrList& v) {
-        SortByDate(v);
-        SortByCall(v);
-    });
+    TQsoPtrList byDate(added.rbegin(), added.rend());
+    SortByDate(byDate);
+    mergeInto(qsos_, CompareQsoByDate, byDate);
+    {
+        // The call sort keeps the order of records of one call as it finds them: it starts from
+        // the date order, as the primary order gives them everywhere else.
+        TQsoPtrList byCall(byDate);
+        SortByCall(byCall);
+        mergeInto(byCall_->items_, CompareQsoByCall, byCall);
+    }
     for (auto& ix : indexes_) {
         const TCompareFunc c = ix->compare_;
-        mergeInto(ix->items_, c, [c](TQsoPtrList& v) {
-            std::stable_sort(v.begin(), v.end(), [c](const TQsoRecord* a, const TQsoRecord* b) { return Less(c, a, b); });
-        });
+        TQsoPtrList incoming(added.rbegin(), added.rend());
+        std::stable_sort(incoming.begin(), incoming.end(), [c](const TQsoRecord* a, const TQsoRecord* b) { return Less(c, a, b); });
+        mergeInto(ix->items_, c, incoming);
     }
     FreeAndResetViews(gone);
 }
