@@ -743,7 +743,10 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
             keepFileZone(*q, zone);
         // A merge the operator does not want, or cannot keep aside what it does not bring, merges
         // nothing. A log opened read-only never writes over its companion: what matches no QSO
-        // stays there.
+        // stays there. The progress of the reading is put away first, so that the message is
+        // seen whole.
+        if (kept.Standing() != TKeptFieldsReader::ksOwn || kept.LeftOver() > 0)
+            progress.Finish();
         if (!AskAboutOtherCompanion(log, kept, expected, fileName, intoNewLog) ||
             (kept.LeftOver() > 0 && log.ReadOnlyFile != fileName && !KeepLeftOverFields(log, kept, fileName, intoNewLog))) {
             progress.Finish();
