@@ -1,6 +1,7 @@
 #include "logbook/kept_fields_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -154,29 +155,41 @@ std::string KeptFieldsMarkBytes(std::int32_t count, const TLogSaveId& save)
 
 namespace {
 
-// A hash of the words given, each as its number (the same on every machine).
+// A hash of the words given, each as its number (the same on every machine). Each step is a
+// bijection of the state, so that any one word changed changes the state.
 class TCheckHash {
 public:
-    void Add(std::uint64_t v)
-    {
-        h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull;
-        h_ ^= h_ >> 31;
-    }
+    void Add(std::uint64_t v) { h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull; }
+    // The bytes as little-endian words, the last one filled with zeros (the length is added
+    // by the caller).
     void Add(std::string_view s)
     {
         std::size_t i = 0;
         for (; i + 8 <= s.size(); i += 8)
-            Add(getU64(reinterpret_cast<const std::uint8_t*>(s.data() + i)));
-        std::uint64_t tail = s.size();
-        for (std::size_t k = 0; i + k < s.size(); ++k)
-            tail |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[i + k])) << (8 * (k + 1));
-        Add(tail);
+            Add(Word(s.data() + i));
+        if (i < s.size()) {
+            std::uint64_t tail = 0;
+            for (std::size_t k = 0; i + k < s.size(); ++k)
+                tail |= std::uint64_t(static_cast<std::uint8_t>(s[i + k])) << (8 * k);
+            Add(tail);
+        }
     }
     std::uint32_t Result() const
     {
-        std::uint64_t h = h_ * 0xD6E8FEB86659FD93ull;
+        std::uint64_t h = h_ ^ (h_ >> 29);
+        h *= 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
         return static_cast<std::uint32_t>(h);
+    }
+    static std::uint64_t Word(const char* p)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        } else {
+            return getU64(reinterpret_cast<const std::uint8_t*>(p));
+        }
     }
 
 private:
@@ -185,21 +198,40 @@ private:
 
 } // namespace
 
+namespace {
+
+// A text of the record of at most eight characters as a word: its characters as they stand,
+// the record keeping those past the length zero (so that equal records are equal byte for byte).
+template <std::size_t N>
+std::uint64_t CheckWord(const TShortStr<N>& text, std::uint64_t& lengths)
+{
+    static_assert(N <= 8);
+    lengths = lengths << 8 | text.len;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        word |= std::uint64_t(static_cast<std::uint8_t>(text.s[i])) << (8 * i);
+    return word;
+}
+
+} // namespace
+
 std::uint32_t KeptFieldsCheck(const TQsoRecord& q)
 {
+    // The key (date, time, call, band, mode) is compared apart; the rest of the record, then the
+    // note.
     TCheckHash h;
-    h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(q.Time)) | std::uint64_t(q.Date) << 32 |
-          std::uint64_t(q.Band) << 48 | std::uint64_t(q.Mode) << 56);
     h.Add(std::uint64_t(q.AwardFlags) | std::uint64_t(q.RstRcvd) << 32 | std::uint64_t(q.RstSent) << 48);
     h.Add(std::uint64_t(q.County) | std::uint64_t(q.QslSentDate) << 16 | std::uint64_t(q.QslRoute) << 32 |
           std::uint64_t(q.SatMode) << 40 | std::uint64_t(q.Flags) << 48);
-    h.Add(q.Call.view());
-    h.Add(q.Iota.view());
-    h.Add(q.Grid.view());
-    h.Add(q.Exchange.view());
-    h.Add(q.CustAwdId.view());
-    h.Add(q.CustAwdVal.view());
-    h.Add(NoteText(q.Note));
+    std::uint64_t lengths = 0;
+    h.Add(CheckWord(q.Iota, lengths));
+    h.Add(CheckWord(q.Grid, lengths));
+    h.Add(CheckWord(q.Exchange, lengths));
+    h.Add(CheckWord(q.CustAwdId, lengths));
+    h.Add(CheckWord(q.CustAwdVal, lengths));
+    const std::string_view note = NoteText(q.Note);
+    h.Add(lengths << 8 | note.size());
+    h.Add(note);
     return h.Result();
 }
 
@@ -579,9 +611,10 @@ bool TKeptFieldsReader::Open(const std::string& fileName)
     count_ = u32();
     if (count_ > in.Remaining())
         throw EKeptFieldsRead{};
-    // The runs take about the bytes of the entries that hold them.
+    // The runs take about the bytes of the entries that hold them, less their QSOs' checks.
+    const std::uint64_t checks = version_ == 3 ? std::min<std::uint64_t>(in.Remaining(), std::uint64_t(count_) * 4) : 0;
     if (version_ >= 2)
-        store_.ReserveRuns(static_cast<std::size_t>(in.Remaining()));
+        store_.ReserveRuns(static_cast<std::size_t>(in.Remaining() - checks));
     return true;
 }
 

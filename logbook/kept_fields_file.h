@@ -62,8 +62,9 @@ TKeptFieldsMark ReadKeptFieldsMark(const std::string& logFileName);
 // The bytes of the mark (with the save before it where the log has a companion: save known).
 std::string KeptFieldsMarkBytes(std::int32_t count, const TLogSaveId& save);
 
-// The check of a QSO that its entry carries: its stored record and its note, less what a load
-// looks up again (country, zone, state) and what a merge sets (group, print sequence number).
+// The check of a QSO that its entry carries beside its key: the rest of its stored record and
+// its note, less what a load looks up again (country, zone, state) and what a merge sets (group,
+// print sequence number).
 std::uint32_t KeptFieldsCheck(const TQsoRecord& q);
 
 // Writes the companion file of the log's QSOs (in the log's order), of that save, atomically.
