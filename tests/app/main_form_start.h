@@ -29,6 +29,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
 #include "test_support.h"
+#include "tests/event_loop.h"
 
 namespace korval {
 // From entry/windows/ovc_base_field.h, whose event type names clash with the report engine's.
@@ -97,13 +98,6 @@ struct CloseIfOpen {
     }
 };
 
-// Runs the event loop for ms milliseconds.
-inline void Spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Types over what an entry field holds, key by key, as the operator does.
 template <class TField>
