@@ -1,0 +1,169 @@
+// What the program has to say on its own account while the operator types at contest speed: the
+// CW keyboard's notice of a missing keying line or sound device. Keys are typed 90 ms apart into whatever window has the focus, the program's real
+// message boxes come up as they would at the desk, and every key must land where it was aimed.
+#include "comms/com_port_map.h"
+#include "station/windows/morse_dialog.h"
+#include "station/windows/morse_kb.h"
+#include "tests/app/operator_typing.h"
+#include "tests/app/qso_window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <pty.h>
+#include <unistd.h>
+
+using namespace korval;
+using test::QsoWindowKeys;
+using test::Strokes;
+
+namespace {
+
+constexpr int kMsPerKey = 90;
+constexpr const char* kMissingSound = "korval_missing_sound_device";
+
+struct NoticesWhileTyping : QsoWindowKeys {
+    int master = -1, slave = -1;  // the radio's port, when the keyer keys its DTR line
+
+    void TearDown() override
+    {
+        TMorseKb::CloseWindow();
+        QsoWindowKeys::TearDown();
+        if (master >= 0) {
+            TComPortMap::SetFolder("");
+            ::close(master);
+            ::close(slave);
+        }
+    }
+    // The keyer keys the DTR line of the radio's port, COM3 (a pseudo-terminal).
+    void KeyingLineOnDtr()
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        test::WriteAll(home.file("COMPORTS.INI"), std::string("COM3=") + ttyname(slave) + "\n");
+        TComPortMap::SetFolder(home.path()); // as the program does at its start
+        Config.SetCwKeyingInterface(5);
+        Config.SetRadioComPort(3);
+    }
+    // The keyer slow enough that what was typed stands whole in its buffer while the first
+    // letter goes out; a home without a sound device.
+    void SlowKeyerWithoutSound()
+    {
+        soundDevice = kMissingSound;
+        Config.SetOwnCall("K1KOR");
+        Config.SetCwCharWpm(5);
+        Config.SetCwSpacingWpm(5);
+    }
+    // Station > CW Keyboard from the QSO window.
+    TMorseKb* OpenCwKeyboard()
+    {
+        qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+        TMorseKb* kb = TMorseKb::Instance();
+        EXPECT_NE(kb, nullptr);
+        if (kb) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(kb));
+        }
+        return kb;
+    }
+    static QLabel* Notice(TMorseKb* kb) { return kb->findChild<QLabel*>(QStringLiteral("KbNotice")); }
+    static std::string Buffer()
+    {
+        TMorseSender* sender = MorseSender();
+        return sender ? sender->BufferText() : "(no CW sender)";
+    }
+};
+
+// ---- the CW keyboard
+
+// A new home has no keying line; a home with one keys the radio port's DTR line (a pseudo-
+// terminal here). Neither has a sound device. "cq dl9xyz" typed at contest speed goes into the
+// send buffer whole, with no box coming up to take keys; what keeps the text from being keyed or
+// heard stands in the keyboard window's notice line from the start, and goes once the setup
+// changes (the side tone turned off in CW Parameters).
+struct CwTypingCase {
+    const char* name;
+    bool keyingLine;
+};
+struct CwKeyboardAtSpeed : NoticesWhileTyping, ::testing::WithParamInterface<CwTypingCase> {};
+
+TEST_P(CwKeyboardAtSpeed, EveryKeyGoesIntoTheBufferAndTheNoticeStandsInTheWindow)
+{
+    SlowKeyerWithoutSound();
+    if (GetParam().keyingLine)
+        KeyingLineOnDtr();
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    TMorseKb* kb = OpenCwKeyboard();
+    ASSERT_NE(kb, nullptr);
+    ASSERT_EQ(MorseSender()->HasKeyLine(), GetParam().keyingLine);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kb));
+
+    test::OperatorMessageBoxes boxes;
+    test::TypeAtSpeed(Strokes("cq dl9xyz"), kMsPerKey);
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(Buffer(), "CQ DL9XYZ");
+    EXPECT_TRUE(kb->isActiveWindow()) << "the keys still go to the keyboard";
+
+    QLabel* notice = Notice(kb);
+    ASSERT_NE(notice, nullptr) << "no notice line in the CW keyboard";
+    EXPECT_TRUE(notice->isVisible());
+    const std::string said = ToWin1252(notice->text().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    EXPECT_EQ(said.find(TMorseKb::NoKeyLineText) != std::string::npos, !GetParam().keyingLine) << said;
+    EXPECT_NE(said.find(std::string("No sound device: ") + kMissingSound), std::string::npos) << said;
+
+    // The operator turns the side tone off: the sound device is no longer wanted, and said no more.
+    test::WithModal<TMorseDialog>(
+        [kb] {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), kb->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(kb, &menu);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(kb->FormPopUp));
+            QTest::mouseClick(kb->FormPopUp, Qt::LeftButton, {}, kb->FormPopUp->actionGeometry(kb->Settings1).center());
+        },
+        [](TMorseDialog& d) {
+            EXPECT_TRUE(d.F_SideTone->isChecked());
+            QTest::mouseClick(d.F_SideTone, Qt::LeftButton);
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+    Settle(250);
+    if (GetParam().keyingLine) {
+        EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
+    } else {
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(ToWin1252(notice->text().replace(QLatin1Char('\n'), QLatin1Char('\r'))), TMorseKb::NoKeyLineText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoLineAndDtrLine, CwKeyboardAtSpeed,
+                         ::testing::Values(CwTypingCase{"NoKeyingLine", false}, CwTypingCase{"KeyingLine", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real-time entry with Special Keys CW/RTTY on a new home: a call, F2 and Enter typed at contest
+// speed. F2 sends its macro, and the Enter logs the QSO at once: nothing came up to take it.
+TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
+{
+    SlowKeyerWithoutSound();
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    TMorseKb* kb = OpenCwKeyboard();
+    ASSERT_NE(kb, nullptr);
+    qso->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
+    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+    ASSERT_TRUE(qso->SpecialKeys());
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+
+    test::OperatorMessageBoxes boxes;
+    test::TypeAtSpeed(Strokes("dl9xyz") + Qt::Key_F2 + Qt::Key_Return, kMsPerKey);
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(Buffer(), "DL9XYZ DE K1KOR 599  ");
+    EXPECT_EQ(CurrentLog()->Count(), 2) << "the Enter logged the QSO";
+    EXPECT_EQ(qso->Field(fCall)->GetAsString(), "") << "a new entry";
+    ASSERT_NE(Notice(kb), nullptr);
+    EXPECT_TRUE(Notice(kb)->isVisible());
+    TMorseKb::CloseWindow();
+    const auto log = SavedLog();
+    EXPECT_NE(Find(*log, "DL9XYZ"), nullptr);
+}
+
+} // namespace
