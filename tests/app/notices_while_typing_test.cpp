@@ -1,5 +1,6 @@
 // What the program has to say on its own account while the operator types at contest speed: the
-// CW keyboard's notice of a missing keying line or sound device. Keys are typed 90 ms apart into whatever window has the focus, the program's real
+// CW keyboard's notice of a missing keying line or sound device, and a crash backup that cannot
+// be written. Keys are typed 90 ms apart into whatever window has the focus, the program's real
 // message boxes come up as they would at the desk, and every key must land where it was aimed.
 #include "comms/com_port_map.h"
 #include "station/windows/morse_dialog.h"
@@ -17,6 +18,7 @@
 using namespace korval;
 using test::QsoWindowKeys;
 using test::Strokes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,6 +72,12 @@ struct NoticesWhileTyping : QsoWindowKeys {
     {
         TMorseSender* sender = MorseSender();
         return sender ? sender->BufferText() : "(no CW sender)";
+    }
+    static int QsosIn(const std::string& file)
+    {
+        TQsoData log(file);
+        ScopedMessageRecorder quiet;
+        return LoadLogFileInto(log, file, true, 3) ? log.Count() : -1;
     }
 };
 
@@ -164,6 +172,76 @@ TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
     TMorseKb::CloseWindow();
     const auto log = SavedLog();
     EXPECT_NE(Find(*log, "DL9XYZ"), nullptr);
+}
+
+// ---- the crash backup
+
+// A home whose crash backup cannot be written (a folder stands in its place). QSOs logged one
+// after the other with Enter at contest speed all land in the log: the failure is said once, in
+// a box that takes no keys, and after it by the disk panel, "Modified" in red with the reason in
+// its tip, until a backup succeeds again; a later failure is said once more. File > Backup,
+// asked by the operator, answers in a box.
+TEST_F(NoticesWhileTyping, AFailingCrashBackupIsSaidOnceWithoutTakingKeys)
+{
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    const std::string backup = home.file("KORVAL.KVB");
+    const std::string failure = "The log could not be saved to " + backup + "\r";
+    fs::create_directory(backup);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    Settle();
+
+    test::OperatorMessageBoxes boxes;
+    test::TypeAtSpeed(Strokes("dl1aaa") + Qt::Key_Return + Strokes("dl2bbb") + Qt::Key_Return + Strokes("dl3ccc") +
+                          Qt::Key_Return,
+                      kMsPerKey);
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(CurrentLog()->Count(), 4) << "every QSO typed was logged";
+    EXPECT_TRUE(qso->isActiveWindow());
+    std::vector<std::string> notices = test::NoticesUp();
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices[0].rfind(failure, 0), 0u) << notices[0];
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+    EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(form->PanDisk->toolTip().contains(QString::fromStdString(backup))) << form->PanDisk->toolTip().toStdString();
+
+    // The operator reads it and clicks it away; room for the backup again: the next QSO is backed
+    // up and the panel says so.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(test::NoticesUp().empty());
+    fs::remove(backup);
+    test::TypeAtSpeed(Strokes("dl4ddd") + Qt::Key_Return, kMsPerKey);
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+    EXPECT_FALSE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_FALSE(form->PanDisk->toolTip().contains(QString::fromStdString(backup)));
+    EXPECT_EQ(QsosIn(backup), 5);
+
+    // Failing again: said once more, without a box.
+    fs::remove(backup);
+    fs::create_directory(backup);
+    test::TypeAtSpeed(Strokes("dl5eee") + Qt::Key_Return + Strokes("dl6fff") + Qt::Key_Return, kMsPerKey);
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(CurrentLog()->Count(), 7);
+    notices = test::NoticesUp();
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices[0].rfind(failure, 0), 0u) << notices[0];
+
+    {
+        test::RealMessageBoxes asked;
+        form->Backup1->trigger();
+        test::Spin(50); // the backup runs at the next idle time
+        ASSERT_EQ(asked.texts().size(), 1u);
+        EXPECT_EQ(asked.texts()[0].rfind(failure, 0), 0u) << asked.texts()[0];
+    }
+    fs::remove(backup);
+    const auto log = SavedLog();
+    EXPECT_EQ(log->Count(), 7);
+    for (const char* call : {"DL1AAA", "DL2BBB", "DL3CCC", "DL4DDD", "DL5EEE", "DL6FFF"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
 }
 
 } // namespace
