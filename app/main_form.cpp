@@ -295,7 +295,7 @@ void TMainForm::FormCreate()
     PlugChildWindows(*children_, [this] { return QsoForm(); });
     idle_ = new TIdleHook(this);
     commandLine_ = ParseCommandLine(env_.params);
-    station_ = std::make_unique<TStationServices>(env_.soundDevice);
+    station_ = std::make_unique<TStationServices>(env_.soundDevice, this);
     station_->StartAnnouncer();
     TClusterEnv cluster;
     cluster.fake = commandLine_.flagF;

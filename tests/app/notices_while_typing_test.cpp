@@ -1,6 +1,6 @@
 // What the program has to say on its own account while the operator types at contest speed: the
-// CW keyboard's notice of a missing keying line or sound device, and a crash backup that cannot
-// be written. Keys are typed 90 ms apart into whatever window has the focus, the program's real
+// CW keyboard's notice of a missing keying line or sound device, a missing sound device found by
+// an announcement, and a crash backup that cannot be written. Keys are typed 90 ms apart into whatever window has the focus, the program's real
 // message boxes come up as they would at the desk, and every key must land where it was aimed.
 #include "comms/com_port_map.h"
 #include "station/windows/morse_dialog.h"
@@ -172,6 +172,30 @@ TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
     TMorseKb::CloseWindow();
     const auto log = SavedLog();
     EXPECT_NE(Find(*log, "DL9XYZ"), nullptr);
+}
+
+// A sound device found missing by the station's own threads, here by the side tone of a spot
+// announced in Morse (the CW keyboard never opened, so nobody asked before): said in a notice
+// that takes no keys, whenever it comes. The call typed on lands whole in the call field.
+TEST_F(NoticesWhileTyping, AMissingSoundDeviceFoundByAnAnnouncementTakesNoKeys)
+{
+    soundDevice = kMissingSound;
+    Config.SetAnnounceLevel(4);
+    Config.SetAnnounceContent(1);
+    test::OperatorMessageBoxes boxes;
+    ASSERT_NE(StartWithSpots({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)},
+                             "DX de W3LPL:     14025.0  DL1ZZZ       CW up 2                        1140Z\r\n"),
+              nullptr);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+    test::TypeAtSpeed(Strokes("dl9xyz"), kMsPerKey);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !test::NoticesUp().empty(); }, 5000));
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    const std::vector<std::string> notices = test::NoticesUp();
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices[0].rfind(std::string("No sound device: ") + kMissingSound, 0), 0u) << notices[0];
+    EXPECT_EQ(QString::fromStdString(qso->Field(fCall)->GetAsString()).toUpper(), QStringLiteral("DL9XYZ"));
+    EXPECT_TRUE(qso->isActiveWindow());
 }
 
 // ---- the crash backup
