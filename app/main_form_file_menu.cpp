@@ -155,6 +155,7 @@ void TMainForm::Saveas1Click()
 void TMainForm::Backup1Click()
 {
     autoSaveDue_ = true;
+    backupAsked_ = true;
 }
 
 void TMainForm::Close1Click()

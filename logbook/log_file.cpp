@@ -332,13 +332,21 @@ bool MayReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock
 
 std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
 
-bool WriteLogFile(TQsoData& log, bool showProgress)
+namespace {
+
+// The writer of both files. A failure is said to the operator, or, with `error`, handed back in it.
+bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
 {
-    std::string target = showProgress ? log.FileName : CrashBackupFileName();
-    if (target.empty()) {
-        MessageDlg("The log has no file name to save it under", TMsgDlgType::mtError, mbOK);
+    auto fail = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        else
+            MessageDlg(text, TMsgDlgType::mtError, mbOK);
         return false;
-    }
+    };
+    std::string target = showProgress ? log.FileName : CrashBackupFileName();
+    if (target.empty())
+        return fail("The log has no file name to save it under");
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
@@ -423,8 +431,7 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
             else
                 LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
         }
-        MessageDlg("The log could not be saved to " + target + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
-        return false;
+        return fail("The log could not be saved to " + target + "\r" + e.what());
     }
     if (showProgress) {
         progress.Finish();
@@ -434,6 +441,19 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
         log.SetFlags(false, log.NeedsSaving() || log.Modified());
     }
     return true;
+}
+
+} // namespace
+
+bool WriteLogFile(TQsoData& log, bool showProgress)
+{
+    return WriteLog(log, showProgress, nullptr);
+}
+
+bool WriteCrashBackup(TQsoData& log, std::string& error)
+{
+    error.clear();
+    return WriteLog(log, false, &error);
 }
 
 // ---- reading ----

@@ -80,6 +80,7 @@
 
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
+#include "tests/app/operator_typing.h"
 #include "window_fit.h"
 
 using namespace korval;
@@ -537,8 +538,8 @@ TEST_F(LogFileSafety, TheRecoveredBackupIsTheLogThatOpensNowAndNextTime)
 }
 
 // A crash backup that cannot be written (a folder stands in its place) is not shown as done:
-// the panel keeps "Modified" in red, the caption names no backup, and the countdown runs again
-// so that the backup is tried again.
+// it is said in a notice that takes no keys, the panel keeps "Modified" in red, the caption names
+// no backup, and the countdown runs again so that the backup is tried again.
 TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
 {
     WriteTestLog(log, 3);
@@ -549,8 +550,10 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
     ScopedMessageRecorder rec;
     TypeQso(*form, "G3XYZ"); // a posted QSO is backed up at once
     ASSERT_EQ(CurrentLog()->Count(), 4);
-    ASSERT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
-    EXPECT_EQ(rec.messages()[0].kind, TMsgDlgType::mtError) << rec.texts()[0];
+    EXPECT_TRUE(rec.texts().empty()) << ::testing::PrintToString(rec.texts());
+    const std::vector<std::string> notices = test::NoticesUp();
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices[0].rfind("The log could not be saved to " + home.file("KORVAL.KVB") + "\r", 0), 0u) << notices[0];
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(form->lastBackupTime(), 0);
@@ -563,7 +566,7 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
         driver.Fire();
     }
     form->AppIdle();
-    EXPECT_EQ(rec.texts().size(), 1u);
+    EXPECT_TRUE(rec.texts().empty());
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_FALSE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_GT(form->lastBackupTime(), 0);
@@ -679,8 +682,9 @@ TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsCha
     Exit(form);
 }
 
-// File > Save on a disk too full for the log: said, the old log stays whole, and the disk panel
-// keeps saying "Modified" in red, as after the crash backup that failed before it.
+// File > Save on a disk too full for the log: said in a box (the crash backup that failed before
+// it was said in a notice that takes no keys), the old log stays whole, and the disk panel keeps
+// saying "Modified" in red.
 TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
 {
     WriteTestLog(log, 2000);
@@ -692,8 +696,9 @@ TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
         TypeQso(*form, "G3XYZ");
         form->Save1->trigger();
     }
-    ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
-    EXPECT_EQ(rec.texts()[1].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[1];
+    ASSERT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts()[0].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[0];
+    EXPECT_EQ(test::NoticesUp().size(), 1u);
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(CountQsos(log), 2000);
