@@ -55,14 +55,51 @@ struct GermanDesktop {
     }
 };
 
-// The program's messages as message boxes on the screen, and what each said. Each is answered
-// with its first button as soon as it is up.
+// The progress window beside the main window, as the program starts them; running says whether
+// a work measured by it has started and not finished.
+struct ProgramProgressWindow {
+    struct TWatch : TProgressSink {
+        TProgressWindowSink shown;
+        bool running = false;
+        explicit TWatch(TProgressbar& w) : shown(w) {}
+        void Start(const std::string& caption, int maximum) override
+        {
+            running = true;
+            shown.Start(caption, maximum);
+        }
+        void Step() override { shown.Step(); }
+        void Finish() override
+        {
+            shown.Finish();
+            running = false;
+        }
+    };
+    TProgressbar window;
+    TWatch watch{window};
+    TProgressSink* previous;
+    explicit ProgramProgressWindow(QWidget* mainForm) : window(mainForm), previous(SetProgressSink(&watch))
+    {
+        SetProgressWindow(&window);
+    }
+    ~ProgramProgressWindow()
+    {
+        SetProgressSink(previous);
+        SetProgressWindow(nullptr);
+    }
+};
+
+// The program's messages as message boxes on the screen, and the questions of an import: what
+// each said and whether the progress window was on the screen beside it while its work ran.
+// Each is answered as soon as it is up: a box with its first button, the prefix/zone question
+// with "Korval"; the import's duplicate question, asked before its work, with OK.
 class ShownMessages {
 public:
     struct TShown {
         QString text;
+        bool duringWork;
+        bool progressShown;
     };
-    ShownMessages()
+    explicit ShownMessages(const ProgramProgressWindow* progress = nullptr) : progress_(progress)
     {
         previous_ = SetMessageHandler([](const TMessageRequest& req) { return ShowMessageBox(req); });
         QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
@@ -81,14 +118,23 @@ public:
 private:
     void Look()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == answered_)
+        QWidget* up = QApplication::activeModalWidget();
+        if (auto* duplicates = qobject_cast<TAskDupesImport*>(up)) {
+            duplicates->Button1->click();
             return;
-        answered_ = box;
-        shown_.push_back({box->text()});
-        box->buttons().value(0)->click();
+        }
+        auto* box = qobject_cast<QMessageBox*>(up);
+        auto* question = qobject_cast<TConfirmPZC*>(up);
+        if ((!box && !question) || up == answered_)
+            return;
+        answered_ = up;
+        shown_.push_back({box ? box->text() : up->windowTitle(), progress_ && progress_->watch.running,
+                          progress_ && progress_->window.isVisible()});
+        QAbstractButton* button = box ? box->buttons().value(0) : question->Button1;
+        button->click();
     }
 
+    const ProgramProgressWindow* progress_;
     TMessageHandler previous_;
     QTimer poll_;
     QPointer<QWidget> answered_;
@@ -213,4 +259,84 @@ TEST_F(SystemMessages, ASaveOnAFullDiskSaysWhyInTheDesktopsLanguage)
     }
     ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(boxes.texts()[0].contains(QString::fromUtf8(": Die Datei ist zu gro\u00DF"))) << boxes.texts()[0].toStdString();
+}
+
+// A long work that meets a message or a question while the progress window measures it: the
+// progress window is off the screen while the message is up, so that it hides nothing of it.
+// File > Open of a log whose companion holds fields no QSO matches (the message names the file
+// they are kept in), and an import that asks about a zone the file gives.
+TEST_F(SystemMessages, NoProgressWindowStaysOverAMessageOfItsWork)
+{
+    // The log with an unmatched companion entry: its fields kept for two QSOs, then the log
+    // saved again by a program that does not know the companion, without one of them.
+    const std::string log = home.file("SAVE/KORVAL.KVL");
+    {
+        TQsoData imported(log);
+        TFilterRecord f;
+        f.Id = "ADIF";
+        f.Ext = "ADI";
+        ImportData(imported,
+                   "<eoh>\n<CALL:5>K1XYZ<QSO_DATE:8>20240103<TIME_ON:6>120000<BAND:3>20m<MODE:3>FT8"
+                   "<LOTW_QSL_RCVD:1>Y<eor>\n<CALL:5>JA1AA<QSO_DATE:8>20240104<TIME_ON:6>130000<BAND:3>40m"
+                   "<MODE:2>CW<LOTW_QSL_RCVD:1>N<eor>\n",
+                   "in.adi", f, true, TImportSettings::FromConfig());
+        ASSERT_EQ(imported.Count(), 2);
+        ASSERT_TRUE(WriteLogFile(imported, true));
+    }
+    const std::string kvf = test::ReadAll(home.file("SAVE/KORVAL.KVF"));
+    {
+        TQsoData changed(home.file("SAVE/OTHER.KVL"));
+        ASSERT_TRUE(LoadLogFileInto(changed, log, true, 3));
+        changed.FileLock.Release();
+        changed.FileName = home.file("SAVE/OTHER.KVL");
+        changed.DeleteQso(changed.At(1));
+        for (TQsoRecord* q : changed.Qsos())
+            changed.Fields.Erase(*q);
+        ASSERT_TRUE(WriteLogFile(changed, true));
+    }
+    fs::copy_file(home.file("SAVE/OTHER.KVL"), log, fs::copy_options::overwrite_existing);
+    test::WriteAll(home.file("SAVE/KORVAL.KVF"), kvf);
+    // An ADIF file whose zone for a US call differs from the lookup's.
+    const std::string adif = home.file("zones.adi");
+    test::WriteAll(adif, "<EOH>\n<CALL:5>W1ABC<QSO_DATE:8>20200501<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<CQZ:2>30<EOR>\n");
+
+    Config.SetLastLogFile("<none>");
+    auto form = Start();
+    ProgramProgressWindow progress(form.get());
+    struct TWork {
+        const char* name;
+        std::function<void()> run;
+        QString said;  // a part of the message or question the work is to meet
+    };
+    const TWork works[] = {
+        {"open",
+         [&] {
+             openAnswers.push_back(log);
+             form->Open1->trigger();
+         },
+         QString::fromStdString("they are kept in " + home.file("SAVE/KORVAL-unmatched.adi"))},
+        {"import",
+         [&] {
+             chooserAnswers.push_back(adif);
+             test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
+                 w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+                 w.Import1->trigger();
+                 w.close();
+             });
+         },
+         QStringLiteral("Confirm Prefix/Zone change")},
+    };
+    for (const TWork& work : works) {
+        ShownMessages boxes(&progress);
+        work.run();
+        Settle();
+        bool met = false;
+        for (const auto& shown : boxes.shown()) {
+            met = met || (shown.duringWork && shown.text.contains(work.said));
+            EXPECT_FALSE(shown.progressShown) << work.name << ": " << shown.text.toStdString();
+        }
+        EXPECT_TRUE(met) << work.name << ": " << boxes.texts().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_FALSE(progress.window.isVisible()) << work.name;
+    }
+    EXPECT_EQ(CurrentLog()->Count(), 2);
 }
