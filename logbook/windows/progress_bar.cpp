@@ -66,6 +66,7 @@ void TProgressbar::SetUp(const QString& caption, std::int32_t maximum)
         // makes the progress window step aside.
         qApp->installEventFilter(this);
     }
+    std::erase_if(over_, [](const QPointer<QWidget>& w) { return w.isNull() || !w->isVisible(); });
     if (over_.empty())
         showNow();
     bar_->repaint();
