@@ -2,6 +2,7 @@
 
 #include "logbook/config_record.h"
 #include "platform/korval_home.h"
+#include "platform/system_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -53,7 +54,7 @@ void MakeFolders(const std::string& folder)
         int err = errno;
         struct stat st {};
         if (!(::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            throw EFileWriteError("Cannot create the folder " + partial + ": " + std::strerror(err));
+            throw EFileWriteError("Cannot create the folder " + partial + ": " + SystemErrorText(err));
     }
 }
 

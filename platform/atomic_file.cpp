@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system_text.h"
+
 namespace korval {
 
 namespace {
@@ -24,7 +26,7 @@ std::string Folder(const std::string& path)
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err)
 {
-    throw EFileWriteError(what + " " + path + ": " + std::strerror(err));
+    throw EFileWriteError(what + " " + path + ": " + SystemErrorText(err));
 }
 
 // Copies src to dst through a temporary so that dst is either the old backup or a whole copy.

@@ -82,6 +82,7 @@
 #include "tests/app/main_form_start.h"
 #include "tests/app/operator_typing.h"
 #include "window_fit.h"
+#include "platform/system_text.h"
 
 using namespace korval;
 using test::AllBandsAndModes;
@@ -140,26 +141,6 @@ int HomeCountryIn(const std::string& path)
             return i;
     return 0;
 }
-
-// A disk with room for small files only: a write that would make a file larger than the limit
-// fails ("File too large"), as the country file's does on a nearly full disk.
-struct ScopedFileSizeLimit {
-    rlimit saved{};
-    void (*handler)(int) = SIG_DFL;
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, handler);
-    }
-};
 
 struct MainFormFixture : ::testing::Test {
     test::TempDir home;
@@ -630,15 +611,15 @@ TEST_F(LogFileSafety, SaveWritesTheCountryFileOnlyWhenItChangedAndNamesTheFileTh
     const int dl = CountryOfCall("DL1ABC", UtcToday());
     ASSERT_GT(dl, 0);
     {
-        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        test::ScopedFileSizeLimit nearlyFull(64 * 1024);
         form->Save1->trigger();
     }
     fs::create_directories(kept + "/x"); // a folder where the backup copy goes
     form->Save1->trigger();
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{
-                               "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG),
+                               "The country file was not saved.\rCannot write " + cty + ": " + SystemErrorText(EFBIG),
                                "The country file was not saved.\rCannot write the backup copy " + kept + ": " +
-                                   std::strerror(EISDIR)}));
+                                   SystemErrorText(EISDIR)}));
     EXPECT_EQ(test::ReadAll(cty), original);
     fs::remove_all(kept);
     form->Save1->trigger();
@@ -662,12 +643,12 @@ TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsCha
     TypeQso(*form, "G3XYZ");
     ScopedMessageRecorder rec(mrYes);
     {
-        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        test::ScopedFileSizeLimit nearlyFull(64 * 1024);
         EXPECT_FALSE(form->close());
     }
     ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
     EXPECT_EQ(rec.texts()[0], "The log has changed. Save it?\r\r" + log);
-    EXPECT_EQ(rec.texts()[1], "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(rec.texts()[1], "The country file was not saved.\rCannot write " + cty + ": " + SystemErrorText(EFBIG));
     EXPECT_TRUE(form->isVisible());
     ASSERT_NE(CurrentLog(), nullptr);
     ASSERT_NE(form->QsoForm(), nullptr);
@@ -692,7 +673,7 @@ TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
     ASSERT_NE(CurrentLog(), nullptr);
     ScopedMessageRecorder rec;
     {
-        ScopedFileSizeLimit full(16 * 1024);
+        test::ScopedFileSizeLimit full(16 * 1024);
         TypeQso(*form, "G3XYZ");
         form->Save1->trigger();
     }
