@@ -53,8 +53,9 @@ public:
               static const char* const spotted[] = {"JA1ABC", "DL1XYZ", "VP8LP", "3B8CF", "K1TTT", "OH2BH"};
               for (int n = 0; !done_; ++n) {
                   char line[128];
-                  std::snprintf(line, sizeof line, "DX de W3LPL:     %7.1f  %-12s CW %-22d%04dZ\r\n",
-                                7000.0 + (n % 50) * 0.5, spotted[n % 6], n, 1200 + n % 60);
+                  // The node's numbers are the node's, whatever the desktop's decimal character.
+                  std::snprintf(line, sizeof line, "DX de W3LPL:     %5d.%d  %-12s CW %-22d%04dZ\r\n",
+                                7000 + (n % 50) / 2, (n % 2) * 5, spotted[n % 6], n, 1200 + n % 60);
                   test::TLoopServer::Send(fd, line);
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
               }
