@@ -393,26 +393,25 @@ private:
         runAt_.clear();
         logAt_.clear();
         found_ = -1;
-        TQsoRecord start;
-        start.Date = q.Date;
-        start.Time = MinuteOf(q.Time) * 60;
-        const std::int32_t end = start.Time + 60;
-        for (auto it = checked_.lower_bound(&start); it != checked_.end() && it->first->Date == q.Date && it->first->Time < end;
-             ++it)
-            if (SameQsoMinute(q, *it->first)) {
-                candidates_.push_back({it->first, it->second.madeUp, true, it->second.claims});
-                runAt_.push_back(it);
-            }
-        for (int i = FirstOfMinute(log_, q); InMinuteOf(log_, i, q); ++i) {
-            const TQsoRecord& p = *log_.At(i);
-            if (!SameQsoMinute(q, p) || (!replacedInLog_.empty() && replacedInLog_[static_cast<std::size_t>(i)]))
-                continue;
-            TSameQsoCandidate c{&p, SecondsMadeUp(log_.Fields, p), false, {}};
-            if (const auto claims = logClaims_.find(&p); claims != logClaims_.end())
-                c.Claims = claims->second;
-            candidates_.push_back(c);
-            logAt_.push_back(i);
+        // The order leaves the seconds out: the record itself finds where its minute's QSOs start.
+        for (auto it = checked_.lower_bound(&ctx_.Qso); it != checked_.end() && SameQsoMinute(q, *it->first); ++it) {
+            candidates_.push_back({it->first, it->second.madeUp, true, it->second.claims});
+            runAt_.push_back(it);
         }
+        LogQsosOfMinute(log_, q, logAt_);
+        std::size_t kept = 0;
+        for (const int i : logAt_) {
+            if (!replacedInLog_.empty() && replacedInLog_[static_cast<std::size_t>(i)])
+                continue;
+            const TQsoRecord& p = *log_.At(i);
+            TSameQsoCandidate c{&p, SecondsMadeUp(log_.Fields, p), false, {}};
+            if (!logClaims_.empty())
+                if (const auto claims = logClaims_.find(&p); claims != logClaims_.end())
+                    c.Claims = claims->second;
+            candidates_.push_back(c);
+            logAt_[kept++] = i;
+        }
+        logAt_.resize(kept);
         found_ = FindSameQso(q, ctx_.SecondsMadeUp, candidates_.data(), candidates_.size());
         if (found_ < 0)
             return nullptr;
@@ -614,19 +613,19 @@ private:
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
     // them into the log once at the end: inserting one by one moved the whole log per QSO.
-    struct TByDate {
-        bool operator()(const TQsoRecord* a, const TQsoRecord* b) const { return CompareQsoByDate(a, b) < 0; }
-    };
     std::vector<TQsoRecord*> added_;  // in file order; null: replaced
-    // The QSOs of the file added so far, by date, time, call, band and mode: their place in
-    // added_, whether their seconds were made up, and what the file's records found to be them
-    // told of their seconds.
+    // The QSOs of the file added so far, by date, minute, call, band and mode (in file order
+    // within): their place in added_, whether their seconds were made up, and what the file's
+    // records found to be them told of their seconds.
     struct TRunQso {
         std::size_t at;
         bool madeUp;
         TSameQsoClaims claims;
     };
-    std::multimap<TQsoRecord*, TRunQso, TByDate> checked_;
+    struct TByMinute {
+        bool operator()(const TQsoRecord* a, const TQsoRecord* b) const { return SameQsoMinuteLess(*a, *b); }
+    };
+    std::multimap<TQsoRecord*, TRunQso, TByMinute> checked_;
     std::vector<TQsoRecord*> removed_;
     // The log's QSOs the file's records were found to be by their minute, with what those told of
     // their seconds; the log's QSOs replaced (by their place in the log, which stays as it is until
@@ -635,7 +634,7 @@ private:
     std::vector<bool> replacedInLog_;
     // The duplicate look-up's candidates, each with where it is (checked_, or the log's place).
     std::vector<TSameQsoCandidate> candidates_;
-    std::vector<std::multimap<TQsoRecord*, TRunQso, TByDate>::iterator> runAt_;
+    std::vector<std::multimap<TQsoRecord*, TRunQso, TByMinute>::iterator> runAt_;
     std::vector<int> logAt_;
     int found_ = -1;
     // What the records of the file found to be a QSO that the record being added replaces told.

@@ -70,9 +70,9 @@ namespace {
 // Merges the QSOs read from a file (in file order, owned by the caller until this returns) into
 // the log by the duplicate policy, with the result of looking each up in the log as merged so
 // far and adding, replacing or dropping it there: a QSO the same as an earlier QSO of the file
-// meets that one (same_qso.h). A QSO meets only QSOs of its own date and minute: the file's QSOs,
-// sorted once by their minute (in file order within it), are taken a minute at a time beside the
-// log's QSOs of that minute, where one insert after another took minutes for a million QSOs.
+// meets that one (same_qso.h). A QSO meets only QSOs of its own date, minute, call, band and
+// mode: the file's QSOs, sorted once so (in file order within), are taken a group at a time beside
+// the log's QSOs of the group, where one insert after another took minutes for a million QSOs.
 // Returns true when the merge was aborted at a duplicate (the QSOs of the file before it are
 // merged).
 bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, int dateFormat)
@@ -85,22 +85,26 @@ bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, in
     std::vector<TRead> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = {read[i], i};
-    auto minuteLess = [](const TQsoRecord& a, const TQsoRecord& b) {
-        return a.Date != b.Date ? a.Date < b.Date : MinuteOf(a.Time) < MinuteOf(b.Time);
-    };
-    auto less = [&](const TRead& a, const TRead& b) { return minuteLess(*a.rec, *b.rec); };
+    auto less = [](const TRead& a, const TRead& b) { return SameQsoMinuteLess(*a.rec, *b.rec); };
     if (!std::is_sorted(order.begin(), order.end(), less))
-        std::stable_sort(order.begin(), order.end(), less);  // a minute's QSOs stay in file order
+        std::stable_sort(order.begin(), order.end(), less);  // a group's QSOs stay in file order
 
     std::vector<std::uint8_t> keep(n, 0);
     std::vector<TQsoRecord*> removed;
     std::size_t abortAt = n;  // the first duplicate in file order (policy abort)
     const TQsoRecord* duplicate = nullptr;
+    // The log's QSOs of the minute at hand, by call, band and mode (in the log's order within).
+    auto minuteBefore = [](const TQsoRecord& a, const TQsoRecord& b) {
+        return a.Date != b.Date ? a.Date < b.Date : MinuteOf(a.Time) < MinuteOf(b.Time);
+    };
+    auto groupLess = [](const TQsoRecord* a, const TQsoRecord* b) { return SameQsoMinuteLess(*a, *b); };
     const TQsoPtrList& qsos = log.Qsos();
     auto inLog = qsos.begin();
-    // The minute's QSOs of the log and those of the file kept so far: at is the file's place
-    // (n for the log's); gone once replaced; whether the seconds were made up is looked at only
-    // for a QSO that meets another of its call.
+    std::vector<TQsoRecord*> minuteLog;
+    const TQsoRecord* minuteOf = nullptr;
+    // The group's QSOs of the log and those of the file kept so far: at is the file's place (n
+    // for the log's); gone once replaced; whether the seconds were made up is looked at only for
+    // a group of more than one QSO.
     struct TMet {
         TSameQsoCandidate c;
         std::size_t at;
@@ -112,12 +116,22 @@ bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, in
     std::vector<std::size_t> metAt;
     for (std::size_t g = 0; g < n;) {
         const TQsoRecord& first = *order[g].rec;
-        std::size_t e = g + 1;  // g .. e - 1: the file's QSOs of one minute, in file order
-        while (e < n && !minuteLess(first, *order[e].rec))
+        std::size_t e = g + 1;  // g .. e - 1: the file's QSOs of one group, in file order
+        while (e < n && !SameQsoMinuteLess(first, *order[e].rec))
             ++e;
-        inLog = std::partition_point(inLog, qsos.end(), [&](const TQsoRecord* q) { return minuteLess(*q, first); });
+        if (!minuteOf || minuteBefore(*minuteOf, first)) {
+            minuteOf = &first;
+            inLog = std::partition_point(inLog, qsos.end(), [&](const TQsoRecord* q) { return minuteBefore(*q, first); });
+            auto end = inLog;
+            while (end != qsos.end() && !minuteBefore(first, **end))
+                ++end;
+            minuteLog.assign(inLog, end);
+            if (minuteLog.size() > 1)
+                std::stable_sort(minuteLog.begin(), minuteLog.end(), groupLess);
+        }
         met.clear();
-        for (auto q = inLog; q != qsos.end() && !minuteLess(first, **q); ++q)
+        const auto ofGroup = std::equal_range(minuteLog.begin(), minuteLog.end(), &first, groupLess);
+        for (auto q = ofGroup.first; q != ofGroup.second; ++q)
             met.push_back({{*q, false, false, {}}, n, false, false});
         for (std::size_t i = g; i < e; ++i) {
             TQsoRecord& q = *order[i].rec;
@@ -125,7 +139,7 @@ bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, in
             metAt.clear();
             for (std::size_t m = 0; m < met.size(); ++m) {
                 TMet& x = met[m];
-                if (x.gone || !SameQsoMinute(q, *x.c.Qso))
+                if (x.gone)
                     continue;
                 if (!x.known) {
                     x.c.MadeUp = SecondsMadeUp(log.Fields, *x.c.Qso);

@@ -2,6 +2,7 @@
 
 #include "logbook/qso_data.h"
 #include "logbook/qso_kept_fields.h"
+#include "logbook/sort_orders.h"
 
 namespace korval {
 
@@ -71,22 +72,43 @@ int FindSameQso(const TQsoRecord& q, bool madeUp, TSameQsoCandidate* candidates,
     return best;
 }
 
-int FirstOfMinute(const TQsoData& log, const TQsoRecord& q)
+bool SameQsoMinuteLess(const TQsoRecord& a, const TQsoRecord& b)
 {
-    TQsoRecord start;
-    start.Date = q.Date;
-    start.Time = MinuteOf(q.Time) * 60;
-    int index = 0;
-    log.Find(start, index);
-    return index;
+    if (a.Date != b.Date)
+        return a.Date < b.Date;
+    const std::int32_t ma = MinuteOf(a.Time), mb = MinuteOf(b.Time);
+    if (ma != mb)
+        return ma < mb;
+    if (const int c = a.Call.view().compare(b.Call.view()))
+        return c < 0;
+    if (a.Band != b.Band)
+        return a.Band < b.Band;
+    return a.Mode < b.Mode;
 }
 
-bool InMinuteOf(const TQsoData& log, int index, const TQsoRecord& q)
+void LogQsosOfMinute(const TQsoData& log, const TQsoRecord& q, std::vector<int>& out)
 {
-    if (index >= log.Count())
-        return false;
-    const TQsoRecord& r = *log.At(index);
-    return r.Date == q.Date && r.Time < (MinuteOf(q.Time) + 1) * 60;
+    TQsoRecord at;
+    at.Date = q.Date;
+    at.Time = MinuteOf(q.Time) * 60;
+    const std::int32_t end = at.Time + 60;
+    int index = 0;
+    log.Find(at, index);
+    auto inMinute = [&](int i) { return i < log.Count() && log.At(i)->Date == q.Date && log.At(i)->Time < end; };
+    // Mostly a few QSOs: looked through.
+    constexpr int kLookedThrough = 64;
+    if (!inMinute(index + kLookedThrough)) {
+        for (; inMinute(index); ++index)
+            if (SameQsoMinute(q, *log.At(index)))
+                out.push_back(index);
+        return;
+    }
+    at.Call = q.Call;
+    at.Band = q.Band;
+    at.Mode = q.Mode;
+    for (; at.Time < end; ++at.Time)
+        for (log.Find(at, index); index < log.Count() && CompareQsoByDate(log.At(index), &at) == 0; ++index)
+            out.push_back(index);
 }
 
 } // namespace korval

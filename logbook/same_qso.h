@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "logbook/qso_record.h"
 
@@ -67,10 +68,13 @@ struct TSameQsoCandidate {
 // has the record added to its claims where the minute alone made the match.
 int FindSameQso(const TQsoRecord& q, bool madeUp, TSameQsoCandidate* candidates, std::size_t n);
 
-// The first position of the log's primary order at q's date and minute.
-int FirstOfMinute(const TQsoData& log, const TQsoRecord& q);
-// The log's position is before the end of q's minute (and at or after its start, given that it
-// is at or after FirstOfMinute).
-bool InMinuteOf(const TQsoData& log, int index, const TQsoRecord& q);
+// The order of date, minute, call, band and mode (the seconds left out): the QSOs a record may be
+// the same as stand together in it.
+bool SameQsoMinuteLess(const TQsoRecord& a, const TQsoRecord& b);
+
+// The positions in the log's primary order of the QSOs of q's date, minute, call, band and mode,
+// in that order, appended to out. A minute of many QSOs (a file without times) is not looked
+// through QSO by QSO: each of its seconds is searched for q's call instead.
+void LogQsosOfMinute(const TQsoData& log, const TQsoRecord& q, std::vector<int>& out);
 
 } // namespace korval

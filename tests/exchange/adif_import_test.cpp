@@ -270,6 +270,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ipWarnStop, 1, {"K1AB 12:00:00", "EV7KE 16:11:30", "VU7JM 16:11:42"}}),
     [](const ::testing::TestParamInfo<SameQsoCase>& info) { return std::string(info.param.name); });
 
+// A minute of many QSOs (a file that gives every QSO the same minute): its QSOs are found by their
+// calls, those at the made-up 58 seconds where the minute ran out of seconds among them.
+TEST_F(ExchangeTest, AMinuteOfManyQsosFindsEachAgain)
+{
+    auto file = [](const char* time) {
+        std::string adif = "<eoh>";
+        for (int i = 0; i < 100; ++i)
+            adif += rec(tag("call", "DL" + std::to_string(i) + "XYZ") + tag("qso_date", "20240102") +
+                        tag("time_on", time) + tag("band", "20m") + tag("mode", "CW"));
+        return adif;
+    };
+    TQsoData log;
+    Import(log, file("0000"));
+    ASSERT_EQ(log.Count(), 100);
+    questions.policies = {ipIgnore};
+    const TImportResult r = Import(log, file("000017"));
+    EXPECT_EQ(r.Count.Duplicates, 100);
+    EXPECT_EQ(log.Count(), 100);
+}
+
 TEST_F(ExchangeTest, CancelledPolicyQuestionReadsNothing)
 {
     TQsoData log;
