@@ -12,8 +12,9 @@
 //   ("-10") or is written otherwise ("5NN"), a BAND or FREQ the band table lacks, a STATE
 //   written out or of another country, a CNTY the county database spells otherwise, a CALL
 //   longer than the record's 12 characters, a longer SRX, an 8-character GRIDSQUARE, a QSL
-//   status other than Y and N, a TIME_ON without seconds, a COMMENT the note cannot hold as
-//   written, a CQZ other than the lookup's;
+//   status other than Y and N, a TIME_ON without seconds (also where the time came otherwise
+//   without seconds: then as HHMM), a COMMENT the note cannot hold as written, a CQZ other than
+//   the lookup's;
 // - as an empty value, a field the file did not give where the record holds a value the import
 //   made up: RST_SENT and RST_RCVD (the mode's default report), QSL_RCVD (N), QSLSDATE (a card
 //   sent without a date is dated as the QSO), STATE (a CNTY without STATE), FREQ (the
@@ -21,8 +22,8 @@
 //   line is the import's "Error:" line).
 // A QSO an import of an ADIF file made keeps a run of fields even when it keeps none of these:
 // it came from a file, and the export writes no callsign note for it. A QSO of a fixed-field
-// file keeps a run only for its error line, with FixedFileTag (empty) beside it: one logged
-// here, as far as its texts go.
+// file keeps a run only for its error line and a time without seconds (TIME_ON HHMM), with
+// FixedFileTag (empty) beside them: one logged here, as far as its texts go.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ struct TQsoRecord;
 // The field that says the QSO's note leads with the import's error line (kept empty; the ADIF
 // export writes the line as its value).
 inline constexpr std::string_view ErrorsTag = "APP_KORVAL_ERRORS";
-// The field of a QSO that a fixed-field import gave an error line (kept empty, never written).
+// The field of a QSO that a fixed-field import gave an error line or a time without seconds
+// (kept empty, never written).
 inline constexpr std::string_view FixedFileTag = "APP_KORVAL_FIXED";
 
 // The tags of a QSO's own texts, which the callsign note shows.

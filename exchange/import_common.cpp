@@ -144,6 +144,7 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
     const bool failed = ParseImportTime(value, seconds, state);
     ctx.LastMinute = state.LastMinute;
     ctx.Seconds = state.Seconds;
+    ctx.SecondsMadeUp = !failed && value.size() != 6;
     return failed;
 }
 

@@ -108,6 +108,9 @@ public:
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;
+    // The record's time came without seconds: they were made up (the QSO then keeps a TIME_ON
+    // that says so, and its seconds decide nothing when the same QSO comes again).
+    bool SecondsMadeUp = false;
 
     TImportCounters Count;
     int FileUtf8 = -1;  // -1 not looked at yet

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace korval;
@@ -187,6 +188,106 @@ TEST_F(ExchangeTest, DuplicatePoliciesMeetEqualQsosOfTheFileAndOfTheLog)
                                    [](const TQsoRecord* a, const TQsoRecord* b) { return CompareQsoByCall(a, b) < 0; }));
         EXPECT_EQ(byCall.size(), grids.size());
     }
+}
+
+// The same QSO however its time was written: a log made by one file and a second file imported
+// with a duplicate policy, each record "CALL TIME" (TIME_ON as given: HHMM, whose seconds the
+// import makes up, or HHMMSS) and an optional grid telling the QSOs apart; the log after, as
+// "CALL HH:MM:SS GRID" in date order.
+struct SameQsoCase {
+    const char* name;
+    std::vector<const char*> log, file;
+    int policy;
+    long duplicates;
+    std::vector<const char*> after;
+};
+void PrintTo(const SameQsoCase& c, std::ostream* os) { *os << c.name; }
+class SameQsoTable : public ExchangeTest, public ::testing::WithParamInterface<SameQsoCase> {
+protected:
+    static std::string File(const std::vector<const char*>& records)
+    {
+        std::string adif = "<eoh>";
+        for (const std::string r : records) {
+            const std::size_t blank = r.find(' '), second = r.find(' ', blank + 1);
+            const std::string time = r.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
+            adif += rec(tag("call", r.substr(0, blank)) + tag("qso_date", "20151102") + tag("time_on", time) +
+                        tag("band", "20m") + tag("mode", "CW") +
+                        (second == std::string::npos ? std::string() : tag("gridsquare", r.substr(second + 1))));
+        }
+        return adif;
+    }
+};
+TEST_P(SameQsoTable, DuplicatesAreFoundByTheSecondsTheFilesGave)
+{
+    const SameQsoCase& c = GetParam();
+    TQsoData log;
+    Import(log, File(c.log));
+    questions.policies = {c.policy};
+    const TImportResult r = Import(log, File(c.file));
+    EXPECT_EQ(r.Count.Duplicates, c.duplicates);
+    std::vector<std::string> after;
+    for (const TQsoRecord* q : log.Qsos()) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", q->Time / 3600, q->Time / 60 % 60, q->Time % 60);
+        after.push_back(q->Call.str() + " " + time + (q->Grid.empty() ? "" : " " + q->Grid.str()));
+    }
+    EXPECT_EQ(after, std::vector<std::string>(c.after.begin(), c.after.end()));
+}
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, SameQsoTable,
+    ::testing::Values(
+        // The log's seconds made up (EV7KE took 16:11:00), the file's given.
+        SameQsoCase{"FileWithSecondsMeetsMadeUp", {"EV7KE 1611", "VU7JM 1611"}, {"VU7JM 161142"}, ipIgnore, 1,
+                    {"EV7KE 16:11:00", "VU7JM 16:11:01"}},
+        // The log's given, the file's made up.
+        SameQsoCase{"FileWithoutSecondsMeetsGiven", {"VU7JM 161142"}, {"EV7KE 1611", "VU7JM 1611"}, ipIgnore, 1,
+                    {"EV7KE 16:11:00", "VU7JM 16:11:42"}},
+        // Where both files gave seconds, they decide.
+        SameQsoCase{"GivenSecondsDecide", {"VU7JM 161142"}, {"VU7JM 161105"}, ipIgnore, 0,
+                    {"VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        SameQsoCase{"AnotherMinuteIsAnotherQso", {"VU7JM 1611"}, {"VU7JM 1612"}, ipIgnore, 0,
+                    {"VU7JM 16:11:00", "VU7JM 16:12:00"}},
+        // Two QSOs of a call in one minute meet two records, one to one, either way; a third
+        // record is a third QSO.
+        SameQsoCase{"TwoInAMinuteMeetTwo", {"VU7JM 161105", "VU7JM 161142"}, {"VU7JM 1611", "K1AB 1611", "VU7JM 1611"},
+                    ipIgnore, 2, {"K1AB 16:11:01", "VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        SameQsoCase{"TwoMadeUpMeetTwoGiven", {"VU7JM 1611", "K1AB 1611", "VU7JM 1611"}, {"VU7JM 161142", "VU7JM 161105"},
+                    ipIgnore, 2, {"VU7JM 16:11:00", "K1AB 16:11:01", "VU7JM 16:11:02"}},
+        SameQsoCase{"AThirdIsAdded", {"VU7JM 161105", "VU7JM 161142"}, {"VU7JM 1611", "VU7JM 1611", "VU7JM 1611"},
+                    ipIgnore, 2, {"VU7JM 16:11:02", "VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        // Within one file: a record with seconds and one without are one QSO; two without are two,
+        // also where their made-up seconds are the same (they do not follow each other).
+        SameQsoCase{"WithinAFileWithAndWithoutSeconds", {"K1AB 1200"}, {"VU7JM 161142", "VU7JM 1611"}, ipIgnore, 1,
+                    {"K1AB 12:00:00", "VU7JM 16:11:42"}},
+        SameQsoCase{"WithinAFileTwoWithoutSecondsStayTwo", {"K1AB 1200"}, {"VU7JM 1611", "EV7KE 1612", "VU7JM 1611"},
+                    ipIgnore, 0, {"K1AB 12:00:00", "VU7JM 16:11:00", "VU7JM 16:11:00", "EV7KE 16:12:00"}},
+        // Replace: the file's record takes the place of the QSO it is, each of the two its own.
+        SameQsoCase{"ReplaceTakesTheQsosPlace", {"VU7JM 161105 FN01", "VU7JM 161142 FN02"},
+                    {"VU7JM 1611 JO01", "VU7JM 1611 JO02"}, ipReplace, 2, {"VU7JM 16:11:00 JO01", "VU7JM 16:11:01 JO02"}},
+        SameQsoCase{"ReplaceWithinTheFile", {"K1AB 1200"}, {"VU7JM 1611 FN01", "VU7JM 161142 JO01"}, ipReplace, 1,
+                    {"K1AB 12:00:00", "VU7JM 16:11:42 JO01"}},
+        SameQsoCase{"StopAtTheFirst", {"EV7KE 161130", "VU7JM 161142"}, {"K1AB 1200", "VU7JM 1611", "EV7KE 1611"},
+                    ipWarnStop, 1, {"K1AB 12:00:00", "EV7KE 16:11:30", "VU7JM 16:11:42"}}),
+    [](const ::testing::TestParamInfo<SameQsoCase>& info) { return std::string(info.param.name); });
+
+// A minute of many QSOs (a file that gives every QSO the same minute): its QSOs are found by their
+// calls, those at the made-up 58 seconds where the minute ran out of seconds among them.
+TEST_F(ExchangeTest, AMinuteOfManyQsosFindsEachAgain)
+{
+    auto file = [](const char* time) {
+        std::string adif = "<eoh>";
+        for (int i = 0; i < 100; ++i)
+            adif += rec(tag("call", "DL" + std::to_string(i) + "XYZ") + tag("qso_date", "20240102") +
+                        tag("time_on", time) + tag("band", "20m") + tag("mode", "CW"));
+        return adif;
+    };
+    TQsoData log;
+    Import(log, file("0000"));
+    ASSERT_EQ(log.Count(), 100);
+    questions.policies = {ipIgnore};
+    const TImportResult r = Import(log, file("000017"));
+    EXPECT_EQ(r.Count.Duplicates, 100);
+    EXPECT_EQ(log.Count(), 100);
 }
 
 TEST_F(ExchangeTest, CancelledPolicyQuestionReadsNothing)

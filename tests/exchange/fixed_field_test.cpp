@@ -236,6 +236,26 @@ TEST_F(FixedFieldTest, TimeCodingsAndFrequencyTexts)
     q.Note = nullptr;
 }
 
+// A time column without seconds: the QSO keeps the TIME_ON (HHMM) that says its seconds were made
+// up, and the file meets the same QSO with seconds again, here the log it was written from.
+TEST_F(FixedFieldTest, ATimeWithoutSecondsMeetsTheSameQsoWithSeconds)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {26, tfHHMM, 4};
+    TQsoData log;
+    log.InsertQso(qso("VU7JM", Day(2015, 11, 2), 16 * 3600 + 11 * 60 + 42, 5, mdCW));
+    std::string line;
+    ASSERT_EQ(ExportFixedRecord(*log.At(0), f, nullptr, line), "");
+    TQsoData fresh;
+    Import(fresh, line, f);
+    ASSERT_EQ(fresh.Count(), 1);
+    EXPECT_EQ(KeptTextOf(fresh, fresh.At(0)), "ADIF<TIME_ON:4>1611<APP_KORVAL_FIXED:0>");
+    questions.policies = {ipIgnore};
+    const TImportResult r = Import(log, line, f);
+    EXPECT_EQ(r.Count.Duplicates, 1);
+    EXPECT_EQ(log.Count(), 1);
+}
+
 // A "Freq MHz" column that holds kHz, as many loggers write it: the HF values read on their
 // bands, not as microwaves on the Sat band; MHz values and real microwave ones stay as they are.
 TEST_F(FixedFieldTest, FreqMhzColumnTakesKilohertzToo)
