@@ -309,8 +309,10 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     // The file's BAND beside a frequency of another band, which gave the QSO its band: both go
     // back out as the file wrote them while the QSO is on that frequency's band.
     const char* keptBandName = keptBand ? AdifBandCanonical(*keptBand) : "";
-    const bool fileBandAside = keptBand && q.Band != SatBand && freqRead && !(keptBandName[0] && std::strcmp(keptBandName, freqBand) == 0) &&
-                               (freqBand[0] || BandFromFrequency(mhz * 1000.0) != 0) && ImportedBandOfFrequency(mhz) == q.Band;
+    const bool otherBand = !(keptBandName[0] && std::strcmp(keptBandName, freqBand) == 0);
+    const bool fileBandAside = keptBand && q.Band != SatBand && freqRead && otherBand &&
+                               (freqBand[0] || BandFromFrequency(mhz * 1000.0) != 0) &&
+                               ImportedBandOfFrequency(mhz) == q.Band;
     if (fileBandAside)
         keptField("BAND", *keptBand);
     else if (band[0])
