@@ -377,7 +377,7 @@ void TMainForm::FormShow()
                               GetDataFileName(dfCountry)};
     std::optional<std::string> recovered;
     TCrashRecoveryEnv recoveryEnv{
-        [this, &recovered] { return recovered = AskFileName(TFileDialogKind::SaveRecoveredLog, GetSaveDir()); },
+        [this, &recovered] { return recovered = AskLogFileName(TFileDialogKind::SaveRecoveredLog); },
         [](const std::string& path) { return CountryFileLoads(path); },
         [] { LoadCountryFile(true); }};
     // The operator goes on with the log the backup was saved as, now and at the next start.

@@ -249,6 +249,9 @@ private:
     // The QSO window's close button: its entry is finished and the log closed, as File > Close.
     void QsoWindowCloseRequested();
     std::optional<std::string> AskFileName(TFileDialogKind kind, const std::string& startFolder);
+    // The save dialog of a log (Save as, the recovered crash backup) until a log name is chosen:
+    // one typed without an extension gets ".KVL", one with another is refused and asked again.
+    std::optional<std::string> AskLogFileName(TFileDialogKind kind);
 
     TMainFormEnv env_;
     std::unique_ptr<TOvcTimerPool> timerPool_;

@@ -269,6 +269,12 @@ void AppendKeptLine(std::string& value, std::string_view line)
     value += line;
 }
 
+bool KeptAs8BitText(std::string_view value, bool fileIsUtf8)
+{
+    std::string ignored;
+    return fileIsUtf8 && Utf8ToWin1252(value, ignored) == TUtf8Result::NotUtf8 && !utf8CutAtEnd(value);
+}
+
 void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out)
 {
     bool ascii = true;
@@ -418,22 +424,26 @@ std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent)
         return {};
     const std::uint16_t report = sent ? q.RstSent : q.RstRcvd;
     const std::string_view* text = kept.Find(sent ? "RST_SENT" : "RST_RCVD");
-    if (text && !text->empty() && ImportedReport(*text, q.Mode) == report)
+    if (text && (text->empty() ? report == 0 : ImportedReport(*text, q.Mode) == report))
         return std::string(*text);
     return RstToStr(report);
 }
 
 std::string QsoReportText(const TQsoRecord& q, bool sent) { return QsoReportText(q, TAdifKept(CurrentLog(), q), sent); }
 
+int ImportedBandOfFrequency(double mhz)
+{
+    int band = 0;
+    return AdifBandOfFrequency(mhz, &band)[0] ? band : BandFromFrequency(mhz * 1000.0);
+}
+
 std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
 {
     if (q.Band >= 1 && q.Band <= BandCount)
         return BandName(q.Band);
-    // A band the table lacks (60 m, 630 m): the ADIF band the QSO keeps, else the band of the
-    // frequency it keeps, as the export writes them.
+    // A band the table lacks (60 m, 630 m): the band of the frequency the QSO keeps, which
+    // decided it (a BAND the file gave beside it may name another), else the ADIF band it keeps.
     const TAdifKept kept(log, q);
-    if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
-        return std::string(*band);
     const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.NoteLeadsWithErrors());
     // The frequency the export writes: a kept FREQ (or none, kept empty) before a note's line
     // that reads as one, which is then the comment's.
@@ -442,6 +452,8 @@ std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
     double mhz = 0;
     if (const char* band = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : ""; band[0])
         return band;
+    if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
+        return std::string(*band);
     return BandName(q.Band);
 }
 

@@ -9,15 +9,17 @@
 // - a field the record holds otherwise than the file wrote it, which goes back out for as long
 //   as the record holds what the import made of it (an edit of the record's field drops it): a
 //   MODE and SUBMODE the table files under another mode, a report that is no RS(T) report
-//   ("-10") or is written otherwise ("5NN"), a BAND or FREQ the band table lacks, a STATE
-//   written out or of another country, a CNTY the county database spells otherwise, a CALL
-//   longer than the record's 12 characters, a longer SRX, an 8-character GRIDSQUARE, a QSL
+//   ("-10") or is written otherwise ("5NN"), a BAND or FREQ the band table lacks, a BAND of
+//   another band than its FREQ's, a STATE written out or of another country, a CNTY the county
+//   database spells otherwise or of another state than STATE, a CALL longer than the record's
+//   12 characters or written otherwise ("g5o"), a longer SRX, an 8-character GRIDSQUARE, a QSL
 //   status other than Y and N, a TIME_ON without seconds (also where the time came otherwise
 //   without seconds: then as HHMM), a COMMENT the note cannot hold as written, a CQZ other than
 //   the lookup's;
 // - as an empty value, a field the file did not give where the record holds a value the import
-//   made up: RST_SENT and RST_RCVD (the mode's default report), QSL_RCVD (N), QSLSDATE (a card
-//   sent without a date is dated as the QSO), STATE (a CNTY without STATE), FREQ (the
+//   made up: RST_SENT and RST_RCVD (the mode's default report; beside the report 0, the file
+//   gave them empty, and they go back out so), QSL_RCVD (N), QSLSDATE (a card sent without a
+//   date is dated as the QSO), STATE (a CNTY without STATE), FREQ (the
 //   comment's first line reads as the frequency line), and APP_KORVAL_ERRORS (the note's first
 //   line is the import's "Error:" line).
 // A QSO an import of an ADIF file made keeps a run of fields even when it keeps none of these:
@@ -100,6 +102,10 @@ private:
 // A value of an ADIF file in the kept form (UTF-8): 8-bit text is converted; where the file as a
 // whole is UTF-8 (fileIsUtf8), a value whose last character is cut off keeps its bytes.
 void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out);
+// Whether KeptValueFromFile reads a value of a UTF-8 file as 8-bit text (bytes that are no UTF-8
+// in it, other than a character cut off at its end), so that it does not go back out as the
+// bytes the file had.
+bool KeptAs8BitText(std::string_view value, bool fileIsUtf8);
 // A line added to a kept value of several (a field the file gave again), after a line break.
 void AppendKeptLine(std::string& value, std::string_view line);
 
@@ -133,12 +139,15 @@ std::string QsoModeText(const TQsoRecord& q);  // of a QSO of the current log
 std::string QsoModeText(const TQsoRecord& q, const TQsoData* log);
 std::string QsoModeText(const TQsoRecord& q, const TAdifKept& kept);
 // A report of a QSO as listed, printed and exported: the report the file gave where the record
-// holds what the import made of it ("-10" of FT8), none where the file gave none, else the
-// record's report.
+// holds what the import made of it ("-10" of FT8, an empty one of the report 0), none where the
+// file gave none, else the record's report.
 std::string QsoReportText(const TQsoRecord& q, bool sent);
 std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent);
 // Whether the file gave the report (else the export writes none).
 bool QsoReportGiven(const TQsoRecord& q, const TAdifKept& kept, bool sent);
+// The band the import files a QSO under by its frequency in MHz: the table's band of ADIF's band
+// there, else the table's own (its edges are wider); 0 on an ADIF band the table lacks.
+int ImportedBandOfFrequency(double mhz);
 // The band a QSO is listed and printed with: the table's name, or for a band the table lacks
 // (60 m) the ADIF band the QSO keeps (or that of the frequency it keeps), as the export writes it.
 std::string QsoBandText(const TQsoRecord& q);  // of a QSO of the current log

@@ -28,6 +28,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,40 +129,23 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-// The county of a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) in a state, as the
-// import looks it up; 0 when the text is of another state or names none of its counties.
-// A CNTY of another state ("AL,MORGAN" of a QSO in OH) gives the county of its name in the QSO's
-// state, as the import made it, while the note's error line (errors) still names it so.
-std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
+// Whether a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) gives the county in a state
+// as the import looks it up. A CNTY of another state ("MA,Bristol" of a QSO in RI) gives the
+// county of its name in the QSO's state, as the import made it; a text with no state before its
+// comma ("#?,PRIBILOF ISLANDS") was looked up by its name beside a STATE, else whole, as a county
+// without its state.
+bool cntyGivesCounty(std::string_view cnty, std::uint8_t state, std::uint16_t county)
 {
-    // As the import read it: line breaks as bars, which its error item shows as blanks.
+    // As the import read it: line breaks as bars.
     std::string scratch;
     const std::string local(KeptNoteText(cnty, scratch));
-    std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
-    if (t.size() >= 3 && t[2] == ',') {
-        if (!EqualNoCase(t.substr(0, 2), abbrev)) {
-            std::string item = "County=" + local + "(" + abbrev + ")";
-            std::replace(item.begin(), item.end(), '|', ' ');
-            bool named = false;
-            for (std::size_t start = 0; start <= errors.size() && !named;) {
-                std::size_t end = errors.find(", ", start);
-                if (end == std::string_view::npos)
-                    end = errors.size();
-                named = errors.substr(start, end - start) == item;
-                start = end + 2;
-            }
-            // An error line the import cut at the note's end may have lost the item: the county
-            // then stands as the import made it, while the line has no room for it again.
-            named = named || ErrorLineOf({errors, item}) == errors;
-            // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
-            // text up in the QSO's state, as that of a county without its state.
-            if (!named)
-                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, local) : 0;
-        }
-        t.remove_prefix(3);
-    }
-    return FindImportCounty(abbrev, t);
+    if (local.size() < 3 || local[2] != ',')
+        return FindImportCounty(abbrev, local) == county;
+    const std::string_view name = std::string_view(local).substr(3);
+    if (FindImportCounty(abbrev, name) == county)
+        return true;
+    return StateNumber(std::string_view(local).substr(0, 2)) == 0 && FindImportCounty(abbrev, local) == county;
 }
 
 // Whether a kept value begins with what the import made of it in the record's field of a few
@@ -322,7 +306,16 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.String("prop_mode", "SAT");
     mark("PROP_MODE");
     const char* band = AdifBandName(q.Band);
-    if (band[0])
+    // The file's BAND beside a frequency of another band, which gave the QSO its band: both go
+    // back out as the file wrote them while the QSO is on that frequency's band.
+    const char* keptBandName = keptBand ? AdifBandCanonical(*keptBand) : "";
+    const bool otherBand = !(keptBandName[0] && std::strcmp(keptBandName, freqBand) == 0);
+    const bool fileBandAside = keptBand && q.Band != SatBand && freqRead && otherBand &&
+                               (freqBand[0] || BandFromFrequency(mhz * 1000.0) != 0) &&
+                               ImportedBandOfFrequency(mhz) == q.Band;
+    if (fileBandAside)
+        keptField("BAND", *keptBand);
+    else if (band[0])
         line.String("band", band);
     else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))
         keptField("BAND", *keptBand);
@@ -368,7 +361,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.String("state", stateAbbrev(q.State));
     mark("STATE");
     const std::string_view* cnty = keptValue("CNTY");
-    if (cnty && (q.State == 0 || q.County == 0 || countyOfCnty(*cnty, q.State, parts.Errors) == q.County))
+    if (cnty && (q.State == 0 || q.County == 0 || cntyGivesCounty(*cnty, q.State, q.County)))
         keptField("CNTY", *cnty);
     else if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
@@ -602,9 +595,37 @@ double exportKHz(const TQsoRecord& q, bool errorLine)
     return b.LowKHz + 10;
 }
 
-// errorLine: the QSO's note leads with the error line of the import that made it.
+// The band column of a QSO on a band the band list lacks (60 m, 5 m): its ADIF band written as the
+// keys are (60m as "60"), or its own frequency, where the field holds it; else nothing. An import
+// of the file names that band (or frequency) in its error item, which a blank column would not.
+void putBandWithoutKey(TFixedOut& o, const TQsoRecord& q, std::string_view adifBand, bool errorLine)
+{
+    std::string key(adifBand);
+    if (key.size() >= 2 && key.back() == 'm' && std::isdigit(static_cast<unsigned char>(key[key.size() - 2])))
+        key.pop_back();
+    std::string text;
+    switch (o.Fmt(fiBand)) {
+    case bfKey3: text = PadLeft(key, 3); break;
+    case bfKey2: text = PadLeft(key, 2); break;
+    case bfKeyM: text = PadRight(key + "M", 4); break;
+    case bfKeyLeft: text = PadRight(key, 3); break;
+    case bfFreqMHz: case bfFreqKHz: {
+        double mhz = 0;
+        const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, errorLine);
+        if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && mhz > 0)
+            text = PadLeft(o.Fmt(fiBand) == bfFreqMHz ? FormatFixed(mhz, 3) : FormatFixed(mhz * 1000.0, 0), o.Len(fiBand));
+        break;
+    }
+    default: break;
+    }
+    if (!Trim(text).empty() && text.size() <= o.Room(fiBand))
+        o.Put(fiBand, text);
+}
+
+// errorLine: the QSO's note leads with the error line of the import that made it. adifBand: the
+// ADIF band of a QSO on a band the band list lacks.
 std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedExportLayout& layout, const TTwoIndex* table,
-                              std::string& out)
+                              std::string& out, std::string_view adifBand = {})
 {
     const TFilterRecord& filter = layout.Filter;
     TFixedOut o(layout);
@@ -627,7 +648,9 @@ std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedE
         o.Put(fiTime, t);
     }
     // A band outside the table (a damaged log) leaves the field blank.
-    if (o.Present(fiBand) && q.Band <= BandCount) {
+    if (o.Present(fiBand) && q.Band == 0) {
+        putBandWithoutKey(o, q, adifBand, errorLine);
+    } else if (o.Present(fiBand) && q.Band <= BandCount) {
         std::string key = BandInfo(q.Band).Key;
         switch (o.Fmt(fiBand)) {
         case bfKey3: o.Put(fiBand, PadLeft(key, 3)); break;
@@ -834,8 +857,15 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
             ExportADIFRecord(*q, kept, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(),
                              out, state);
         } else {
+            std::string adifBand;
+            if (q->Band == 0) {
+                adifBand = QsoBandText(*q, &log);
+                if (adifBand == BandName(0))
+                    adifBand.clear();
+                ++result.WithoutBand;
+            }
             const std::string problem =
-                ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out);
+                ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out, adifBand);
             if (!problem.empty()) {
                 // A file that does not hold the log is not written: the operator widens or moves
                 // the filter's fields first.
@@ -938,6 +968,10 @@ bool ExportFile(const std::string& fileName, const TFilterRecord& filter, bool i
     std::string text = CountText(r.Qsos, "QSO") + "exported to " + std::filesystem::path(fileName).filename().string();
     if (!isAdif && !filter.NoteExt.empty())
         text += "\r" + CountText(r.Notes, "note") + "written";
+    // A fixed-field file has no band key for them: its import reports their band as an error.
+    if (!isAdif && r.WithoutBand > 0)
+        text += "\r" + CountText(r.WithoutBand, "QSO") + "on a band the band list lacks (60m, 5m ...): "
+                "an import of the file reports its band as an error";
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK);
     return true;
 }

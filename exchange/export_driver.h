@@ -44,6 +44,7 @@ struct TExportResult {
     bool Written = false;
     long Qsos = 0;
     long Notes = 0;
+    long WithoutBand = 0;  // fixed-field QSOs on a band the band list lacks (60 m): no band key for them
     std::string Error;  // why the file could not be written
 };
 

@@ -683,6 +683,8 @@ std::string ImportSummaryText(const TImportContext& ctx)
         s += CountText(c.Kept, "QSO") + "with ADIF fields kept beside the record" + "\r";
     for (const auto& [tag, n] : c.NotKept)
         s += tag + ": " + CountText(n, "field") + "kept nowhere (given twice in a record)" + "\r";
+    for (const auto& [tag, n] : c.ReadAs8Bit)
+        s += tag + ": " + CountText(n, "value") + "not in UTF-8 as the rest of the file, read as 8-bit text and exported in UTF-8" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

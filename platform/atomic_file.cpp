@@ -191,7 +191,7 @@ bool IsAtomicTemporaryOf(std::string_view name, std::string_view base)
     return true;
 }
 
-int RemoveStaleTemporaries(const std::string& folder, bool (*ours)(std::string_view base))
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(std::string_view base)>& ours)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
