@@ -101,9 +101,9 @@ struct KeptFieldsApp : ::testing::Test {
     TConfigRecord savedConfig = Config;
     TOvcManualTickSource clock{1000};
     TOvcManualTimerDriver driver;
-    std::deque<std::optional<std::string>> openAnswers;
-    std::deque<std::string> chooserAnswers;
-    TFileDialogHandler previousDialogs;
+    test::ScopedFileAnswers files;
+    std::deque<std::optional<std::string>>& openAnswers = files.openAnswers;
+    std::deque<std::string>& chooserAnswers = files.chooserAnswers;
     ScopedMessageRecorder messages{mrOk};
 
     void SetUp() override
@@ -116,25 +116,9 @@ struct KeptFieldsApp : ::testing::Test {
         Config.SetImportConflictAction(1);
         Config.SetWarnUnsavedQso(false);
         Config.SetLastLogFile("<none>");
-        previousDialogs = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
-            if (openAnswers.empty())
-                return std::nullopt;
-            auto a = openAnswers.front();
-            openAnswers.pop_front();
-            return a;
-        });
-        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
-            if (chooserAnswers.empty())
-                return std::string();
-            std::string a = chooserAnswers.front();
-            chooserAnswers.pop_front();
-            return a;
-        });
     }
     void TearDown() override
     {
-        SetExchangeFileChooser({});
-        SetFileDialogHandler(previousDialogs);
         FreeCurrentLog();
         Config = savedConfig;
     }

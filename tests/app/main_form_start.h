@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -166,6 +168,38 @@ struct ScopedExchangeFiles {
         });
     }
     ~ScopedExchangeFiles() { SetExchangeFileChooser({}); }
+};
+
+// The main window's file dialogs (File > Open, Save as ...) and the exchange's file chooser
+// answered from queues of names (none left: cancelled), as long as the object lives.
+struct ScopedFileAnswers {
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::string> chooserAnswers;
+    TFileDialogHandler previous;
+    ScopedFileAnswers()
+    {
+        previous = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
+            if (openAnswers.empty())
+                return std::nullopt;
+            auto a = openAnswers.front();
+            openAnswers.pop_front();
+            return a;
+        });
+        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
+            if (chooserAnswers.empty())
+                return std::string();
+            std::string a = chooserAnswers.front();
+            chooserAnswers.pop_front();
+            return a;
+        });
+    }
+    ~ScopedFileAnswers()
+    {
+        SetExchangeFileChooser({});
+        SetFileDialogHandler(previous);
+    }
+    ScopedFileAnswers(const ScopedFileAnswers&) = delete;
+    ScopedFileAnswers& operator=(const ScopedFileAnswers&) = delete;
 };
 
 // File > Import/Export, the ADIF row, File > Export into file (the next name of files): the calls

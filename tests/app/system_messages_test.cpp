@@ -142,34 +142,14 @@ private:
 };
 
 struct SystemMessages : test::MainFormInHome {
-    std::deque<std::optional<std::string>> openAnswers;
-    std::deque<std::string> chooserAnswers;
-    TFileDialogHandler previousDialogs;
+    test::ScopedFileAnswers files;
+    std::deque<std::optional<std::string>>& openAnswers = files.openAnswers;
+    std::deque<std::string>& chooserAnswers = files.chooserAnswers;
 
     void SetUp() override
     {
         MainFormInHome::SetUp();
         test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
-        previousDialogs = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
-            if (openAnswers.empty())
-                return std::nullopt;
-            auto a = openAnswers.front();
-            openAnswers.pop_front();
-            return a;
-        });
-        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
-            if (chooserAnswers.empty())
-                return std::string();
-            std::string a = chooserAnswers.front();
-            chooserAnswers.pop_front();
-            return a;
-        });
-    }
-    void TearDown() override
-    {
-        SetExchangeFileChooser({});
-        SetFileDialogHandler(previousDialogs);
-        MainFormInHome::TearDown();
     }
     static void Settle(int ms = 20)
     {
