@@ -105,6 +105,18 @@ void AppendKeptLine(std::string& value, std::string_view line);
 // where it has the characters. The text may be put into scratch.
 std::string_view KeptNoteText(std::string_view value, std::string& scratch);
 
+// An own text of a QSO (IsOwnTextTag) as the import adds it to the callsign note, appended to
+// out with a bar after it: trimmed (but NOTES), a QSL route after "QSLVIA "; nothing when empty.
+void AppendOwnNoteText(std::string& out, const TKeptField& field);
+// The texts an ADIF import gave the callsign note for a QSO (its own texts, bars between), in the
+// ways the note may hold them (as they were, and without a frequency or "Imported from" text, as
+// the filter's note options take those out); none for a QSO that has none.
+std::vector<std::string> QsoNoteTexts(const TAdifKept& kept);
+// The words of a callsign note beyond the texts its call's QSOs of files gave it (texts: their
+// QsoNoteTexts): what the operator wrote of the call, in the note's order; "" when the note holds
+// nothing else. A text the operator changed stays whole among his words.
+std::string TypedNoteText(std::string_view note, const std::vector<std::vector<std::string>>& texts);
+
 // The parts of a QSO's note that the ADIF export writes apart: the import's error items (when
 // errorLine says that the note leads with the import's "Error:" line), the frequency of a
 // "Freq=" line that leads the rest (the import's FREQ, or the radio's) while it lies on the

@@ -1,5 +1,6 @@
 #include "exchange/export_driver.h"
 
+#include "exchange/adif_dxcc.h"
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/adif_reader.h"
@@ -200,6 +201,27 @@ bool keptSaysYes(std::string_view status)
 
 TExportViewProvider viewProvider;
 
+// What the operator wrote of a call whose QSOs came from files: its note less the texts every QSO
+// of the call in the log (exported or not) gave it from its file.
+std::string typedCallNote(const TQsoData& log, std::string_view call, std::string_view note)
+{
+    std::vector<std::vector<std::string>> texts;
+    TQsoRecord first;
+    first.Call.assign(call);
+    first.Time = INT32_MIN;
+    const TQsoIndex& byCall = log.ByCall();
+    int i = 0;
+    byCall.Find(first, i);
+    TAdifKept kept;
+    for (; i < byCall.Count() && byCall.At(i)->Call == call; ++i) {
+        kept.Read(&log, *byCall.At(i));
+        if (kept.FromFile())
+            if (std::vector<std::string> ways = QsoNoteTexts(kept); !ways.empty())
+                texts.push_back(std::move(ways));
+    }
+    return TypedNoteText(note, texts);
+}
+
 } // namespace
 
 std::string ADIFHeader() { return "ADIF export from Korval <adif_ver:5>3.1.4 <programid:6>Korval <eoh>\r\n"; }
@@ -261,15 +283,27 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.Text("call", q.Call.view());
         mark("CALL");
     }
-    if (const std::string_view* dxcc = keptValue("DXCC")) {
+    // The file's DXCC unless it names another country than the one the QSO counts for (the
+    // operator kept the lookup's in the import's question, or gave the QSO another): then that
+    // country's code. A value that names no country here (ADIF's 0, a deleted entity) was
+    // compared with nothing and goes back out as the file gave it.
+    const std::string_view* dxcc = keptValue("DXCC");
+    std::string prefix;
+    const std::int32_t fileCountry = dxcc ? CountryOfDxccValue(*dxcc, table, true, prefix) : -1;
+    if (dxcc && (q.Country == 0 || fileCountry <= 0 || fileCountry == q.Country)) {
         keptField("DXCC", *dxcc);
-    } else if (table && q.Country > 0) {
+    } else if ((table || dxcc) && q.Country > 0) {
+        // Nor does the file's name of that entity go out.
+        if (dxcc)
+            mark("COUNTRY");
         std::string code;
-        if (TranslatePrefixToCode(*table, CountryPrefix(q.Country), code)) {
+        if (table && TranslatePrefixToCode(*table, CountryPrefix(q.Country), code)) {
             line.String("dxcc", code);
-            mark("DXCC");
+        } else if (const int entity = dxcc ? DxccEntityCode(CountryPrefix(q.Country)) : 0; entity > 0) {
+            line.String("dxcc", std::to_string(entity));
         }
     }
+    mark("DXCC");
     // The file's MODE and SUBMODE while the QSO is still in the table mode it was filed under.
     const std::string_view* keptMode = keptValue("MODE");
     const std::string_view* keptSubmode = keptValue("SUBMODE");
@@ -448,10 +482,15 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     else if (!parts.Comment.empty())
         line.Text("comment", parts.Comment);
     mark("COMMENT");
-    // The QSO's own texts (name, QTH, address, QSL route, notes); a QSO logged here has none, and
-    // the callsign note, the operator's words on the call, goes out as its notes.
-    if (!kept.FromFile() && !callNote.empty()) {
-        line.Text("notes", callNote);
+    // The QSO's own texts (name, QTH, address, QSL route, notes) go out each in its own field
+    // below; a QSO logged here has none. The callsign note, the operator's words on the call,
+    // goes out as the notes: of a QSO of a file, after the notes the file gave it.
+    if (!callNote.empty()) {
+        const std::string_view* fileNotes = kept.FromFile() ? keptValue("NOTES") : nullptr;
+        if (fileNotes && !fileNotes->empty())
+            keptField("NOTES", std::string(*fileNotes) + "\r\n" + Win1252ToUtf8(callNote));
+        else
+            line.Text("notes", callNote);
         mark("NOTES");
     }
     // Every other field the QSO keeps, as the file had it, once.
@@ -818,6 +857,8 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
     std::unordered_map<std::string_view, int> noteIndex;
+    // What the notes of calls with QSOs of files say beyond the files' texts, made once a call.
+    std::unordered_map<std::string_view, std::string> typedNotes;
     TAdifExportState state;
     TAdifKept kept;
     if (isAdif) {
@@ -830,9 +871,17 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         progress.Step();
         if (isAdif) {
             kept.Read(&log, *q);
-            auto it = kept.FromFile() ? noteIndex.end() : noteIndex.find(q->Call.view());
-            ExportADIFRecord(*q, kept, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(),
-                             out, state);
+            std::string_view callNote;
+            if (auto it = noteIndex.find(q->Call.view()); it != noteIndex.end()) {
+                callNote = notes.TextAt(it->second);
+                if (kept.FromFile()) {
+                    auto [typed, fresh] = typedNotes.try_emplace(q->Call.view());
+                    if (fresh)
+                        typed->second = typedCallNote(log, q->Call.view(), callNote);
+                    callNote = typed->second;
+                }
+            }
+            ExportADIFRecord(*q, kept, callNote, table.get(), out, state);
         } else {
             const std::string problem =
                 ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out);

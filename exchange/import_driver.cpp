@@ -157,21 +157,9 @@ public:
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         // The QSO's own texts show in the callsign note, in the file's order.
         if (ctx_.IsAdif)
-            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i) {
-                const TKeptField f = ctx_.Kept.At(i);
-                if (!IsOwnTextTag(f.Tag))
-                    continue;
-                std::string scratch;
-                std::string text(KeptNoteText(f.Value, scratch));
-                if (f.Tag != "NOTES")
-                    text = std::string(Trim(text));
-                if (text.empty())
-                    continue;
-                if (f.Tag == "QSL_VIA")
-                    text.insert(0, "QSLVIA ");
-                ctx_.Note[0] += text;
-                ctx_.Note[0] += '|';
-            }
+            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i)
+                if (const TKeptField f = ctx_.Kept.At(i); IsOwnTextTag(f.Tag))
+                    AppendOwnNoteText(ctx_.Note[0], f);
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
