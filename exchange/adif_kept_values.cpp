@@ -319,17 +319,31 @@ void AppendOwnNoteText(std::string& out, const TKeptField& field)
     out += '|';
 }
 
-std::vector<std::string> QsoNoteTexts(const TAdifKept& kept)
+namespace {
+
+// A QSO's own texts as its import merged them into the callsign note (before the filter's note
+// options), into text.
+void qsoNoteText(const TAdifKept& kept, std::string& text)
 {
-    std::string text;
+    text.clear();
     for (const TKeptField& f : kept.Fields())
         if (IsOwnTextTag(f.Tag))
             AppendOwnNoteText(text, f);
+    if (text.empty())
+        return;
+    text.pop_back();
+    RemoveDoubleBlanks(text);
+}
+
+} // namespace
+
+std::vector<std::string> QsoNoteTexts(const TAdifKept& kept)
+{
+    std::string text;
+    qsoNoteText(kept, text);
     std::vector<std::string> ways;
     if (text.empty())
         return ways;
-    text.pop_back();
-    RemoveDoubleBlanks(text);
     ways.push_back(text);
     std::string stripped = text;
     StripKHzFreq(stripped);
@@ -342,10 +356,6 @@ std::vector<std::string> QsoNoteTexts(const TAdifKept& kept)
 
 namespace {
 
-// Between the texts of a note: the blanks an import's merge puts, the bars of line breaks, and
-// the slash that joins the note of a log merged in (or of a note file).
-bool noteSeparator(char c) { return c == ' ' || c == '|' || c == '/'; }
-
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool sameNoCase(std::string_view a, std::string_view b)
@@ -357,6 +367,20 @@ bool sameNoCase(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+
+} // namespace
+
+bool NoteIsQsoTexts(std::string_view note, const TAdifKept& kept, std::string& scratch)
+{
+    qsoNoteText(kept, scratch);
+    return sameNoCase(note, scratch);
+}
+
+namespace {
+
+// Between the texts of a note: the blanks an import's merge puts, the bars of line breaks, and
+// the slash that joins the note of a log merged in (or of a note file).
+bool noteSeparator(char c) { return c == ' ' || c == '|' || c == '/'; }
 
 // Where text stands in note as a whole (between the note's ends or separators), case ignored;
 // npos when it does not.

@@ -20,9 +20,10 @@
 //   comment's first line reads as the frequency line), and APP_KORVAL_ERRORS (the note's first
 //   line is the import's "Error:" line).
 // A QSO an import of an ADIF file made keeps a run of fields even when it keeps none of these:
-// it came from a file, and the export writes no callsign note for it. A QSO of a fixed-field
-// file keeps a run only for its error line, with FixedFileTag (empty) beside it: one logged
-// here, as far as its texts go.
+// it came from a file, and the export writes of the callsign note only the words beyond the
+// texts the call's QSOs of files gave it (TypedNoteText). A QSO of a fixed-field file keeps a
+// run only for its error line, with FixedFileTag (empty) beside it: one logged here, as far as
+// its texts go.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -112,6 +113,9 @@ void AppendOwnNoteText(std::string& out, const TKeptField& field);
 // ways the note may hold them (as they were, and without a frequency or "Imported from" text, as
 // the filter's note options take those out); none for a QSO that has none.
 std::vector<std::string> QsoNoteTexts(const TAdifKept& kept);
+// The note is the QSO's texts alone, as its import made it (case ignored): it says nothing
+// beyond them. The texts are put together in scratch.
+bool NoteIsQsoTexts(std::string_view note, const TAdifKept& kept, std::string& scratch);
 // The words of a callsign note beyond the texts its call's QSOs of files gave it (texts: their
 // QsoNoteTexts): what the operator wrote of the call, in the note's order; "" when the note holds
 // nothing else. A text the operator changed stays whole among his words.

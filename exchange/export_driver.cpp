@@ -1,6 +1,5 @@
 #include "exchange/export_driver.h"
 
-#include "exchange/adif_dxcc.h"
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/adif_reader.h"
@@ -201,6 +200,64 @@ bool keptSaysYes(std::string_view status)
 
 TExportViewProvider viewProvider;
 
+// The callsign notes by call for an export, which looks up the call of every QSO: slots of the
+// note's number + 1 and a tag of its call's hash, at most half of them taken, and before them a
+// bit for each hash of a call with a note (eight bits a note, a table that stays in the cache):
+// a call without a note (most of them) mostly costs one look at the bits.
+class TNoteTable {
+public:
+    void Build(const TNotes& notes)
+    {
+        std::size_t size = 16;
+        while (size < static_cast<std::size_t>(notes.Count()) * 2)
+            size *= 2;
+        slots_.assign(size, {0, 0});
+        bits_.assign(size / 16, 0);  // 8 bits a note
+        for (int i = 0; i < notes.Count(); ++i) {
+            const std::uint32_t h = hash(notes.CallAt(i));
+            std::size_t at = h & (size - 1);
+            while (slots_[at].note != 0)
+                at = (at + 1) & (size - 1);
+            slots_[at] = {static_cast<std::uint32_t>(i + 1), h};
+            bits_[(h >> 6) & (bits_.size() - 1)] |= std::uint64_t(1) << (h & 63);
+        }
+    }
+    int Find(const TNotes& notes, std::string_view call) const
+    {
+        if (slots_.empty())
+            return -1;
+        const std::uint32_t h = hash(call);
+        if (!(bits_[(h >> 6) & (bits_.size() - 1)] & (std::uint64_t(1) << (h & 63))))
+            return -1;
+        for (std::size_t at = h & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const TSlot& s = slots_[at];
+            if (s.note == 0)
+                return -1;
+            if (s.tag == h && notes.CallAt(static_cast<int>(s.note - 1)) == call)
+                return static_cast<int>(s.note - 1);
+        }
+    }
+
+private:
+    struct TSlot {
+        std::uint32_t note, tag;
+    };
+    static std::uint32_t hash(std::string_view call)
+    {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (char c : call)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        // FNV's low bits, which pick the slot, are mixed from all of its bits: calls differ in
+        // their last characters.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<std::uint32_t>(h);
+    }
+    std::vector<TSlot> slots_;
+    std::vector<std::uint64_t> bits_;
+};
+
 // What the operator wrote of a call whose QSOs came from files: its note less the texts every QSO
 // of the call in the log (exported or not) gave it from its file.
 std::string typedCallNote(const TQsoData& log, std::string_view call, std::string_view note)
@@ -297,11 +354,10 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         if (dxcc)
             mark("COUNTRY");
         std::string code;
-        if (table && TranslatePrefixToCode(*table, CountryPrefix(q.Country), code)) {
+        if (table && TranslatePrefixToCode(*table, CountryPrefix(q.Country), code))
             line.String("dxcc", code);
-        } else if (const int entity = dxcc ? DxccEntityCode(CountryPrefix(q.Country)) : 0; entity > 0) {
-            line.String("dxcc", std::to_string(entity));
-        }
+        else if (dxcc && !(code = DxccCodeOfCountry(q.Country, table)).empty())
+            line.String("dxcc", code);
     }
     mark("DXCC");
     // The file's MODE and SUBMODE while the QSO is still in the table mode it was filed under.
@@ -856,25 +912,27 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
     std::string out;
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
-    std::unordered_map<std::string_view, int> noteIndex;
+    TNoteTable noteIndex;
     // What the notes of calls with QSOs of files say beyond the files' texts, made once a call.
     std::unordered_map<std::string_view, std::string> typedNotes;
+    std::string scratch;
     TAdifExportState state;
     TAdifKept kept;
     if (isAdif) {
         out += ADIFHeader();
-        noteIndex.reserve(static_cast<std::size_t>(notes.Count()));
-        for (int i = 0; i < notes.Count(); ++i)
-            noteIndex.emplace(notes.CallAt(i), i);
+        noteIndex.Build(notes);
     }
     for (const TQsoRecord* q : qsos) {
         progress.Step();
         if (isAdif) {
             kept.Read(&log, *q);
             std::string_view callNote;
-            if (auto it = noteIndex.find(q->Call.view()); it != noteIndex.end()) {
-                callNote = notes.TextAt(it->second);
-                if (kept.FromFile()) {
+            if (const int at = noteIndex.Find(notes, q->Call.view()); at >= 0) {
+                callNote = notes.TextAt(at);
+                // Mostly the note is the QSO's own texts, which go out in their fields.
+                if (kept.FromFile() && NoteIsQsoTexts(callNote, kept, scratch)) {
+                    callNote = {};
+                } else if (kept.FromFile()) {
                     auto [typed, fresh] = typedNotes.try_emplace(q->Call.view());
                     if (fresh)
                         typed->second = typedCallNote(log, q->Call.view(), callNote);

@@ -178,6 +178,18 @@ std::int32_t CountryOfDxccValue(std::string_view value, const TTwoIndex* table, 
     return n > 0 ? n : -1;
 }
 
+std::string DxccCodeOfCountry(std::uint16_t country, const TTwoIndex* table)
+{
+    if (country == 0)
+        return {};
+    const std::string prefix = CountryPrefix(country);
+    std::string code;
+    if (table && TranslatePrefixToCode(*table, prefix, code))
+        return code;
+    const int entity = DxccEntityCode(prefix);
+    return entity > 0 ? std::to_string(entity) : std::string();
+}
+
 void ImportPrefix(std::string_view value, TImportContext& ctx)
 {
     std::string prefix;

@@ -833,6 +833,14 @@ TEST_F(ExchangeTest, AnAdifEntityCodeIsComparedWithTheLookupAndTheExportAgreesWi
         EXPECT_EQ(dxccOf("ZL7XX"), "34");
         EXPECT_EQ(dxccOf("VK0XY"), "0");
         EXPECT_EQ(dxccOf("4W6AA"), "2");
+        // The export imported again asks nothing and keeps what the first import kept.
+        questions.conflictQuestions = 0;
+        TQsoData again;
+        Import(again, out);
+        EXPECT_EQ(questions.conflictQuestions, 0);
+        ASSERT_EQ(again.Count(), log.Count());
+        for (int i = 0; i < log.Count(); ++i)
+            EXPECT_EQ(KeptTextOf(again, again.At(i)), KeptTextOf(log, log.At(i))) << log.At(i)->Call.str();
         for (const TQsoRecord* q : back.Qsos()) {
             const std::string note(NoteText(q->Note));
             if (q->Call.view() == "4W6AA") {
