@@ -414,7 +414,21 @@ std::string TypedNoteText(std::string_view note, const std::vector<std::vector<s
     std::string rest(note);
     // The import cuts the note at 255 characters: the last text it merged may end cut short.
     const bool cut = note.size() >= 255;
+    // The import merged a text once, however many QSOs gave it; and a text that stands inside
+    // a longer one (a QSO with a name, another with the name and a QTH) is taken out after it,
+    // so that it does not take the longer one's start.
+    std::vector<const std::vector<std::string>*> order;
     for (const std::vector<std::string>& ways : texts) {
+        bool again = ways.empty();
+        for (const auto* earlier : order)
+            again = again || sameNoCase(earlier->front(), ways.front());
+        if (!again)
+            order.push_back(&ways);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->front().size() > b->front().size(); });
+    for (const std::vector<std::string>* text : order) {
+        const std::vector<std::string>& ways = *text;
         bool found = false;
         for (const std::string& way : ways) {
             if (const std::size_t p = wholeAt(rest, way); p != std::string::npos) {

@@ -224,10 +224,10 @@ void TLabelQueue::CommitRun()
     bool changed = false;
     for (const auto& [q, route] : planned_) {
         auto* rec = const_cast<TQsoRecord*>(q);
-        changed |= EditInPlace(log_.Fields, *rec, [route](TQsoRecord& r) {
-            if (r.QslRoute == route)
+        changed |= EditInPlace(log_.Fields, *rec, [to = route](TQsoRecord& r) {
+            if (r.QslRoute == to)
                 return false;
-            r.QslRoute = static_cast<std::uint8_t>(route);
+            r.QslRoute = static_cast<std::uint8_t>(to);
             return true;
         });
     }

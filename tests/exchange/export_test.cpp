@@ -236,6 +236,8 @@ TEST(TypedNoteText, TheNoteLessTheFilesTexts)
         {"Bob QSL direct", {{"Bob 14.074 kHz", "Bob"}}, "QSL direct"},  // the filter took the frequency out
         {a249 + " Bob|B", {{a249}, {"Bob|Boston"}}, ""},
         {"Bob|B", {{"Bob|Boston"}}, "Bob|B"},
+        // two QSOs of the same texts, one with a QTH besides: each text once, the longer whole
+        {"Bob Bob|Boston", {{"Bob"}, {"Bob"}, {"Bob|Boston"}, {"Bob|Boston"}}, ""},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TypedNoteText(c.note, c.texts), c.typed) << c.note;
