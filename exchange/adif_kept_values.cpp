@@ -332,7 +332,8 @@ void qsoNoteText(const TAdifKept& kept, std::string& text)
     if (text.empty())
         return;
     text.pop_back();
-    RemoveDoubleBlanks(text);
+    if (text.find("  ") != std::string::npos)
+        RemoveDoubleBlanks(text);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,9 +202,11 @@ bool keptSaysYes(std::string_view status)
 TExportViewProvider viewProvider;
 
 // The callsign notes by call for an export, which looks up the call of every QSO: slots of the
-// note's number + 1 and a tag of its call's hash, at most half of them taken, and before them a
-// bit for each hash of a call with a note (eight bits a note, a table that stays in the cache):
-// a call without a note (most of them) mostly costs one look at the bits.
+// note's number + 1, a tag of its call's hash and where the note's call is, at most half of them
+// taken, and before them a bit for each hash of a call with a note (eight bits a note, a table
+// that stays in the cache): a call without a note (most of them) mostly costs one look at the
+// bits. The QSOs to come are looked up ahead (Ahead), so that the slot and the note are in the
+// cache when their QSO's turn comes.
 class TNoteTable {
 public:
     void Build(const TNotes& notes)
@@ -211,38 +214,38 @@ public:
         std::size_t size = 16;
         while (size < static_cast<std::size_t>(notes.Count()) * 2)
             size *= 2;
-        slots_.assign(size, {0, 0});
+        slots_.assign(size, {});
         bits_.assign(size / 16, 0);  // 8 bits a note
         for (int i = 0; i < notes.Count(); ++i) {
-            const std::uint32_t h = hash(notes.CallAt(i));
+            const std::string_view call = notes.CallAt(i);
+            const std::uint32_t h = Hash(call);
             std::size_t at = h & (size - 1);
             while (slots_[at].note != 0)
                 at = (at + 1) & (size - 1);
-            slots_[at] = {static_cast<std::uint32_t>(i + 1), h};
+            slots_[at] = {call.data(), static_cast<std::uint32_t>(i + 1), h, static_cast<std::uint32_t>(call.size())};
             bits_[(h >> 6) & (bits_.size() - 1)] |= std::uint64_t(1) << (h & 63);
         }
     }
-    int Find(const TNotes& notes, std::string_view call) const
+    // The note of the call whose Hash is tag; -1 when it has none.
+    int Find(std::string_view call, std::uint32_t tag) const
     {
-        if (slots_.empty())
-            return -1;
-        const std::uint32_t h = hash(call);
-        if (!(bits_[(h >> 6) & (bits_.size() - 1)] & (std::uint64_t(1) << (h & 63))))
-            return -1;
-        for (std::size_t at = h & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-            const TSlot& s = slots_[at];
-            if (s.note == 0)
-                return -1;
-            if (s.tag == h && notes.CallAt(static_cast<int>(s.note - 1)) == call)
-                return static_cast<int>(s.note - 1);
-        }
+        for (const TSlot* s = first(tag); s && s->note != 0; s = next(s))
+            if (s->tag == tag && s->length == call.size() && std::memcmp(s->call, call.data(), call.size()) == 0)
+                return static_cast<int>(s->note - 1);
+        return -1;
     }
-
-private:
-    struct TSlot {
-        std::uint32_t note, tag;
-    };
-    static std::uint32_t hash(std::string_view call)
+    // Brings the slot of a call (far ahead) or the note in it (near ahead) into the cache.
+    void Ahead(std::uint32_t tag, bool near) const
+    {
+        const TSlot* s = first(tag);
+        if (!s)
+            return;
+        if (!near)
+            __builtin_prefetch(s);
+        else if (s->note != 0 && s->tag == tag)
+            __builtin_prefetch(s->call);
+    }
+    static std::uint32_t Hash(std::string_view call)
     {
         std::uint64_t h = 0xCBF29CE484222325ull;
         for (char c : call)
@@ -254,6 +257,20 @@ private:
         h ^= h >> 33;
         return static_cast<std::uint32_t>(h);
     }
+
+private:
+    struct TSlot {
+        const char* call = nullptr;  // the note's call, in the note
+        std::uint32_t note = 0, tag = 0, length = 0;
+    };
+    // The first slot of a call of that hash, null when its bit says that no note has it.
+    const TSlot* first(std::uint32_t tag) const
+    {
+        if (slots_.empty() || !(bits_[(tag >> 6) & (bits_.size() - 1)] & (std::uint64_t(1) << (tag & 63))))
+            return nullptr;
+        return &slots_[tag & (slots_.size() - 1)];
+    }
+    const TSlot* next(const TSlot* s) const { return s + 1 == slots_.data() + slots_.size() ? slots_.data() : s + 1; }
     std::vector<TSlot> slots_;
     std::vector<std::uint64_t> bits_;
 };
@@ -922,12 +939,25 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         out += ADIFHeader();
         noteIndex.Build(notes);
     }
-    for (const TQsoRecord* q : qsos) {
+    // The hashes of the calls of the next QSOs, for looking their notes up ahead.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::uint32_t, kAhead> hashes{};
+    for (std::size_t i = 0; isAdif && i < std::min(kAhead, qsos.size()); ++i)
+        hashes[i] = TNoteTable::Hash(qsos[i]->Call.view());
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+        const TQsoRecord* q = qsos[i];
         progress.Step();
         if (isAdif) {
+            const std::uint32_t tag = hashes[i % kAhead];
+            if (i + kAhead < qsos.size()) {
+                hashes[i % kAhead] = TNoteTable::Hash(qsos[i + kAhead]->Call.view());
+                noteIndex.Ahead(hashes[i % kAhead], false);
+            }
+            if (i + kAhead / 2 < qsos.size())
+                noteIndex.Ahead(hashes[(i + kAhead / 2) % kAhead], true);
             kept.Read(&log, *q);
             std::string_view callNote;
-            if (const int at = noteIndex.Find(notes, q->Call.view()); at >= 0) {
+            if (const int at = noteIndex.Find(q->Call.view(), tag); at >= 0) {
                 callNote = notes.TextAt(at);
                 // Mostly the note is the QSO's own texts, which go out in their fields.
                 if (kept.FromFile() && NoteIsQsoTexts(callNote, kept, scratch)) {
