@@ -23,9 +23,10 @@
 //   comment's first line reads as the frequency line), and APP_KORVAL_ERRORS (the note's first
 //   line is the import's "Error:" line).
 // A QSO an import of an ADIF file made keeps a run of fields even when it keeps none of these:
-// it came from a file, and the export writes no callsign note for it. A QSO of a fixed-field
-// file keeps a run only for its error line and a time without seconds (TIME_ON HHMM), with
-// FixedFileTag (empty) beside them: one logged here, as far as its texts go.
+// it came from a file, and the export writes of the callsign note only the words beyond the
+// texts the call's QSOs of files gave it (TypedNoteText). A QSO of a fixed-field file keeps a
+// run only for its error line and a time without seconds (TIME_ON HHMM), with FixedFileTag
+// (empty) beside them: one logged here, as far as its texts go.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -112,6 +113,21 @@ void AppendKeptLine(std::string& value, std::string_view line);
 // A kept value as the notes hold texts: line breaks as bars, in this program's character set
 // where it has the characters. The text may be put into scratch.
 std::string_view KeptNoteText(std::string_view value, std::string& scratch);
+
+// An own text of a QSO (IsOwnTextTag) as the import adds it to the callsign note, appended to
+// out with a bar after it: trimmed (but NOTES), a QSL route after "QSLVIA "; nothing when empty.
+void AppendOwnNoteText(std::string& out, const TKeptField& field);
+// The texts an ADIF import gave the callsign note for a QSO (its own texts, bars between), in the
+// ways the note may hold them (as they were, and without a frequency or "Imported from" text, as
+// the filter's note options take those out); none for a QSO that has none.
+std::vector<std::string> QsoNoteTexts(const TAdifKept& kept);
+// The note is the QSO's texts alone, as its import made it (case ignored): it says nothing
+// beyond them. The texts are put together in scratch.
+bool NoteIsQsoTexts(std::string_view note, const TAdifKept& kept, std::string& scratch);
+// The words of a callsign note beyond the texts its call's QSOs of files gave it (texts: their
+// QsoNoteTexts): what the operator wrote of the call, in the note's order; "" when the note holds
+// nothing else. A text the operator changed stays whole among his words.
+std::string TypedNoteText(std::string_view note, const std::vector<std::vector<std::string>>& texts);
 
 // The parts of a QSO's note that the ADIF export writes apart: the import's error items (when
 // errorLine says that the note leads with the import's "Error:" line), the frequency of a

@@ -75,6 +75,7 @@ public:
         q.State = ctx_.ImpState;
         LookupCall(q);
         lookupZone_ = q.Zone;
+        fileCountryKept_ = false;
         // The file's country and zone taken for a QSO of this call hold for its day.
         if (const auto* day = acceptedDay(q)) {
             q.State = ctx_.ImpState;
@@ -104,6 +105,7 @@ public:
             if (answer == 0)
                 return false;
             if (answer == 1) {
+                fileCountryKept_ = countryDiffers;
                 if (countryDiffers)
                     ctx_.CountCountryException(ctx_.ImpPrefix.empty()
                                                    ? CountryPrefix(static_cast<std::uint16_t>(ctx_.ImpCountry))
@@ -158,21 +160,9 @@ public:
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         // The QSO's own texts show in the callsign note, in the file's order.
         if (ctx_.IsAdif)
-            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i) {
-                const TKeptField f = ctx_.Kept.At(i);
-                if (!IsOwnTextTag(f.Tag))
-                    continue;
-                std::string scratch;
-                std::string text(KeptNoteText(f.Value, scratch));
-                if (f.Tag != "NOTES")
-                    text = std::string(Trim(text));
-                if (text.empty())
-                    continue;
-                if (f.Tag == "QSL_VIA")
-                    text.insert(0, "QSLVIA ");
-                ctx_.Note[0] += text;
-                ctx_.Note[0] += '|';
-            }
+            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i)
+                if (const TKeptField f = ctx_.Kept.At(i); IsOwnTextTag(f.Tag))
+                    AppendOwnNoteText(ctx_.Note[0], f);
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
@@ -544,6 +534,16 @@ private:
             ctx_.Kept.Set("CNTY", ctx_.FileCounty);
         if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
             ctx_.Kept.Set("STATE", {});
+        // The file's entity that the QSO does not count for (the lookup's was kept at the question)
+        // does not go back out: the entity it counts for does, and not the file's name of the other.
+        if (fileCountryKept_ && ctx_.IsAdif && ctx_.Kept.Find("DXCC")) {
+            const std::string code = DxccCodeOfCountry(q.Country, ctx_.Table.get());
+            if (code.empty())
+                ctx_.Kept.Remove("DXCC");
+            else
+                ctx_.Kept.Set("DXCC", code);
+            ctx_.Kept.Remove("COUNTRY");
+        }
         // The file's zone where the lookup gives another (whichever the QSO took): written back,
         // and a zone the QSO took from the file stays when the log is loaded again.
         if (!ctx_.FileZone.empty() &&
@@ -608,6 +608,7 @@ private:
     TQsoData& log_;
     TImportContext& ctx_;
     std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
+    bool fileCountryKept_ = false;  // the QSO being added kept its own country against the file's
     std::vector<TCallText> callTexts_;
     std::string callTextBytes_;
     TNoteBlocks noteBlocks_;

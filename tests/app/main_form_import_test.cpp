@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "base/day_number.h"
 #include "base/record_bytes.h"
 #include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_simple_field.h"
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
 #include "grids/windows/ovc_notebook.h"
@@ -131,6 +133,18 @@ struct ImportTest : ::testing::Test {
     }
     std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 
+    // Import/Export, the ADIF filter, Export to the file: what was written.
+    std::string ExportThroughTheFilterWindow(TMainForm& form, const std::string& file)
+    {
+        fileAnswers.push_back(file);
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            test::CloseIfOpen close{w};
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            w.Export1->trigger();
+            w.close();
+        });
+        return fs::exists(file) ? test::ReadAll(file) : std::string();
+    }
     // Import/Export, the ADIF filter, Import of the file; work runs in the filter window while
     // the import is under way.
     void ImportThroughTheFilterWindow(TMainForm& form, const std::string& file, const std::function<void()>& during)
@@ -446,3 +460,61 @@ TEST_P(MergedTwice, EveryQsoIsFoundHoweverItsTimeWasWritten)
 }
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, MergedTwice, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return AnswerName(info.param); });
+
+// An ADIF file whose ZL7 and EA9 QSOs carry their mother country's DXCC (170 NEW ZEALAND, 281
+// SPAIN of ADIF's DXCC_Entity_Code list), imported through the filter window with the import's
+// question on: it comes for each and shows the file's country beside the lookup's; "Korval"
+// keeps Chatham Island for ZL7AA, "Import" takes Spain for EA9CC, and the summary counts both.
+// The export writes the entities they count for (34 CHATHAM IS. and 281), and the file's name of
+// the entity ZL7AA does not count for not at all; so in the log saved and opened again.
+TEST_F(ImportTest, AFilesDxccIsAskedAboutAndTheExportAgreesWithTheAnswer)
+{
+    WriteStartLog({});
+    const std::string adif = home.file("dxcc.adi");
+    test::WriteAll(adif, "<EOH>\n" + Tag("CALL", "ZL7AA") + Tag("QSO_DATE", "20240106") + Tag("TIME_ON", "0900") +
+                             Tag("BAND", "20m") + Tag("MODE", "CW") + Tag("DXCC", "170") + Tag("COUNTRY", "New Zealand") +
+                             "<EOR>\n" + Tag("CALL", "EA9CC") + Tag("QSO_DATE", "20240107") + Tag("TIME_ON", "1000") +
+                             Tag("BAND", "20m") + Tag("MODE", "CW") + Tag("DXCC", "281") + Tag("COUNTRY", "Spain") +
+                             "<EOR>\n");
+    auto form = Start();
+    ScopedMessageRecorder told;
+    std::vector<std::string> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TConfirmPZC*>(QApplication::activeModalWidget())) {
+            const std::string call = d->F_Call->GetAsString();
+            asked.push_back(call + " " + d->F_PDX->GetAsString() + "/" + d->F_PImp->GetAsString());
+            QTest::mouseClick(call == "ZL7AA" ? d->Button1 : d->Button2, Qt::LeftButton);  // Korval, Import
+        }
+    });
+    ImportThroughTheFilterWindow(*form, adif, [&] {
+        answer.start(10);
+        qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget())->Import1->trigger();
+        answer.stop();
+    });
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ZL7AA ZL7/ZL", "EA9CC EA9/EA"}));
+    ASSERT_FALSE(told.texts().empty());
+    EXPECT_NE(told.texts()[0].find("2 Country exceptions processed"), std::string::npos) << told.texts()[0];
+
+    auto expectEntities = [](const std::string& out) {
+        const std::size_t ea9 = out.find("<call:5>EA9CC");
+        ASSERT_NE(ea9, std::string::npos) << out;
+        const std::string zl7Record = out.substr(0, ea9), ea9Record = out.substr(ea9);
+        EXPECT_NE(zl7Record.find("<dxcc:2>34"), std::string::npos) << out;
+        EXPECT_EQ(zl7Record.find("170"), std::string::npos) << out;
+        EXPECT_EQ(zl7Record.find("New Zealand"), std::string::npos) << out;
+        EXPECT_NE(ea9Record.find("<dxcc:3>281"), std::string::npos) << out;
+        EXPECT_NE(ea9Record.find("<country:5>Spain"), std::string::npos) << out;
+    };
+    expectEntities(ExportThroughTheFilterWindow(*form, home.file("out.adi")));
+
+    form->Save1->trigger();
+    form.reset();
+    form = Start();  // the log of the last start opens again, its QSOs looked up anew
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    for (const TQsoRecord* q : CurrentLog()->Qsos())
+        EXPECT_EQ(CountryPrefix(q->Country), q->Call.view() == "ZL7AA" ? "ZL7" : "EA") << q->Call.str();
+    expectEntities(ExportThroughTheFilterWindow(*form, home.file("again.adi")));
+}

@@ -249,7 +249,8 @@ TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
 // call-texts-home.adi and call-texts-laptop.adi (their README says what they hold): the QSO's own
 // NAME and QTH come back with that QSO alone, in the letters the file wrote, after the laptop's
 // log is merged into the home log, after a DL2ABC QSO is deleted, and when one DL2ABC QSO alone
-// is exported; the callsign note shows the call's texts but gives no QSO its fields.
+// is exported; the callsign note shows the call's texts but gives no QSO its fields, and only
+// what it holds beyond the texts of the call's QSOs goes out as their notes.
 TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
 {
     TQsoData laptop(dir.file("LAPTOP.KVL"));
@@ -288,10 +289,12 @@ TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
     EXPECT_EQ(texts(second[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
     EXPECT_EQ(valueOf(second[0], "COMMENT"), "second QSO");
 
+    // The deleted QSO's texts stay in the callsign note, where no QSO of the log gives them any
+    // more: they go out as the call's notes, not as the other QSO's name and QTH.
     home.DeleteQso(home.At(0));
     const std::vector<TFields> left = records({home.Qsos().begin(), home.Qsos().end()});
     ASSERT_EQ(left.size(), 3u);
-    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln/J\xC3\xBCrgen|Berlin/");
 }
 
 // Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
