@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -73,6 +74,7 @@
 #include "station/windows/morse_kb.h"
 #include "station/psk31/psk_key_port.h"
 #include "station/windows/psk31_window.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/win1252.h"
 #include "platform/windows/window_message.h"
 
@@ -293,7 +295,7 @@ void TMainForm::FormCreate()
     PlugChildWindows(*children_, [this] { return QsoForm(); });
     idle_ = new TIdleHook(this);
     commandLine_ = ParseCommandLine(env_.params);
-    station_ = std::make_unique<TStationServices>(env_.soundDevice);
+    station_ = std::make_unique<TStationServices>(env_.soundDevice, this);
     station_->StartAnnouncer();
     TClusterEnv cluster;
     cluster.fake = commandLine_.flagF;
@@ -375,7 +377,7 @@ void TMainForm::FormShow()
                               GetDataFileName(dfCountry)};
     std::optional<std::string> recovered;
     TCrashRecoveryEnv recoveryEnv{
-        [this, &recovered] { return recovered = AskFileName(TFileDialogKind::SaveRecoveredLog, GetSaveDir()); },
+        [this, &recovered] { return recovered = AskLogFileName(TFileDialogKind::SaveRecoveredLog); },
         [](const std::string& path) { return CountryFileLoads(path); },
         [] { LoadCountryFile(true); }};
     // The operator goes on with the log the backup was saved as, now and at the next start.
@@ -579,34 +581,65 @@ void TMainForm::AutoSave()
 {
     StopAutoSaveCountdown();
     autoSaveDue_ = false;
+    const bool asked = backupAsked_;
+    backupAsked_ = false;
     bool written = false;
-    bool failed = false;
+    std::vector<std::string> failures;
     TQsoData* log = CurrentLog();
     if (log && log->Modified()) {
-        // A failure was reported by the writer.
-        if (WriteLogFile(*log, false))
+        std::string error;
+        if (WriteCrashBackup(*log, error))
             written = true;
         else
-            failed = true;
+            failures.push_back(error);
     }
     if (CountryDataModified()) {
         try {
             SaveCountryFile(false);
             written = true;
         } catch (const std::exception& e) {
-            MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-            failed = true;
+            failures.push_back(e.what());
         }
     }
-    if (Config.BackupSpots() && terminals_ && terminals_->SaveSpots())
-        written = true;
-    if (failed)
+    if (Config.BackupSpots() && terminals_) {
+        std::string error;
+        if (terminals_->SaveSpots(error))
+            written = true;
+        else if (!error.empty())
+            failures.push_back(error);
+    }
+    if (!failures.empty()) {
         StartAutoSaveCountdown(); // not backed up: the countdown runs again
-    if (written && !failed) {
+        std::string text = failures[0];
+        for (std::size_t i = 1; i < failures.size(); ++i)
+            text += "\r\r" + failures[i];
+        BackupFailed(text, asked);
+    } else if (written) {
+        backupFailure_.clear();
         lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         RefreshCaption();
     }
     ShowLogState();
+}
+
+void TMainForm::BackupFailed(const std::string& text, bool asked)
+{
+    const bool first = backupFailure_.empty();
+    backupFailure_ = text;
+    // File > Backup: the operator asked and waits for the answer.
+    if (asked) {
+        MessageDlg(text, TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    // The backups run at idle times, mostly right after a QSO was logged, while the operator
+    // types the next one: a box would take those keys, and one at every QSO on a full disk. The
+    // first failure is said once, in a box that takes no keys; the next ones, until a backup
+    // succeeds again, by the disk panel, which stays "Modified" in red and names the failure.
+    if (!first)
+        return;
+    if (backupNotice_)
+        backupNotice_->close();
+    backupNotice_ = ShowNotice(TMessageRequest{text, TMsgDlgType::mtError, mbOK}, this);
 }
 
 void TMainForm::ShowLogState()
@@ -620,6 +653,20 @@ void TMainForm::ShowLogState()
         SetDiskText(QStringLiteral("Modified"), false);
     else
         SetDiskText(QString(), false);
+    ShowDiskTip();
+}
+
+void TMainForm::ShowDiskTip()
+{
+    // The count of the open log, and while the crash backups fail, why.
+    TQsoData* log = CurrentLog();
+    QString tip = log ? QStringLiteral("%1 QSOs").arg(log->Count()) : QString();
+    if (!backupFailure_.empty()) {
+        if (!tip.isEmpty())
+            tip += QLatin1Char('\n');
+        tip += FromWin1252(backupFailure_).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    PanDisk->setToolTip(tip);
 }
 
 // ---- Idle processing ----
@@ -733,9 +780,7 @@ TQSOForm* TMainForm::QsoForm() const
 
 void TMainForm::ShowLogCount()
 {
-    // The count of the open log goes with the status tip of the disk panel.
-    TQsoData* log = CurrentLog();
-    PanDisk->setToolTip(log ? QStringLiteral("%1 QSOs").arg(log->Count()) : QString());
+    ShowDiskTip();
     if (!QsoForm())
         M_Nr->hide();
 }

@@ -27,6 +27,7 @@
 
 class QAction;
 class QLabel;
+class QMessageBox;
 class QScreen;
 class QMenu;
 class QScrollBar;
@@ -230,6 +231,10 @@ private:
     void SetDiskText(const QString& text, bool red);
     // The disk panel as the log stands: changed, backed up or saved.
     void ShowLogState();
+    // The disk panel's tip: the log's count and, while the crash backups fail, why.
+    void ShowDiskTip();
+    // A crash backup failed (asked: by File > Backup).
+    void BackupFailed(const std::string& text, bool asked);
     // The spot window while it is sorted by frequency: it follows the radio's frequency.
     TPutoutW* SpotListFollowingRadio() const;
     // Someone wants the radio polled: real-time entry or a spot window sorted by frequency.
@@ -244,6 +249,9 @@ private:
     // The QSO window's close button: its entry is finished and the log closed, as File > Close.
     void QsoWindowCloseRequested();
     std::optional<std::string> AskFileName(TFileDialogKind kind, const std::string& startFolder);
+    // The save dialog of a log (Save as, the recovered crash backup) until a log name is chosen:
+    // one typed without an extension gets ".KVL", one with another is refused and asked again.
+    std::optional<std::string> AskLogFileName(TFileDialogKind kind);
 
     TMainFormEnv env_;
     std::unique_ptr<TOvcTimerPool> timerPool_;
@@ -259,6 +267,9 @@ private:
     bool calendarCheck_ = false;
     bool radioPollDue_ = false;
     bool autoSaveDue_ = false;
+    bool backupAsked_ = false;    // File > Backup: a failure is answered in a box
+    std::string backupFailure_;   // why the crash backups fail, until one succeeds again
+    QPointer<QMessageBox> backupNotice_;
     bool countryNotSaved_ = false; // a close could not write the country file: the next one asks
     int bulkChanges_ = 0; // running imports and merges: no crash backup meanwhile
     double lastBackup_ = 0;

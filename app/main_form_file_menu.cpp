@@ -125,15 +125,9 @@ void TMainForm::Saveas1Click()
     TQsoData* log = CurrentLog();
     if (!log || log->Count() == 0)
         return;
-    std::optional<std::string> name;
-    for (;;) {
-        name = AskFileName(TFileDialogKind::SaveLogAs, GetSaveDir());
-        if (!name)
-            return;
-        if (HasLogExtension(*name))
-            break;
-        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
-    }
+    const std::optional<std::string> name = AskLogFileName(TFileDialogKind::SaveLogAs);
+    if (!name)
+        return;
     StopAutoSaveCountdown();
     // A log that could not be written under the new name keeps its name, and the configuration
     // its last log (the writer said what failed).
@@ -152,9 +146,26 @@ void TMainForm::Saveas1Click()
     ShowQsoWindow();
 }
 
+std::optional<std::string> TMainForm::AskLogFileName(TFileDialogKind kind)
+{
+    for (;;) {
+        std::optional<std::string> name = AskFileName(kind, GetSaveDir());
+        if (!name)
+            return name;
+        // The name as typed in a dialog showing the log files: the log extension is meant, so that
+        // File > Open and Merge list the log, and a save killed halfway is cleaned up.
+        if (!HasLogExtension(*name) && std::filesystem::path(*name).extension().empty())
+            *name += ".KVL";
+        if (HasLogExtension(*name))
+            return name;
+        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
+    }
+}
+
 void TMainForm::Backup1Click()
 {
     autoSaveDue_ = true;
+    backupAsked_ = true;
 }
 
 void TMainForm::Close1Click()

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include "logbook/paths.h"
 #include "platform/alsa_sound.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
+#include "platform/windows/message_box.h"
 #include "station/key_lines.h"
 #include "station/morse_sender.h"
 
@@ -14,17 +16,22 @@ namespace korval {
 
 namespace {
 
-// Reports from the sound threads reach the operator through the main thread.
-void ReportInMainThread(const std::string& text)
+// Reports from the sound threads reach the operator through the main thread, at whatever moment
+// a spot is announced or CW goes out: in a notice that takes no keys, as the operator is likely
+// typing just then.
+TSoundErrorHandler ReportInMainThread(QWidget* owner)
 {
-    QMetaObject::invokeMethod(qApp, [text] { MessageDlg(text, TMsgDlgType::mtWarning, mbOK); },
-                              Qt::QueuedConnection);
+    return [owner = QPointer<QWidget>(owner)](const std::string& text) {
+        QMetaObject::invokeMethod(
+            qApp, [owner, text] { ShowNotice(TMessageRequest{text, TMsgDlgType::mtWarning, mbOK}, owner); },
+            Qt::QueuedConnection);
+    };
 }
 
 } // namespace
 
-TStationServices::TStationServices(std::string device)
-    : device_(std::move(device)), soundNotice_(std::make_shared<TSoundNotice>(&ReportInMainThread))
+TStationServices::TStationServices(std::string device, QWidget* owner)
+    : device_(std::move(device)), soundNotice_(std::make_shared<TSoundNotice>(ReportInMainThread(owner)))
 {
 }
 

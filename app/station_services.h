@@ -8,6 +8,8 @@
 
 #include "station/snd_thread.h"
 
+class QWidget;
+
 namespace korval {
 
 class TAlsaSideTone;
@@ -18,8 +20,8 @@ class TSoundNotice;
 class TStationServices : private TAnnounceHost {
 public:
     // device: the ALSA device the announcements and the side tone play on ("default" follows
-    // the desktop's choice).
-    explicit TStationServices(std::string device = "default");
+    // the desktop's choice); owner: the window their notices stand over.
+    explicit TStationServices(std::string device = "default", QWidget* owner = nullptr);
     ~TStationServices() override;
 
     // The announcement thread, running from here on.

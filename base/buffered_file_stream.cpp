@@ -1,6 +1,7 @@
 #include "base/buffered_file_stream.h"
 
 #include "platform/atomic_file.h"
+#include "platform/system_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,7 @@ namespace korval {
 
 namespace {
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err) { return SystemErrorText(err); }
 
 } // namespace
 

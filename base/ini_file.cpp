@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
+#include "platform/system_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,7 +66,7 @@ TIniFile::TIniFile(std::string fileName, bool readExisting) : fileName_(std::mov
     case TFileStatus::Ok: Parse(bytes); break;
     case TFileStatus::Missing: break;
     case TFileStatus::NotAFile: throw EFileReadError(fileName_ + " is not a file");
-    case TFileStatus::Failed: throw EFileReadError("Cannot read " + fileName_ + ": " + std::strerror(errno));
+    case TFileStatus::Failed: throw EFileReadError("Cannot read " + fileName_ + ": " + SystemErrorText(errno));
     }
 }
 

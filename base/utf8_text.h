@@ -25,4 +25,10 @@ bool Utf8LinesToWin1252(std::string_view in, std::string& out);
 // byte above 127 as the UTF-8 of its Windows-1252 character.
 std::string Win1252ToUtf8(std::string_view in);
 
+// A text of the program for a field of maxChars characters: whole where it fits, else cut after
+// the last word that fits, never inside a character (a text kept in UTF-8 counts its characters,
+// not its bytes) nor inside a word. Only a first word longer than the field is cut inside it, at
+// a character, as nothing of the text would be left otherwise.
+std::string TextCutAtWord(std::string_view text, std::size_t maxChars);
+
 } // namespace korval

@@ -7,6 +7,8 @@
 #include <new>
 #include <string_view>
 
+#include "platform/system_text.h"
+
 namespace korval {
 
 namespace {
@@ -240,8 +242,7 @@ std::string ErrorText(int code)
     if (const char* text = FindText(id))
         return text;
     int err = id > kSystemErrorBase ? id - kSystemErrorBase : id;
-    char buf[256];
-    return CleanSystemText(strerror_r(err, buf, sizeof buf));
+    return CleanSystemText(SystemErrorText(err));
 }
 
 namespace {
@@ -277,14 +278,13 @@ std::string WinsockErrorReason(int code)
 {
     if (code < 0)
         code = -code;
-    char buf[256];
     for (const TErrnoCode& e : kSocketErrors)
         if (e.code == code)
-            return CleanSystemText(strerror_r(e.err, buf, sizeof buf));
+            return CleanSystemText(SystemErrorText(e.err));
     if (code == wsaHostNotFound)
-        return gai_strerror(EAI_NONAME);
+        return SystemText(gai_strerror(EAI_NONAME));
     if (code > kSystemErrorBase)
-        return CleanSystemText(strerror_r(code - kSystemErrorBase, buf, sizeof buf));
+        return CleanSystemText(SystemErrorText(code - kSystemErrorBase));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "comms/apd_errors.h"
 #include "comms/apd_winsock_dispatcher.h"
 #include "base/string_utils.h"
+#include "platform/system_text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -25,7 +26,7 @@ std::uint32_t ResolveAddress(const std::string& host, std::string& reason)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     if (const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res); rc != 0 || !res) {
-        reason = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
+        reason = rc == EAI_SYSTEM ? SystemErrorText(errno) : SystemText(gai_strerror(rc));
         return 0;
     }
     std::uint32_t out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exchange/adif_modes.h"
+#include "exchange/import_common.h"
 #include "base/day_number.h"
 #include "base/string_utils.h"
 #include "base/utf8_text.h"
@@ -269,6 +270,12 @@ void AppendKeptLine(std::string& value, std::string_view line)
     value += line;
 }
 
+bool KeptAs8BitText(std::string_view value, bool fileIsUtf8)
+{
+    std::string ignored;
+    return fileIsUtf8 && Utf8ToWin1252(value, ignored) == TUtf8Result::NotUtf8 && !utf8CutAtEnd(value);
+}
+
 void KeptValueFromFile(std::string_view value, bool fileIsUtf8, std::string& out)
 {
     bool ascii = true;
@@ -302,6 +309,161 @@ std::string_view KeptNoteText(std::string_view value, std::string& scratch)
     Utf8LinesToWin1252(bars, converted);
     scratch.swap(converted);
     return scratch;
+}
+
+void AppendOwnNoteText(std::string& out, const TKeptField& field)
+{
+    std::string scratch;
+    std::string_view text = KeptNoteText(field.Value, scratch);
+    if (field.Tag != "NOTES")
+        text = Trim(text);
+    if (text.empty())
+        return;
+    if (field.Tag == "QSL_VIA")
+        out += "QSLVIA ";
+    out.append(text);
+    out += '|';
+}
+
+namespace {
+
+// A QSO's own texts as its import merged them into the callsign note (before the filter's note
+// options), into text.
+void qsoNoteText(const TAdifKept& kept, std::string& text)
+{
+    text.clear();
+    for (const TKeptField& f : kept.Fields())
+        if (IsOwnTextTag(f.Tag))
+            AppendOwnNoteText(text, f);
+    if (text.empty())
+        return;
+    text.pop_back();
+    if (text.find("  ") != std::string::npos)
+        RemoveDoubleBlanks(text);
+}
+
+} // namespace
+
+std::vector<std::string> QsoNoteTexts(const TAdifKept& kept)
+{
+    std::string text;
+    qsoNoteText(kept, text);
+    std::vector<std::string> ways;
+    if (text.empty())
+        return ways;
+    ways.push_back(text);
+    std::string stripped = text;
+    StripKHzFreq(stripped);
+    StripImportFrom(stripped);
+    RemoveDoubleBlanks(stripped);
+    if (stripped != text && !stripped.empty())
+        ways.push_back(stripped);
+    return ways;
+}
+
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool NoteIsQsoTexts(std::string_view note, const TAdifKept& kept, std::string& scratch)
+{
+    qsoNoteText(kept, scratch);
+    return sameNoCase(note, scratch);
+}
+
+namespace {
+
+// Between the texts of a note: the blanks an import's merge puts, the bars of line breaks, and
+// the slash that joins the note of a log merged in (or of a note file).
+bool noteSeparator(char c) { return c == ' ' || c == '|' || c == '/'; }
+
+// Where text stands in note as a whole (between the note's ends or separators), case ignored;
+// npos when it does not.
+std::size_t wholeAt(std::string_view note, std::string_view text)
+{
+    if (text.empty())
+        return std::string_view::npos;
+    for (std::size_t p = 0; p + text.size() <= note.size(); ++p) {
+        const std::size_t end = p + text.size();
+        if ((p == 0 || noteSeparator(note[p - 1])) && (end == note.size() || noteSeparator(note[end])) &&
+            sameNoCase(note.substr(p, text.size()), text))
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+// Takes note[p, end) out of the note with one of the separators beside it.
+void takeOut(std::string& note, std::size_t p, std::size_t end)
+{
+    if (p > 0 && noteSeparator(note[p - 1]))
+        --p;
+    else if (end < note.size() && noteSeparator(note[end]))
+        ++end;
+    note.erase(p, end - p);
+}
+
+} // namespace
+
+std::string TypedNoteText(std::string_view note, const std::vector<std::vector<std::string>>& texts)
+{
+    std::string rest(note);
+    // The import cuts the note at 255 characters: the last text it merged may end cut short.
+    const bool cut = note.size() >= 255;
+    // The import merged a text once, however many QSOs gave it; and a text that stands inside
+    // a longer one (a QSO with a name, another with the name and a QTH) is taken out after it,
+    // so that it does not take the longer one's start.
+    std::vector<const std::vector<std::string>*> order;
+    for (const std::vector<std::string>& ways : texts) {
+        bool again = ways.empty();
+        for (const auto* earlier : order)
+            again = again || sameNoCase(earlier->front(), ways.front());
+        if (!again)
+            order.push_back(&ways);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->front().size() > b->front().size(); });
+    for (const std::vector<std::string>* text : order) {
+        const std::vector<std::string>& ways = *text;
+        bool found = false;
+        for (const std::string& way : ways) {
+            if (const std::size_t p = wholeAt(rest, way); p != std::string::npos) {
+                takeOut(rest, p, p + way.size());
+                found = true;
+                break;
+            }
+        }
+        if (found || !cut)
+            continue;
+        // The note's last words as the start of the text, the longest such end first.
+        for (const std::string& way : ways) {
+            for (std::size_t n = std::min(way.size() - 1, rest.size()); n > 0 && !found; --n) {
+                const std::size_t p = rest.size() - n;
+                if ((p == 0 || noteSeparator(rest[p - 1])) && sameNoCase(std::string_view(rest).substr(p), std::string_view(way).substr(0, n))) {
+                    takeOut(rest, p, rest.size());
+                    found = true;
+                }
+            }
+            if (found)
+                break;
+        }
+    }
+    const std::size_t first = rest.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = rest.find_last_not_of(' ');
+    return rest.substr(first, last - first + 1);
 }
 
 namespace {
@@ -418,22 +580,26 @@ std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent)
         return {};
     const std::uint16_t report = sent ? q.RstSent : q.RstRcvd;
     const std::string_view* text = kept.Find(sent ? "RST_SENT" : "RST_RCVD");
-    if (text && !text->empty() && ImportedReport(*text, q.Mode) == report)
+    if (text && (text->empty() ? report == 0 : ImportedReport(*text, q.Mode) == report))
         return std::string(*text);
     return RstToStr(report);
 }
 
 std::string QsoReportText(const TQsoRecord& q, bool sent) { return QsoReportText(q, TAdifKept(CurrentLog(), q), sent); }
 
+int ImportedBandOfFrequency(double mhz)
+{
+    int band = 0;
+    return AdifBandOfFrequency(mhz, &band)[0] ? band : BandFromFrequency(mhz * 1000.0);
+}
+
 std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
 {
     if (q.Band >= 1 && q.Band <= BandCount)
         return BandName(q.Band);
-    // A band the table lacks (60 m, 630 m): the ADIF band the QSO keeps, else the band of the
-    // frequency it keeps, as the export writes them.
+    // A band the table lacks (60 m, 630 m): the band of the frequency the QSO keeps, which
+    // decided it (a BAND the file gave beside it may name another), else the ADIF band it keeps.
     const TAdifKept kept(log, q);
-    if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
-        return std::string(*band);
     const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, kept.NoteLeadsWithErrors());
     // The frequency the export writes: a kept FREQ (or none, kept empty) before a note's line
     // that reads as one, which is then the comment's.
@@ -442,6 +608,8 @@ std::string QsoBandText(const TQsoRecord& q, const TQsoData* log)
     double mhz = 0;
     if (const char* band = !freq.empty() && ReadReal(freq, mhz) ? AdifBandOfFrequency(mhz) : ""; band[0])
         return band;
+    if (const std::string_view* band = kept.Find("BAND"); band && BandOfAdifBand(*band) == 0)
+        return std::string(*band);
     return BandName(q.Band);
 }
 

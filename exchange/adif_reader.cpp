@@ -236,7 +236,8 @@ struct TRecordTags {
     std::string freq;          // the last non-empty FREQ
     TKeptText freqRaw;         // as the file wrote it
     bool satellite = false;    // PROP_MODE SAT
-    TKeptText satBandRaw;      // BAND as the file wrote it where it names the satellite band ("SAT")
+    TKeptText bandRaw;         // the last BAND as the file wrote it
+    bool haveBand = false;
     std::string mode, submode, ownMode;
     TKeptText modeRaw, submodeRaw;  // as the file wrote them
     bool haveMode = false;
@@ -761,6 +762,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             keepField(ctx, tag);
         else if (!noteRepeated(field, tag, ctx))
             continue;
+        if (!tag.ascii && field != tagHeader && KeptAs8BitText(tag.raw, ctx.FileIsUtf8()))
+            ++ctx.Count.ReadAs8Bit[std::string(name)];
         switch (field) {
         case tagArrlSect:
             // Given again, the later value stands, as it does in the kept field the export
@@ -778,6 +781,8 @@ bool ImportADIFRecord(TImportContext& ctx)
             std::replace(ctx.FileErrors.begin(), ctx.FileErrors.end(), '|', ' ');
             break;
         case tagBand: {
+            keepText(ctx, tag, bm.bandRaw);
+            bm.haveBand = true;
             const char* adif = AdifBandCanonical(value, &bm.band);
             bm.bandName = adif;
             bm.adifBand = bm.band == 0 ? adif : "";
@@ -794,8 +799,6 @@ bool ImportADIFRecord(TImportContext& ctx)
                 bm.haveBadBand = true;
                 bm.badBand = value;
             }
-            if (b == SatBand)
-                keepText(ctx, tag, bm.satBandRaw);
             bm.band = b;
             break;
         }
@@ -805,8 +808,9 @@ bool ImportADIFRecord(TImportContext& ctx)
             // A call given again in the record decides anew whether the QSO counts.
             q.Flags |= qfValidForAwards;
             NormalizeImportCall(call, ctx);
-            // The record holds 12 characters: a longer call is kept whole.
-            keepUnlessHeld(ctx, tag, Trim(call), 12);
+            // The record holds 12 characters in upper case with "/" between its parts: a longer
+            // call, or one written otherwise ("g5o", "K1AB-P"), is kept as the file wrote it.
+            keepUnlessGivenBack(ctx, tag, Trim(call) == q.Call.view() && tag.raw.size() == tag.whole.size());
             break;
         }
         case tagCqz: {
@@ -1020,6 +1024,7 @@ bool ImportADIFRecord(TImportContext& ctx)
     // Band: the satellite propagation mode, else a readable FREQ, else BAND.
     int band = 0;
     const char* keptBand = "";
+    bool fileBandAside = false;
     if (bm.satellite) {
         band = SatBand;
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
@@ -1028,12 +1033,18 @@ bool ImportADIFRecord(TImportContext& ctx)
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;
+        // A BAND that names another band than the frequency's (6m beside 54.000001 MHz, which is
+        // ADIF's 5 m), or none: the frequency decides the QSO's band, and the file's BAND goes
+        // back out as it was written.
+        const bool sameBand = bm.bandName[0] && freqAdif[0] ? std::strcmp(bm.bandName, freqAdif) == 0
+                                                           : bm.band != 0 && bm.band == freqBand;
+        fileBandAside = bm.haveBand && !sameBand;
     } else if (bm.band != 0) {
         band = bm.band;
         // On the satellite band by the file's own word for it, with another propagation mode:
         // the export writes both as the file gave them (PROP_MODE SAT would drop the file's).
         if (band == SatBand && kept.Find("PROP_MODE"))
-            kept.Set("BAND", bm.satBandRaw.text);
+            kept.Set("BAND", bm.bandRaw.text);
     } else if (bm.adifBand[0]) {
         keptBand = bm.adifBand;
     }
@@ -1048,6 +1059,8 @@ bool ImportADIFRecord(TImportContext& ctx)
     // Never filed on a band it was not on: no band, and ADIF's band for the export.
     if (keptBand[0])
         kept.Set("BAND", keptBand);
+    if (fileBandAside)
+        kept.Set("BAND", bm.bandRaw.text);
     // The note filter Frequency keeps the frequency out of the note, not out of the log.
     if (ctx.Filter.FilterFreq && freqKnown)
         kept.Set("FREQ", bm.freq);
@@ -1106,7 +1119,8 @@ bool ImportADIFRecord(TImportContext& ctx)
     CheckImportRst(fiRstS, q.RstSent, q.Mode, sentText, ctx);
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, rcvdText, ctx);
     auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, std::string_view text) {
-        if (!given)
+        // Not given, or given empty (the record's 0): both kept empty, told apart by the report.
+        if (!given || (text.empty() && report == 0))
             kept.Set(tagName, {});
         else if (!text.empty() && !writtenAs(report, text) && ImportedReport(text, q.Mode) == report)
             kept.Set(tagName, text);  // only a text that gives the record's report back

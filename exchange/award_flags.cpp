@@ -33,7 +33,10 @@ long ChangeAwardFlags(TQsoData& log, std::uint32_t mask, int action)
             break;
         }
         if (f != q->AwardFlags) {
-            q->AwardFlags = f;
+            EditInPlace(log.Fields, *q, [f](TQsoRecord& r) {
+                r.AwardFlags = f;
+                return true;
+            });
             ++n;
         }
     }

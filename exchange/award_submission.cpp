@@ -135,7 +135,10 @@ void TAwardReport::Submit(TAwardStatusBlock& block, int cell, TQsoRecord& q, std
     if (block.Status(cell) >= asSubmitted)
         MessageDlg("Logic Error: Double submission", TMsgDlgType::mtError, mbOK);
     if (!(q.AwardFlags & mask)) {
-        q.AwardFlags |= mask;
+        EditInPlace(log_->Fields, q, [mask](TQsoRecord& r) {
+            r.AwardFlags |= mask;
+            return true;
+        });
         changedFlags_ = true;
     }
     block.Set(cell, asSubmitted, 1);

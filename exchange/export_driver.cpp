@@ -28,6 +28,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,40 +129,23 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
-// The county of a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) in a state, as the
-// import looks it up; 0 when the text is of another state or names none of its counties.
-// A CNTY of another state ("AL,MORGAN" of a QSO in OH) gives the county of its name in the QSO's
-// state, as the import made it, while the note's error line (errors) still names it so.
-std::uint16_t countyOfCnty(std::string_view cnty, std::uint8_t state, std::string_view errors)
+// Whether a CNTY text ("VA,VIRGINIA BEACH CITY", or the name alone) gives the county in a state
+// as the import looks it up. A CNTY of another state ("MA,Bristol" of a QSO in RI) gives the
+// county of its name in the QSO's state, as the import made it; a text with no state before its
+// comma ("#?,PRIBILOF ISLANDS") was looked up by its name beside a STATE, else whole, as a county
+// without its state.
+bool cntyGivesCounty(std::string_view cnty, std::uint8_t state, std::uint16_t county)
 {
-    // As the import read it: line breaks as bars, which its error item shows as blanks.
+    // As the import read it: line breaks as bars.
     std::string scratch;
     const std::string local(KeptNoteText(cnty, scratch));
-    std::string_view t = local;
     const std::string abbrev = stateAbbrev(state);
-    if (t.size() >= 3 && t[2] == ',') {
-        if (!EqualNoCase(t.substr(0, 2), abbrev)) {
-            std::string item = "County=" + local + "(" + abbrev + ")";
-            std::replace(item.begin(), item.end(), '|', ' ');
-            bool named = false;
-            for (std::size_t start = 0; start <= errors.size() && !named;) {
-                std::size_t end = errors.find(", ", start);
-                if (end == std::string_view::npos)
-                    end = errors.size();
-                named = errors.substr(start, end - start) == item;
-                start = end + 2;
-            }
-            // An error line the import cut at the note's end may have lost the item: the county
-            // then stands as the import made it, while the line has no room for it again.
-            named = named || ErrorLineOf({errors, item}) == errors;
-            // Before the comma no state ("#?,PRIBILOF ISLANDS"): the import looked the whole
-            // text up in the QSO's state, as that of a county without its state.
-            if (!named)
-                return StateNumber(t.substr(0, 2)) == 0 ? FindImportCounty(abbrev, local) : 0;
-        }
-        t.remove_prefix(3);
-    }
-    return FindImportCounty(abbrev, t);
+    if (local.size() < 3 || local[2] != ',')
+        return FindImportCounty(abbrev, local) == county;
+    const std::string_view name = std::string_view(local).substr(3);
+    if (FindImportCounty(abbrev, name) == county)
+        return true;
+    return StateNumber(std::string_view(local).substr(0, 2)) == 0 && FindImportCounty(abbrev, local) == county;
 }
 
 // Whether a kept value begins with what the import made of it in the record's field of a few
@@ -199,6 +183,101 @@ bool keptSaysYes(std::string_view status)
 }
 
 TExportViewProvider viewProvider;
+
+// The callsign notes by call for an export, which looks up the call of every QSO: slots of the
+// note's number + 1, a tag of its call's hash and where the note's call is, at most half of them
+// taken, and before them a bit for each hash of a call with a note (eight bits a note, a table
+// that stays in the cache): a call without a note (most of them) mostly costs one look at the
+// bits. The QSOs to come are looked up ahead (Ahead), so that the slot and the note are in the
+// cache when their QSO's turn comes.
+class TNoteTable {
+public:
+    void Build(const TNotes& notes)
+    {
+        std::size_t size = 16;
+        while (size < static_cast<std::size_t>(notes.Count()) * 2)
+            size *= 2;
+        slots_.assign(size, {});
+        bits_.assign(size / 16, 0);  // 8 bits a note
+        for (int i = 0; i < notes.Count(); ++i) {
+            const std::string_view call = notes.CallAt(i);
+            const std::uint32_t h = Hash(call);
+            std::size_t at = h & (size - 1);
+            while (slots_[at].note != 0)
+                at = (at + 1) & (size - 1);
+            slots_[at] = {call.data(), static_cast<std::uint32_t>(i + 1), h, static_cast<std::uint32_t>(call.size())};
+            bits_[(h >> 6) & (bits_.size() - 1)] |= std::uint64_t(1) << (h & 63);
+        }
+    }
+    // The note of the call whose Hash is tag; -1 when it has none.
+    int Find(std::string_view call, std::uint32_t tag) const
+    {
+        for (const TSlot* s = first(tag); s && s->note != 0; s = next(s))
+            if (s->tag == tag && s->length == call.size() && std::memcmp(s->call, call.data(), call.size()) == 0)
+                return static_cast<int>(s->note - 1);
+        return -1;
+    }
+    // Brings the slot of a call (far ahead) or the note in it (near ahead) into the cache.
+    void Ahead(std::uint32_t tag, bool near) const
+    {
+        const TSlot* s = first(tag);
+        if (!s)
+            return;
+        if (!near)
+            __builtin_prefetch(s);
+        else if (s->note != 0 && s->tag == tag)
+            __builtin_prefetch(s->call);
+    }
+    static std::uint32_t Hash(std::string_view call)
+    {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (char c : call)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        // FNV's low bits, which pick the slot, are mixed from all of its bits: calls differ in
+        // their last characters.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<std::uint32_t>(h);
+    }
+
+private:
+    struct TSlot {
+        const char* call = nullptr;  // the note's call, in the note
+        std::uint32_t note = 0, tag = 0, length = 0;
+    };
+    // The first slot of a call of that hash, null when its bit says that no note has it.
+    const TSlot* first(std::uint32_t tag) const
+    {
+        if (slots_.empty() || !(bits_[(tag >> 6) & (bits_.size() - 1)] & (std::uint64_t(1) << (tag & 63))))
+            return nullptr;
+        return &slots_[tag & (slots_.size() - 1)];
+    }
+    const TSlot* next(const TSlot* s) const { return s + 1 == slots_.data() + slots_.size() ? slots_.data() : s + 1; }
+    std::vector<TSlot> slots_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// What the operator wrote of a call whose QSOs came from files: its note less the texts every QSO
+// of the call in the log (exported or not) gave it from its file.
+std::string typedCallNote(const TQsoData& log, std::string_view call, std::string_view note)
+{
+    std::vector<std::vector<std::string>> texts;
+    TQsoRecord first;
+    first.Call.assign(call);
+    first.Time = INT32_MIN;
+    const TQsoIndex& byCall = log.ByCall();
+    int i = 0;
+    byCall.Find(first, i);
+    TAdifKept kept;
+    for (; i < byCall.Count() && byCall.At(i)->Call == call; ++i) {
+        kept.Read(&log, *byCall.At(i));
+        if (kept.FromFile())
+            if (std::vector<std::string> ways = QsoNoteTexts(kept); !ways.empty())
+                texts.push_back(std::move(ways));
+    }
+    return TypedNoteText(note, texts);
+}
 
 } // namespace
 
@@ -261,15 +340,26 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.Text("call", q.Call.view());
         mark("CALL");
     }
-    if (const std::string_view* dxcc = keptValue("DXCC")) {
+    // The file's DXCC unless it names another country than the one the QSO counts for (the
+    // operator kept the lookup's in the import's question, or gave the QSO another): then that
+    // country's code. A value that names no country here (ADIF's 0, a deleted entity) was
+    // compared with nothing and goes back out as the file gave it.
+    const std::string_view* dxcc = keptValue("DXCC");
+    std::string prefix;
+    const std::int32_t fileCountry = dxcc ? CountryOfDxccValue(*dxcc, table, true, prefix) : -1;
+    if (dxcc && (q.Country == 0 || fileCountry <= 0 || fileCountry == q.Country)) {
         keptField("DXCC", *dxcc);
-    } else if (table && q.Country > 0) {
+    } else if ((table || dxcc) && q.Country > 0) {
+        // Nor does the file's name of that entity go out.
+        if (dxcc)
+            mark("COUNTRY");
         std::string code;
-        if (TranslatePrefixToCode(*table, CountryPrefix(q.Country), code)) {
+        if (table && TranslatePrefixToCode(*table, CountryPrefix(q.Country), code))
             line.String("dxcc", code);
-            mark("DXCC");
-        }
+        else if (dxcc && !(code = DxccCodeOfCountry(q.Country, table)).empty())
+            line.String("dxcc", code);
     }
+    mark("DXCC");
     // The file's MODE and SUBMODE while the QSO is still in the table mode it was filed under.
     const std::string_view* keptMode = keptValue("MODE");
     const std::string_view* keptSubmode = keptValue("SUBMODE");
@@ -322,7 +412,16 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.String("prop_mode", "SAT");
     mark("PROP_MODE");
     const char* band = AdifBandName(q.Band);
-    if (band[0])
+    // The file's BAND beside a frequency of another band, which gave the QSO its band: both go
+    // back out as the file wrote them while the QSO is on that frequency's band.
+    const char* keptBandName = keptBand ? AdifBandCanonical(*keptBand) : "";
+    const bool otherBand = !(keptBandName[0] && std::strcmp(keptBandName, freqBand) == 0);
+    const bool fileBandAside = keptBand && q.Band != SatBand && freqRead && otherBand &&
+                               (freqBand[0] || BandFromFrequency(mhz * 1000.0) != 0) &&
+                               ImportedBandOfFrequency(mhz) == q.Band;
+    if (fileBandAside)
+        keptField("BAND", *keptBand);
+    else if (band[0])
         line.String("band", band);
     else if (keptBand && (q.Band == SatBand || (q.Band == 0 && BandOfAdifBand(*keptBand) == 0)))
         keptField("BAND", *keptBand);
@@ -368,7 +467,7 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
         line.String("state", stateAbbrev(q.State));
     mark("STATE");
     const std::string_view* cnty = keptValue("CNTY");
-    if (cnty && (q.State == 0 || q.County == 0 || countyOfCnty(*cnty, q.State, parts.Errors) == q.County))
+    if (cnty && (q.State == 0 || q.County == 0 || cntyGivesCounty(*cnty, q.State, q.County)))
         keptField("CNTY", *cnty);
     else if (q.State > 0 && q.County > 0)
         line.Text("cnty", stateAbbrev(q.State) + "," + CountyName(q.State, q.County));
@@ -448,10 +547,15 @@ void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_vi
     else if (!parts.Comment.empty())
         line.Text("comment", parts.Comment);
     mark("COMMENT");
-    // The QSO's own texts (name, QTH, address, QSL route, notes); a QSO logged here has none, and
-    // the callsign note, the operator's words on the call, goes out as its notes.
-    if (!kept.FromFile() && !callNote.empty()) {
-        line.Text("notes", callNote);
+    // The QSO's own texts (name, QTH, address, QSL route, notes) go out each in its own field
+    // below; a QSO logged here has none. The callsign note, the operator's words on the call,
+    // goes out as the notes: of a QSO of a file, after the notes the file gave it.
+    if (!callNote.empty()) {
+        const std::string_view* fileNotes = kept.FromFile() ? keptValue("NOTES") : nullptr;
+        if (fileNotes && !fileNotes->empty())
+            keptField("NOTES", std::string(*fileNotes) + "\r\n" + Win1252ToUtf8(callNote));
+        else
+            line.Text("notes", callNote);
         mark("NOTES");
     }
     // Every other field the QSO keeps, as the file had it, once.
@@ -602,9 +706,37 @@ double exportKHz(const TQsoRecord& q, bool errorLine)
     return b.LowKHz + 10;
 }
 
-// errorLine: the QSO's note leads with the error line of the import that made it.
+// The band column of a QSO on a band the band list lacks (60 m, 5 m): its ADIF band written as the
+// keys are (60m as "60"), or its own frequency, where the field holds it; else nothing. An import
+// of the file names that band (or frequency) in its error item, which a blank column would not.
+void putBandWithoutKey(TFixedOut& o, const TQsoRecord& q, std::string_view adifBand, bool errorLine)
+{
+    std::string key(adifBand);
+    if (key.size() >= 2 && key.back() == 'm' && std::isdigit(static_cast<unsigned char>(key[key.size() - 2])))
+        key.pop_back();
+    std::string text;
+    switch (o.Fmt(fiBand)) {
+    case bfKey3: text = PadLeft(key, 3); break;
+    case bfKey2: text = PadLeft(key, 2); break;
+    case bfKeyM: text = PadRight(key + "M", 4); break;
+    case bfKeyLeft: text = PadRight(key, 3); break;
+    case bfFreqMHz: case bfFreqKHz: {
+        double mhz = 0;
+        const TQsoNoteParts parts = SplitQsoNote(NoteText(q.Note), q, errorLine);
+        if (!parts.Freq.empty() && ReadReal(parts.Freq, mhz) && mhz > 0)
+            text = PadLeft(o.Fmt(fiBand) == bfFreqMHz ? FormatFixed(mhz, 3) : FormatFixed(mhz * 1000.0, 0), o.Len(fiBand));
+        break;
+    }
+    default: break;
+    }
+    if (!Trim(text).empty() && text.size() <= o.Room(fiBand))
+        o.Put(fiBand, text);
+}
+
+// errorLine: the QSO's note leads with the error line of the import that made it. adifBand: the
+// ADIF band of a QSO on a band the band list lacks.
 std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedExportLayout& layout, const TTwoIndex* table,
-                              std::string& out)
+                              std::string& out, std::string_view adifBand = {})
 {
     const TFilterRecord& filter = layout.Filter;
     TFixedOut o(layout);
@@ -627,7 +759,9 @@ std::string ExportFixedRecord(const TQsoRecord& q, bool errorLine, const TFixedE
         o.Put(fiTime, t);
     }
     // A band outside the table (a damaged log) leaves the field blank.
-    if (o.Present(fiBand) && q.Band <= BandCount) {
+    if (o.Present(fiBand) && q.Band == 0) {
+        putBandWithoutKey(o, q, adifBand, errorLine);
+    } else if (o.Present(fiBand) && q.Band <= BandCount) {
         std::string key = BandInfo(q.Band).Key;
         switch (o.Fmt(fiBand)) {
         case bfKey3: o.Put(fiBand, PadLeft(key, 3)); break;
@@ -817,25 +951,57 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
     std::string out;
     out.reserve(qsos.size() * (isAdif ? 200 : 100) + 256);
     // The callsign notes by call, looked up once per QSO without a search of the sorted list.
-    std::unordered_map<std::string_view, int> noteIndex;
+    TNoteTable noteIndex;
+    // What the notes of calls with QSOs of files say beyond the files' texts, made once a call.
+    std::unordered_map<std::string_view, std::string> typedNotes;
+    std::string scratch;
     TAdifExportState state;
     TAdifKept kept;
     if (isAdif) {
         out += ADIFHeader();
-        noteIndex.reserve(static_cast<std::size_t>(notes.Count()));
-        for (int i = 0; i < notes.Count(); ++i)
-            noteIndex.emplace(notes.CallAt(i), i);
+        noteIndex.Build(notes);
     }
-    for (const TQsoRecord* q : qsos) {
+    // The hashes of the calls of the next QSOs, for looking their notes up ahead.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::uint32_t, kAhead> hashes{};
+    for (std::size_t i = 0; isAdif && i < std::min(kAhead, qsos.size()); ++i)
+        hashes[i] = TNoteTable::Hash(qsos[i]->Call.view());
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+        const TQsoRecord* q = qsos[i];
         progress.Step();
         if (isAdif) {
+            const std::uint32_t tag = hashes[i % kAhead];
+            if (i + kAhead < qsos.size()) {
+                hashes[i % kAhead] = TNoteTable::Hash(qsos[i + kAhead]->Call.view());
+                noteIndex.Ahead(hashes[i % kAhead], false);
+            }
+            if (i + kAhead / 2 < qsos.size())
+                noteIndex.Ahead(hashes[(i + kAhead / 2) % kAhead], true);
             kept.Read(&log, *q);
-            auto it = kept.FromFile() ? noteIndex.end() : noteIndex.find(q->Call.view());
-            ExportADIFRecord(*q, kept, it != noteIndex.end() ? notes.TextAt(it->second) : std::string_view(), table.get(),
-                             out, state);
+            std::string_view callNote;
+            if (const int at = noteIndex.Find(q->Call.view(), tag); at >= 0) {
+                callNote = notes.TextAt(at);
+                // Mostly the note is the QSO's own texts, which go out in their fields.
+                if (kept.FromFile() && NoteIsQsoTexts(callNote, kept, scratch)) {
+                    callNote = {};
+                } else if (kept.FromFile()) {
+                    auto [typed, fresh] = typedNotes.try_emplace(q->Call.view());
+                    if (fresh)
+                        typed->second = typedCallNote(log, q->Call.view(), callNote);
+                    callNote = typed->second;
+                }
+            }
+            ExportADIFRecord(*q, kept, callNote, table.get(), out, state);
         } else {
+            std::string adifBand;
+            if (q->Band == 0) {
+                adifBand = QsoBandText(*q, &log);
+                if (adifBand == BandName(0))
+                    adifBand.clear();
+                ++result.WithoutBand;
+            }
             const std::string problem =
-                ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out);
+                ExportFixedRecord(*q, log.Fields.Find(*q, ErrorsTag), layout, table.get(), out, adifBand);
             if (!problem.empty()) {
                 // A file that does not hold the log is not written: the operator widens or moves
                 // the filter's fields first.
@@ -938,6 +1104,10 @@ bool ExportFile(const std::string& fileName, const TFilterRecord& filter, bool i
     std::string text = CountText(r.Qsos, "QSO") + "exported to " + std::filesystem::path(fileName).filename().string();
     if (!isAdif && !filter.NoteExt.empty())
         text += "\r" + CountText(r.Notes, "note") + "written";
+    // A fixed-field file has no band key for them: its import reports their band as an error.
+    if (!isAdif && r.WithoutBand > 0)
+        text += "\r" + CountText(r.WithoutBand, "QSO") + "on a band the band list lacks (60m, 5m ...): "
+                "an import of the file reports its band as an error";
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK);
     return true;
 }

@@ -27,8 +27,9 @@ struct TAdifExportState {
 
 // One ADIF record (items, "<eor>" and a line break) appended to out. Lines stay below 80
 // characters unless one item alone is longer. kept: the fields the log keeps beside the QSO,
-// written back each to its own field; callNote: the callsign note, written as the notes of a
-// QSO that did not come from a file.
+// written back each to its own field; callNote: the operator's words on the call, written as the
+// notes (after those of the QSO's file): the callsign note of a QSO logged here, and of a QSO of
+// a file what the note says beyond the texts the files of the call's QSOs gave it.
 void ExportADIFRecord(const TQsoRecord& q, const TAdifKept& kept, std::string_view callNote, const TTwoIndex* table,
                       std::string& out, TAdifExportState& state);
 // The ADIF header line (ending with "<eoh>") and its line break.
@@ -44,6 +45,7 @@ struct TExportResult {
     bool Written = false;
     long Qsos = 0;
     long Notes = 0;
+    long WithoutBand = 0;  // fixed-field QSOs on a band the band list lacks (60 m): no band key for them
     std::string Error;  // why the file could not be written
 };
 

@@ -367,9 +367,12 @@ bool ImportFixedRecord(TImportContext& ctx)
         } else {
             text = line.Value(fiTime, fmt == tfHHMM ? 4 : 6);
         }
-        // An hour padded with a blank (" 930", " 9:30") is the hour's digit.
-        if (text.size() >= 4 && text[0] == ' ' && text[1] >= '0' && text[1] <= '9')
-            text[0] = '0';
+        // A time written as a number padded with blanks (" 930", " 9:30", "  30" of 00:30): the
+        // blanks are zeros of the hour and minute.
+        const std::size_t lead = text.find_first_not_of(' ');
+        if (text.size() >= 4 && lead != std::string::npos && lead > 0 &&
+            text.find_first_not_of("0123456789", lead) == std::string::npos)
+            text.replace(0, lead, lead, '0');
         if (ParseImportTime(text, q.Time, ctx))
             ctx.ReportImportError(fiTime, line.Value(fiTime, fmt == tfHHcMM ? 5 : static_cast<int>(text.size())));
     }

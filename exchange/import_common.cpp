@@ -1,6 +1,7 @@
 // The conversions and note routines both readers share.
 #include "exchange/import_common.h"
 
+#include "exchange/adif_dxcc.h"
 #include "exchange/translation_table.h"
 #include "logbook/country_db.h"
 #include "logbook/call_syntax.h"
@@ -144,31 +145,62 @@ bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportConte
     const bool failed = ParseImportTime(value, seconds, state);
     ctx.LastMinute = state.LastMinute;
     ctx.Seconds = state.Seconds;
+    ctx.SecondsMadeUp = !failed && value.size() != 6;
     return failed;
+}
+
+std::int32_t CountryOfDxccValue(std::string_view value, const TTwoIndex* table, bool adif, std::string& prefix)
+{
+    prefix.assign(value);
+    std::string translated;
+    const bool fromTable = table && TranslateCodeToPrefix(*table, value, translated);
+    const bool numeric =
+        !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (fromTable) {
+        prefix = translated;
+    } else if (numeric && !adif) {
+        // Another format's entity number that no translation table explains.
+        prefix.clear();
+        return 0;
+    } else if (numeric) {
+        // ADIF's entity code: the entity's country here. 0 is ADIF's "in no entity".
+        const std::size_t digits = value.find_first_not_of('0');
+        const int code = digits == std::string_view::npos ? 0 : value.size() - digits > 4 ? -1 : DigitsValue(value);
+        if (code == 0) {
+            prefix.clear();
+            return 0;
+        }
+        const std::string_view entity = DxccEntityPrefix(code);
+        if (entity.empty())
+            return -1;
+        prefix.assign(entity);
+    }
+    const std::int32_t n = prefix.empty() ? -1 : CountryNumberOfPrefix(prefix);
+    return n > 0 ? n : -1;
+}
+
+std::string DxccCodeOfCountry(std::uint16_t country, const TTwoIndex* table)
+{
+    if (country == 0)
+        return {};
+    const std::string prefix = CountryPrefix(country);
+    std::string code;
+    if (table && TranslatePrefixToCode(*table, prefix, code))
+        return code;
+    const int entity = DxccEntityCode(prefix);
+    return entity > 0 ? std::to_string(entity) : std::string();
 }
 
 void ImportPrefix(std::string_view value, TImportContext& ctx)
 {
-    std::string prefix(value);
-    std::string translated;
-    bool fromTable = ctx.Table && TranslateCodeToPrefix(*ctx.Table, value, translated);
-    if (fromTable)
-        prefix = translated;
+    std::string prefix;
+    const std::int32_t n = CountryOfDxccValue(value, ctx.Table.get(), ctx.IsAdif, prefix);
     ctx.ImpPrefix = prefix.substr(0, 5);
-    std::int32_t n = prefix.empty() ? -1 : CountryNumberOfPrefix(prefix);
-    if (n > 0) {
-        ctx.ImpCountry = n;
-        return;
-    }
-    ctx.ImpCountry = 0;
-    // A numeric code that no translation table explains is another format's entity number, not
-    // a prefix of ours: nothing is wrong with the QSO, the lookup decides its country.
-    bool numeric = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (numeric && !fromTable) {
-        ctx.ImpPrefix.clear();
-        return;
-    }
-    ctx.ReportImportError(fiPrefix, value);
+    ctx.ImpCountry = n > 0 ? n : 0;
+    // A country the database does not know (a deleted entity, a prefix of no country): the
+    // lookup decides, and the note says what the file gave.
+    if (n < 0)
+        ctx.ReportImportError(fiPrefix, value);
 }
 
 // Every frequency text goes, not the first alone: a note read again (the program's own export of

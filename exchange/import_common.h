@@ -21,6 +21,15 @@ bool IsWellFormedIota(std::string_view ref);
 bool ParseImportTime(std::string_view value, std::int32_t& seconds, TImportContext& ctx);
 // The imported prefix from a prefix or code (through the translation table), with the country.
 void ImportPrefix(std::string_view value, TImportContext& ctx);
+// The country a file's DXCC (or prefix) value names, as the import reads it: the prefix of its
+// code in the filter's translation table; else, for an ADIF file, the country of ADIF's entity
+// code (a number); else a prefix of the country database. prefix: the prefix it was taken as.
+// 0 for a number that names no country by design (ADIF's 0, "in no entity"; another format's
+// number no table explains); -1 for a value that names none the database knows.
+std::int32_t CountryOfDxccValue(std::string_view value, const TTwoIndex* table, bool adif, std::string& prefix);
+// The DXCC value of a country as an ADIF file gives it: its code in the filter's translation
+// table, else ADIF's entity code; "" for a country of neither.
+std::string DxccCodeOfCountry(std::uint16_t country, const TTwoIndex* table);
 
 bool EqualNoCase(std::string_view a, std::string_view b);
 

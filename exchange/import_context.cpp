@@ -53,6 +53,7 @@ void TImportContext::ResetRecord()
     FileCommentRaw.clear();
     FreqLeadsNote = false;
     FreqGiven = false;
+    SecondsMadeUp = false;
 }
 
 bool TImportContext::FileIsUtf8()

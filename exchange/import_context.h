@@ -38,6 +38,9 @@ struct TImportCounters {
     long Kept = 0;    // QSOs with ADIF fields kept beside their records (mode, report, band and others the record lacks)
     // Fields the import keeps nowhere, by tag (a field given twice in one record: the earlier value).
     std::map<std::string, long> NotKept;
+    // Values of a UTF-8 file with bytes in them that are no UTF-8, by tag: read as 8-bit text,
+    // they go back out in UTF-8, not as the bytes the file had.
+    std::map<std::string, long> ReadAs8Bit;
 };
 
 // The import page settings of the configuration, taken once per run.
@@ -108,6 +111,9 @@ public:
 
     int LastMinute = 1440;
     std::uint8_t Seconds = 0;
+    // The record's time came without seconds: they were made up (the QSO then keeps a TIME_ON
+    // that says so, and its seconds decide nothing when the same QSO comes again).
+    bool SecondsMadeUp = false;
 
     TImportCounters Count;
     int FileUtf8 = -1;  // -1 not looked at yet

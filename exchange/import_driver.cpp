@@ -13,6 +13,7 @@
 #include "logbook/paths.h"
 #include "logbook/progress.h"
 #include "logbook/qso_data.h"
+#include "logbook/same_qso.h"
 #include "base/record_bytes.h"
 #include "base/string_utils.h"
 #include "base/utf8_text.h"
@@ -74,6 +75,7 @@ public:
         q.State = ctx_.ImpState;
         LookupCall(q);
         lookupZone_ = q.Zone;
+        fileCountryKept_ = false;
         // The file's country and zone taken for a QSO of this call hold for its day.
         if (const auto* day = acceptedDay(q)) {
             q.State = ctx_.ImpState;
@@ -103,6 +105,7 @@ public:
             if (answer == 0)
                 return false;
             if (answer == 1) {
+                fileCountryKept_ = countryDiffers;
                 if (countryDiffers)
                     ctx_.CountCountryException(ctx_.ImpPrefix.empty()
                                                    ? CountryPrefix(static_cast<std::uint16_t>(ctx_.ImpCountry))
@@ -157,21 +160,9 @@ public:
         const std::string errors = list.empty() ? std::string() : "Error:" + list;
         // The QSO's own texts show in the callsign note, in the file's order.
         if (ctx_.IsAdif)
-            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i) {
-                const TKeptField f = ctx_.Kept.At(i);
-                if (!IsOwnTextTag(f.Tag))
-                    continue;
-                std::string scratch;
-                std::string text(KeptNoteText(f.Value, scratch));
-                if (f.Tag != "NOTES")
-                    text = std::string(Trim(text));
-                if (text.empty())
-                    continue;
-                if (f.Tag == "QSL_VIA")
-                    text.insert(0, "QSLVIA ");
-                ctx_.Note[0] += text;
-                ctx_.Note[0] += '|';
-            }
+            for (std::size_t i = 0; i < ctx_.Kept.Size(); ++i)
+                if (const TKeptField f = ctx_.Kept.At(i); IsOwnTextTag(f.Tag))
+                    AppendOwnNoteText(ctx_.Note[0], f);
         std::string qsoNote;
         std::vector<std::string> qsoPieces;
         for (int n = 0; n < 3; ++n) {
@@ -208,6 +199,18 @@ public:
             }
         }
         qsoNote = ImportedQsoNote(errors, qsoNote);
+        // A time whose seconds were made up keeps a TIME_ON without seconds, which says so
+        // (same_qso.h) and goes back out as written: an ADIF file's as it wrote it, else (a
+        // fixed-field file's, or one that came from TIME_OFF) as ADIF's four digits HHMM.
+        if (ctx_.SecondsMadeUp && !ctx_.Kept.Find("TIME_ON")) {
+            const std::int32_t minute = MinuteOf(q.Time);
+            const char hhmm[4] = {static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10),
+                                  static_cast<char>('0' + minute % 60 / 10), static_cast<char>('0' + minute % 10)};
+            ctx_.Kept.Set("TIME_ON", std::string_view(hhmm, 4));
+            // Of a fixed-field file, one logged here as far as its texts go.
+            if (!ctx_.IsAdif)
+                ctx_.Kept.Set(FixedFileTag, {});
+        }
         // The note leads with the import's error line: an ADIF export writes it in a field of its
         // own, not as the comment, and a fixed-field export leaves it out. A note of the file
         // that itself begins "Error:" is the operator's and goes out whole.
@@ -251,7 +254,8 @@ public:
         if (ctx_.Policy == ipNoCheck) {
             log_.BulkAdd(rec);
         } else {
-            checked_.emplace(rec, added_.size());
+            checked_.emplace(rec, TRunQso{added_.size(), ctx_.SecondsMadeUp, replacedClaims_});
+            replacedClaims_ = {};
             added_.push_back(rec);
         }
         ++ctx_.Count.Added;
@@ -317,13 +321,7 @@ public:
                 AddImportedQSO();
                 continue;
             }
-            // The QSO it duplicates: one imported before it (which went before its equals in the
-            // log), else the log's first equal one.
-            int index = 0;
-            const auto earlier = checked_.find(&ctx_.Qso);
-            const TQsoRecord* duplicate = earlier != checked_.end() ? earlier->first
-                                          : log_.Find(ctx_.Qso, index) ? log_.At(index)
-                                                                        : nullptr;
+            const TSameQsoCandidate* duplicate = findSame();
             if (!duplicate) {
                 if (!CheckImportedQSO()) {
                     stopByOperator();
@@ -336,7 +334,7 @@ public:
             if (ctx_.Policy == ipWarnStop) {
                 ctx_.Policy = ipStopped;
                 ctx_.StoppedAtDuplicate = true;
-                ctx_.Existing = *duplicate;
+                ctx_.Existing = *duplicate->Qso;
                 ctx_.Existing.Note = nullptr;
                 stopped_ = true;
                 break;
@@ -346,14 +344,7 @@ public:
                     stopByOperator();
                     break;
                 }
-                if (earlier != checked_.end()) {
-                    TQsoRecord* replaced = earlier->first;
-                    added_[earlier->second] = nullptr;
-                    checked_.erase(earlier);
-                    log_.DisposeQsoRecord(replaced);
-                } else {
-                    removed_.push_back(log_.At(index));
-                }
+                replaceFound(*duplicate);
                 AddImportedQSO();
             }
         }
@@ -366,6 +357,8 @@ public:
             added_.clear();
             removed_.clear();
             checked_.clear();
+            logClaims_.clear();
+            replacedInLog_.clear();
         }
         mergeCallTexts();
         if (bulk)
@@ -381,6 +374,67 @@ public:
     bool headerMissing_ = false;
 
 private:
+    // The QSO the record read is the same as: of the file's added before it, or of the log
+    // (same_qso.h); null when none.
+    const TSameQsoCandidate* findSame()
+    {
+        const TQsoRecord& q = ctx_.Qso;
+        candidates_.clear();
+        runAt_.clear();
+        logAt_.clear();
+        found_ = -1;
+        // The order leaves the seconds out: the record itself finds where its minute's QSOs start.
+        for (auto it = checked_.lower_bound(&ctx_.Qso); it != checked_.end() && SameQsoMinute(q, *it->first); ++it) {
+            candidates_.push_back({it->first, it->second.madeUp, true, it->second.claims});
+            runAt_.push_back(it);
+        }
+        LogQsosOfMinute(log_, q, logAt_);
+        std::size_t kept = 0;
+        for (const int i : logAt_) {
+            if (!replacedInLog_.empty() && replacedInLog_[static_cast<std::size_t>(i)])
+                continue;
+            const TQsoRecord& p = *log_.At(i);
+            TSameQsoCandidate c{&p, SecondsMadeUp(log_.Fields, p), false, {}};
+            if (!logClaims_.empty())
+                if (const auto claims = logClaims_.find(&p); claims != logClaims_.end())
+                    c.Claims = claims->second;
+            candidates_.push_back(c);
+            logAt_[kept++] = i;
+        }
+        logAt_.resize(kept);
+        found_ = FindSameQso(q, ctx_.SecondsMadeUp, candidates_.data(), candidates_.size());
+        if (found_ < 0)
+            return nullptr;
+        const TSameQsoCandidate& c = candidates_[static_cast<std::size_t>(found_)];
+        if (c.OfRun)
+            runAt_[static_cast<std::size_t>(found_)]->second.claims = c.Claims;
+        else if (c.Claims.Any())
+            logClaims_[c.Qso] = c.Claims;
+        return &c;
+    }
+
+    // The QSO findSame found goes for the record read, which takes over what the file's records
+    // found to be it told of their seconds.
+    void replaceFound(const TSameQsoCandidate& c)
+    {
+        const std::size_t k = static_cast<std::size_t>(found_);
+        replacedClaims_ = c.Claims;
+        if (c.OfRun) {
+            const auto it = runAt_[k];
+            replacedClaims_.Add(*it->first, it->second.madeUp);
+            TQsoRecord* replaced = it->first;
+            added_[it->second.at] = nullptr;
+            checked_.erase(it);
+            log_.DisposeQsoRecord(replaced);
+        } else {
+            const int index = logAt_[k - runAt_.size()];
+            if (replacedInLog_.empty())
+                replacedInLog_.resize(static_cast<std::size_t>(log_.Count()));
+            replacedInLog_[static_cast<std::size_t>(index)] = true;
+            removed_.push_back(log_.At(index));
+        }
+    }
+
     // The country and zone the file gave for a QSO of the call on the QSO's day, taken earlier.
     const TExceptionDay* acceptedDay(const TQsoRecord& q) const
     {
@@ -480,6 +534,16 @@ private:
             ctx_.Kept.Set("CNTY", ctx_.FileCounty);
         if (ctx_.FileState.empty() && !ctx_.FileCounty.empty() && q.State != 0)
             ctx_.Kept.Set("STATE", {});
+        // The file's entity that the QSO does not count for (the lookup's was kept at the question)
+        // does not go back out: the entity it counts for does, and not the file's name of the other.
+        if (fileCountryKept_ && ctx_.IsAdif && ctx_.Kept.Find("DXCC")) {
+            const std::string code = DxccCodeOfCountry(q.Country, ctx_.Table.get());
+            if (code.empty())
+                ctx_.Kept.Remove("DXCC");
+            else
+                ctx_.Kept.Set("DXCC", code);
+            ctx_.Kept.Remove("COUNTRY");
+        }
         // The file's zone where the lookup gives another (whichever the QSO took): written back,
         // and a zone the QSO took from the file stays when the log is loaded again.
         if (!ctx_.FileZone.empty() &&
@@ -544,17 +608,38 @@ private:
     TQsoData& log_;
     TImportContext& ctx_;
     std::uint8_t lookupZone_ = 0;  // the zone the lookup gave the QSO being added
+    bool fileCountryKept_ = false;  // the QSO being added kept its own country against the file's
     std::vector<TCallText> callTexts_;
     std::string callTextBytes_;
     TNoteBlocks noteBlocks_;
     // A checked import into a log collects its QSOs and the log's QSOs they replace and merges
     // them into the log once at the end: inserting one by one moved the whole log per QSO.
-    struct TByDate {
-        bool operator()(const TQsoRecord* a, const TQsoRecord* b) const { return CompareQsoByDate(a, b) < 0; }
+    std::vector<TQsoRecord*> added_;  // in file order; null: replaced
+    // The QSOs of the file added so far, by date, minute, call, band and mode (in file order
+    // within): their place in added_, whether their seconds were made up, and what the file's
+    // records found to be them told of their seconds.
+    struct TRunQso {
+        std::size_t at;
+        bool madeUp;
+        TSameQsoClaims claims;
     };
-    std::vector<TQsoRecord*> added_;                            // in file order; null: replaced
-    std::map<TQsoRecord*, std::size_t, TByDate> checked_;      // added_ by date, time, call, band, mode
+    struct TByMinute {
+        bool operator()(const TQsoRecord* a, const TQsoRecord* b) const { return SameQsoMinuteLess(*a, *b); }
+    };
+    std::multimap<TQsoRecord*, TRunQso, TByMinute> checked_;
     std::vector<TQsoRecord*> removed_;
+    // The log's QSOs the file's records were found to be by their minute, with what those told of
+    // their seconds; the log's QSOs replaced (by their place in the log, which stays as it is until
+    // the end).
+    std::unordered_map<const TQsoRecord*, TSameQsoClaims> logClaims_;
+    std::vector<bool> replacedInLog_;
+    // The duplicate look-up's candidates, each with where it is (checked_, or the log's place).
+    std::vector<TSameQsoCandidate> candidates_;
+    std::vector<std::multimap<TQsoRecord*, TRunQso, TByMinute>::iterator> runAt_;
+    std::vector<int> logAt_;
+    int found_ = -1;
+    // What the records of the file found to be a QSO that the record being added replaces told.
+    TSameQsoClaims replacedClaims_;
     std::unordered_set<std::string> acceptedInFile_;  // call, file's country and zone
     std::unordered_map<std::string, std::map<TDayNumber, TExceptionDay>> accepted_;  // by call and day
 };
@@ -599,6 +684,8 @@ std::string ImportSummaryText(const TImportContext& ctx)
         s += CountText(c.Kept, "QSO") + "with ADIF fields kept beside the record" + "\r";
     for (const auto& [tag, n] : c.NotKept)
         s += tag + ": " + CountText(n, "field") + "kept nowhere (given twice in a record)" + "\r";
+    for (const auto& [tag, n] : c.ReadAs8Bit)
+        s += tag + ": " + CountText(n, "value") + "not in UTF-8 as the rest of the file, read as 8-bit text and exported in UTF-8" + "\r";
     s += "\r";
     if (c.ErrorItems == 0)
         s += "No errors found";

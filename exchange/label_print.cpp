@@ -224,16 +224,20 @@ void TLabelQueue::CommitRun()
     bool changed = false;
     for (const auto& [q, route] : planned_) {
         auto* rec = const_cast<TQsoRecord*>(q);
-        if (rec->QslRoute != route) {
-            rec->QslRoute = static_cast<std::uint8_t>(route);
-            changed = true;
-        }
+        changed |= EditInPlace(log_.Fields, *rec, [to = route](TQsoRecord& r) {
+            if (r.QslRoute == to)
+                return false;
+            r.QslRoute = static_cast<std::uint8_t>(to);
+            return true;
+        });
     }
     for (TQsoRecord* q : dropped_) {
-        if (q->HasFlag(qfLabelToPrint)) {
-            q->Flags = static_cast<std::uint8_t>(q->Flags & ~qfLabelToPrint);
-            changed = true;
-        }
+        changed |= EditInPlace(log_.Fields, *q, [](TQsoRecord& r) {
+            if (!r.HasFlag(qfLabelToPrint))
+                return false;
+            r.Flags = static_cast<std::uint8_t>(r.Flags & ~qfLabelToPrint);
+            return true;
+        });
     }
     planned_.clear();
     dropped_.clear();

@@ -39,8 +39,11 @@ private:
     }
     void Mark(TQsoRecord& q, int route)
     {
-        q.Flags |= qfLabelToPrint;
-        q.QslRoute = static_cast<std::uint8_t>(route);
+        EditInPlace(log_.Fields, q, [route](TQsoRecord& r) {
+            r.Flags |= qfLabelToPrint;
+            r.QslRoute = static_cast<std::uint8_t>(route);
+            return true;
+        });
         ++marked_;
     }
     void Step()

@@ -13,6 +13,16 @@ namespace korval {
 
 namespace {
 
+// The reworks change the QSOs where they stand, as every bulk edit does.
+template <class TChange>
+void edit(TQsoData& log, TQsoRecord& q, TChange change)
+{
+    EditInPlace(log.Fields, q, [&change](TQsoRecord& r) {
+        change(r);
+        return true;
+    });
+}
+
 enum TQslClass : int { qcNoBuro = 0, qcNoManager = 1, qcUsaManager = 2, qcOtherManager = 3 };
 enum TRoute : int { rtBuro = 1, rtService = 2, rtDirect = 3, rtPaid = 4, rtIgnore = 6 };
 
@@ -88,8 +98,10 @@ bool TQslRouting::Covered(const TQsoRecord& q) const
 
 void TQslRouting::Queue(TQsoRecord& q, int route)
 {
-    q.QslRoute = static_cast<std::uint8_t>(route);
-    q.Flags |= qfLabelToPrint;
+    edit(log_, q, [route](TQsoRecord& r) {
+        r.QslRoute = static_cast<std::uint8_t>(route);
+        r.Flags |= qfLabelToPrint;
+    });
 }
 
 long TQslRouting::MarkSameStationOrManager()
@@ -156,7 +168,7 @@ long TQslRouting::RemoveDuplicates()
             if (&o == &q || !log_.InSelection(o) || o.Band != q.Band || o.Mode != q.Mode)
                 continue;
             if (o.HasFlag(qfQslReceived) || Queued(o) || o.QslSentDate != 0) {
-                q.Flags = static_cast<std::uint8_t>(q.Flags & ~qfLabelToPrint);
+                edit(log_, q, [](TQsoRecord& r) { r.Flags = static_cast<std::uint8_t>(r.Flags & ~qfLabelToPrint); });
                 ++n;
                 break;
             }
@@ -170,7 +182,7 @@ long TQslRouting::BuroToDirect()
     long n = 0;
     Pass([&](TQsoRecord& q) {
         if (Queued(q) && q.QslRoute == rtBuro && log_.InSelection(q) && ClassOf(q) == qcNoBuro) {
-            q.QslRoute = rtDirect;
+            edit(log_, q, [](TQsoRecord& r) { r.QslRoute = rtDirect; });
             ++n;
         }
     });
@@ -185,7 +197,7 @@ long TQslRouting::DirectToService()
             return;
         const int cls = ClassOf(q);
         if (cls == qcNoManager || cls == qcOtherManager) {
-            q.QslRoute = rtService;
+            edit(log_, q, [](TQsoRecord& r) { r.QslRoute = rtService; });
             ++n;
         }
     });

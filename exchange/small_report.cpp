@@ -122,7 +122,10 @@ void TSmallReport::MakeReport()
         ListLines();
         for (const TSmallEntry& e : entries_)
             if (e.Qso && !(e.Qso->AwardFlags & mask_)) {
-                e.Qso->AwardFlags |= mask_;
+                EditInPlace(log_->Fields, *e.Qso, [this](TQsoRecord& r) {
+                    r.AwardFlags |= mask_;
+                    return true;
+                });
                 changedFlags_ = true;
             }
         if (changedFlags_)

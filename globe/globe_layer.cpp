@@ -10,6 +10,7 @@
 
 #include "globe/globe_core.h"
 #include "base/file_bytes.h"
+#include "platform/system_text.h"
 
 namespace korval {
 
@@ -163,7 +164,7 @@ void TGlobeLayer::LoadFromFile()
         throw EGlobeException(GlobeFormat("LoadFromFile: %s%s is not a file", FilePath.c_str(), Filename.c_str()));
     case TFileStatus::Failed:
         throw EGlobeException(GlobeFormat("LoadFromFile: File %s%s cannot be read: %s", FilePath.c_str(),
-                                          Filename.c_str(), std::strerror(errno)));
+                                          Filename.c_str(), SystemErrorText(errno).c_str()));
     }
     if (Name.empty())
         Name = fs::path(Filename).stem().string();

@@ -3,6 +3,7 @@
 #include "globe/globe_units.h"
 #include "base/file_bytes.h"
 #include "base/string_utils.h"
+#include "platform/system_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,7 +22,7 @@ TGlobeProfile::TGlobeProfile(std::string fileName) : fileName_(std::move(fileNam
     case TFileStatus::Missing: return;
     case TFileStatus::NotAFile: throw EGlobeException(GlobeFormat("Profile %s is not a file", fileName_.c_str()));
     case TFileStatus::Failed:
-        throw EGlobeException(GlobeFormat("Profile %s cannot be read: %s", fileName_.c_str(), std::strerror(errno)));
+        throw EGlobeException(GlobeFormat("Profile %s cannot be read: %s", fileName_.c_str(), SystemErrorText(errno).c_str()));
     }
     std::size_t pos = 0;
     Section* current = nullptr;

@@ -19,6 +19,7 @@
 #include "logbook/paths.h"
 #include "logbook/progress.h"
 #include "logbook/qso_lookup.h"
+#include "logbook/same_qso.h"
 #include "base/record_bytes.h"
 #include "base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -67,10 +68,12 @@ namespace {
 
 // Merges the QSOs read from a file (in file order, owned by the caller until this returns) into
 // the log by the duplicate policy, with the result of looking each up in the log as merged so
-// far and adding, replacing or dropping it there: a QSO equal to an earlier QSO of the file meets
-// that one. Sorting the file's QSOs once and merging the orders keeps a million-QSO merge to
-// seconds where one insert after another took minutes. Returns true when the merge was aborted
-// at a duplicate (the QSOs of the file before it are merged).
+// far and adding, replacing or dropping it there: a QSO the same as an earlier QSO of the file
+// meets that one (same_qso.h). A QSO meets only QSOs of its own date, minute, call, band and
+// mode: the file's QSOs, sorted once so (in file order within), are taken a group at a time beside
+// the log's QSOs of the group, where one insert after another took minutes for a million QSOs.
+// Returns true when the merge was aborted at a duplicate (the QSOs of the file before it are
+// merged).
 bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, int dateFormat)
 {
     const std::size_t n = read.size();
@@ -81,35 +84,97 @@ bool MergeReadQsos(TQsoData& log, std::vector<TQsoRecord*>& read, int policy, in
     std::vector<TRead> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = {read[i], i};
-    auto less = [](const TRead& a, const TRead& b) { return CompareQsoByDate(a.rec, b.rec) < 0; };
+    auto less = [](const TRead& a, const TRead& b) { return SameQsoMinuteLess(*a.rec, *b.rec); };
     if (!std::is_sorted(order.begin(), order.end(), less))
-        std::stable_sort(order.begin(), order.end(), less);  // equal QSOs stay in file order
+        std::stable_sort(order.begin(), order.end(), less);  // a group's QSOs stay in file order
 
     std::vector<std::uint8_t> keep(n, 0);
     std::vector<TQsoRecord*> removed;
     std::size_t abortAt = n;  // the first duplicate in file order (policy abort)
     const TQsoRecord* duplicate = nullptr;
+    // The log's QSOs of the minute at hand, by call, band and mode (in the log's order within).
+    auto minuteBefore = [](const TQsoRecord& a, const TQsoRecord& b) {
+        return a.Date != b.Date ? a.Date < b.Date : MinuteOf(a.Time) < MinuteOf(b.Time);
+    };
+    auto groupLess = [](const TQsoRecord* a, const TQsoRecord* b) { return SameQsoMinuteLess(*a, *b); };
+    const TQsoPtrList& qsos = log.Qsos();
+    auto inLog = qsos.begin();
+    std::vector<TQsoRecord*> minuteLog;
+    const TQsoRecord* minuteOf = nullptr;
+    // The group's QSOs of the log and those of the file kept so far: at is the file's place (n
+    // for the log's); gone once replaced; whether the seconds were made up is looked at only for
+    // a group of more than one QSO.
+    struct TMet {
+        TSameQsoCandidate c;
+        std::size_t at;
+        bool gone;
+        bool known;
+    };
+    std::vector<TMet> met;
+    std::vector<TSameQsoCandidate> candidates;
+    std::vector<std::size_t> metAt;
     for (std::size_t g = 0; g < n;) {
-        std::size_t e = g + 1;  // g .. e - 1: equal QSOs of the file, in file order
-        while (e < n && CompareQsoByDate(order[e].rec, order[g].rec) == 0)
+        const TQsoRecord& first = *order[g].rec;
+        std::size_t e = g + 1;  // g .. e - 1: the file's QSOs of one group, in file order
+        while (e < n && !SameQsoMinuteLess(first, *order[e].rec))
             ++e;
-        int at = 0;
-        const bool inLog = log.Find(*order[g].rec, at);
-        if (policy == dpAbort) {
-            // The first meets the log's QSO; without one, the second meets the first.
-            const std::size_t first = inLog ? order[g].at : (e - g > 1 ? order[g + 1].at : n);
-            if (first < abortAt) {
-                abortAt = first;
-                duplicate = inLog ? log.At(at) : order[g].rec;
+        if (!minuteOf || minuteBefore(*minuteOf, first)) {
+            minuteOf = &first;
+            inLog = std::partition_point(inLog, qsos.end(), [&](const TQsoRecord* q) { return minuteBefore(*q, first); });
+            auto end = inLog;
+            while (end != qsos.end() && !minuteBefore(first, **end))
+                ++end;
+            minuteLog.assign(inLog, end);
+            if (minuteLog.size() > 1)
+                std::stable_sort(minuteLog.begin(), minuteLog.end(), groupLess);
+        }
+        met.clear();
+        const auto ofGroup = std::equal_range(minuteLog.begin(), minuteLog.end(), &first, groupLess);
+        for (auto q = ofGroup.first; q != ofGroup.second; ++q)
+            met.push_back({{*q, false, false, {}}, n, false, false});
+        for (std::size_t i = g; i < e; ++i) {
+            TQsoRecord& q = *order[i].rec;
+            candidates.clear();
+            metAt.clear();
+            for (std::size_t m = 0; m < met.size(); ++m) {
+                TMet& x = met[m];
+                if (x.gone)
+                    continue;
+                if (!x.known) {
+                    x.c.MadeUp = SecondsMadeUp(log.Fields, *x.c.Qso);
+                    x.known = true;
+                }
+                candidates.push_back(x.c);
+                metAt.push_back(m);
             }
-            keep[order[g].at] = 1;
-        } else if (policy == dpReplace) {
-            // Each replaces the one before it; the first replaces the log's first equal QSO.
-            keep[order[e - 1].at] = 1;
-            if (inLog)
-                removed.push_back(log.At(at));
-        } else if (!inLog) {
-            keep[order[g].at] = 1;
+            const bool madeUp = !candidates.empty() && SecondsMadeUp(log.Fields, q);
+            const int k = FindSameQso(q, madeUp, candidates.data(), candidates.size());
+            if (k < 0) {
+                keep[order[i].at] = 1;
+                met.push_back({{&q, madeUp, true, {}}, order[i].at, false, !candidates.empty()});
+                continue;
+            }
+            TMet& found = met[metAt[static_cast<std::size_t>(k)]];
+            found.c.Claims = candidates[static_cast<std::size_t>(k)].Claims;
+            if (policy == dpAbort) {
+                if (order[i].at < abortAt) {
+                    abortAt = order[i].at;
+                    duplicate = found.c.Qso;
+                }
+            } else if (policy == dpReplace) {
+                // The file's QSO takes the place of the one it met, and over what the file's QSOs
+                // found to be that one told of their seconds.
+                TSameQsoClaims claims = found.c.Claims;
+                found.gone = true;
+                if (found.at < n) {
+                    keep[found.at] = 0;
+                    claims.Add(*found.c.Qso, found.c.MadeUp);
+                } else {
+                    removed.push_back(const_cast<TQsoRecord*>(found.c.Qso));
+                }
+                keep[order[i].at] = 1;
+                met.push_back({{&q, madeUp, true, claims}, order[i].at, false, true});
+            }
         }
         g = e;
     }
@@ -331,13 +396,21 @@ bool MayReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock
 
 std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
 
-bool WriteLogFile(TQsoData& log, bool showProgress)
+namespace {
+
+// The writer of both files. A failure is said to the operator, or, with `error`, handed back in it.
+bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
 {
-    std::string target = showProgress ? log.FileName : CrashBackupFileName();
-    if (target.empty()) {
-        MessageDlg("The log has no file name to save it under", TMsgDlgType::mtError, mbOK);
+    auto fail = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        else
+            MessageDlg(text, TMsgDlgType::mtError, mbOK);
         return false;
-    }
+    };
+    std::string target = showProgress ? log.FileName : CrashBackupFileName();
+    if (target.empty())
+        return fail("The log has no file name to save it under");
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
@@ -426,8 +499,7 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
             else
                 LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
         }
-        MessageDlg("The log could not be saved to " + target + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
-        return false;
+        return fail("The log could not be saved to " + target + "\r" + e.what());
     }
     if (showProgress) {
         progress.Finish();
@@ -437,6 +509,19 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
         log.SetFlags(false, log.NeedsSaving() || log.Modified());
     }
     return true;
+}
+
+} // namespace
+
+bool WriteLogFile(TQsoData& log, bool showProgress)
+{
+    return WriteLog(log, showProgress, nullptr);
+}
+
+bool WriteCrashBackup(TQsoData& log, std::string& error)
+{
+    error.clear();
+    return WriteLog(log, false, &error);
 }
 
 // ---- reading ----
@@ -743,10 +828,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
             keepFileZone(*q, zone);
         // A merge the operator does not want, or cannot keep aside what it does not bring, merges
         // nothing. A log opened read-only never writes over its companion: what matches no QSO
-        // stays there. The progress of the reading is put away first, so that the message is
-        // seen whole.
-        if (kept.Standing() != TKeptFieldsReader::ksOwn || kept.LeftOver() > 0)
-            progress.Finish();
+        // stays there.
         if (!AskAboutOtherCompanion(log, kept, expected, fileName, intoNewLog) ||
             (kept.LeftOver() > 0 && log.ReadOnlyFile != fileName && !KeepLeftOverFields(log, kept, fileName, intoNewLog))) {
             progress.Finish();

@@ -24,6 +24,10 @@ std::string CrashBackupFileName();
 // The log's own file is refused (with a message) when it is read-only, was opened read-only,
 // or is open in another Korval; after a save the log holds the lock on the file it wrote.
 bool WriteLogFile(TQsoData& log, bool showProgress);
+// The crash backup as WriteLogFile (log, false) writes it, except that a failure is not shown:
+// its text for the operator is handed back in `error`, for the caller to say where it takes no
+// keys (the backup runs at idle times, while the operator may be typing).
+bool WriteCrashBackup(TQsoData& log, std::string& error);
 
 // Reads a log file into log: as its whole contents (intoNewLog, log freshly created) or merged
 // into it with a duplicate policy (dpAbort, dpReplace, dpSkip). Problems are reported to the

@@ -2,6 +2,7 @@
 
 #include "logbook/config_record.h"
 #include "platform/korval_home.h"
+#include "platform/system_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -53,7 +54,7 @@ void MakeFolders(const std::string& folder)
         int err = errno;
         struct stat st {};
         if (!(::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            throw EFileWriteError("Cannot create the folder " + partial + ": " + std::strerror(err));
+            throw EFileWriteError("Cannot create the folder " + partial + ": " + SystemErrorText(err));
     }
 }
 
@@ -130,15 +131,23 @@ bool IsProgramFileName(std::string_view name)
 int RemoveStaleProgramTemporaries(const std::string& log)
 {
     std::vector<std::string> folders{GetProgramDir(), GetSaveDir()};
-    if (auto slash = log.rfind('/'); slash != std::string::npos && slash > 0)
+    const auto slash = log.rfind('/');
+    if (slash != std::string::npos && slash > 0)
         folders.push_back(log.substr(0, slash));
+    // The log itself, whatever its name (an older version saved "HOME" without the extension), in
+    // its own folder.
+    const std::string logBase = slash == std::string::npos ? std::string() : log.substr(slash + 1);
     int removed = 0;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         bool seen = false;
         for (std::size_t j = 0; j < i; ++j)
             seen = seen || folders[j] == folders[i];
-        if (!seen)
-            removed += RemoveStaleTemporaries(folders[i], &IsProgramFileName);
+        if (seen)
+            continue;
+        const bool logFolder = slash != std::string::npos && folders[i] == log.substr(0, slash);
+        removed += RemoveStaleTemporaries(folders[i], [&](std::string_view base) {
+            return IsProgramFileName(base) || (logFolder && !logBase.empty() && base == logBase);
+        });
     }
     return removed;
 }

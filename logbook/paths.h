@@ -49,7 +49,8 @@ void RewriteDataFile(const std::string& name, std::string_view bytes);
 // one of the two extension tables' extensions, or a log (any name ending in ".KVL", any case).
 bool IsProgramFileName(std::string_view name);
 // Removes what a save killed halfway left behind: the stale temporaries of the program's own
-// files (IsProgramFileName) in the home, its SAVE folder and the folder of log (may be empty).
+// files (IsProgramFileName) in the home, its SAVE folder and the folder of log (may be empty),
+// and those of log itself, whatever its name.
 // Returns how many were removed.
 int RemoveStaleProgramTemporaries(const std::string& log);
 

@@ -270,16 +270,20 @@ void TQslMarking::SetLabelFlags(bool clear)
     for (TQsoRecord* q : log.Qsos()) {
         if (!log.InSelection(*q) || (filtered && !e.MatchesSearch(*q)))
             continue;
-        if (clear) {
-            if (q->HasFlag(qfLabelToPrint)) {
-                q->Flags = static_cast<std::uint8_t>(q->Flags & ~qfLabelToPrint);
-                ++n;
+        const bool changed = EditInPlace(log.Fields, *q, [clear, route](TQsoRecord& r) {
+            if (clear) {
+                if (!r.HasFlag(qfLabelToPrint))
+                    return false;
+                r.Flags = static_cast<std::uint8_t>(r.Flags & ~qfLabelToPrint);
+                return true;
             }
-        } else if (!q->HasFlag(qfLabelToPrint) && q->QslRoute != kRouteIgnore) {
-            q->Flags |= qfLabelToPrint;
-            q->QslRoute = route;
-            ++n;
-        }
+            if (r.HasFlag(qfLabelToPrint) || r.QslRoute == kRouteIgnore)
+                return false;
+            r.Flags |= qfLabelToPrint;
+            r.QslRoute = route;
+            return true;
+        });
+        n += changed ? 1 : 0;
     }
     if (n > 0)
         e.LogChanged(true);
@@ -364,13 +368,15 @@ void TQslMarking::PrintLabels(int kind)
     for (TQsoRecord* q : log.Qsos()) {
         if (!q->LabelPrinted)
             continue;
-        const TQsoRecord before = *q;
-        q->QslSentDate = today;
-        log.Fields.DropChanged(before, *q);  // the file's QSL_SENT no longer speaks for the QSO
-        if (kind == lkLabelFlag)
-            q->Flags = static_cast<std::uint8_t>(q->Flags & ~qfLabelToPrint);
-        else
-            q->SeqPrtNr = 0;
+        // The file's QSL_SENT no longer speaks for the QSO.
+        EditInPlace(log.Fields, *q, [kind, today](TQsoRecord& r) {
+            r.QslSentDate = today;
+            if (kind == lkLabelFlag)
+                r.Flags = static_cast<std::uint8_t>(r.Flags & ~qfLabelToPrint);
+            else
+                r.SeqPrtNr = 0;
+            return true;
+        });
     }
     if (kind == lkSequence)
         log.RecountMaxSeqPrtNr();

@@ -43,7 +43,7 @@ long TQsoBulkEdits::ForSelected(const char* caption, const std::function<bool(TQ
     progress.Start(caption, log.Count());
     long n = 0;
     for (TQsoRecord* q : log.Qsos()) {
-        if (Selected(*q) && change(*q))
+        if (Selected(*q) && EditInPlace(log.Fields, *q, change))
             ++n;
         progress.Step();
     }
@@ -145,8 +145,11 @@ void TQsoBulkEdits::SetUsaStates()
                 if (from == stated.begin())
                     continue;
                 --from;
-                q->State = from->state;
-                q->County = from->county;
+                EditInPlace(log.Fields, *q, [from](TQsoRecord& r) {
+                    r.State = from->state;
+                    r.County = from->county;
+                    return true;
+                });
                 ++n;
             }
         for (int i = first; i < end; ++i)

@@ -530,6 +530,24 @@ void TQsoKeptFields::DropChanged(const TQsoRecord& before, TQsoRecord& after)
     for (const TShadow& s : shadows)
         if (s.changed(before, after))
             Drop(after, s.tags);
+    // A report the file wrote in its mode's own way ("-10" of FT8, "5NN") says nothing in
+    // another mode: the record's report speaks once the mode changed. A report the file did not
+    // give (kept empty) stays so: no mode gives the QSO one.
+    if (before.Mode != after.Mode && after.Kept > 1) {
+        std::vector<std::uint32_t> ids;
+        GetIds(after, ids);
+        std::vector<std::uint32_t> kept;
+        kept.reserve(ids.size());
+        for (std::size_t i = 0; i < ids.size(); i += 2) {
+            const std::string_view tag = Tag(ids[i]);
+            if ((tag == "RST_SENT" || tag == "RST_RCVD") && !Value(ids[i + 1]).empty())
+                continue;
+            kept.push_back(ids[i]);
+            kept.push_back(ids[i + 1]);
+        }
+        if (kept.size() != ids.size())
+            SetIds(after, kept.data(), kept.size() / 2);
+    }
 }
 
 std::size_t TQsoKeptFields::MemoryBytes() const

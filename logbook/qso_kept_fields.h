@@ -55,7 +55,8 @@ public:
     // The QSO's fields of these tags go.
     void Drop(TQsoRecord& q, std::initializer_list<std::string_view> tags);
     // An edit turned the record before into after (which holds its run): the fields that stood
-    // for a record field that changed go, as the record's own value now speaks for the QSO.
+    // for a record field that changed go, as the record's own value now speaks for the QSO; a
+    // report the file gave in its mode's way goes with a change of the mode.
     void DropChanged(const TQsoRecord& before, TQsoRecord& after);
 
     // Numbered tags, values and pairs, for the readers and writers of many runs (an import, the
@@ -147,6 +148,21 @@ private:
     std::array<std::uint32_t, 64> recentValues_{};  // by tag number: the value number + 1
     std::array<std::uint32_t, 64> recentPairs_{};   // by tag number: the pair number + 1
 };
+
+// Changes a log's record where it stands (the bulk edits over a selection): change(q) says
+// whether it changed the record, and the kept fields that stood for a field it changed then go,
+// as they go from the record that replaces the QSO in an edit (DropChanged).
+template <class TChange>
+bool EditInPlace(TQsoKeptFields& fields, TQsoRecord& q, TChange&& change)
+{
+    if (q.Kept <= 1)
+        return change(q);
+    const TQsoRecord before = q;
+    const bool changed = change(q);
+    if (changed)
+        fields.DropChanged(before, q);
+    return changed;
+}
 
 // Whether the QSO's report (sent or received) is the mode's default the import gave it for a
 // report its file did not have (and the record still holds): the QSO shows and exports none.

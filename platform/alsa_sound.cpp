@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "platform/wav_file.h"
 
 namespace korval {
@@ -115,7 +116,7 @@ bool TAlsaSound::PlayWav(const std::string& path)
         return false;
     snd_pcm_t* pcm = nullptr;
     if (int rc = snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0); rc < 0) {
-        notice_->Tell(NoSoundDeviceText(device_, snd_strerror(rc)));
+        notice_->Tell(NoSoundDeviceText(device_, SystemText(snd_strerror(rc))));
         return false;
     }
     bool ok = snd_pcm_set_params(pcm, FormatOf(wav.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
@@ -161,7 +162,7 @@ std::string TAlsaSideTone::Problem()
     if (rc == -EBUSY)
         return {};
     failed_ = true;
-    return notice_->Claim() ? NoSoundDeviceText(device_, snd_strerror(rc)) : std::string();
+    return notice_->Claim() ? NoSoundDeviceText(device_, SystemText(snd_strerror(rc))) : std::string();
 }
 
 TAlsaSideTone::~TAlsaSideTone()
@@ -211,7 +212,7 @@ void TAlsaSideTone::Run()
                 snd_pcm_close(pcm);
             failed_ = true;
             hz_ = 0;
-            notice_->Tell(NoSoundDeviceText(device_, snd_strerror(rc)));
+            notice_->Tell(NoSoundDeviceText(device_, SystemText(snd_strerror(rc))));
             return;
         }
         double phase = 0, level = 0;

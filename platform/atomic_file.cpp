@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system_text.h"
+
 namespace korval {
 
 namespace {
@@ -24,7 +26,7 @@ std::string Folder(const std::string& path)
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err)
 {
-    throw EFileWriteError(what + " " + path + ": " + std::strerror(err));
+    throw EFileWriteError(what + " " + path + ": " + SystemErrorText(err));
 }
 
 // Copies src to dst through a temporary so that dst is either the old backup or a whole copy.
@@ -189,7 +191,7 @@ bool IsAtomicTemporaryOf(std::string_view name, std::string_view base)
     return true;
 }
 
-int RemoveStaleTemporaries(const std::string& folder, bool (*ours)(std::string_view base))
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(std::string_view base)>& ours)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,7 @@ bool IsAtomicTemporaryOf(std::string_view name, std::string_view base);
 // Removes from folder the temporaries that writers which died left behind: hidden files named
 // as IsAtomicTemporaryOf a base that ours(base) accepts, owned by this user, and not locked by
 // a writer still at work. Nothing else is touched. Returns how many were removed.
-int RemoveStaleTemporaries(const std::string& folder, bool (*ours)(std::string_view base));
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(std::string_view base)>& ours);
 
 // Convenience: writes the whole contents atomically.
 void WriteFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup = false);

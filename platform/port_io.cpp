@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/message_dlg.h"
+#include "platform/system_text.h"
 
 namespace korval {
 
@@ -15,14 +16,14 @@ std::unique_ptr<TPpdevLpt> TPpdevLpt::Open(const std::string& path, std::string&
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + SystemErrorText(errno);
         return nullptr;
     }
     // Exclusive use keeps the printer driver off the port while it keys a transmitter; a
     // kernel that refuses it still lets the claim through.
     ioctl(fd, PPEXCL);
     if (ioctl(fd, PPCLAIM) != 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + SystemErrorText(errno);
         ::close(fd);
         return nullptr;
     }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/system_text.h"
+
 extern char** environ;
 
 namespace korval {
@@ -62,7 +64,7 @@ TExecuteResult ExecuteAndWait(const std::string& program, const std::vector<std:
                        : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        result.Error = "Cannot start " + program + ": " + std::strerror(rc);
+        result.Error = "Cannot start " + program + ": " + SystemErrorText(rc);
         return result;
     }
     result.Started = true;

@@ -3,6 +3,7 @@
 #include "base/file_bytes.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"
+#include "platform/system_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -133,7 +134,7 @@ TCalCollection LoadCalendar(const std::string& fileName)
     case TFileStatus::NotAFile: throw ECalendarFileError("Calendar file " + fileName + " is not a file");
     case TFileStatus::Failed: break;
     }
-    throw ECalendarFileError("Cannot read " + fileName + ": " + std::strerror(errno));
+    throw ECalendarFileError("Cannot read " + fileName + ": " + SystemErrorText(errno));
 }
 
 void SaveCalendar(const std::string& fileName, const TCalCollection& events)

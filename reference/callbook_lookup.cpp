@@ -4,6 +4,7 @@
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
 #include "platform/run_program.h"
+#include "platform/system_text.h"
 
 #include <dlfcn.h>
 
@@ -131,7 +132,7 @@ void BuckmasterLookup(const std::string& path, const std::string& call, std::vec
     const auto lookup = Entry<TLookupCallSign>("LookupCallSign");
     if (!lookup) {
         const char* why = dlerror();
-        lines.push_back(std::string("Buckmaster DLL error:") + (why ? std::string(" ") + why : std::string()));
+        lines.push_back(std::string("Buckmaster DLL error:") + (why ? " " + SystemText(why) : std::string()));
         return;
     }
     TResultBuffer result;

@@ -10,6 +10,9 @@
 #   FUZZ_RUNS=10000000 FUZZ_SECONDS=3600 scripts/fuzz.sh     whichever limit comes first
 #   scripts/fuzz.sh qso_window_model    the QSO window's model-based test, FUZZ_SEQUENCES (200)
 #                                       sequences of FUZZ_STEPS (60) actions from a new seed
+#   scripts/fuzz.sh contest_typing      ten calls typed ahead at contest speed, FUZZ_SEQUENCES (40)
+#                                       times from a new seed, with a radio that answers in
+#                                       FUZZ_RADIO_MS (400) and a log of FUZZ_LOG_QSOS (200000)
 #
 # The QSO window's model-based test is no libFuzzer harness: it drives the assembled program, so
 # it runs from the test build (gcc, AddressSanitizer and UBSan), and only when it is named. ctest
@@ -28,16 +31,19 @@ build=build-fuzz
 shared=${KORVAL_SHARED_DATA:-../shared/data}
 
 model=false
+typing=false
 targets=()
 for t in "$@"; do
   if [ "$t" = qso_window_model ]; then
     model=true
+  elif [ "$t" = contest_typing ]; then
+    typing=true
   else
     targets+=("$t")
   fi
 done
 harnesses=true
-if $model && [ ${#targets[@]} -eq 0 ]; then
+if { $model || $typing; } && [ ${#targets[@]} -eq 0 ]; then
   harnesses=false
 fi
 
@@ -139,10 +145,13 @@ for t in ${targets[@]+"${targets[@]}"}; do
   fi
 done
 
-if $model; then
+if $model || $typing; then
   scripts/deps.sh
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAL_TESTS=ON -DKORVAL_SANITIZE=ON >/dev/null
   cmake --build build-test -j "$jobs" --target test_app
+fi
+
+if $model; then
   seed=${KORVAL_QSO_MODEL_SEED:-$(( $(date +%s) % 1000000 ))}
   sequences=${FUZZ_SEQUENCES:-200}
   steps=${FUZZ_STEPS:-60}
@@ -155,6 +164,18 @@ if $model; then
   fi
 fi
 
+if $typing; then
+  seed=${KORVAL_CONTEST_TYPING_SEED:-$(( $(date +%s) % 1000000 ))}
+  sequences=${FUZZ_SEQUENCES:-40}
+  echo "== contest_typing ($sequences sequences from seed $seed)"
+  if ! QT_QPA_PLATFORM=offscreen KORVAL_CONTEST_TYPING_SEED="$seed" KORVAL_CONTEST_TYPING_SEQUENCES="$sequences" \
+        KORVAL_CONTEST_TYPING_RADIO_MS="${FUZZ_RADIO_MS:-400}" KORVAL_CONTEST_TYPING_LOG="${FUZZ_LOG_QSOS:-200000}" \
+        build-test/tests/app/test_app --gtest_filter='ContestTyping.*' >"$build/contest_typing.log" 2>&1; then
+    failed+=(contest_typing)
+    grep -v "does not support" "$build/contest_typing.log" | tail -n 60
+  fi
+fi
+
 if [ ${#failed[@]} -ne 0 ]; then
   echo "Fuzzing found problems in: ${failed[*]} (inputs in $build/findings/)" >&2
   exit 1
@@ -162,4 +183,5 @@ fi
 done_text=()
 $harnesses && done_text+=("${#targets[@]} harnesses ran without a finding")
 $model && done_text+=("the QSO window's model-based test ran without a failure")
+$typing && done_text+=("the contest typing ran without a failure")
 echo "Fuzzing: $(IFS=';'; echo "${done_text[*]}" | sed 's/;/, /g')"

@@ -429,7 +429,14 @@ void TMorseSender::SendChar(char c)
 std::string TMorseSender::SoundProblem()
 {
     const TMorseSettings s = Settings();
-    return tone_ && s.toneHz > 0 && (s.sideTone || !keyingEnabled_) ? tone_->Problem() : std::string();
+    if (!tone_ || s.toneHz <= 0 || !s.sideTone)
+        return {};
+    std::lock_guard lock(soundMu_);
+    if (!soundAsked_) {
+        soundAsked_ = true;
+        soundProblem_ = tone_->Problem();
+    }
+    return soundProblem_;
 }
 
 void TMorseSender::SendElement(std::int32_t ms, const TMorseSettings& s)

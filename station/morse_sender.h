@@ -97,9 +97,9 @@ public:
     void DeleteLastChar();
     // Held or nothing to send.
     bool IsIdle() const;
-    // Why the side tone that text queued now would sound on cannot sound (no sound device), for
-    // the operator, said once; "" while it can or is off. Asked before queueing, so that the
-    // operator hears of it with whatever else the sending has to say, not later while typing on.
+    // Why the side tone cannot sound (no sound device), for the operator; "" while it can or is
+    // off. The tone is asked once and its answer kept: a device found missing stays missing for
+    // the run, and the keyboard window shows it for as long as the side tone is on.
     std::string SoundProblem();
     // The characters still to send, the one being sent first.
     std::string BufferText() const;
@@ -155,6 +155,9 @@ private:
     std::atomic<int> calibrateState_{0};
     std::atomic<std::int32_t> measuredMs_{0};
     std::int64_t next_ = 0;  // the schedule: the moment the last wait ends (thread only)
+    std::mutex soundMu_;     // what the side tone said of its device
+    bool soundAsked_ = false;
+    std::string soundProblem_;
     std::thread thread_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test executables.
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +104,26 @@ inline void WriteAll(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A disk with room for small files only: a write that would make a file larger than the limit
+// fails ("File too large"), as the country file's does on a nearly full disk.
+struct ScopedFileSizeLimit {
+    rlimit saved{};
+    void (*handler)(int) = SIG_DFL;
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+    }
+};
 
 // Sets the C library's locale, every category, for the life of the object, as the window toolkit
 // does from the desktop at start-up; the one before comes back after. Ok() is false where the

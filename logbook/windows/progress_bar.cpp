@@ -4,6 +4,8 @@
 #include <QBackingStore>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/windows/win1252.h"
 
 namespace korval {
@@ -58,16 +60,53 @@ void TProgressbar::SetUp(const QString& caption, std::int32_t maximum)
     counter_.SetUp(maximum);
     updates_ = 0;
     bar_->SetPercent(0);
-    if (!isVisible()) {
-        show();
-        // The window is mapped now, but the window system says so in an event that the operation
-        // gives no chance to come: it counts as on the screen from here, so that it is painted
-        // at once and the meter moves on it.
-        setAttribute(Qt::WA_Mapped);
-        repaint();
+    if (!running_) {
+        running_ = true;
+        // Every window the work opens passes here first: a modal one (a message, a question)
+        // makes the progress window step aside.
+        qApp->installEventFilter(this);
     }
+    std::erase_if(over_, [](const QPointer<QWidget>& w) { return w.isNull() || !w->isVisible(); });
+    if (over_.empty())
+        showNow();
     bar_->repaint();
     KeepWindowsPainted(this);
+}
+
+void TProgressbar::showNow()
+{
+    if (isVisible())
+        return;
+    show();
+    // The window is mapped now, but the window system says so in an event that the operation
+    // gives no chance to come: it counts as on the screen from here, so that it is painted at
+    // once and the meter moves on it.
+    setAttribute(Qt::WA_Mapped);
+    repaint();
+}
+
+bool TProgressbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window || window == this || !window->isWindow())
+        return false;
+    if (event->type() == QEvent::Show) {
+        if (window->isModal() && std::find(over_.begin(), over_.end(), window) == over_.end()) {
+            over_.emplace_back(window);
+            hide();
+        }
+        return false;
+    }
+    const auto up = std::find(over_.begin(), over_.end(), window);
+    if (up == over_.end())
+        return false;
+    over_.erase(up);
+    std::erase_if(over_, [](const QPointer<QWidget>& w) { return w.isNull() || !w->isVisible(); });
+    if (over_.empty() && running_)
+        showNow();
+    return false;
 }
 
 void TProgressbar::showPercent()
@@ -96,6 +135,11 @@ void TProgressbar::Finished()
     bar_->SetPercent(100);
     bar_->repaint();
     hide();
+    if (running_) {
+        running_ = false;
+        qApp->removeEventFilter(this);
+    }
+    over_.clear();
 }
 
 void TProgressWindowSink::Start(const std::string& caption, int maximum)

@@ -1,8 +1,12 @@
 #pragma once
 // The shared progress window: long operations (log load and save, import, export, the country
-// editor) set it up with a caption and a maximum, step it once per record and finish it.
+// editor) set it up with a caption and a maximum, step it once per record and finish it. It stays
+// on top of the program's windows, but never over a message or question of the work it measures:
+// while one is up the window is gone, and it comes back when the work goes on after it.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "grids/windows/ovc_meter.h"
 #include "logbook/progress.h"
@@ -25,12 +29,18 @@ public:
     // How often the meter was actually changed since SetUp (what stepping costs on screen).
     int meterUpdates() const { return updates_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPercent();
+    void showNow();
 
     TOvcMeter* bar_;
     TProgressCounter counter_;
     int updates_ = 0;
+    bool running_ = false;               // between SetUp and Finished
+    std::vector<QPointer<QWidget>> over_; // the modal windows up that the window stepped aside for
 };
 
 // The progress window as the engines see it (their captions in the program's 8-bit text).

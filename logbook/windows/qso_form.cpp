@@ -328,6 +328,23 @@ TWheelx* TQSOForm::Wheel(int field) const { return dynamic_cast<TWheelx*>(contro
 
 bool TQSOForm::QuestionOpen() { return QApplication::activeModalWidget() != nullptr; }
 
+bool TQSOForm::FinishFieldWork()
+{
+    // A field posts what follows a key to the event loop: its exit (the call's lookup, a
+    // refused value's report), the entry of the next field (its text selected), a focus it
+    // asks for. Keys typed ahead while the program was busy (a slow radio, a big log) come
+    // one right after the other, before the event loop runs that work, so that a QSO would be
+    // logged before its call was looked up, and a key would land in a field before its text
+    // was selected. True when the focus was elsewhere before the work.
+    QWidget* before = QApplication::focusWidget();
+    QCoreApplication::sendPostedEvents(controller_, QEvent::MetaCall);
+    for (QWidget* w : controls_)
+        if (w)
+            QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(controller_, QEvent::MetaCall);
+    return QApplication::focusWidget() != before;
+}
+
 void TQSOForm::FieldEdited(int field)
 {
     // A value the window shows is no edit of the operator's.
@@ -627,6 +644,13 @@ bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        // The work the keys before this one left to the event loop is done first; when it moved
+        // the focus, the key goes where the focus now is, as it would have had it come later.
+        if (FinishFieldWork() && QApplication::focusWidget() && QApplication::focusWidget() != watched) {
+            QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &again);
+            return true;
+        }
         const int key = k->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
             // A drop-down list open in a choice box takes its own Enter.

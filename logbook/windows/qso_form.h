@@ -225,6 +225,9 @@ private:
     void BoxChanged(int field);
     // A question (a message box, a pick list) is open: an operation waits on its answer.
     static bool QuestionOpen();
+    // Runs the work the fields left to the event loop (exits, entries, error reports, focus
+    // requests) before the next key is taken; true when it moved the focus.
+    bool FinishFieldWork();
     // Runs an engine operation for an event of the window's controls or feeds (an exit, a
     // change with its side effects, the clock): never while the window shows the engine's
     // changes or while a question is open, since an operation then waits on the answer and

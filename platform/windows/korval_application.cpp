@@ -2,8 +2,10 @@
 
 #include <clocale>
 #include <exception>
+#include <system_error>
 
 #include "platform/message_dlg.h"
+#include "platform/system_text.h"
 #include "platform/windows/message_box.h"
 
 namespace korval {
@@ -19,6 +21,8 @@ bool RunShowingExceptions(const std::function<void()>& fn)
     try {
         fn();
         return true;
+    } catch (const std::system_error& e) {
+        message = SystemText(e.what()); // its reason is the system's text
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {

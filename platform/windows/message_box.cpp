@@ -1,16 +1,21 @@
 #include "platform/windows/message_box.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/windows/win1252.h"
 
 namespace korval {
 
-int ShowMessageBox(const TMessageRequest& req)
+namespace {
+
+// The text, caption and icon of a request.
+void Fill(QMessageBox& box, const TMessageRequest& req)
 {
     QString text = FromWin1252(req.text);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box;
     box.setWindowTitle(QStringLiteral("Korval"));
     box.setText(text);
     switch (req.kind) {
@@ -20,6 +25,14 @@ int ShowMessageBox(const TMessageRequest& req)
     case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
     case TMsgDlgType::mtCustom: break;
     }
+}
+
+} // namespace
+
+int ShowMessageBox(const TMessageRequest& req)
+{
+    QMessageBox box;
+    Fill(box, req);
     struct Map { unsigned btn; QMessageBox::StandardButton qt; int result; };
     static const Map maps[] = {
         {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
@@ -38,6 +51,46 @@ int ShowMessageBox(const TMessageRequest& req)
         if ((req.buttons & m.btn) && m.qt == pressed)
             return m.result;
     return pressed == QMessageBox::Ok ? mrOk : mrCancel;
+}
+
+namespace {
+
+// Where the platform activates every window it shows all the same (a window manager that
+// ignores the hint, the offscreen platform), the notice hands the activation straight back to
+// the window that had it, so the keys go on there.
+class TActivationReturn : public QObject {
+public:
+    TActivationReturn(QWidget* notice, QWidget* previous) : QObject(notice), previous_(previous) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate && previous_ && previous_->isVisible() && watched == parent())
+            previous_->activateWindow();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
+QMessageBox* ShowNotice(const TMessageRequest& req, QWidget* owner)
+{
+    auto* box = new QMessageBox(owner);
+    Fill(*box, req);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Never activated, and refused the focus by the window manager: a click on OK closes it,
+    // a key never reaches it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    if (QWidget* active = QApplication::activeWindow())
+        box->installEventFilter(new TActivationReturn(box, active));
+    box->show();
+    return box;
 }
 
 } // namespace korval

@@ -3,24 +3,16 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
+
+#include "platform/char_sets.h"
 
 namespace korval {
-
-namespace {
-// 0x80..0x9F differ from Latin-1; 0 marks the five undefined positions, kept as C1 controls.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-} // namespace
 
 namespace {
 
 bool in1252(QChar ch)
 {
-    const char16_t u = ch.unicode();
-    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || std::find(kHigh.begin(), kHigh.end(), u) != kHigh.end();
+    return Win1252Byte(ch.unicode()) >= 0;
 }
 
 // A line of stored text that holds UTF-8 because the 8-bit set lacks some of its characters
@@ -43,7 +35,7 @@ QString FromWin1252(std::string_view bytes)
     bool high = false;
     for (unsigned char c : bytes) {
         high = high || c >= 0x80;
-        out.append(QChar(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c)));
+        out.append(QChar(static_cast<char16_t>(Win1252Char(c))));
     }
     if (!high)
         return out;
@@ -67,18 +59,8 @@ std::string ToWin1252(const QString& text)
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
-            continue;
-        }
-        char mapped = '?';
-        for (std::size_t i = 0; i < kHigh.size(); ++i)
-            if (kHigh[i] == u) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        out.push_back(mapped);
+        const int b = Win1252Byte(ch.unicode());
+        out.push_back(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;
 }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "station/psk31/psk_core.h"
+#include "platform/system_text.h"
 
 namespace korval {
 namespace {
 
 std::string AlsaError(const std::string& what, int code)
 {
-    return what + ": " + snd_strerror(code);
+    return what + ": " + SystemText(snd_strerror(code));
 }
 
 int OpenStream(snd_pcm_t** pcm, const std::string& device, snd_pcm_stream_t stream, unsigned latencyUs)

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "base/utf8_text.h"
+
 namespace korval {
 namespace {
 
 constexpr int kBlock = 256;
+// The error text of the library's interface holds up to 50 characters; a longer one (the
+// system's reason in a language longer than English) ends at the last word that fits.
 constexpr std::size_t kErrorLength = 50;
 
 } // namespace
@@ -57,7 +61,7 @@ void TPskModem::fnStopSoundCard()
 std::string TPskModem::fnGetErrorString()
 {
     std::lock_guard guard(lock_);
-    return error_.substr(0, kErrorLength);
+    return TextCutAtWord(error_, kErrorLength);
 }
 
 void TPskModem::Run()

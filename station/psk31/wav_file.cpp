@@ -11,6 +11,7 @@
 #include "base/file_bytes.h"
 #include "base/record_bytes.h"
 #include "platform/atomic_file.h"
+#include "platform/system_text.h"
 #include "platform/wav_file.h"
 
 namespace korval {
@@ -64,7 +65,7 @@ void MixFrames(const std::uint8_t* b, std::size_t frames, const TWavData& wav, f
 {
     if (status == TFileStatus::NotAFile)
         throw EWavError(path + " is not a file");
-    throw EWavError("Cannot open " + path + ": " + std::strerror(status == TFileStatus::Missing ? ENOENT : errno));
+    throw EWavError("Cannot open " + path + ": " + SystemErrorText(status == TFileStatus::Missing ? ENOENT : errno));
 }
 
 } // namespace
@@ -233,7 +234,7 @@ TWavStream::TWavStream(const std::string& path, int toRate)
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
         ::close(fd_);
-        throw EWavError("Cannot read " + path + ": " + std::strerror(err));
+        throw EWavError("Cannot read " + path + ": " + SystemErrorText(err));
     }
     const int fd = fd_;
     const auto bytesAt = [fd](std::uint64_t at, std::size_t n) {
@@ -377,7 +378,7 @@ void TWavWriter::Close()
     PutU32(sizes, 0, 2 * samples_);
     ok = ok && pwrite(file_->fd(), sizes, 4, 40) == 4;
     if (!ok)
-        throw EFileWriteError("Cannot write " + file_->target() + ": " + std::strerror(errno));
+        throw EFileWriteError("Cannot write " + file_->target() + ": " + SystemErrorText(errno));
     file_->commit();
     file_.reset();
 }

@@ -230,9 +230,10 @@ void TClusterTerminals::SetupChanged()
         spot_->SettingsChanged();
 }
 
-bool TClusterTerminals::SaveSpots()
+bool TClusterTerminals::SaveSpots(std::string& error)
 {
-    return spot_ && spot_->SaveSpots();
+    error.clear();
+    return spot_ && spot_->SaveSpots(error);
 }
 
 void TClusterTerminals::RouteTalkLine(const std::string& line)

@@ -69,8 +69,9 @@ public:
     void RecheckAllSpots();
     // The setup was saved: the spot window takes its settings again and rechecks its spots.
     void SetupChanged();
-    // The auto-save's part: the spots, when changed. True when they were written.
-    bool SaveSpots();
+    // The auto-save's part: the spots, when changed. True when they were written; a failure's
+    // text in `error`, not shown.
+    bool SaveSpots(std::string& error);
 
     // A cluster line that is no spot (the talk action is set).
     void RouteTalkLine(const std::string& line);

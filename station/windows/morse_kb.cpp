@@ -82,6 +82,8 @@ TMorseKb* TMorseKb::Open(QWidget* owner)
         if (!sender->HasKeyLine() && sender->Settings().keyingInterface != 1)
             sender->SelectKeyingPort(true);
     }
+    // Said before the first key, in the window's own notice line.
+    g_kb->ShowSendingProblems();
     g_kb->show();
     g_kb->raise();
     g_kb->activateWindow();
@@ -108,8 +110,16 @@ TMorseKb::TMorseKb(QWidget* owner) : QWidget(owner, Qt::Window)
     KbInp->setMinimumHeight(KbInp->fontMetrics().height() + 8);
     KbInp->setTextFormat(Qt::PlainText);
     KbInp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    KbNotice = new QLabel(this);
+    KbNotice->setObjectName(QStringLiteral("KbNotice"));
+    KbNotice->setTextFormat(Qt::PlainText);
+    KbNotice->setWordWrap(true);
+    KbNotice->setFocusPolicy(Qt::NoFocus);
+    KbNotice->setStyleSheet(QStringLiteral("color: #a00000;"));
+    KbNotice->hide();
     ButtonFrame = new TButtonFrame(this);
     layout->addWidget(KbInp, 1);
+    layout->addWidget(KbNotice);
     layout->addWidget(ButtonFrame);
     ButtonFrame->OnSendMacro = [this](int index) { SendFunctionKey(index); };
 
@@ -142,7 +152,10 @@ TMorseKb::TMorseKb(QWidget* owner) : QWidget(owner, Qt::Window)
 
     marquee_ = new QTimer(this);
     marquee_->setInterval(100);
-    connect(marquee_, &QTimer::timeout, this, &TMorseKb::ShowMarquee);
+    connect(marquee_, &QTimer::timeout, this, [this] {
+        ShowMarquee();
+        ShowSendingProblems(); // follows the setup as it changes
+    });
     marquee_->start();
 
     if (TMorseSender* sender = MorseSender())
@@ -223,9 +236,9 @@ void TMorseKb::keyPressEvent(QKeyEvent* e)
     } else if (c == '+') {
         Faster1Click();
     } else if (Sendable(c)) {
-        NoteSendingProblems();
         if (sender && sender->QueueText(text) > 0)
             QApplication::beep(); // the buffer is full
+        ShowSendingProblems();
     } else {
         QWidget::keyPressEvent(e);
     }
@@ -252,7 +265,7 @@ void TMorseKb::SendFunctionKey(int index)
     TMorseSender* sender = MorseSender();
     if (!sender || index < 1 || index > 16)
         return;
-    NoteSendingProblems();
+    ShowSendingProblems();
     const TFunctionKeys keys = CwKeySet().load();
     TQSOForm* qso = QsoWindow();
     TQsoMacroContext context(qso ? &qso->Entry() : nullptr);
@@ -341,23 +354,23 @@ void TMorseKb::EditFunctionKeys1Click()
     ButtonFrame->EditKeys();
 }
 
-// Before text is sent: without a keying line the text goes into the buffer and nowhere else,
-// and without a sound device it sounds nowhere either. The operator is told both in one
-// message, at the key that sends, each once (the keying line once per window): the second
-// would otherwise come up a moment later, while the operator types the next call.
-void TMorseKb::NoteSendingProblems()
+// Without a keying line the text goes into the buffer and nowhere else, and without a sound
+// device it sounds nowhere either. Both are said in the notice line, which takes no keys: a box
+// would take the next keys the operator types (and lose them, or press its button with them).
+// The line shows the setup as it is now, so it goes when a keying line is chosen or the side
+// tone turned off.
+void TMorseKb::ShowSendingProblems()
 {
     TMorseSender* sender = MorseSender();
-    std::string text;
-    if (!toldNoKeyLine_ && !(sender && sender->Settings().keyingInterface != 1)) {
-        toldNoKeyLine_ = true;
-        text = NoKeyLineText;
-    }
-    const bool keyLine = !text.empty();
+    QStringList lines;
+    if (!(sender && sender->Settings().keyingInterface != 1))
+        lines << FromWin1252(NoKeyLineText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
-        text += (keyLine ? "\r\r" : "") + sound;
-    if (!text.empty())
-        MessageDlg(text, keyLine ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning, mbOK);
+        lines << FromWin1252(sound);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (KbNotice->text() != text)
+        KbNotice->setText(text);
+    KbNotice->setVisible(!text.isEmpty());
 }
 
 void TMorseKb::Help1Click()

@@ -48,12 +48,16 @@ public:
     void EditFunctionKeys1Click();
     void Help1Click();
 
-    // Told once when the operator sends with no keying line chosen.
+    // Said in the window's notice line while no keying line is chosen.
     static constexpr const char* NoKeyLineText =
         "No CW keying line is set up: the text is not keyed.\r"
         "Choose the CW port in File > Preferences, page Radio.";
 
     QLabel* KbInp = nullptr;
+    // What keeps the text from being keyed or heard (no keying line, no sound device), under the
+    // text; hidden while there is nothing to say. It takes no keys: the operator reads it while
+    // typing on, and it goes once the setup that caused it changes.
+    QLabel* KbNotice = nullptr;
     TButtonFrame* ButtonFrame = nullptr;
     QMenu* FormPopUp = nullptr;
     QAction *Help1 = nullptr, *Settings1 = nullptr, *StopSending1 = nullptr, *EnterQSO1 = nullptr,
@@ -74,10 +78,9 @@ private:
     void UpdateCaption();
     void ShowMarquee();
     void ChangeSpeeds(int step);
-    void NoteSendingProblems();
+    void ShowSendingProblems();
 
     QTimer* marquee_ = nullptr;
-    bool toldNoKeyLine_ = false;
 };
 
 } // namespace korval

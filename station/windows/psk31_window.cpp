@@ -594,7 +594,7 @@ void TPSK31Window::TxStatus(int status)
         break;
     case tsTransmitting: TxBtn->setStyleSheet(QStringLiteral("color: red")); break;
     case tsCpuBusy: StatusBar[4]->setText(QStringLiteral("CPU busy")); break;
-    default: StatusBar[4]->setText(QString::fromStdString(core_->fnGetErrorString())); break;
+    default: StatusBar[4]->setText(FromWin1252(core_->fnGetErrorString())); break;
     }
 }
 
@@ -741,7 +741,7 @@ void TPSK31Window::Key(bool on)
 {
     std::string error;
     if (!PskKeyPort().Key(on, error))
-        StatusBar[4]->setText(QString::fromStdString(error));
+        StatusBar[4]->setText(FromWin1252(error));
 }
 
 void TPSK31Window::SetTransmit(bool on)

@@ -542,14 +542,15 @@ void TPutoutW::CancelAnnouncements()
         env_.announcer->CancelAll();
 }
 
-bool TPutoutW::SaveSpots()
+bool TPutoutW::SaveSpots(std::string& error)
 {
+    error.clear();
     if (!list_.modified())
         return false;
     try {
         list_.Save(env_.spotFile);
     } catch (const std::exception& e) {
-        MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+        error = e.what();
         return false;
     }
     return true;

@@ -48,8 +48,10 @@ public:
     void AddPendingLine(const std::string& line);
     // Every line of a text file as a cluster line; false when it cannot be read.
     bool LoadSpotFile(const std::string& fileName) { return queue_.LoadSpotFile(fileName); }
-    // Writes the spots when they changed (the auto-save); true when they were written.
-    bool SaveSpots();
+    // Writes the spots when they changed (the auto-save); true when they were written. A failure
+    // is not shown: its text is handed back in `error` (the auto-save says it where it takes no
+    // keys).
+    bool SaveSpots(std::string& error);
     // The idle work: the pending lines, in one burst.
     void AppIdle();
     void AddSpot(const TSpotRecord& spot);

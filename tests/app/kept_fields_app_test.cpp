@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,11 +20,14 @@
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
+#include "exchange/windows/ask_group_nr.h"
 #include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_setup.h"
 #include "exchange/import_driver.h"
+#include "grids/windows/popup_box.h"
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
+#include "logbook/bands_modes.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
@@ -104,9 +109,9 @@ struct KeptFieldsApp : ::testing::Test {
     TConfigRecord savedConfig = Config;
     TOvcManualTickSource clock{1000};
     TOvcManualTimerDriver driver;
-    std::deque<std::optional<std::string>> openAnswers;
-    std::deque<std::string> chooserAnswers;
-    TFileDialogHandler previousDialogs;
+    test::ScopedFileAnswers files;
+    std::deque<std::optional<std::string>>& openAnswers = files.openAnswers;
+    std::deque<std::string>& chooserAnswers = files.chooserAnswers;
     ScopedMessageRecorder messages{mrOk};
 
     void SetUp() override
@@ -119,25 +124,9 @@ struct KeptFieldsApp : ::testing::Test {
         Config.SetImportConflictAction(1);
         Config.SetWarnUnsavedQso(false);
         Config.SetLastLogFile("<none>");
-        previousDialogs = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
-            if (openAnswers.empty())
-                return std::nullopt;
-            auto a = openAnswers.front();
-            openAnswers.pop_front();
-            return a;
-        });
-        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
-            if (chooserAnswers.empty())
-                return std::string();
-            std::string a = chooserAnswers.front();
-            chooserAnswers.pop_front();
-            return a;
-        });
     }
     void TearDown() override
     {
-        SetExchangeFileChooser({});
-        SetFileDialogHandler(previousDialogs);
         FreeCurrentLog();
         Config = savedConfig;
     }
@@ -215,6 +204,8 @@ struct KeptFieldsApp : ::testing::Test {
     static void Type(TQSOForm& qso, int field, const char* text, int back = 0)
     {
         QWidget* w = qso.Control(field);
+        for (int i = 0; i < TQSOForm::kWindowSizeCount && !w->isEnabled(); ++i)
+            qso.Action(TQSOForm::cmNextWindowSize)->trigger();
         QTest::mouseClick(w, Qt::LeftButton);
         Settle(5);
         QTest::keyClick(w, Qt::Key_End);
@@ -243,6 +234,42 @@ struct KeptFieldsApp : ::testing::Test {
         ScopedMessageRecorder quiet;
         EXPECT_TRUE(LoadLogFileInto(*log, CurrentLog()->FileName, true, 3));
         return log;
+    }
+    // A command of a window's menu bar by the texts of its menus and item, as the operator finds
+    // it; null when there is none such.
+    static QAction* MenuItem(QWidget& window, std::initializer_list<QString> path)
+    {
+        QMenuBar* bar = window.findChild<QMenuBar*>();
+        QList<QAction*> actions = bar ? bar->actions() : QList<QAction*>();
+        QAction* found = nullptr;
+        for (const QString& step : path) {
+            found = nullptr;
+            for (QAction* a : actions)
+                if (QString(a->text()).remove(QLatin1Char('&')) == step)
+                    found = a;
+            if (!found)
+                return nullptr;
+            if (found->menu())
+                actions = found->menu()->actions();
+        }
+        return found;
+    }
+    // QSO > Multiple QSOs operations > Set Mode, the mode typed into its dialog, OK.
+    static void SetModeOverTheSearch(TQSOForm& qso, const char* mode)
+    {
+        QAction* setMode = MenuItem(qso, {"QSO", "Multiple QSOs operations", "Set Mode"});
+        ASSERT_NE(setMode, nullptr);
+        ASSERT_TRUE(setMode->isEnabled());
+        bool shown = false;
+        test::WithModal<TAskNewMode>([&] { setMode->trigger(); }, [&](TAskNewMode& d) {
+            shown = true;
+            QTest::mouseClick(d.F_Modex, Qt::LeftButton);
+            QTest::keyClicks(d.F_Modex, mode);
+            if (d.F_Modex->Dropped())
+                QTest::keyClick(d.F_Modex, Qt::Key_Return);
+            QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_TRUE(shown);
     }
     bool SaidSomething(const std::string& part) const
     {
@@ -767,4 +794,127 @@ TEST_F(KeptFieldsApp, AMergeOfALogBesideAnOlderCompanionAsksFirst)
             keeping.push_back(q->Call.str());
     EXPECT_EQ(keeping, (std::vector<std::string>{"W1AW", "DL1ABC", "JA1AA", "VK2XX"}));
     EXPECT_EQ(test::ReadAll(otherKvf), olderKvf) << "a merge leaves the merged log's files as they are";
+}
+
+// K1XYZ imported with NAME and NOTES, then found with F8 and " QSL direct only" typed after its
+// callsign note, saved with Ctrl+U: each of its QSOs goes out with the words typed as its notes
+// (after the notes its file gave it) and the file's name once, as NAME; so after File > Save and
+// File > Open. That export imported into a new log gives the call's note the words again, and
+// its export the same notes.
+TEST_F(KeptFieldsApp, WordsTypedIntoTheCallNotesOfAnImportedCallGoOut)
+{
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:5>K1XYZ<QSO_DATE:8>20240106<TIME_ON:6>090000<BAND:3>15m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:3>Bob<NOTES:8>OMISS #1<eor>\n"
+                  "<CALL:5>K1XYZ<QSO_DATE:8>20240107<TIME_ON:6>090000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                  "<RST_RCVD:3>599<NAME:3>Bob<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "K1XYZ");
+    Type(*qso, fCallNotes, " QSL direct only");
+    Key(*qso, Qt::Key_U, Qt::ControlModifier);
+    ASSERT_EQ(CurrentLog()->GetCallNote("K1XYZ"), "Bob|OMISS #1 QSL direct only")
+        << ::testing::PrintToString(messages.texts());
+
+    auto expectNotes = [](const std::vector<TAdifRecord>& out) {
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(Values(out[0], "NOTES"), std::vector<std::string>{"OMISS #1\r\nQSL direct only"});
+        EXPECT_EQ(Values(out[1], "NOTES"), std::vector<std::string>{"QSL direct only"});
+        for (const TAdifRecord& r : out)
+            EXPECT_EQ(Values(r, "NAME"), std::vector<std::string>{"Bob"});
+    };
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    expectNotes(Export(*form, "typed.adi"));
+    const std::string first = test::ReadAll(home.file("typed.adi"));
+
+    form->Save1->trigger();
+    openAnswers.push_back(CurrentLog()->FileName);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->GetCallNote("K1XYZ"), "Bob|OMISS #1 QSL direct only");
+    Export(*form, "again.adi");
+    EXPECT_EQ(test::ReadAll(home.file("again.adi")), first);
+
+    openAnswers.push_back(home.file("SAVE/OTHER.KVL"));
+    form->New1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 0);
+    Import(*form, first);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    const std::string note = CurrentLog()->GetCallNote("K1XYZ");
+    for (const char* text : {"QSL direct only", "Bob", "OMISS #1"}) {
+        EXPECT_NE(note.find(text), std::string::npos) << note;
+        EXPECT_EQ(note.find(text), note.rfind(text)) << text << " twice: " << note;
+    }
+    expectNotes(Export(*form, "third.adi"));
+}
+
+// QSO > Multiple QSOs operations > Set Mode over the QSOs of a search (F8 and the call), as the
+// same change saved with Ctrl+U does: a QSO whose file gave MODE XYZMODE set to FM goes out as FM,
+// an FT8 QSO with the reports -10 and -12 set to CW goes out as CW with the reports the record
+// holds (599, an RST as ADIF has it for CW), not FT8's. So in the log saved and loaded again, and
+// that export read by the program's own import gives the QSOs in those modes and reports without
+// an error item of its own.
+TEST_F(KeptFieldsApp, SetModeOverASearchGivesTheQsosTheirNewModeAndTheRecordsReports)
+{
+    Config.SetDefaultMode(mdSSB);  // a mode no table knows is filed as the operator's default
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n<CALL:5>K1XYZ<QSO_DATE:8>20240106<TIME_ON:6>090000<BAND:3>20m<MODE:7>XYZMODE<eor>\n"
+                  "<CALL:5>JA1AA<QSO_DATE:8>20240107<TIME_ON:6>100000<BAND:3>20m<MODE:3>FT8<RST_SENT:3>-10"
+                  "<RST_RCVD:3>-12<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "K1XYZ");
+    SetModeOverTheSearch(*qso, "FM");
+    SearchCall(*qso, "JA1AA");
+    SetModeOverTheSearch(*qso, "CW");
+    ASSERT_TRUE(SaidSomething("Changed One QSO")) << ::testing::PrintToString(messages.texts());
+
+    auto expectModes = [](const std::vector<TAdifRecord>& out) {
+        const TAdifRecord* k1 = WithCall(out, "K1XYZ");
+        const TAdifRecord* ja = WithCall(out, "JA1AA");
+        ASSERT_TRUE(k1 && ja);
+        EXPECT_EQ(Values(*k1, "MODE"), std::vector<std::string>{"FM"});
+        EXPECT_TRUE(Values(*k1, "SUBMODE").empty());
+        EXPECT_EQ(Values(*ja, "MODE"), std::vector<std::string>{"CW"});
+        EXPECT_TRUE(Values(*ja, "SUBMODE").empty());
+        EXPECT_EQ(Values(*ja, "RST_SENT"), std::vector<std::string>{"599"});
+        EXPECT_EQ(Values(*ja, "RST_RCVD"), std::vector<std::string>{"599"});
+    };
+    messages.answer(mrNo);  // every QSO, not only those of the search
+    const auto out = Export(*form, "modes.adi");
+    expectModes(out);
+
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 2);
+    for (const TQsoRecord* q : saved->Qsos()) {
+        EXPECT_EQ(q->Mode, q->Call.view() == "K1XYZ" ? mdFM : mdCW) << q->Call.str();
+        for (const char* tag : {"MODE", "SUBMODE", "RST_SENT", "RST_RCVD"})
+            EXPECT_FALSE(saved->Fields.Find(*q, tag) && q->Call.view() == "JA1AA") << tag;
+    }
+    openAnswers.push_back(CurrentLog()->FileName);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    Export(*form, "loaded.adi");
+    EXPECT_EQ(test::ReadAll(home.file("loaded.adi")), test::ReadAll(home.file("modes.adi")));
+
+    openAnswers.push_back(home.file("SAVE/OTHER.KVL"));
+    form->New1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    Import(*form, test::ReadAll(home.file("modes.adi")));
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    for (const TQsoRecord* q : CurrentLog()->Qsos()) {
+        SCOPED_TRACE(q->Call.str());
+        const bool k1 = q->Call.view() == "K1XYZ";
+        EXPECT_EQ(q->Mode, k1 ? mdFM : mdCW);
+        if (!k1) {
+            EXPECT_EQ(q->RstSent, 599);
+            EXPECT_EQ(q->RstRcvd, 599);
+        }
+        // The one error item is the first import's, which its export carried.
+        EXPECT_EQ(std::string(NoteText(q->Note)), k1 ? "Error:Mode=XYZMODE" : "");
+    }
+    expectModes(Export(*form, "again.adi"));
 }

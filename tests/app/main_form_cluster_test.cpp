@@ -49,6 +49,7 @@
 #include "station/windows/select_ip_addr.h"
 #include "loopback_server.h"
 #include "test_support.h"
+#include "platform/system_text.h"
 
 using namespace korval;
 namespace fs = std::filesystem;
@@ -279,7 +280,7 @@ TEST_F(ClusterAppTest, AFailedConnectionSaysTheSystemsReasonBesideTheCode)
         });
         packet->MenuItem(QStringLiteral("Internet connection"))->trigger();
     };
-    const std::string refused = "Winsock error = 10061 (" + std::string(std::strerror(ECONNREFUSED)) + ")";
+    const std::string refused = "Winsock error = 10061 (" + SystemErrorText(ECONNREFUSED) + ")";
     connectTo(0);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const auto& lines = packet->Lines().Lines();
@@ -295,7 +296,7 @@ TEST_F(ClusterAppTest, AFailedConnectionSaysTheSystemsReasonBesideTheCode)
     ScopedMessageRecorder told;
     connectTo(1);
     EXPECT_EQ(told.texts(), std::vector<std::string>{"An exception occured!\rCannot resolve destination address\r"
-                                                     "dxc.korval.invalid: " + std::string(gai_strerror(rc))});
+                                                     "dxc.korval.invalid: " + SystemText(gai_strerror(rc))});
 }
 
 TEST_F(ClusterAppTest, AnnounceDxSendsTheTypedFrequencyAndRefusesNone)

@@ -8,15 +8,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "app/main_form.h"
 #include "base/day_number.h"
 #include "base/record_bytes.h"
 #include "entry/ovc_timer_pool.h"
+#include "entry/windows/ovc_simple_field.h"
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
 #include "grids/windows/ovc_notebook.h"
@@ -49,6 +52,37 @@ std::string Record(const std::string& call, const std::string& date, const std::
 {
     return Tag("CALL", call) + Tag("QSO_DATE", date) + Tag("TIME_ON", time) + Tag("BAND", "20m") + Tag("MODE", "CW") +
            (cqz.empty() ? std::string() : Tag("CQZ", cqz)) + "<EOR>\n";
+}
+
+// A real file of another program, whose TIME_ON values give seconds (HHMMSS), and the same records
+// as an online logbook writes them, TIME_ON without seconds (HHMM).
+const std::string kSecondsFile = KORVAL_SOURCE_DIR "/tests/exchange/data/adif/n3fjp-aclog-7.0.adi";
+constexpr int kSecondsFileQsos = 438;
+std::string WithoutSeconds(const std::string& adif)
+{
+    static const std::regex timeOn("<time_on:6>([0-9]{4})[0-9]{2}", std::regex::icase);
+    return std::regex_replace(adif, timeOn, "<Time_On:4>$1");
+}
+
+// The log file as loaded again: each QSO's date, call, band, mode and minute (sorted), and how
+// many QSOs keep a TIME_ON without seconds (their seconds were made up).
+struct TLoadedLog {
+    std::vector<std::string> qsos;
+    int madeUp = 0;
+};
+TLoadedLog LoadAgain(const std::string& file)
+{
+    TLoadedLog out;
+    TQsoData back(file);
+    EXPECT_TRUE(LoadLogFileInto(back, file, true, 3));
+    for (const TQsoRecord* q : back.Qsos()) {
+        out.qsos.push_back(FormatDayNumberAs(q->Date, 0) + " " + q->Call.str() + " " + std::to_string(q->Band) + " " +
+                           std::to_string(q->Mode) + " " + SecondsToHHMM(q->Time));
+        std::string_view timeOn;
+        out.madeUp += back.Fields.Find(*q, "TIME_ON", &timeOn) && timeOn.size() == 4;
+    }
+    std::sort(out.qsos.begin(), out.qsos.end());
+    return out;
 }
 
 struct ImportTest : ::testing::Test {
@@ -99,6 +133,18 @@ struct ImportTest : ::testing::Test {
     }
     std::unique_ptr<TMainForm> Start() { return test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}}); }
 
+    // Import/Export, the ADIF filter, Export to the file: what was written.
+    std::string ExportThroughTheFilterWindow(TMainForm& form, const std::string& file)
+    {
+        fileAnswers.push_back(file);
+        test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            test::CloseIfOpen close{w};
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            w.Export1->trigger();
+            w.close();
+        });
+        return fs::exists(file) ? test::ReadAll(file) : std::string();
+    }
     // Import/Export, the ADIF filter, Import of the file; work runs in the filter window while
     // the import is under way.
     void ImportThroughTheFilterWindow(TMainForm& form, const std::string& file, const std::function<void()>& during)
@@ -111,6 +157,37 @@ struct ImportTest : ::testing::Test {
             during();
             w.close();
         });
+    }
+    // The duplicate question answered with its line (0 "Issue warning and stop", 1 "Imported QSO
+    // replaces existing QSO (SLOW)", 2 "Imported QSO is ignored") while command runs.
+    static void AnswerDuplicates(QAction* command, int line)
+    {
+        test::WithModal<TAskDupesImport>([&] { command->trigger(); }, [line](TAskDupesImport& q) {
+            QTest::mouseClick(q.RG, Qt::LeftButton);
+            QTest::keyClick(q.RG, Qt::Key_Home);
+            for (int i = 0; i < line; ++i)
+                QTest::keyClick(q.RG, Qt::Key_Down);
+            if (q.RG->Dropped())
+                QTest::keyClick(q.RG, Qt::Key_Return);
+            QTest::mouseClick(q.Button1, Qt::LeftButton);
+        });
+    }
+    // The program started over the log, the file imported into it (answering the duplicate
+    // question with line, when the log has QSOs), File > Save; the messages shown.
+    std::vector<std::string> ImportAndSave(const std::string& file, int line = -1)
+    {
+        ScopedMessageRecorder told;
+        auto form = Start();
+        EXPECT_NE(CurrentLog(), nullptr);
+        ImportThroughTheFilterWindow(*form, file, [&] {
+            TPickIEFilter& w = *qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget());
+            if (line < 0)
+                w.Import1->trigger();
+            else
+                AnswerDuplicates(w.Import1, line);
+        });
+        form->Save1->trigger();
+        return told.texts();
     }
 };
 
@@ -282,4 +359,162 @@ TEST_F(ImportTest, TheReadingBoxShowsItsMeterMovingDuringTheImport)
     EXPECT_GT(watch.green.front(), 0) << "the box is on the screen with its meter from the first move";
     EXPECT_TRUE(std::is_sorted(watch.green.begin(), watch.green.end())) << ::testing::PrintToString(watch.green);
     EXPECT_GT(watch.green.back(), 2 * watch.green.front()) << ::testing::PrintToString(watch.green);
+}
+
+// The same QSOs imported twice, once as the other program wrote them (with seconds) and once as
+// an online logbook writes them (HHMM), in either order and with each answer to the duplicate
+// question, the second import into the log as saved and loaded again: every QSO is found again
+// (the one call that has two QSOs in one minute, KP4JRS, included), the log as saved holds each
+// once, and the QSOs whose seconds were made up are those of the file that put them there.
+std::string AnswerName(int line)
+{
+    static const char* const answers[] = {"Stop", "Replace", "Ignore"};
+    return answers[line];
+}
+struct TwiceCase {
+    bool hhmmFirst;
+    int line;  // the answer to the duplicate question
+};
+void PrintTo(const TwiceCase& c, std::ostream* os) { *os << (c.hhmmFirst ? "HHMM first, " : "seconds first, ") << AnswerName(c.line); }
+class ImportedTwice : public ImportTest, public ::testing::WithParamInterface<TwiceCase> {};
+TEST_P(ImportedTwice, EveryQsoIsFoundHoweverItsTimeWasWritten)
+{
+    WriteStartLog({});
+    const std::string seconds = home.file("n3fjp.adi"), hhmm = home.file("online.adi");
+    test::WriteAll(seconds, test::ReadAll(kSecondsFile));
+    test::WriteAll(hhmm, WithoutSeconds(test::ReadAll(kSecondsFile)));
+    const bool hhmmFirst = GetParam().hhmmFirst;
+    ImportAndSave(hhmmFirst ? hhmm : seconds);
+    const TLoadedLog first = LoadAgain(logFile);
+    ASSERT_EQ(first.qsos.size(), std::size_t(kSecondsFileQsos));
+    EXPECT_EQ(first.madeUp, hhmmFirst ? kSecondsFileQsos : 0);
+    ASSERT_EQ(std::count(first.qsos.begin(), first.qsos.end(), first.qsos[0]), 1);
+
+    const std::vector<std::string> told = ImportAndSave(hhmmFirst ? seconds : hhmm, GetParam().line);
+    ASSERT_FALSE(told.empty());
+    const std::string& summary = told.back();
+    if (GetParam().line == 0) {
+        EXPECT_EQ(summary.rfind("Import aborted because of duplicate QSO\r", 0), 0u) << summary;
+        EXPECT_NE(summary.find("One Duplicate QSO  processed"), std::string::npos) << summary;
+    } else {
+        EXPECT_EQ(summary.rfind("Import Finished", 0), 0u) << summary;
+        EXPECT_NE(summary.find("438 Duplicate QSOs  processed"), std::string::npos) << summary;
+    }
+    const TLoadedLog after = LoadAgain(logFile);
+    EXPECT_EQ(after.qsos, first.qsos);
+    // Replaced, every QSO is the second file's.
+    const bool secondsFromHhmm = GetParam().line == 1 ? !hhmmFirst : hhmmFirst;
+    EXPECT_EQ(after.madeUp, secondsFromHhmm ? kSecondsFileQsos : 0);
+}
+INSTANTIATE_TEST_SUITE_P(BothOrdersEveryAnswer, ImportedTwice,
+                         ::testing::Values(TwiceCase{false, 2}, TwiceCase{true, 2}, TwiceCase{false, 1},
+                                           TwiceCase{true, 1}, TwiceCase{false, 0}, TwiceCase{true, 0}),
+                         [](const ::testing::TestParamInfo<TwiceCase>& info) {
+                             return std::string(info.param.hhmmFirst ? "HhmmFirst" : "SecondsFirst") +
+                                    AnswerName(info.param.line);
+                         });
+
+// Two logs of the same QSOs, one made from the other program's file and one from the online
+// logbook's: File > Import/Export > Merge Korval Log of the second into the first adds none of
+// them with any answer; replaced, they are the merged log's (with their made-up seconds, which
+// its companion file brought), and the log as saved and loaded again holds each QSO once.
+class MergedTwice : public ImportTest, public ::testing::WithParamInterface<int> {};
+TEST_P(MergedTwice, EveryQsoIsFoundHoweverItsTimeWasWritten)
+{
+    const int line = GetParam();
+    const std::string laptop = home.file("SAVE/LAPTOP.KVL");
+    test::WriteAll(home.file("online.adi"), WithoutSeconds(test::ReadAll(kSecondsFile)));
+    {
+        TQsoData empty(laptop);
+        ASSERT_TRUE(WriteLogFile(empty, true));
+    }
+    Config.SetLastLogFile(laptop);
+    ImportAndSave(home.file("online.adi"));
+    ASSERT_EQ(LoadAgain(laptop).madeUp, kSecondsFileQsos);
+    FreeCurrentLog();
+    WriteStartLog({});
+    Config.SetLastLogFile(logFile);
+    test::WriteAll(home.file("n3fjp.adi"), test::ReadAll(kSecondsFile));
+    ImportAndSave(home.file("n3fjp.adi"));
+    const TLoadedLog first = LoadAgain(logFile);
+    ASSERT_EQ(first.qsos.size(), std::size_t(kSecondsFileQsos));
+
+    ScopedMessageRecorder told;
+    auto form = Start();
+    fileAnswers.push_back(laptop);
+    test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+        test::CloseIfOpen close{w};
+        AnswerDuplicates(w.MergeKorvallog1, line);
+        w.close();
+    });
+    ASSERT_FALSE(told.texts().empty());
+    EXPECT_EQ(told.texts().back(), "No QSO  added");
+    if (line == 0) {
+        EXPECT_EQ(told.texts().front().rfind("Merge aborted because of duplicate QSO\r", 0), 0u) << told.texts().front();
+    }
+    form->Save1->trigger();
+    form.reset();
+    const TLoadedLog after = LoadAgain(logFile);
+    EXPECT_EQ(after.qsos, first.qsos);
+    EXPECT_EQ(after.madeUp, line == 1 ? kSecondsFileQsos : 0);
+}
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, MergedTwice, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return AnswerName(info.param); });
+
+// An ADIF file whose ZL7 and EA9 QSOs carry their mother country's DXCC (170 NEW ZEALAND, 281
+// SPAIN of ADIF's DXCC_Entity_Code list), imported through the filter window with the import's
+// question on: it comes for each and shows the file's country beside the lookup's; "Korval"
+// keeps Chatham Island for ZL7AA, "Import" takes Spain for EA9CC, and the summary counts both.
+// The export writes the entities they count for (34 CHATHAM IS. and 281), and the file's name of
+// the entity ZL7AA does not count for not at all; so in the log saved and opened again.
+TEST_F(ImportTest, AFilesDxccIsAskedAboutAndTheExportAgreesWithTheAnswer)
+{
+    WriteStartLog({});
+    const std::string adif = home.file("dxcc.adi");
+    test::WriteAll(adif, "<EOH>\n" + Tag("CALL", "ZL7AA") + Tag("QSO_DATE", "20240106") + Tag("TIME_ON", "0900") +
+                             Tag("BAND", "20m") + Tag("MODE", "CW") + Tag("DXCC", "170") + Tag("COUNTRY", "New Zealand") +
+                             "<EOR>\n" + Tag("CALL", "EA9CC") + Tag("QSO_DATE", "20240107") + Tag("TIME_ON", "1000") +
+                             Tag("BAND", "20m") + Tag("MODE", "CW") + Tag("DXCC", "281") + Tag("COUNTRY", "Spain") +
+                             "<EOR>\n");
+    auto form = Start();
+    ScopedMessageRecorder told;
+    std::vector<std::string> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TConfirmPZC*>(QApplication::activeModalWidget())) {
+            const std::string call = d->F_Call->GetAsString();
+            asked.push_back(call + " " + d->F_PDX->GetAsString() + "/" + d->F_PImp->GetAsString());
+            QTest::mouseClick(call == "ZL7AA" ? d->Button1 : d->Button2, Qt::LeftButton);  // Korval, Import
+        }
+    });
+    ImportThroughTheFilterWindow(*form, adif, [&] {
+        answer.start(10);
+        qobject_cast<TPickIEFilter*>(QApplication::activeModalWidget())->Import1->trigger();
+        answer.stop();
+    });
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ZL7AA ZL7/ZL", "EA9CC EA9/EA"}));
+    ASSERT_FALSE(told.texts().empty());
+    EXPECT_NE(told.texts()[0].find("2 Country exceptions processed"), std::string::npos) << told.texts()[0];
+
+    auto expectEntities = [](const std::string& out) {
+        const std::size_t ea9 = out.find("<call:5>EA9CC");
+        ASSERT_NE(ea9, std::string::npos) << out;
+        const std::string zl7Record = out.substr(0, ea9), ea9Record = out.substr(ea9);
+        EXPECT_NE(zl7Record.find("<dxcc:2>34"), std::string::npos) << out;
+        EXPECT_EQ(zl7Record.find("170"), std::string::npos) << out;
+        EXPECT_EQ(zl7Record.find("New Zealand"), std::string::npos) << out;
+        EXPECT_NE(ea9Record.find("<dxcc:3>281"), std::string::npos) << out;
+        EXPECT_NE(ea9Record.find("<country:5>Spain"), std::string::npos) << out;
+    };
+    expectEntities(ExportThroughTheFilterWindow(*form, home.file("out.adi")));
+
+    form->Save1->trigger();
+    form.reset();
+    form = Start();  // the log of the last start opens again, its QSOs looked up anew
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    for (const TQsoRecord* q : CurrentLog()->Qsos())
+        EXPECT_EQ(CountryPrefix(q->Country), q->Call.view() == "ZL7AA" ? "ZL7" : "EA") << q->Call.str();
+    expectEntities(ExportThroughTheFilterWindow(*form, home.file("again.adi")));
 }

@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
 #include "test_support.h"
+#include "tests/event_loop.h"
 
 namespace korval {
 // From entry/windows/ovc_base_field.h, whose event type names clash with the report engine's.
@@ -97,13 +100,6 @@ struct CloseIfOpen {
     }
 };
 
-// Runs the event loop for ms milliseconds.
-inline void Spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Types over what an entry field holds, key by key, as the operator does.
 template <class TField>
@@ -172,6 +168,38 @@ struct ScopedExchangeFiles {
         });
     }
     ~ScopedExchangeFiles() { SetExchangeFileChooser({}); }
+};
+
+// The main window's file dialogs (File > Open, Save as ...) and the exchange's file chooser
+// answered from queues of names (none left: cancelled), as long as the object lives.
+struct ScopedFileAnswers {
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::string> chooserAnswers;
+    TFileDialogHandler previous;
+    ScopedFileAnswers()
+    {
+        previous = SetFileDialogHandler([this](const TFileDialogRequest&) -> std::optional<std::string> {
+            if (openAnswers.empty())
+                return std::nullopt;
+            auto a = openAnswers.front();
+            openAnswers.pop_front();
+            return a;
+        });
+        SetExchangeFileChooser([this](bool, const std::string&, const std::string&) {
+            if (chooserAnswers.empty())
+                return std::string();
+            std::string a = chooserAnswers.front();
+            chooserAnswers.pop_front();
+            return a;
+        });
+    }
+    ~ScopedFileAnswers()
+    {
+        SetExchangeFileChooser({});
+        SetFileDialogHandler(previous);
+    }
+    ScopedFileAnswers(const ScopedFileAnswers&) = delete;
+    ScopedFileAnswers& operator=(const ScopedFileAnswers&) = delete;
 };
 
 // File > Import/Export, the ADIF row, File > Export into file (the next name of files): the calls

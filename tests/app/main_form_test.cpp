@@ -80,7 +80,9 @@
 
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
+#include "tests/app/operator_typing.h"
 #include "window_fit.h"
+#include "platform/system_text.h"
 
 using namespace korval;
 using test::AllBandsAndModes;
@@ -139,26 +141,6 @@ int HomeCountryIn(const std::string& path)
             return i;
     return 0;
 }
-
-// A disk with room for small files only: a write that would make a file larger than the limit
-// fails ("File too large"), as the country file's does on a nearly full disk.
-struct ScopedFileSizeLimit {
-    rlimit saved{};
-    void (*handler)(int) = SIG_DFL;
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, handler);
-    }
-};
 
 struct MainFormFixture : ::testing::Test {
     test::TempDir home;
@@ -537,8 +519,8 @@ TEST_F(LogFileSafety, TheRecoveredBackupIsTheLogThatOpensNowAndNextTime)
 }
 
 // A crash backup that cannot be written (a folder stands in its place) is not shown as done:
-// the panel keeps "Modified" in red, the caption names no backup, and the countdown runs again
-// so that the backup is tried again.
+// it is said in a notice that takes no keys, the panel keeps "Modified" in red, the caption names
+// no backup, and the countdown runs again so that the backup is tried again.
 TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
 {
     WriteTestLog(log, 3);
@@ -549,8 +531,10 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
     ScopedMessageRecorder rec;
     TypeQso(*form, "G3XYZ"); // a posted QSO is backed up at once
     ASSERT_EQ(CurrentLog()->Count(), 4);
-    ASSERT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
-    EXPECT_EQ(rec.messages()[0].kind, TMsgDlgType::mtError) << rec.texts()[0];
+    EXPECT_TRUE(rec.texts().empty()) << ::testing::PrintToString(rec.texts());
+    const std::vector<std::string> notices = test::NoticesUp();
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices[0].rfind("The log could not be saved to " + home.file("KORVAL.KVB") + "\r", 0), 0u) << notices[0];
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(form->lastBackupTime(), 0);
@@ -563,7 +547,7 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
         driver.Fire();
     }
     form->AppIdle();
-    EXPECT_EQ(rec.texts().size(), 1u);
+    EXPECT_TRUE(rec.texts().empty());
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_FALSE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_GT(form->lastBackupTime(), 0);
@@ -627,15 +611,15 @@ TEST_F(LogFileSafety, SaveWritesTheCountryFileOnlyWhenItChangedAndNamesTheFileTh
     const int dl = CountryOfCall("DL1ABC", UtcToday());
     ASSERT_GT(dl, 0);
     {
-        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        test::ScopedFileSizeLimit nearlyFull(64 * 1024);
         form->Save1->trigger();
     }
     fs::create_directories(kept + "/x"); // a folder where the backup copy goes
     form->Save1->trigger();
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{
-                               "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG),
+                               "The country file was not saved.\rCannot write " + cty + ": " + SystemErrorText(EFBIG),
                                "The country file was not saved.\rCannot write the backup copy " + kept + ": " +
-                                   std::strerror(EISDIR)}));
+                                   SystemErrorText(EISDIR)}));
     EXPECT_EQ(test::ReadAll(cty), original);
     fs::remove_all(kept);
     form->Save1->trigger();
@@ -659,12 +643,12 @@ TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsCha
     TypeQso(*form, "G3XYZ");
     ScopedMessageRecorder rec(mrYes);
     {
-        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        test::ScopedFileSizeLimit nearlyFull(64 * 1024);
         EXPECT_FALSE(form->close());
     }
     ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
     EXPECT_EQ(rec.texts()[0], "The log has changed. Save it?\r\r" + log);
-    EXPECT_EQ(rec.texts()[1], "The country file was not saved.\rCannot write " + cty + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(rec.texts()[1], "The country file was not saved.\rCannot write " + cty + ": " + SystemErrorText(EFBIG));
     EXPECT_TRUE(form->isVisible());
     ASSERT_NE(CurrentLog(), nullptr);
     ASSERT_NE(form->QsoForm(), nullptr);
@@ -679,8 +663,9 @@ TEST_F(LogFileSafety, AnExitThatCannotWriteTheCountryFileKeepsTheWindowAndItsCha
     Exit(form);
 }
 
-// File > Save on a disk too full for the log: said, the old log stays whole, and the disk panel
-// keeps saying "Modified" in red, as after the crash backup that failed before it.
+// File > Save on a disk too full for the log: said in a box (the crash backup that failed before
+// it was said in a notice that takes no keys), the old log stays whole, and the disk panel keeps
+// saying "Modified" in red.
 TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
 {
     WriteTestLog(log, 2000);
@@ -688,12 +673,13 @@ TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
     ASSERT_NE(CurrentLog(), nullptr);
     ScopedMessageRecorder rec;
     {
-        ScopedFileSizeLimit full(16 * 1024);
+        test::ScopedFileSizeLimit full(16 * 1024);
         TypeQso(*form, "G3XYZ");
         form->Save1->trigger();
     }
-    ASSERT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
-    EXPECT_EQ(rec.texts()[1].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[1];
+    ASSERT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts()[0].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[0];
+    EXPECT_EQ(test::NoticesUp().size(), 1u);
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(CountQsos(log), 2000);

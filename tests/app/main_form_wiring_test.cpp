@@ -52,6 +52,7 @@
 #include "logbook/windows/qso_form.h"
 #include "logbook/windows/same_call.h"
 #include "platform/message_dlg.h"
+#include "platform/windows/win1252.h"
 #include "reference/windows/setup/setup_dialog.h"
 #include "reference/windows/work_copy_editors.h"
 #include "station/spot_record.h"
@@ -560,9 +561,9 @@ TEST_F(WiringTest, SpotsFollowEachLogOpenedAndASmallerCapacityHoldsAtOnce)
 }
 
 // The CW keyboard of a new home, whose keying line is "None": typed text cannot be keyed, and
-// the operator is told so once, with where to choose a line. Its function keys, once shown, can
-// be edited from its pop-up menu.
-TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoOnceAndEditsItsShownKeys)
+// the window's notice line says so, with where to choose a line, without a box to take the keys.
+// Its function keys, once shown, can be edited from its pop-up menu.
+TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoInItsNoticeLineAndEditsItsShownKeys)
 {
     ASSERT_EQ(Config.CwKeyingInterface(), 1) << "a new home keys nothing";
     auto form = Start();
@@ -574,9 +575,11 @@ TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoOnceAndEditsItsShownKeys)
     ScopedMessageRecorder told;
     QTest::keyClicks(kb, "cq cq de k1abc");
     QTest::keyRelease(kb, Qt::Key_F1);
-    ASSERT_EQ(told.texts().size(), 1u);
-    // (Where the machine has no sound device, the same message says so after it.)
-    EXPECT_EQ(told.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << told.texts()[0];
+    EXPECT_TRUE(told.texts().empty()) << ::testing::PrintToString(told.texts());
+    // (Where the machine has no sound device, the same line says so after it.)
+    ASSERT_TRUE(kb->KbNotice->isVisible());
+    const std::string said = ToWin1252(kb->KbNotice->text().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    EXPECT_EQ(said.rfind(TMorseKb::NoKeyLineText, 0), 0u) << said;
 
     auto editEnabledInTheMenu = [&] {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), kb->mapToGlobal(QPoint(5, 5)));

@@ -9,6 +9,8 @@
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
+#include <QLabel>
+
 #include <vector>
 
 using namespace korval;
@@ -435,10 +437,10 @@ TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
 // ---- the CW keys in contest entry
 
 // Real-time entry with Special Keys on and the CW keyboard open, on a new home's keying line
-// ("None") and a sound device that is missing: F1 sends the CQ macro and the operator learns of
-// both at once, in one message; typing the next call then goes into the call field, with no
-// second message coming up in the middle of it.
-TEST_F(QsoWindowKeys, TheCwKeysNoticesComeInOneMessageAtTheKey)
+// ("None") and a sound device that is missing: F1 sends the CQ macro, and the keyboard window's
+// notice line tells of both, with no box; typing the next call then goes into the call field,
+// with no message coming up in the middle of it.
+TEST_F(QsoWindowKeys, TheCwKeysNoticesStandInTheKeyboardWindow)
 {
     soundDevice = "korval_missing_sound_device";
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
@@ -454,10 +456,11 @@ TEST_F(QsoWindowKeys, TheCwKeysNoticesComeInOneMessageAtTheKey)
 
     RealMessageBoxes boxes;
     Key(Qt::Key_F1);
-    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
-    EXPECT_EQ(boxes.texts()[0].rfind(TMorseKb::NoKeyLineText, 0), 0u) << boxes.texts()[0];
-    EXPECT_NE(boxes.texts()[0].find("\r\rNo sound device: korval_missing_sound_device"), std::string::npos)
-        << boxes.texts()[0];
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    const std::string said =
+        ToWin1252(TMorseKb::Instance()->KbNotice->text().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    EXPECT_EQ(said.rfind(TMorseKb::NoKeyLineText, 0), 0u) << said;
+    EXPECT_NE(said.find("\rNo sound device: korval_missing_sound_device"), std::string::npos) << said;
 
     // The CQ goes out meanwhile (its side tone would find the device missing now); the next
     // call is typed into the call field.
@@ -466,7 +469,7 @@ TEST_F(QsoWindowKeys, TheCwKeysNoticesComeInOneMessageAtTheKey)
         QTest::keyClicks(Focused(), key);
         Settle(100);
     }
-    EXPECT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
     EXPECT_EQ(qso->Field(fCall)->GetAsString(), "K1ABC");
     TMorseKb::CloseWindow();
 }

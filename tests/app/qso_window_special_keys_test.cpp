@@ -15,7 +15,7 @@ namespace {
 const char* const kSpotLine = "DX de W3LPL:     14025.0  DL1ZZZ       CW up 2                        1140Z\r\n";
 
 struct SpecialKeys : QsoWindowKeys {
-    ScopedMessageRecorder told;  // the sending notices of a home without keying line or sound
+    ScopedMessageRecorder told;  // whatever the program says meanwhile, answered at once
 
     // The program on a log of one QSO with the spot window up, in real-time entry with the CW
     // keyboard open and Special Keys CW/RTTY ticked. The keyer is slow, so that the macro of a

@@ -3,6 +3,7 @@
 #include "comms/apd_errors.h"
 #include "comms/apd_trace.h"
 #include "tests/comms/comms_fixture.h"
+#include "platform/system_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,7 @@ class ErrorCheck : public ::testing::TestWithParam<CodeCase> {};
 TEST_P(ErrorCheck, RaisesWithTheCodeAndText)
 {
     const CodeCase& c = GetParam();
-    const std::string text = c.text ? c.text : std::strerror(c.systemError);
+    const std::string text = c.text ? c.text : SystemErrorText(c.systemError);
     try {
         CheckException(c.code);
         FAIL() << "nothing raised for " << c.code;

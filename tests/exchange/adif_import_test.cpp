@@ -2,6 +2,7 @@
 // the single-tag edge cases.
 #include "exchange_fixture.h"
 
+#include "exchange/adif_dxcc.h"
 #include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/export_driver.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace korval;
@@ -187,6 +189,106 @@ TEST_F(ExchangeTest, DuplicatePoliciesMeetEqualQsosOfTheFileAndOfTheLog)
                                    [](const TQsoRecord* a, const TQsoRecord* b) { return CompareQsoByCall(a, b) < 0; }));
         EXPECT_EQ(byCall.size(), grids.size());
     }
+}
+
+// The same QSO however its time was written: a log made by one file and a second file imported
+// with a duplicate policy, each record "CALL TIME" (TIME_ON as given: HHMM, whose seconds the
+// import makes up, or HHMMSS) and an optional grid telling the QSOs apart; the log after, as
+// "CALL HH:MM:SS GRID" in date order.
+struct SameQsoCase {
+    const char* name;
+    std::vector<const char*> log, file;
+    int policy;
+    long duplicates;
+    std::vector<const char*> after;
+};
+void PrintTo(const SameQsoCase& c, std::ostream* os) { *os << c.name; }
+class SameQsoTable : public ExchangeTest, public ::testing::WithParamInterface<SameQsoCase> {
+protected:
+    static std::string File(const std::vector<const char*>& records)
+    {
+        std::string adif = "<eoh>";
+        for (const std::string r : records) {
+            const std::size_t blank = r.find(' '), second = r.find(' ', blank + 1);
+            const std::string time = r.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
+            adif += rec(tag("call", r.substr(0, blank)) + tag("qso_date", "20151102") + tag("time_on", time) +
+                        tag("band", "20m") + tag("mode", "CW") +
+                        (second == std::string::npos ? std::string() : tag("gridsquare", r.substr(second + 1))));
+        }
+        return adif;
+    }
+};
+TEST_P(SameQsoTable, DuplicatesAreFoundByTheSecondsTheFilesGave)
+{
+    const SameQsoCase& c = GetParam();
+    TQsoData log;
+    Import(log, File(c.log));
+    questions.policies = {c.policy};
+    const TImportResult r = Import(log, File(c.file));
+    EXPECT_EQ(r.Count.Duplicates, c.duplicates);
+    std::vector<std::string> after;
+    for (const TQsoRecord* q : log.Qsos()) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", q->Time / 3600, q->Time / 60 % 60, q->Time % 60);
+        after.push_back(q->Call.str() + " " + time + (q->Grid.empty() ? "" : " " + q->Grid.str()));
+    }
+    EXPECT_EQ(after, std::vector<std::string>(c.after.begin(), c.after.end()));
+}
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, SameQsoTable,
+    ::testing::Values(
+        // The log's seconds made up (EV7KE took 16:11:00), the file's given.
+        SameQsoCase{"FileWithSecondsMeetsMadeUp", {"EV7KE 1611", "VU7JM 1611"}, {"VU7JM 161142"}, ipIgnore, 1,
+                    {"EV7KE 16:11:00", "VU7JM 16:11:01"}},
+        // The log's given, the file's made up.
+        SameQsoCase{"FileWithoutSecondsMeetsGiven", {"VU7JM 161142"}, {"EV7KE 1611", "VU7JM 1611"}, ipIgnore, 1,
+                    {"EV7KE 16:11:00", "VU7JM 16:11:42"}},
+        // Where both files gave seconds, they decide.
+        SameQsoCase{"GivenSecondsDecide", {"VU7JM 161142"}, {"VU7JM 161105"}, ipIgnore, 0,
+                    {"VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        SameQsoCase{"AnotherMinuteIsAnotherQso", {"VU7JM 1611"}, {"VU7JM 1612"}, ipIgnore, 0,
+                    {"VU7JM 16:11:00", "VU7JM 16:12:00"}},
+        // Two QSOs of a call in one minute meet two records, one to one, either way; a third
+        // record is a third QSO.
+        SameQsoCase{"TwoInAMinuteMeetTwo", {"VU7JM 161105", "VU7JM 161142"}, {"VU7JM 1611", "K1AB 1611", "VU7JM 1611"},
+                    ipIgnore, 2, {"K1AB 16:11:01", "VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        SameQsoCase{"TwoMadeUpMeetTwoGiven", {"VU7JM 1611", "K1AB 1611", "VU7JM 1611"}, {"VU7JM 161142", "VU7JM 161105"},
+                    ipIgnore, 2, {"VU7JM 16:11:00", "K1AB 16:11:01", "VU7JM 16:11:02"}},
+        SameQsoCase{"AThirdIsAdded", {"VU7JM 161105", "VU7JM 161142"}, {"VU7JM 1611", "VU7JM 1611", "VU7JM 1611"},
+                    ipIgnore, 2, {"VU7JM 16:11:02", "VU7JM 16:11:05", "VU7JM 16:11:42"}},
+        // Within one file: a record with seconds and one without are one QSO; two without are two,
+        // also where their made-up seconds are the same (they do not follow each other).
+        SameQsoCase{"WithinAFileWithAndWithoutSeconds", {"K1AB 1200"}, {"VU7JM 161142", "VU7JM 1611"}, ipIgnore, 1,
+                    {"K1AB 12:00:00", "VU7JM 16:11:42"}},
+        SameQsoCase{"WithinAFileTwoWithoutSecondsStayTwo", {"K1AB 1200"}, {"VU7JM 1611", "EV7KE 1612", "VU7JM 1611"},
+                    ipIgnore, 0, {"K1AB 12:00:00", "VU7JM 16:11:00", "VU7JM 16:11:00", "EV7KE 16:12:00"}},
+        // Replace: the file's record takes the place of the QSO it is, each of the two its own.
+        SameQsoCase{"ReplaceTakesTheQsosPlace", {"VU7JM 161105 FN01", "VU7JM 161142 FN02"},
+                    {"VU7JM 1611 JO01", "VU7JM 1611 JO02"}, ipReplace, 2, {"VU7JM 16:11:00 JO01", "VU7JM 16:11:01 JO02"}},
+        SameQsoCase{"ReplaceWithinTheFile", {"K1AB 1200"}, {"VU7JM 1611 FN01", "VU7JM 161142 JO01"}, ipReplace, 1,
+                    {"K1AB 12:00:00", "VU7JM 16:11:42 JO01"}},
+        SameQsoCase{"StopAtTheFirst", {"EV7KE 161130", "VU7JM 161142"}, {"K1AB 1200", "VU7JM 1611", "EV7KE 1611"},
+                    ipWarnStop, 1, {"K1AB 12:00:00", "EV7KE 16:11:30", "VU7JM 16:11:42"}}),
+    [](const ::testing::TestParamInfo<SameQsoCase>& info) { return std::string(info.param.name); });
+
+// A minute of many QSOs (a file that gives every QSO the same minute): its QSOs are found by their
+// calls, those at the made-up 58 seconds where the minute ran out of seconds among them.
+TEST_F(ExchangeTest, AMinuteOfManyQsosFindsEachAgain)
+{
+    auto file = [](const char* time) {
+        std::string adif = "<eoh>";
+        for (int i = 0; i < 100; ++i)
+            adif += rec(tag("call", "DL" + std::to_string(i) + "XYZ") + tag("qso_date", "20240102") +
+                        tag("time_on", time) + tag("band", "20m") + tag("mode", "CW"));
+        return adif;
+    };
+    TQsoData log;
+    Import(log, file("0000"));
+    ASSERT_EQ(log.Count(), 100);
+    questions.policies = {ipIgnore};
+    const TImportResult r = Import(log, file("000017"));
+    EXPECT_EQ(r.Count.Duplicates, 100);
+    EXPECT_EQ(log.Count(), 100);
 }
 
 TEST_F(ExchangeTest, CancelledPolicyQuestionReadsNothing)
@@ -432,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         // seconds as the file has them
         TagCase{"<band:3>20m<mode:2>CW<time_on:6>134959", "time", std::to_string(13 * 3600 + 49 * 60 + 59)},
         TagCase{"<band:3>20m<mode:2>CW<cqz:2>41", "note", "Error:Zone=41"},
-        TagCase{"<band:3>20m<mode:2>CW<dxcc:3>291", "note", ""},  // a number without a table is no error
+        TagCase{"<band:3>20m<mode:2>CW<dxcc:3>291", "note", ""},  // ADIF's entity of the USA, as the lookup has it
         TagCase{"<band:3>20m<mode:2>CW<dxcc:2>ZZ", "note", "Error:Prefix=ZZ"}));
 
 // The tag scanner: names upper-cased whatever their length or case (line breaks inside left
@@ -749,4 +851,141 @@ TEST_F(ExchangeTest, KeptFieldsTakeTheirOrderAndCharactersFromTheirOwnRecord)
                                       "<OPERATOR:4>K1AB<TX_PWR:3>100");
     EXPECT_EQ(KeptTextOf(log, second), "ADIF<LOTW_QSL_SENT:1>Y<QTH:4>Oslo<NAME:3>Ann<ADDRESS:7>Main St"
                                        "<OPERATOR:4>K1AB<TX_PWR:1>5");
+}
+
+// A file's DXCC as ADIF's entity code (the ADIF specification's DXCC_Entity_Code list: 13
+// ANTARCTICA, 32 CEUTA & MELILLA, 34 CHATHAM IS., 45 DODECANESE, 170 NEW ZEALAND, 201 PR. EDWARD &
+// MARION IS., 236 GREECE, 281 SPAIN, 462 SOUTH AFRICA) against the shipped country database: a
+// QSO of an island or base whose file gives the mother country's entity is asked about as any
+// other country of a file, counted and noted; the export writes the entity the QSO counts for
+// after the answer ("Korval": the lookup's; "Import": the file's, which the exception record
+// keeps when the log is loaded again). The file's own entity and ADIF's 0 ask nothing; a deleted
+// entity (2, ABU AIL IS.) is an error item and goes back out as it was.
+TEST_F(ExchangeTest, AnAdifEntityCodeIsComparedWithTheLookupAndTheExportAgreesWithTheAnswer)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    struct TCase {
+        const char* call;
+        const char* fileDxcc;
+        const char* lookupPrefix;
+        const char* filePrefix;
+        const char* lookupDxcc;
+    };
+    const TCase mothers[] = {
+        {"ZL7AA", "170", "ZL7", "ZL", "34"}, {"ZL5BB", "170", "CE9", "ZL", "13"},
+        {"EA9CC", "281", "EA9", "EA", "32"}, {"ZS8M", "462", "ZS8", "ZS", "201"},
+        {"SV5DD", "236", "SV5", "SV", "45"},
+    };
+    std::string file = "<eoh>";
+    int minute = 0;
+    auto record = [&](const std::string& call, const std::string& dxcc) {
+        file += "<call:" + std::to_string(call.size()) + ">" + call + "<qso_date:8>20240102<time_on:4>12" +
+                (minute < 10 ? "0" : "") + std::to_string(minute) + "<band:3>20m<mode:2>CW" +
+                (dxcc.empty() ? std::string() : "<dxcc:" + std::to_string(dxcc.size()) + ">" + dxcc) + "<eor>\n";
+        ++minute;
+    };
+    for (const TCase& c : mothers)
+        record(c.call, c.fileDxcc);
+    record("ZL7XX", "34");  // its own entity
+    record("VK0XY", "0");   // ADIF's "in no entity"
+    record("4W6AA", "2");   // a deleted entity
+
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer == 1 ? "Korval" : "Import");
+        LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason);
+        questions.conflictQuestions = 0;
+        questions.answers.assign(5, answer);
+        TQsoData log(dir.file("LOG.KVL"));
+        const TImportResult r = Import(log, file);
+        ASSERT_EQ(log.Count(), 8) << r.Summary;
+        EXPECT_EQ(questions.conflictQuestions, 5);
+        EXPECT_EQ(r.Count.CountryExceptions, 5);
+        EXPECT_EQ(r.Count.ExceptionRecords, answer == 2 ? 5 : 0);
+        EXPECT_NE(r.Summary.find("5 Country exceptions processed"), std::string::npos) << r.Summary;
+        ASSERT_TRUE(WriteLogFile(log, true));
+        TQsoLookup* before = SetQsoLookup(nullptr);
+        InstallCountryLookup();  // the load looks every QSO up again, as the program's does
+        TQsoData back(dir.file("LOG.KVL"));
+        const bool loaded = LoadLogFileInto(back, dir.file("LOG.KVL"), true, 3);
+        SetQsoLookup(before);
+        ASSERT_TRUE(loaded);
+        const std::vector<const TQsoRecord*> qsos(back.Qsos().begin(), back.Qsos().end());
+        ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, back).Written);
+        const std::string out = ReadAll(dir.file("out.adi"));
+        auto dxccOf = [&out](const std::string& call) {
+            const std::size_t at = out.find("<call:" + std::to_string(call.size()) + ">" + call);
+            const std::size_t end = out.find("<eor>", at);
+            const std::size_t tag = out.find("<dxcc:", at);
+            if (at == std::string::npos || tag == std::string::npos || tag > end)
+                return std::string("none");
+            const std::size_t close = out.find('>', tag);
+            return out.substr(close + 1, std::stoul(out.substr(tag + 6, close - tag - 6)));
+        };
+        for (const TCase& c : mothers) {
+            const TQsoRecord* q = nullptr;
+            for (const TQsoRecord* each : back.Qsos())
+                if (each->Call.view() == c.call)
+                    q = each;
+            ASSERT_NE(q, nullptr) << c.call;
+            EXPECT_EQ(CountryPrefix(q->Country), answer == 1 ? c.lookupPrefix : c.filePrefix) << c.call;
+            EXPECT_EQ(dxccOf(c.call), answer == 1 ? c.lookupDxcc : c.fileDxcc) << c.call;
+        }
+        EXPECT_EQ(dxccOf("ZL7XX"), "34");
+        EXPECT_EQ(dxccOf("VK0XY"), "0");
+        EXPECT_EQ(dxccOf("4W6AA"), "2");
+        // The export imported again asks nothing and keeps what the first import kept.
+        questions.conflictQuestions = 0;
+        TQsoData again;
+        Import(again, out);
+        EXPECT_EQ(questions.conflictQuestions, 0);
+        ASSERT_EQ(again.Count(), log.Count());
+        for (int i = 0; i < log.Count(); ++i)
+            EXPECT_EQ(KeptTextOf(again, again.At(i)), KeptTextOf(log, log.At(i))) << log.At(i)->Call.str();
+        for (const TQsoRecord* q : back.Qsos()) {
+            const std::string note(NoteText(q->Note));
+            if (q->Call.view() == "4W6AA") {
+                EXPECT_EQ(note, "Error:Prefix=2");
+            } else if (answer == 1 && q->Call.view() != "ZL7XX" && q->Call.view() != "VK0XY") {
+                EXPECT_EQ(note.rfind("Error:OtherPFX=", 0), 0u) << q->Call.str() << " " << note;
+            }
+        }
+        back.FileLock.Release();
+        log.FileLock.Release();
+    }
+    FreeCountryData(false);
+}
+
+// Every country of the shipped database is a DXCC entity whose ADIF code leads back to it, and
+// the DXCC of every QSO of other programs' files that give one (data/adif: Log4OM, N3FJP's ACLog,
+// SKCCLogger, QLog) names the country the shipped lookup gives the QSO: no question, no exception.
+TEST_F(ExchangeTest, EveryShippedCountryHasTheAdifCodeOfItsEntity)
+{
+    std::string reason;
+    ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+    ASSERT_GT(CountryDb.Countries->Count(), 300);
+    for (std::int32_t n = 1; n < CountryDb.Countries->Count(); ++n) {
+        const std::string prefix = CountryPrefix(static_cast<std::uint16_t>(n));
+        const int code = DxccEntityCode(prefix);
+        EXPECT_GT(code, 0) << prefix;
+        EXPECT_EQ(CountryNumberOfPrefix(DxccEntityPrefix(code)), n) << prefix << " " << code;
+    }
+    int compared = 0;
+    for (const char* name : {"log4om-2.22.adi", "n3fjp-aclog-7.0.adi", "skcclogger-3.00.adi", "qlog-0.34-lu7hf.adi",
+                             "qlog-all-fields.adi"}) {
+        SCOPED_TRACE(name);
+        TQsoData log;
+        const TImportResult r = Import(log, ReadAll(std::string(KORVAL_TEST_DATA) + "/adif/" + name));
+        EXPECT_EQ(r.Count.CountryExceptions, 0);
+        for (const TQsoRecord* q : log.Qsos()) {
+            std::string_view dxcc;
+            std::string prefix;
+            if (!log.Fields.Find(*q, "DXCC", &dxcc))
+                continue;
+            EXPECT_EQ(CountryOfDxccValue(dxcc, nullptr, true, prefix), q->Country) << q->Call.str() << " " << dxcc;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 500);
+    FreeCountryData(false);
 }

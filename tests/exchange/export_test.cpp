@@ -2,6 +2,7 @@
 // another program's conventions.
 #include "exchange_fixture.h"
 
+#include "exchange/adif_kept_values.h"
 #include "exchange/adif_modes.h"
 #include "exchange/export_driver.h"
 #include "base/utf8_text.h"
@@ -210,6 +211,36 @@ TEST_F(ExchangeTest, TranslationTableWritesAndReadsDxccCodes)
     EXPECT_EQ(in.Count.CountryExceptions, 1);  // the file said DL for K1AB
     EXPECT_EQ(NoteText(back.At(0)->Note), "Error:OtherPFX=DL");
     EXPECT_EQ(NoteText(back.At(1)->Note), "");
+}
+
+// What a callsign note says beyond the texts the files of the call's QSOs gave it: the words
+// typed after, before or between them, none of the texts again, whatever their case or the
+// separators merges put between them, a text cut at the note's end (255 characters) as the
+// import left it; a text the operator changed, or one that is only part of his word, stays his.
+TEST(TypedNoteText, TheNoteLessTheFilesTexts)
+{
+    struct TCase {
+        std::string note;
+        std::vector<std::vector<std::string>> texts;
+        std::string typed;
+    };
+    const std::string a249(249, 'a');
+    const TCase cases[] = {
+        {"Bob|Boston QSL direct only", {{"Bob|Boston"}}, "QSL direct only"},
+        {"Nice op Bob|Boston", {{"Bob|Boston"}}, "Nice op"},
+        {"Bob|Boston Jim via W1X Jim", {{"Bob|Boston"}, {"Jim"}}, "via W1X Jim"},
+        {"bob|BOSTON", {{"Bob|Boston"}}, ""},
+        {"Bob/Zden\xECk", {{"Bob"}, {"Zden\xECk"}}, ""},
+        {"Bob|Boston, MA", {{"Bob|Boston"}}, "Bob|Boston, MA"},
+        {"Bobby|Boston", {{"Bob"}}, "Bobby|Boston"},
+        {"Bob QSL direct", {{"Bob 14.074 kHz", "Bob"}}, "QSL direct"},  // the filter took the frequency out
+        {a249 + " Bob|B", {{a249}, {"Bob|Boston"}}, ""},
+        {"Bob|B", {{"Bob|Boston"}}, "Bob|B"},
+        // two QSOs of the same texts, one with a QTH besides: each text once, the longer whole
+        {"Bob Bob|Boston", {{"Bob"}, {"Bob"}, {"Bob|Boston"}, {"Bob|Boston"}}, ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TypedNoteText(c.note, c.texts), c.typed) << c.note;
 }
 
 TEST_F(ExchangeTest, WriteFailureIsReportedAlone)

@@ -236,6 +236,26 @@ TEST_F(FixedFieldTest, TimeCodingsAndFrequencyTexts)
     q.Note = nullptr;
 }
 
+// A time column without seconds: the QSO keeps the TIME_ON (HHMM) that says its seconds were made
+// up, and the file meets the same QSO with seconds again, here the log it was written from.
+TEST_F(FixedFieldTest, ATimeWithoutSecondsMeetsTheSameQsoWithSeconds)
+{
+    TFilterRecord f = fixedFilter();
+    f.Field(fiTime) = {26, tfHHMM, 4};
+    TQsoData log;
+    log.InsertQso(qso("VU7JM", Day(2015, 11, 2), 16 * 3600 + 11 * 60 + 42, 5, mdCW));
+    std::string line;
+    ASSERT_EQ(ExportFixedRecord(*log.At(0), f, nullptr, line), "");
+    TQsoData fresh;
+    Import(fresh, line, f);
+    ASSERT_EQ(fresh.Count(), 1);
+    EXPECT_EQ(KeptTextOf(fresh, fresh.At(0)), "ADIF<TIME_ON:4>1611<APP_KORVAL_FIXED:0>");
+    questions.policies = {ipIgnore};
+    const TImportResult r = Import(log, line, f);
+    EXPECT_EQ(r.Count.Duplicates, 1);
+    EXPECT_EQ(log.Count(), 1);
+}
+
 // A "Freq MHz" column that holds kHz, as many loggers write it: the HF values read on their
 // bands, not as microwaves on the Sat band; MHz values and real microwave ones stay as they are.
 TEST_F(FixedFieldTest, FreqMhzColumnTakesKilohertzToo)
@@ -400,9 +420,9 @@ TEST_F(FixedFieldTest, MergingALogIntoAnEmptyLogAsksNothing)
     FreeCurrentLog();
 }
 
-// Files of other programs write the hour of a time with a blank in front of one digit (" 930",
-// " 9:30"): the digit is the hour, in every time layout, and the QSO keeps its time without an
-// error item.
+// Files of other programs write a time as a number padded with blanks (" 930", " 9:30", and
+// "  30" for 00:30): the blanks are zeros, in every time layout, and the QSO keeps its time
+// without an error item.
 struct BlankHourCase {
     int format;
     const char* text;
@@ -429,7 +449,47 @@ INSTANTIATE_TEST_SUITE_P(TimeLayouts, BlankPaddedHours,
                          ::testing::Values(BlankHourCase{tfHHMM, " 930", 9 * 3600 + 30 * 60},
                                            BlankHourCase{tfHHcMM, " 9:30", 9 * 3600 + 30 * 60},
                                            BlankHourCase{tfHHMMSS, " 93015", 9 * 3600 + 30 * 60 + 15},
-                                           BlankHourCase{tfHHMM, "0930", 9 * 3600 + 30 * 60}));
+                                           BlankHourCase{tfHHMM, "0930", 9 * 3600 + 30 * 60},
+                                           BlankHourCase{tfHHMM, "  30", 30 * 60},
+                                           BlankHourCase{tfHHcMM, "  :30", 30 * 60},
+                                           BlankHourCase{tfHHMMSS, "  3015", 30 * 60 + 15},
+                                           BlankHourCase{tfHHMM, "   5", 5 * 60}));
+
+// A QSO on a band the band list lacks (60 m, of an ADIF file) goes out with that band in a column
+// of band keys, or with its own frequency in a column of frequencies, never as a blank or made-up
+// key: the same filter's import names it in its error item, and the export counts the QSO, so that
+// its message says so. A column of numbered bands has no number for it.
+struct NoKeyCase {
+    int format, length;
+    const char* column;  // as written
+    const char* errors;  // the import's error line
+};
+class BandListLacks : public FixedFieldTest, public ::testing::WithParamInterface<NoKeyCase> {};
+TEST_P(BandListLacks, TheBandGoesOutAsFarAsTheColumnHoldsIt)
+{
+    TQsoData log;
+    Import(log, "<eoh><call:4>W1AW<qso_date:8>20240102<time_on:4>1200<band:3>60m<freq:5>5.357<mode:2>CW<eor>");
+    ASSERT_EQ(log.Count(), 1);
+    ASSERT_EQ(log.At(0)->Band, 0);
+    TFilterRecord f = fixedFilter();
+    f.Field(fiBand) = {33, static_cast<std::uint8_t>(GetParam().format), static_cast<std::uint8_t>(GetParam().length)};
+    TExportResult w = ExportQsos(dir.file("out.txt"), f, false, {log.At(0)}, log);
+    ASSERT_TRUE(w.Written) << w.Error;
+    EXPECT_EQ(w.WithoutBand, 1);
+    const std::string line = ReadAll(dir.file("out.txt"));
+    EXPECT_EQ(line.substr(32, static_cast<std::size_t>(GetParam().length)), GetParam().column) << line;
+    TQsoData back;
+    Import(back, line, f);
+    ASSERT_EQ(back.Count(), 1);
+    const std::string note = Note(back.At(0));
+    EXPECT_EQ(note.substr(0, note.find('|')), GetParam().errors);
+}
+INSTANTIATE_TEST_SUITE_P(BandCodings, BandListLacks,
+                         ::testing::Values(NoKeyCase{bfKey3, 3, " 60", "Error:Band=60"},
+                                           NoKeyCase{bfKeyM, 4, "60M ", "Error:Band=60M "},
+                                           NoKeyCase{bfKeyLeft, 3, "60 ", "Error:Band=60 "},
+                                           NoKeyCase{bfFreqMHz, 7, "  5.357", "Error:Band=5.357"},
+                                           NoKeyCase{bfFreqKHz, 6, "  5357", "Error:Band=5357"}));
 
 // The award columns the export writes come back through the same filter: a 10-10 number (filed
 // under the award "1010", which no custom-award list defines) in the Awd group and Awd value

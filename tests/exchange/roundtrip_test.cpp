@@ -251,7 +251,8 @@ TEST_F(RoundTrip, OlderLogWithKeptValuesInTheNoteStillExports)
 // call-texts-home.adi and call-texts-laptop.adi (their README says what they hold): the QSO's own
 // NAME and QTH come back with that QSO alone, in the letters the file wrote, after the laptop's
 // log is merged into the home log, after a DL2ABC QSO is deleted, and when one DL2ABC QSO alone
-// is exported; the callsign note shows the call's texts but gives no QSO its fields.
+// is exported; the callsign note shows the call's texts but gives no QSO its fields, and only
+// what it holds beyond the texts of the call's QSOs goes out as their notes.
 TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
 {
     TQsoData laptop(dir.file("LAPTOP.KVL"));
@@ -290,10 +291,12 @@ TEST_F(RoundTrip, EachQsoKeepsItsOwnTextsThroughMergeDeleteAndSearch)
     EXPECT_EQ(texts(second[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
     EXPECT_EQ(valueOf(second[0], "COMMENT"), "second QSO");
 
+    // The deleted QSO's texts stay in the callsign note, where no QSO of the log gives them any
+    // more: they go out as the call's notes, not as the other QSO's name and QTH.
     home.DeleteQso(home.At(0));
     const std::vector<TFields> left = records({home.Qsos().begin(), home.Qsos().end()});
     ASSERT_EQ(left.size(), 3u);
-    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln//");
+    EXPECT_EQ(texts(left[0]), "O\xC4\x9Fuz/K\xC3\xB6ln/J\xC3\xBCrgen|Berlin/");
 }
 
 // Every file of other programs (data/adif/) and of data/roundtrip/: imported, exported and
@@ -344,8 +347,102 @@ INSTANTIATE_TEST_SUITE_P(
                       "roundtrip/error-item-double-blank.adi", "roundtrip/long-notes-337.adi",
                       "roundtrip/long-notes-beside-qth.adi", "roundtrip/name-utf8-pass.adi",
                       "roundtrip/note-8bit-240.adi", "roundtrip/note-8bit-cut-sequence.adi",
-                      "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi"),
+                      "roundtrip/state-8bit.adi", "roundtrip/unmapped-fields.adi", "roundtrip/adif-316-excerpt.adi"),
     fileTestName);
+
+// adif-316-excerpt.adi, records of the ADIF 3.1.6 test file (its README says which): every field of
+// every record comes back as the file wrote it from the log saved and loaded again: calls in small
+// letters, a BAND beside a FREQ of another band (54.000001 MHz is the lower edge of ADIF's 5 m
+// band, 54 the upper of its 6 m band), an 8-character GRIDSQUARE with its GRIDSQUARE_EXT.
+TEST_F(RoundTrip, RecordsOfTheAdifTestFileComeBackAsWritten)
+{
+    const std::string text = roundtripFile("adif-316-excerpt.adi");
+    TQsoData log(dir.file("TEST316.KVL"));
+    Import(log, text);
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    const std::vector<TFields> in = adifRecords(text), out = adifRecords(Export(loaded));
+    ASSERT_EQ(in.size(), 8u);
+    ASSERT_EQ(out.size(), in.size());
+    for (const TFields& rec : in) {
+        const std::string key = valueOf(rec, "CALL") + " " + valueOf(rec, "QSO_DATE") + " " + valueOf(rec, "TIME_ON");
+        auto it = std::find_if(out.begin(), out.end(), [&](const TFields& o) {
+            return valueOf(o, "CALL") + " " + valueOf(o, "QSO_DATE") + " " + valueOf(o, "TIME_ON") == key;
+        });
+        ASSERT_NE(it, out.end()) << key << " is not in the export";
+        for (const auto& [tag, value] : rec)
+            EXPECT_EQ(valueOf(*it, tag), value) << key << " " << tag;
+    }
+}
+
+// One record per row, of the shipped country database and the import's default settings (simple
+// errors not reported): saved, loaded and exported, each field the record cannot hold as the file
+// wrote it comes back so, or the summary says why not; the export reads back to the same QSO and
+// the same bytes. A county of another state than STATE is a county of Massachusetts and of Rhode
+// Island alike (ADIF's county list has "MA,Bristol" and "RI,Bristol").
+struct TAsGivenCase {
+    std::string tags;                 // after QSO_DATE, TIME_ON and MODE
+    std::vector<std::string> items;   // in the export as they are
+    std::vector<std::string> absent;  // not in the export
+    std::string summary;              // in the import's summary
+};
+class ComesBackAsGiven : public RoundTrip, public ::testing::WithParamInterface<TAsGivenCase> {
+protected:
+    void SetUp() override
+    {
+        RoundTrip::SetUp();
+        std::string reason;
+        ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+        Config.SetImportDiagnostics(false);
+        Config.SetImportConflictAction(1);
+    }
+    void TearDown() override
+    {
+        FreeCountryData(false);
+        RoundTrip::TearDown();
+    }
+};
+
+TEST_P(ComesBackAsGiven, FromTheLogSavedAndLoaded)
+{
+    const TAsGivenCase& c = GetParam();
+    TQsoData log(dir.file("GIVEN.KVL"));
+    const TImportResult r = Import(log, "<eoh><qso_date:8>20240102<time_on:6>120000<mode:2>CW" + c.tags + "<eor>");
+    ASSERT_EQ(log.Count(), 1) << r.Summary;
+    if (!c.summary.empty()) {
+        EXPECT_NE(r.Summary.find(c.summary), std::string::npos) << r.Summary;
+    }
+    ASSERT_TRUE(WriteLogFile(log, true));
+    log.FileLock.Release();
+    TQsoData loaded;
+    ASSERT_TRUE(LoadLogFileInto(loaded, log.FileName, true, dpAbort));
+    const std::string out = Export(loaded, "first.adi");
+    for (const std::string& item : c.items)
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    for (const std::string& item : c.absent)
+        EXPECT_EQ(out.find(item), std::string::npos) << item << "\n" << out;
+    TQsoData back;
+    Import(back, out);
+    expectSameQsos(back, loaded);
+    EXPECT_EQ(Export(back, "second.adi"), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ComesBackAsGiven,
+    ::testing::Values(
+        TAsGivenCase{"<call:5>W1ABC<band:3>20m<state:2>RI<cnty:10>MA,Bristol", {"<state:2>RI", "<cnty:10>MA,Bristol"}, {"RI,Bristol"}, ""},
+        // an empty report is the record's 0, and goes back out empty
+        TAsGivenCase{"<call:5>W1ABC<band:3>20m<rst_sent:0><rst_rcvd:3>579", {"<rst_sent:0>", "<rst_rcvd:3>579"}, {"<rst_sent:1>"}, ""},
+        // a call in small letters, with a dash (the record holds K1AB/P)
+        TAsGivenCase{"<call:3>g5o<band:3>20m", {"<call:3>g5o"}, {"G5O"}, ""},
+        TAsGivenCase{"<call:6>k1ab-p<band:3>20m", {"<call:6>k1ab-p"}, {"K1AB/P"}, ""},
+        // a BAND of no band beside a FREQ that gives one
+        TAsGivenCase{"<call:5>W1ABC<band:2>xx<freq:6>14.025", {"<band:2>xx", "<freq:6>14.025"}, {"<band:3>20m"}, ""},
+        // of a UTF-8 file, a name with a stray byte: read as 8-bit text, which the summary says
+        TAsGivenCase{"<call:5>W1ABC<band:3>20m<qth:5>K\xC3\xB6ln<name:8>Bad\xC3" "Byte", {"<qth:5>K\xC3\xB6ln", "<name:9>Bad\xC3\x83" "Byte"}, {},
+                     "NAME: One value not in UTF-8 as the rest of the file, read as 8-bit text and exported in UTF-8"}));
 
 // One record per row, imported and exported: the items the export must hold, as the file wrote
 // them.

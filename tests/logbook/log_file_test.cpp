@@ -508,6 +508,50 @@ TEST(LogFile, MergeOfEqualQsosKeepsThePoliciesAndTheirOrder)
     }
 }
 
+// A home log and a laptop log of QSOs imported from files without seconds (which keep their
+// TIME_ON HHMM): the home log's EV7KE and VU7JM of one minute were given 16:11:00 and 16:11:01,
+// the laptop's VU7JM alone 16:11:00. The merge knows the laptop's VU7JM as the home's, however its
+// made-up seconds went, as each policy shows; a QSO of the minute with seconds of its own is not it.
+TEST(LogFile, MergeMeetsTheSameQsoWhoseSecondsWereMadeUp)
+{
+    TempDir dir;
+    FakeLookup lookup;
+    const std::int32_t minute = 16 * 3600 + 11 * 60;
+    auto imported = [](TQsoData& log, const char* call, std::int32_t time, std::uint16_t tag) {
+        TQsoRecord* q = NewQso(call, 40000, time);
+        q->RstSent = tag;
+        log.InsertQso(q);
+        log.Fields.Set(*q, {{"TIME_ON", "1611"}});
+    };
+    TQsoData laptop(dir.file("LAPTOP.KVL"));
+    imported(laptop, "VU7JM", minute, 3);
+    ASSERT_TRUE(WriteLogFile(laptop, true));
+    struct Case {
+        int policy;
+        std::vector<int> tags;  // in date order
+        bool ok;
+    };
+    for (const Case& c : {Case{dpSkip, {1, 2}, true}, Case{dpReplace, {1, 3}, true}, Case{dpAbort, {1, 2}, false}}) {
+        SCOPED_TRACE("policy " + std::to_string(c.policy));
+        ScopedMessageRecorder msgs;
+        TQsoData home;
+        imported(home, "EV7KE", minute, 1);
+        imported(home, "VU7JM", minute + 1, 2);
+        EXPECT_EQ(LoadLogFileInto(home, dir.file("LAPTOP.KVL"), false, c.policy), c.ok);
+        EXPECT_EQ(Tags(home.Qsos()), c.tags);
+    }
+    // Logged here at 16:11:30: the laptop's seconds were made up, and the minute is enough.
+    TQsoData home;
+    home.InsertQso(NewQso("VU7JM", 40000, minute + 30));
+    EXPECT_TRUE(LoadLogFileInto(home, dir.file("LAPTOP.KVL"), false, dpSkip));
+    EXPECT_EQ(home.Count(), 1);
+    // A laptop QSO that gave its seconds meets only the same seconds.
+    laptop.Fields.Erase(*laptop.At(0));
+    ASSERT_TRUE(WriteLogFile(laptop, true));
+    EXPECT_TRUE(LoadLogFileInto(home, dir.file("LAPTOP.KVL"), false, dpSkip));
+    EXPECT_EQ(home.Count(), 2);
+}
+
 TEST(LogFile, MergeGivesTheConfiguredGroupAndDropsPrintNumbers)
 {
     TempDir dir;

@@ -349,6 +349,59 @@ TEST_F(QslMarkingTest, BulkConfirmAndQslDateCountOnlyWhatChanged)
     EXPECT_EQ(rec.texts().back(), "Confirming up to 3 QSOs \rAre you sure") << "No reports nothing";
 }
 
+// Each bulk edit drops the kept fields (what an import kept of the file's values) that stood for
+// the record field it changed, as an edit saved in the QSO window does, and keeps the others: a
+// mode change takes the file's MODE and SUBMODE and the reports written in that mode's way
+// ("-10" of FT8), not a report the file did not give (kept empty).
+TEST_F(QslMarkingTest, BulkEditsDropTheKeptValuesOfTheFieldsTheyChange)
+{
+    const std::uint16_t usa = CountryOfCall("W1AW", Day(2020, 1, 1));
+    struct TCase {
+        const char* edit;
+        std::vector<TKeptField> kept;
+        std::vector<std::string> left;
+    };
+    const std::vector<TCase> cases = {
+        {"Set Confirmed", {{"QSL_RCVD", "R"}, {"OPERATOR", "DL1X"}}, {"OPERATOR"}},
+        {"Set QSL Date", {{"QSL_SENT", "Q"}, {"QSLSDATE", "20200301"}, {"OPERATOR", "DL1X"}}, {"OPERATOR"}},
+        {"Set USA States", {{"STATE", "Mass."}, {"CNTY", "MA,Bristl"}, {"OPERATOR", "DL1X"}}, {"OPERATOR"}},
+        {"Set Mode", {{"MODE", "MFSK"}, {"SUBMODE", "FT4"}, {"RST_SENT", "-10"}, {"RST_RCVD", ""}, {"OPERATOR", "DL1X"}},
+         {"RST_RCVD", "OPERATOR"}},
+        // No ADIF field stands for the group.
+        {"Set Group", {{"OPERATOR", "DL1X"}, {"APP_N1MM_GROUP", "7"}}, {"OPERATOR", "APP_N1MM_GROUP"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.edit);
+        entry_.reset();
+        log_ = std::make_unique<TQsoData>("QSL.KVL");
+        TQsoRecord* stated = Add("K1ABC", Day(2020, 1, 1), 5, mdRTTY);
+        stated->Country = usa;
+        stated->State = 5;
+        TQsoRecord* q = Add("K1ABC", Day(2020, 2, 1), 5, mdRTTY);
+        q->Country = usa;
+        log_->Fields.Set(*q, c.kept);
+        Open();
+        ScopedMessageRecorder rec(mrYes);
+        TQsoBulkEdits b(*entry_);
+        b.CountSelected();
+        const std::string edit = c.edit;
+        if (edit == "Set Confirmed")
+            b.SetConfirmed();
+        else if (edit == "Set QSL Date")
+            b.SetQslDate();
+        else if (edit == "Set USA States")
+            b.SetUsaStates();
+        else if (edit == "Set Mode")
+            EXPECT_EQ(b.SetMode(mdCW).Changed, 2);
+        else
+            EXPECT_EQ(b.SetGroup(7), 2);
+        std::vector<std::string> left;
+        for (const TKeptField& f : log_->Fields.Get(*q))
+            left.emplace_back(f.Tag);
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST_F(QslMarkingTest, DeleteSelectedHonoursTheSearchAndLeavesAnEmptyLogOffline)
 {
     Add("DL1AAA", Day(2020, 1, 1));

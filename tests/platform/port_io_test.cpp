@@ -7,6 +7,7 @@
 
 #include "platform/message_dlg.h"
 #include "platform/port_io.h"
+#include "platform/system_text.h"
 
 namespace korval {
 namespace {
@@ -75,7 +76,7 @@ TEST(PpdevLpt, DeviceThatIsNotThereGivesItsReason)
     EXPECT_EQ(ParallelPortPath(1), "/dev/parport0");
     std::string error;
     EXPECT_EQ(TPpdevLpt::Open("/nonexistent/parport9", error), nullptr);
-    EXPECT_EQ(error, std::string("/nonexistent/parport9: ") + std::strerror(ENOENT));
+    EXPECT_EQ(error, std::string("/nonexistent/parport9: ") + SystemErrorText(ENOENT));
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "station/windows/talk_window.h"
 #include "loopback_server.h"
 #include "test_support.h"
+#include "platform/system_text.h"
 
 using namespace korval;
 using test::TLoopServer;
@@ -486,7 +487,7 @@ TEST_F(PacketWindowTest, RefusedConnectionIsShownInTheTerminal)
     w->ConnectTo({"127.0.0.1", std::to_string(closed.Port()), ""});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const Lines shown = Shown(*w);
-        const std::string refused = "Winsock error = 10061 (" + std::string(std::strerror(ECONNREFUSED)) + ")";
+        const std::string refused = "Winsock error = 10061 (" + SystemErrorText(ECONNREFUSED) + ")";
         return std::find(shown.begin(), shown.end(), refused) != shown.end();
     }, 5000));
     w.reset();

@@ -8,6 +8,7 @@
 #include "platform/message_dlg.h"
 #include "station/windows/radio_control.h"
 #include "test_support.h"
+#include "tests/event_loop.h"
 #include "tests/loopback_server.h"
 #include "tests/station/radio_sim.h"
 
@@ -20,13 +21,6 @@
 
 namespace korval::test {
 
-// Runs the event loop for a while.
-inline void Spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop until done() holds or the time is up; returns done().
 template <class F>

@@ -1,0 +1,121 @@
+#pragma once
+// The operator's keyboard at speed: strokes typed at a fixed pace into whatever window has the
+// focus when each stroke comes, as the window system delivers them, and the program's real
+// message boxes, which the keys typed meanwhile answer (or do not) as they would at the desk.
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/message_dlg.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/win1252.h"
+
+namespace korval::test {
+
+// One key as the operator strikes it: a character of a text, or a key with its modifiers.
+struct TStroke {
+    Qt::Key key = Qt::Key_unknown;
+    char ch = 0;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+inline std::vector<TStroke> Strokes(const char* text)
+{
+    std::vector<TStroke> s;
+    for (const char* c = text; *c; ++c)
+        s.push_back(TStroke{Qt::Key_unknown, *c, Qt::NoModifier});
+    return s;
+}
+inline std::vector<TStroke> operator+(std::vector<TStroke> a, const std::vector<TStroke>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+inline std::vector<TStroke> operator+(std::vector<TStroke> a, Qt::Key key)
+{
+    a.push_back(TStroke{key, 0, Qt::NoModifier});
+    return a;
+}
+
+// Types the strokes msPerKey apart into the window that has the focus at each stroke (a box that
+// came up in between takes the strokes that follow, as on the desk). Every stroke has a timer of
+// its own, so the strokes keep coming while a box opened by an earlier one waits for its answer.
+// The program runs its event loop meanwhile as it does at the desk, idle times included, and
+// for one more stroke's time after the last.
+inline void TypeAtSpeed(const std::vector<TStroke>& strokes, int msPerKey)
+{
+    auto struck = std::make_shared<std::size_t>(0);
+    QEventLoop loop;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const TStroke s = strokes[i];
+        QTimer::singleShot(static_cast<int>(i) * msPerKey, qApp, [s, struck] {
+            QWindow* target = QGuiApplication::focusWindow();
+            if (!target && QApplication::activeWindow())
+                target = QApplication::activeWindow()->windowHandle();
+            ++*struck;
+            if (!target)
+                return;
+            if (s.ch)
+                QTest::keyClick(target, s.ch, s.mods);
+            else
+                QTest::keyClick(target, s.key, s.mods);
+        });
+    }
+    QTimer::singleShot(static_cast<int>(strokes.size()) * msPerKey, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(*struck, strokes.size()) << "strokes left untyped";
+}
+
+// The program's own message boxes, shown as the operator meets them: nothing answers them but
+// the keys and clicks of the test. A box nobody answers is closed after a while, so that a test
+// of a fault fails instead of waiting for ever. Records the text of every box.
+class OperatorMessageBoxes {
+public:
+    OperatorMessageBoxes()
+    {
+        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+            texts_.push_back(req.text);
+            QString text = FromWin1252(req.text);
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            QTimer::singleShot(5000, qApp, [text] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box && box->text() == text)
+                    box->reject();
+            });
+            return ShowMessageBox(req);
+        });
+    }
+    ~OperatorMessageBoxes() { SetMessageHandler(previous_); }
+    OperatorMessageBoxes(const OperatorMessageBoxes&) = delete;
+    OperatorMessageBoxes& operator=(const OperatorMessageBoxes&) = delete;
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    TMessageHandler previous_;
+    std::vector<std::string> texts_;
+};
+
+// The message boxes of the program that are up without holding the operator's keys: shown, not
+// modal, and not the window the keys go to. Their texts, line breaks as "\r".
+inline std::vector<std::string> NoticesUp()
+{
+    std::vector<std::string> texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->isModal() &&
+                                                        !box->isActiveWindow())
+            texts.push_back(ToWin1252(box->text().replace(QLatin1Char('\n'), QLatin1Char('\r'))));
+    return texts;
+}
+
+} // namespace korval::test

@@ -1,0 +1,45 @@
+// A text of the program cut to a field's size: at a word, never inside a character or a word.
+#include <gtest/gtest.h>
+
+#include "base/utf8_text.h"
+
+namespace korval {
+namespace {
+
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::size_t room;
+    std::string cut;
+};
+
+class TextCutTable : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(TextCutTable, EndsAtAWordThatFits)
+{
+    EXPECT_EQ(TextCutAtWord(GetParam().text, GetParam().room), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TextCutTable,
+    ::testing::Values(
+        CutCase{"FitsExactly", "nodev input: Datei oder Verzeichnis nicht gefunden", 50,
+                "nodev input: Datei oder Verzeichnis nicht gefunden"},
+        CutCase{"WordOverTheEnd", "default input: Datei oder Verzeichnis nicht gefunden", 50,
+                "default input: Datei oder Verzeichnis nicht"},
+        CutCase{"EndAtASpace", "Datei zu gross", 8, "Datei zu"},
+        CutCase{"SpacesBeforeTheCut", "input:   Datei", 10, "input:"},
+        // 8-bit characters are one byte each.
+        CutCase{"EightBit", "Ger\xE4t ist voll", 9, "Ger\xE4t ist"},
+        // A text kept in UTF-8 counts characters: "Нет места на диске" has 18, in 33 bytes.
+        CutCase{"Utf8CountsCharacters",
+                "\xD0\x9D\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB5\xD1\x81\xD1\x82\xD0\xB0 \xD0\xBD\xD0\xB0 "
+                "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xD0\xB5",
+                15, "\xD0\x9D\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB5\xD1\x81\xD1\x82\xD0\xB0 \xD0\xBD\xD0\xB0"},
+        // One word longer than the field: cut inside it, but at a character.
+        CutCase{"OneLongWord", "korval_no_such_sound_device", 10, "korval_no_"},
+        CutCase{"OneLongUtf8Word", "\xD0\x96\xD0\xB6\xD0\xB6\xD0\xB6", 3, "\xD0\x96\xD0\xB6\xD0\xB6"}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace korval
