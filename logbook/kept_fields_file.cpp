@@ -764,7 +764,9 @@ void TKeptFieldsReader::Expect(const TKeptFieldsMark& mark)
 
 bool TKeptFieldsReader::Fits(const TEntry& e, const TQsoRecord& q) const
 {
-    return giving_ != kgChecked || e.Check == KeptFieldsCheck(q);
+    // The companion of the log's own save stands in the log's order and was written with it: the
+    // key and the place among QSOs of that key name the QSO, as for a companion of before.
+    return giving_ != kgChecked || standing_ == ksOwn || e.Check == KeptFieldsCheck(q);
 }
 
 void TKeptFieldsReader::Give(TQsoRecord& q)
