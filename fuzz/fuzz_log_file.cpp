@@ -42,6 +42,18 @@ std::string Contents(const TQsoData& log)
     return s;
 }
 
+// A log file or companion file with the save it names blanked: each save names a save of its own.
+std::string WithoutSave(std::string bytes)
+{
+    constexpr std::size_t saveBytes = kLogSaveMarkBytes - kLogSaveMark.size();
+    const std::size_t end = kLogSaveMarkBytes + kKeptFieldsMarkBytes;
+    if (bytes.size() >= end && bytes.compare(bytes.size() - end, kLogSaveMark.size(), kLogSaveMark) == 0)
+        bytes.replace(bytes.size() - end + kLogSaveMark.size(), saveBytes, saveBytes, '\0');
+    else if (bytes.size() >= 9 + saveBytes && bytes.compare(0, 9, "KVFIELDS\x03") == 0)
+        bytes.replace(9, saveBytes, saveBytes, '\0');
+    return bytes;
+}
+
 void Expect(bool ok, const char* what)
 {
     if (ok)
@@ -96,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Expect(was == is, "the written log gives the same QSOs, notes and kept fields");
     Expect(WriteLogFile(back, true), "the log loaded again is written");
-    Expect(fuzz::ReadWholeFile(out) == written, "the log written again is the same");
-    Expect(fuzz::ReadWholeFile(KeptFieldsFileName(out)) == writtenKept, "the companion written again is the same");
+    Expect(WithoutSave(fuzz::ReadWholeFile(out)) == WithoutSave(written), "the log written again is the same");
+    Expect(WithoutSave(fuzz::ReadWholeFile(KeptFieldsFileName(out))) == WithoutSave(writtenKept),
+           "the companion written again is the same");
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "logbook/kept_fields_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "base/day_number.h"
 #include "base/record_bytes.h"
@@ -35,6 +37,38 @@ void putU32(std::string& out, std::uint32_t v)
     for (int i = 0; i < 4; ++i)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+
+void putU64(std::string& out, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t getU64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// The save as both files carry it: the log's number, the save's place, the save's own number.
+void putSave(std::string& out, const TLogSaveId& save)
+{
+    putU64(out, save.Log);
+    putU32(out, save.Number);
+    putU64(out, save.Save);
+}
+
+TLogSaveId getSave(const std::uint8_t* p)
+{
+    TLogSaveId save;
+    save.Log = getU64(p);
+    save.Number = GetU32(p, 8);
+    save.Save = getU64(p + 12);
+    return save;
+}
+constexpr std::size_t kSaveBytes = 20;
 
 std::uint32_t zigzag(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
 std::int32_t unzigzag(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
@@ -78,6 +112,127 @@ struct TSpan {
 std::string KeptFieldsFileName(const std::string& logFileName)
 {
     return std::filesystem::path(logFileName).replace_extension(".KVF").string();
+}
+
+// ---- the log file's mark ----
+
+TKeptFieldsMark ReadKeptFieldsMark(const std::string& logFileName)
+{
+    TKeptFieldsMark mark;
+    std::ifstream in(logFileName, std::ios::binary);
+    if (!in.seekg(0, std::ios::end))
+        return mark;
+    const std::streamoff size = in.tellg();
+    constexpr std::size_t whole = kLogSaveMarkBytes + kKeptFieldsMarkBytes;
+    const std::size_t n = size >= static_cast<std::streamoff>(whole) ? whole : kKeptFieldsMarkBytes;
+    if (size < static_cast<std::streamoff>(n) || !in.seekg(-static_cast<std::streamoff>(n), std::ios::end))
+        return mark;
+    std::uint8_t b[whole];
+    if (!in.read(reinterpret_cast<char*>(b), static_cast<std::streamsize>(n)))
+        return mark;
+    const std::uint8_t* end = b + n - kKeptFieldsMarkBytes;
+    if (std::memcmp(end, kKeptFieldsMark.data(), kKeptFieldsMark.size()) != 0)
+        return mark;
+    mark.Count = GetI32(end, kKeptFieldsMark.size());
+    if (n == whole && std::memcmp(b, kLogSaveMark.data(), kLogSaveMark.size()) == 0)
+        mark.Save = getSave(b + kLogSaveMark.size());
+    return mark;
+}
+
+std::string KeptFieldsMarkBytes(std::int32_t count, const TLogSaveId& save)
+{
+    std::string out;
+    if (save.Known()) {
+        out = kLogSaveMark;
+        putSave(out, save);
+    }
+    out += kKeptFieldsMark;
+    putU32(out, static_cast<std::uint32_t>(count));
+    return out;
+}
+
+// ---- the check of a QSO ----
+
+namespace {
+
+// A hash of the words given, each as its number (the same on every machine). Each step is a
+// bijection of the state, so that any one word changed changes the state.
+class TCheckHash {
+public:
+    void Add(std::uint64_t v) { h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull; }
+    // The bytes as little-endian words, the last one filled with zeros (the length is added
+    // by the caller).
+    void Add(std::string_view s)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8)
+            Add(Word(s.data() + i));
+        if (i < s.size()) {
+            std::uint64_t tail = 0;
+            for (std::size_t k = 0; i + k < s.size(); ++k)
+                tail |= std::uint64_t(static_cast<std::uint8_t>(s[i + k])) << (8 * k);
+            Add(tail);
+        }
+    }
+    std::uint32_t Result() const
+    {
+        std::uint64_t h = h_ ^ (h_ >> 29);
+        h *= 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
+        return static_cast<std::uint32_t>(h);
+    }
+    static std::uint64_t Word(const char* p)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        } else {
+            return getU64(reinterpret_cast<const std::uint8_t*>(p));
+        }
+    }
+
+private:
+    std::uint64_t h_ = 0x243F6A8885A308D3ull;
+};
+
+} // namespace
+
+namespace {
+
+// A text of the record of at most eight characters as a word: its characters as they stand,
+// the record keeping those past the length zero (so that equal records are equal byte for byte).
+template <std::size_t N>
+std::uint64_t CheckWord(const TShortStr<N>& text, std::uint64_t& lengths)
+{
+    static_assert(N <= 8);
+    lengths = lengths << 8 | text.len;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        word |= std::uint64_t(static_cast<std::uint8_t>(text.s[i])) << (8 * i);
+    return word;
+}
+
+} // namespace
+
+std::uint32_t KeptFieldsCheck(const TQsoRecord& q)
+{
+    // The key (date, time, call, band, mode) is compared apart; the rest of the record, then the
+    // note.
+    TCheckHash h;
+    h.Add(std::uint64_t(q.AwardFlags) | std::uint64_t(q.RstRcvd) << 32 | std::uint64_t(q.RstSent) << 48);
+    h.Add(std::uint64_t(q.County) | std::uint64_t(q.QslSentDate) << 16 | std::uint64_t(q.QslRoute) << 32 |
+          std::uint64_t(q.SatMode) << 40 | std::uint64_t(q.Flags) << 48);
+    std::uint64_t lengths = 0;
+    h.Add(CheckWord(q.Iota, lengths));
+    h.Add(CheckWord(q.Grid, lengths));
+    h.Add(CheckWord(q.Exchange, lengths));
+    h.Add(CheckWord(q.CustAwdId, lengths));
+    h.Add(CheckWord(q.CustAwdVal, lengths));
+    const std::string_view note = NoteText(q.Note);
+    h.Add(lengths << 8 | note.size());
+    h.Add(note);
+    return h.Result();
 }
 
 // ---- the text form of older logs ----
@@ -246,7 +401,7 @@ bool SameKey(const TQsoRecord& a, const TQsoRecord& b)
 }
 } // namespace
 
-void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
+void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log, const TLogSaveId& save)
 {
     const TQsoKeptFields& store = log.Fields;
     // The file numbers its tags, values and pairs in the order the log first uses them (value 0
@@ -288,6 +443,7 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
         entry += static_cast<char>(q->Mode);
         entry += static_cast<char>(q->Call.view().size());
         entry.append(q->Call.view());
+        putU32(entry, KeptFieldsCheck(*q));
         putVarint(entry, static_cast<std::uint32_t>(ids.size()));
         for (std::uint32_t pair : ids) {
             if (pairMap[pair] == UINT32_MAX) {
@@ -304,7 +460,8 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log)
         ++entries;
     }
     std::string out(kMagic);
-    out += '\x02';
+    out += '\x03';
+    putSave(out, save);
     putU32(out, static_cast<std::uint32_t>(tags.size()));
     for (std::uint32_t t : tags) {
         putVarint(out, static_cast<std::uint32_t>(store.Tag(t).size()));
@@ -408,10 +565,12 @@ bool TKeptFieldsReader::Open(const std::string& fileName)
         return scratch;
     };
     const std::uint8_t* magic = in.Take(9);
-    if (std::memcmp(magic, kMagic.data(), kMagic.size()) != 0 || (magic[8] != 1 && magic[8] != 2))
+    if (std::memcmp(magic, kMagic.data(), kMagic.size()) != 0 || magic[8] < 1 || magic[8] > 3)
         throw EKeptFieldsRead{};
     version_ = magic[8];
-    if (version_ == 2) {
+    if (version_ == 3)
+        save_ = getSave(in.Take(kSaveBytes));
+    if (version_ >= 2) {
         const bool fresh = store_.Fresh();
         const std::uint32_t tags = u32();
         if (tags > in.Remaining())
@@ -452,9 +611,10 @@ bool TKeptFieldsReader::Open(const std::string& fileName)
     count_ = u32();
     if (count_ > in.Remaining())
         throw EKeptFieldsRead{};
-    // The runs take about the bytes of the entries that hold them.
-    if (version_ == 2)
-        store_.ReserveRuns(static_cast<std::size_t>(in.Remaining()));
+    // The runs take about the bytes of the entries that hold them, less their QSOs' checks.
+    const std::uint64_t checks = version_ == 3 ? std::min<std::uint64_t>(in.Remaining(), std::uint64_t(count_) * 4) : 0;
+    if (version_ >= 2)
+        store_.ReserveRuns(static_cast<std::size_t>(in.Remaining() - checks));
     return true;
 }
 
@@ -467,7 +627,7 @@ bool TKeptFieldsReader::Next()
     TEntry& e = current_;
     e.Ids.clear();
     TInput& in = *in_;
-    if (version_ == 2) {
+    if (version_ >= 2) {
         const std::uint32_t len = in.Varint();
         const std::uint8_t* p = in.Take(len);
         TSpan s{p, p + len};
@@ -482,6 +642,7 @@ bool TKeptFieldsReader::Next()
         if (callLen > 12)
             throw EKeptFieldsRead{};
         e.Call.assign(s.Bytes(callLen));
+        e.Check = version_ == 3 ? GetU32(reinterpret_cast<const std::uint8_t*>(s.Bytes(4).data()), 0) : 0;
         // The run: a count and that many pair numbers, each of the file; then, for a QSO after
         // others of its key, which of them it is; nothing else.
         run_ = s.p;
@@ -568,9 +729,61 @@ int TKeptFieldsReader::CompareKey(const TEntry& e, const TQsoRecord& q)
     return 0;
 }
 
+void TKeptFieldsReader::Expect(const TKeptFieldsMark& mark)
+{
+    expectedCount_ = mark.Count;
+    if (!in_)
+        return;
+    if (version_ < 3) {
+        // Written before companions named their save: a log saved since names its own, so this
+        // one is older than the log; beside a log that names none it is taken on trial.
+        standing_ = mark.Save.Known() ? ksOlder : ksOwn;
+        giving_ = mark.Save.Known() ? kgNone : kgOnTrial;
+        return;
+    }
+    giving_ = kgChecked;
+    if (mark.Save.Known() && mark.Save.Log == save_.Log) {
+        standing_ = mark.Save == save_                 ? ksOwn
+                    : save_.Number < mark.Save.Number ? ksOlder
+                    : save_.Number > mark.Save.Number ? ksNewer
+                                                      : ksOtherCopy;
+    } else if (mark.Save.Known()) {
+        standing_ = ksOtherLog;
+        giving_ = kgNone;
+    } else {
+        // A log saved by a program that does not know the companion (no mark) still holds the
+        // QSOs it was written for where their records are unchanged; a log of this form that
+        // names no save had no companion when it was saved.
+        standing_ = ksNotOfLog;
+        if (mark.Count >= 0)
+            giving_ = kgNone;
+    }
+    if (mark.Count == 0)
+        giving_ = kgNone;  // the log says that none of its QSOs keeps fields
+}
+
+bool TKeptFieldsReader::Fits(const TEntry& e, const TQsoRecord& q) const
+{
+    // The companion of the log's own save stands in the log's order and was written with it: the
+    // key and the place among QSOs of that key name the QSO, as for a companion of before.
+    return giving_ != kgChecked || standing_ == ksOwn || e.Check == KeptFieldsCheck(q);
+}
+
+void TKeptFieldsReader::Give(TQsoRecord& q)
+{
+    ++given_;
+    if (run_ && sameNumbers_) {
+        store_.SetRun(q, run_, runBytes_);
+        run_ = nullptr;
+        return;
+    }
+    DecodeRun();
+    store_.SetIds(q, current_.Ids.data(), current_.Ids.size() / 2);
+}
+
 void TKeptFieldsReader::Attach(TQsoRecord& q)
 {
-    if (!in_)
+    if (!in_ || giving_ == kgNone)
         return;
     const bool same = havePrevious_ && previousDate_ == q.Date && previousTime_ == q.Time && previousBand_ == q.Band &&
                       previousMode_ == q.Mode && previousCall_.view() == q.Call.view();
@@ -593,14 +806,8 @@ void TKeptFieldsReader::Attach(TQsoRecord& q)
         if (c > 0)
             return;  // the entry of a later QSO
         haveCurrent_ = false;
-        if (c == 0) {
-            if (run_ && sameNumbers_) {
-                store_.SetRun(q, run_, runBytes_);
-                run_ = nullptr;
-                return;
-            }
-            DecodeRun();
-            store_.SetIds(q, current_.Ids.data(), current_.Ids.size() / 2);
+        if (c == 0 && Fits(current_, q)) {
+            Give(q);
             return;
         }
         DecodeRun();
@@ -624,39 +831,68 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
     if (in_->Remaining() != 0)
         throw EKeptFieldsRead{};
     in_.reset();
-    if (pending_.empty())
-        return;
-    // Out of the log's order (a log another program changed): each is given to a QSO of its key
-    // that got no fields, in the order of both.
-    auto less = [this](const TEntry& a, const TEntry& b) {
-        TQsoRecord k;
-        k.Date = b.Date;
-        k.Time = b.Time;
-        k.Call = b.Call;
-        k.Band = b.Band;
-        k.Mode = b.Mode;
-        return CompareKey(a, k) < 0;
-    };
-    std::stable_sort(pending_.begin(), pending_.end(), less);
-    std::vector<bool> used(pending_.size(), false);
-    for (std::size_t r = 0; r < n; ++r) {
-        TQsoRecord* q = records[r];
-        if (TQsoKeptFields::Has(*q))
-            continue;
-        auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return CompareKey(e, *q) < 0; });
-        for (; it != pending_.end() && CompareKey(*it, *q) == 0; ++it) {
-            const auto i = static_cast<std::size_t>(it - pending_.begin());
-            if (!used[i]) {
-                used[i] = true;
-                store_.SetIds(*q, it->Ids.data(), it->Ids.size() / 2);
-                break;
+    if (giving_ != kgNone && !pending_.empty()) {
+        // Out of the log's order (a log another program changed): each is given to a QSO of its
+        // key that got no fields and that it was written for, in the order of both.
+        auto less = [this](const TEntry& a, const TEntry& b) {
+            TQsoRecord k;
+            k.Date = b.Date;
+            k.Time = b.Time;
+            k.Call = b.Call;
+            k.Band = b.Band;
+            k.Mode = b.Mode;
+            return CompareKey(a, k) < 0;
+        };
+        std::stable_sort(pending_.begin(), pending_.end(), less);
+        std::vector<bool> used(pending_.size(), false);
+        for (std::size_t r = 0; r < n; ++r) {
+            TQsoRecord* q = records[r];
+            if (TQsoKeptFields::Has(*q))
+                continue;
+            auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return CompareKey(e, *q) < 0; });
+            for (; it != pending_.end() && CompareKey(*it, *q) == 0; ++it) {
+                const auto i = static_cast<std::size_t>(it - pending_.begin());
+                if (!used[i] && Fits(*it, *q)) {
+                    used[i] = true;
+                    store_.SetIds(*q, it->Ids.data(), it->Ids.size() / 2);
+                    ++given_;
+                    break;
+                }
             }
         }
+        for (std::size_t i = 0; i < pending_.size(); ++i)
+            if (!used[i])
+                leftOver_.push_back(std::move(pending_[i]));
+    } else {
+        for (TEntry& e : pending_)
+            leftOver_.push_back(std::move(e));
     }
-    for (std::size_t i = 0; i < pending_.size(); ++i)
-        if (!used[i])
-            leftOver_.push_back(std::move(pending_[i]));
     pending_.clear();
+    // A companion of before is the log's own only when every entry met its QSO and the log's
+    // count of QSOs that keep fields (where it has one) is what they are.
+    if (giving_ == kgOnTrial && (!leftOver_.empty() || (expectedCount_ >= 0 && given_ != static_cast<std::size_t>(expectedCount_)))) {
+        TakeBack(records, n);
+        standing_ = ksNotOfLog;
+    }
+}
+
+void TKeptFieldsReader::TakeBack(TQsoRecord* const* records, std::size_t n)
+{
+    for (std::size_t r = 0; r < n; ++r) {
+        TQsoRecord& q = *records[r];
+        if (!TQsoKeptFields::Has(q))
+            continue;
+        TEntry e;
+        e.Date = q.Date;
+        e.Time = q.Time;
+        e.Band = q.Band;
+        e.Mode = q.Mode;
+        e.Call = q.Call;
+        store_.GetIds(q, e.Ids);
+        store_.Erase(q);
+        leftOver_.push_back(std::move(e));
+    }
+    given_ = 0;
 }
 
 std::string TKeptFieldsReader::LeftOverAdif(const std::string& logFileName) const

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -472,13 +471,17 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
         // The companion first: a log is never saved without the fields its QSOs keep. The log
         // says after its last record how many QSOs keep fields in its companion, so that a copy
         // without it is told; and, with none, that it is a log of this form (an older log's
-        // note lines are then not read for kept fields).
+        // note lines are then not read for kept fields). Both name this save, so that no other
+        // companion is taken for the log's own.
         const int kept = log.KeptCount();
-        w.Bytes(kKeptFieldsMark.data(), kKeptFieldsMark.size());
-        w.I32(kept);
+        const TLogSaveId save = kept > 0 ? NextLogSave(log.SaveId) : TLogSaveId();
+        const std::string mark = KeptFieldsMarkBytes(kept, save);
+        w.Bytes(mark.data(), mark.size());
         if (kept > 0)
-            WriteKeptFieldsFile(KeptFieldsFileName(target), log);
+            WriteKeptFieldsFile(KeptFieldsFileName(target), log, save);
         file.Commit();
+        if (kept > 0)
+            log.SaveId = save;
         if (showProgress) {
             log.FileLock = written.TakeLock();
             log.ReadOnlyFile.clear();
@@ -528,25 +531,13 @@ namespace {
 // "one QSO ", "2 QSOs ", within a sentence.
 std::string qsosText(long count) { return count == 1 ? "one QSO " : std::to_string(count) + " QSOs "; }
 
-// The number of QSOs with kept fields that a log file says it has (the mark after its SWL
-// records); -1 for a log without the mark (written before kept fields had a companion).
-std::int32_t KeptFieldsMarkOf(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.seekg(-static_cast<std::streamoff>(kKeptFieldsMarkBytes), std::ios::end))
-        return -1;
-    char b[kKeptFieldsMarkBytes];
-    if (!in.read(b, sizeof b) || std::string_view(b, kKeptFieldsMark.size()) != kKeptFieldsMark)
-        return -1;
-    return GetI32(reinterpret_cast<const std::uint8_t*>(b), kKeptFieldsMark.size());
-}
-
 // The entries of the companion that match no QSO of the log (a log changed without them) are
 // written to a file of their own beside the log, which the operator is told of: the next save
 // writes the companion without them. Where that file cannot be written, a log opened stays
 // read-only and a merge does not happen.
 bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std::string& fileName, bool intoNewLog)
 {
+    const bool ownCompanion = kept.Standing() == TKeptFieldsReader::ksOwn;
     const std::string text = kept.LeftOverAdif(fileName);
     std::filesystem::path base(fileName);
     const std::string stem = (base.parent_path() / base.stem()).string() + "-unmatched";
@@ -575,7 +566,64 @@ bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std:
                    TMsgDlgType::mtWarning, mbOK);
         return true;
     }
-    MessageDlg(what + " (it was changed without them); they are kept in " + aside + ".", TMsgDlgType::mtWarning, mbOK);
+    MessageDlg(what + (ownCompanion ? " (it was changed without them)" : "") + "; they are kept in " + aside + ".",
+               TMsgDlgType::mtWarning, mbOK);
+    return true;
+}
+
+// A companion that was not written with the log's save is said, with what it holds for the
+// log's QSOs (those given fields are the QSOs it was written for) and what it lacks: a log opens
+// read-only on Yes, so that no save drops what it lacks; a merge goes on only on Yes.
+bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::int32_t expected,
+                            const std::string& fileName, bool intoNewLog)
+{
+    const std::string keptName = KeptFieldsFileName(fileName);
+    std::string text;
+    switch (kept.Standing()) {
+    case TKeptFieldsReader::ksOwn:
+        return true;
+    case TKeptFieldsReader::ksOlder:
+        text = "The companion file " + keptName + " of the log " + fileName +
+               " is older than the log: it was saved with an earlier save of the log.";
+        break;
+    case TKeptFieldsReader::ksNewer:
+        text = "The companion file " + keptName + " of the log " + fileName +
+               " is newer than the log: it was saved with a later save of the log (the log is an older copy).";
+        break;
+    case TKeptFieldsReader::ksOtherCopy:
+        text = "The companion file " + keptName + " of the log " + fileName + " was saved with another copy of the log.";
+        break;
+    case TKeptFieldsReader::ksOtherLog:
+        text = "The companion file " + keptName + " beside the log " + fileName + " belongs to another log.";
+        break;
+    case TKeptFieldsReader::ksNotOfLog:
+        text = "The companion file " + keptName + " beside the log " + fileName + " was not saved with it.";
+        break;
+    }
+    const std::size_t given = kept.Given();
+    text += given > 0 ? "\rIt holds the kept ADIF fields of " + qsosText(static_cast<long>(given)) + "of the log"
+                      : std::string("\rIt holds the kept ADIF fields of none of the log's QSOs");
+    const long lacking = expected > 0 ? static_cast<long>(expected) - static_cast<long>(given) : 0;
+    if (lacking > 0)
+        text += "; " + (lacking == 1 ? std::string("one QSO of the log keeps") : std::to_string(lacking) + " QSOs of the log keep") +
+                " fields it does not hold" + (intoNewLog ? ", which saving the log loses" : "");
+    const std::size_t others = kept.LeftOver();
+    if (others > 0)
+        text += "; " + (others == 1 ? std::string("one of its entries matches") : std::to_string(others) + " of its entries match") +
+                " no QSO of the log";
+    text += ".";
+    if (!intoNewLog)
+        return MessageDlg(text + (given > 0 ? "\rMerge its QSOs with only the fields it holds for them?"
+                                            : "\rMerge its QSOs without their kept fields?"),
+                          TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes;
+    if (log.ReadOnlyFile == fileName) {
+        MessageDlg(text + "\rThe log is opened read-only.", TMsgDlgType::mtWarning, mbOK);
+        return true;
+    }
+    if (MessageDlg(text + "\rOpen the log read-only?", TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes) {
+        log.ReadOnlyFile = fileName;
+        log.FileLock.Release();
+    }
     return true;
 }
 
@@ -635,7 +683,9 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     }
     // A log saved with kept fields whose companion is not beside it (copied without it): its
     // QSOs would lose them at the next save, which nobody may do without a word.
-    const std::int32_t expected = KeptFieldsMarkOf(fileName);
+    const TKeptFieldsMark mark = ReadKeptFieldsMark(fileName);
+    const std::int32_t expected = mark.Count;
+    kept.Expect(mark);
     if (expected > 0 && !kept.IsOpen()) {
         const std::string missing = "The kept ADIF fields of " + qsosText(expected) + "of the log " + fileName +
                                     " are in its companion file " + keptName + ", which is missing (copy it beside the log).";
@@ -672,6 +722,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         if (intoNewLog) {
             log.Header = header;
             log.FileName = fileName;
+            log.SaveId = mark.Save;
         }
         std::size_t groups = in.Count(in.U16(), 26);
         for (std::size_t i = 0; i < groups; ++i) {
@@ -775,8 +826,14 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 older.Convert(*loaded[i], true, notes);
         for (const auto& [q, zone] : lateZones)
             keepFileZone(*q, zone);
-        if (kept.LeftOver() > 0 && !KeepLeftOverFields(log, kept, fileName, intoNewLog))
+        // A merge the operator does not want, or cannot keep aside what it does not bring, merges
+        // nothing. A log opened read-only never writes over its companion: what matches no QSO
+        // stays there.
+        if (!AskAboutOtherCompanion(log, kept, expected, fileName, intoNewLog) ||
+            (kept.LeftOver() > 0 && log.ReadOnlyFile != fileName && !KeepLeftOverFields(log, kept, fileName, intoNewLog))) {
+            progress.Finish();
             return false;
+        }
         if (!intoNewLog)
             aborted = MergeReadQsos(log, merging.read, policy, settings.dateFormat);
 

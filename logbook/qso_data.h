@@ -12,6 +12,7 @@
 
 #include "logbook/award_status.h"
 #include "base/large_alloc.h"
+#include "logbook/log_save_id.h"
 #include "logbook/log_settings.h"
 #include "logbook/qso_kept_fields.h"
 #include "logbook/qso_observer.h"
@@ -154,6 +155,8 @@ public:
     // The log's file as the window captions name it, marked when it was opened read-only.
     std::string CaptionName() const { return ReadOnlyFile.empty() ? FileName : FileName + " (read-only)"; }
     std::int32_t Header = 0;
+    // The save of the log's file (and its companion) it was loaded from or last written as.
+    TLogSaveId SaveId;
     std::uint16_t MaxSeqPrtNr = 0;
     // MaxSeqPrtNr becomes the highest print sequence number of the QSOs.
     void RecountMaxSeqPrtNr();

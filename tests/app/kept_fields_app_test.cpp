@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -25,6 +26,7 @@
 #include "exchange/import_driver.h"
 #include "grids/windows/popup_box.h"
 #include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
 #include "logbook/bands_modes.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
@@ -166,10 +168,21 @@ struct KeptFieldsApp : ::testing::Test {
         EXPECT_NE(CurrentLog(), nullptr);
         return form;
     }
+    // Into a log that holds QSOs, the question about duplicates answered with its first item.
     void Import(TMainForm& form, const std::string& adif)
     {
         const std::string file = home.file("in.adi");
         test::WriteAll(file, adif);
+        if (CurrentLog() && CurrentLog()->Count() > 0) {
+            chooserAnswers.push_back(file);
+            test::WithModal<TPickIEFilter>([&] { form.ImpExpfilters1->trigger(); }, [](TPickIEFilter& w) {
+                w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+                test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); },
+                                                 [](TAskDupesImport& q) { QTest::mouseClick(q.Button1, Qt::LeftButton); });
+                w.close();
+            });
+            return;
+        }
         FilterCommand(form, file, &TPickIEFilter::Import1);
     }
     static void Settle(int ms = 20)
@@ -338,7 +351,10 @@ TEST_F(KeptFieldsApp, CompanionEntriesMatchingNoQsoAreKeptInAFileTheMessageNames
             changed.Fields.Erase(*q);
         ASSERT_TRUE(WriteLogFile(changed, true));
     }
-    fs::copy_file(home.file("SAVE/OTHER.KVL"), log, fs::copy_options::overwrite_existing);
+    // As such a program writes it: nothing after the SWL records.
+    std::string bytes = test::ReadAll(home.file("SAVE/OTHER.KVL"));
+    bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
+    test::WriteAll(log, bytes);
     test::WriteAll(home.file("SAVE/KORVAL.KVF"), kvf);
 
     auto form = Start();
@@ -603,6 +619,181 @@ TEST_F(KeptFieldsApp, AFixedFieldNoteBegunWithErrorGoesBackOutWhole)
     EXPECT_EQ(Value(*ja, "NOTES"), "nice op");
     EXPECT_TRUE(Values(*k1, "APP_KORVAL_ERRORS").empty());
     EXPECT_EQ(Value(*k1, "COMMENT"), "Error: see log");
+}
+
+namespace {
+
+// Four QSOs of an ADIF file, then two more: an FT8 QSO with NAME, LOTW_QSL_RCVD and
+// STATION_CALLSIGN, a CW QSO with NAME and QTH.
+const std::string kFirstFour =
+    "<eoh>\n"
+    "<CALL:4>W1AW<QSO_DATE:8>20240101<TIME_ON:6>100000<BAND:3>20m<MODE:3>SSB<RST_SENT:2>59<RST_RCVD:2>59"
+    "<NAME:5>Hiram<eor>\n"
+    "<CALL:6>DL1ABC<QSO_DATE:8>20240101<TIME_ON:6>110000<BAND:3>40m<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>599"
+    "<QTH:6>Berlin<eor>\n"
+    "<CALL:5>JA1AA<QSO_DATE:8>20240102<TIME_ON:6>120000<BAND:3>15m<MODE:3>FT8<RST_SENT:3>-05<RST_RCVD:3>-07"
+    "<STATION_CALLSIGN:6>DL1TRL<eor>\n"
+    "<CALL:5>VK2XX<QSO_DATE:8>20240102<TIME_ON:6>130000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>579"
+    "<TX_PWR:3>100<eor>\n";
+const std::string kTwoMore =
+    "<eoh>\n"
+    "<CALL:5>K1XYZ<QSO_DATE:8>20240103<TIME_ON:6>120000<BAND:3>20m<MODE:3>FT8<RST_SENT:3>-10<RST_RCVD:3>-12"
+    "<NAME:3>Bob<LOTW_QSL_RCVD:1>Y<STATION_CALLSIGN:6>DL1TRL<eor>\n"
+    "<CALL:5>G4ABC<QSO_DATE:8>20240103<TIME_ON:6>130000<BAND:3>40m<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>599"
+    "<NAME:4>John<QTH:6>London<eor>\n";
+
+} // namespace
+
+// Four QSOs imported and saved, the KVF copied aside, two more imported and saved; that KVF put
+// back and Korval started: it says that the companion is older and what its QSOs lose with it.
+// Answered Yes, the log is read-only, File > Save writes neither file, and with its own KVF back
+// File > Open gives every field again. Answered No, the log saved keeps what the companion held,
+// of the QSOs it was written for, and nothing else.
+TEST_F(KeptFieldsApp, ACompanionOfAnEarlierSaveIsSaidAtStartAndTakenForNoOtherQso)
+{
+    const std::string log = home.file("SAVE/KORVAL.KVL"), kvf = home.file("SAVE/KORVAL.KVF");
+    std::string olderKvf, savedLog, savedKvf;
+    {
+        auto form = StartOnEmptyLog();
+        Import(*form, kFirstFour);
+        form->Save1->trigger();
+        olderKvf = test::ReadAll(kvf);
+        Import(*form, kTwoMore);
+        ASSERT_EQ(CurrentLog()->Count(), 6);
+        form->Save1->trigger();
+        savedLog = test::ReadAll(log);
+        savedKvf = test::ReadAll(kvf);
+        ASSERT_TRUE(form->close());
+    }
+    FreeCurrentLog();
+    test::WriteAll(kvf, olderKvf);
+    Config.SetLastLogFile(log);
+    messages.answer(mrYes);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_TRUE(SaidSomething("The companion file " + kvf + " of the log " + log +
+                                       " is older than the log: it was saved with an earlier save of the log.\rIt holds the "
+                                       "kept ADIF fields of 4 QSOs of the log; 2 QSOs of the log keep fields it does not "
+                                       "hold, which saving the log loses.\rOpen the log read-only?")) << ::testing::PrintToString(messages.texts());
+    EXPECT_NE(form->windowTitle().indexOf("(read-only)"), -1) << form->windowTitle().toStdString();
+    form->Save1->trigger();
+    EXPECT_TRUE(SaidSomething("is read-only and was not saved"));
+    EXPECT_EQ(test::ReadAll(log), savedLog);
+    EXPECT_EQ(test::ReadAll(kvf), olderKvf);
+
+    test::WriteAll(kvf, savedKvf);
+    std::size_t before = messages.texts().size();
+    openAnswers.push_back(log);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(messages.texts().size(), before) << messages.texts().back();
+    auto out = Export(*form, "all.adi");
+    const TAdifRecord* k1 = WithCall(out, "K1XYZ");
+    ASSERT_NE(k1, nullptr);
+    EXPECT_EQ(Value(*k1, "MODE"), "FT8");
+    EXPECT_EQ(Value(*k1, "LOTW_QSL_RCVD"), "Y");
+    EXPECT_EQ(Value(*k1, "STATION_CALLSIGN"), "DL1TRL");
+
+    // The older one again, opened to be changed and saved.
+    test::WriteAll(kvf, olderKvf);
+    messages.answer(mrNo);
+    openAnswers.push_back(log);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_TRUE(CurrentLog()->ReadOnlyFile.empty());
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 6);
+    std::vector<std::string> keeping;
+    for (const TQsoRecord* q : saved->Qsos())
+        if (TQsoKeptFields::Has(*q))
+            keeping.push_back(q->Call.str());
+    EXPECT_EQ(keeping, (std::vector<std::string>{"W1AW", "DL1ABC", "JA1AA", "VK2XX"}));
+    out = Export(*form, "after.adi");
+    const TAdifRecord* ja = WithCall(out, "JA1AA");
+    ASSERT_NE(ja, nullptr);
+    EXPECT_EQ(Value(*ja, "STATION_CALLSIGN"), "DL1TRL");
+    EXPECT_EQ(Value(*ja, "RST_SENT"), "-05");
+}
+
+// The KVF of another log (a laptop's, with the same QSO of the same date, time, call, band and
+// mode, its record alike) put beside the home log, opened with File > Open: it is said to be of
+// another log, the QSO takes none of the laptop's fields, and the laptop's entry is kept aside.
+TEST_F(KeptFieldsApp, ACompanionOfAnotherLogGivesNoQsoItsFields)
+{
+    auto field = [](const char* tag, const char* value) {
+        return "<" + std::string(tag) + ":" + std::to_string(std::strlen(value)) + ">" + value;
+    };
+    auto record = [&field](const char* name, const char* qth, const char* station) {
+        return "<eoh>\n<CALL:5>K1XYZ<QSO_DATE:8>20240103<TIME_ON:6>120000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+               "<RST_RCVD:3>599" + field("NAME", name) + field("QTH", qth) + field("STATION_CALLSIGN", station) + "<eor>\n";
+    };
+    const std::string log = home.file("SAVE/KORVAL.KVL");
+    SaveImportedLog(log, record("Bob", "Boston", "DL1TRL"));
+    fs::create_directories(home.file("LAPTOP"));
+    SaveImportedLog(home.file("LAPTOP/KORVAL.KVL"), record("Al", "Paris", "F4XYZ"));
+    fs::copy_file(home.file("LAPTOP/KORVAL.KVF"), home.file("SAVE/KORVAL.KVF"), fs::copy_options::overwrite_existing);
+
+    auto form = Start();
+    messages.answer(mrNo);
+    openAnswers.push_back(log);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_TRUE(SaidSomething("The companion file " + home.file("SAVE/KORVAL.KVF") + " beside the log " + log +
+                                       " belongs to another log.\rIt holds the kept ADIF fields of none of the log's QSOs; "
+                                       "one QSO of the log keeps fields it does not hold, which saving the log loses; one "
+                                       "of its entries matches no QSO of the log.\rOpen the log read-only?")) << ::testing::PrintToString(messages.texts());
+    const std::string aside = home.file("SAVE/KORVAL-unmatched.adi");
+    EXPECT_TRUE(SaidSomething("they are kept in " + aside));
+    const auto saved = SavedLog(*form);
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_FALSE(TQsoKeptFields::Has(*saved->At(0)));
+    const auto out = Export(*form, "home.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(Value(out[0], "NAME"), "Al");
+    EXPECT_NE(Value(out[0], "QTH"), "Paris");
+    EXPECT_EQ(Value(out[0], "STATION_CALLSIGN"), "");
+    const auto keptAside = ReadAdif(test::ReadAll(aside));
+    ASSERT_EQ(keptAside.size(), 1u);
+    EXPECT_EQ(Value(keptAside[0], "STATION_CALLSIGN"), "F4XYZ");
+}
+
+// A log beside the KVF of its earlier save, merged with File > Import/Export > Merge Korval Log:
+// the merge asks first and No merges nothing; Yes merges its QSOs, each with only the fields the
+// companion holds for it, as the log saved and loaded again shows.
+TEST_F(KeptFieldsApp, AMergeOfALogBesideAnOlderCompanionAsksFirst)
+{
+    const std::string other = home.file("OTHER.KVL"), otherKvf = home.file("OTHER.KVF");
+    SaveImportedLog(other, kFirstFour);
+    const std::string olderKvf = test::ReadAll(otherKvf);
+    {
+        TQsoData later;
+        ASSERT_TRUE(LoadLogFileInto(later, other, true, 3));
+        TFilterRecord f;
+        f.Id = "ADIF";
+        f.Ext = "ADI";
+        ImportData(later, kTwoMore, "in.adi", f, true, TImportSettings::FromConfig());
+        ASSERT_TRUE(WriteLogFile(later, true));
+    }
+    test::WriteAll(otherKvf, olderKvf);
+
+    auto form = StartOnEmptyLog();
+    messages.answer(mrNo);
+    FilterCommand(*form, other, &TPickIEFilter::MergeKorvallog1);
+    EXPECT_EQ(CurrentLog()->Count(), 0);
+    EXPECT_TRUE(SaidSomething("The companion file " + otherKvf + " of the log " + other +
+                                       " is older than the log: it was saved with an earlier save of the log.\rIt holds the "
+                                       "kept ADIF fields of 4 QSOs of the log; 2 QSOs of the log keep fields it does not "
+                                       "hold.\rMerge its QSOs with only the fields it holds for them?")) << ::testing::PrintToString(messages.texts());
+    messages.answer(mrYes);
+    FilterCommand(*form, other, &TPickIEFilter::MergeKorvallog1);
+    ASSERT_EQ(CurrentLog()->Count(), 6);
+    const auto saved = SavedLog(*form);
+    std::vector<std::string> keeping;
+    for (const TQsoRecord* q : saved->Qsos())
+        if (TQsoKeptFields::Has(*q))
+            keeping.push_back(q->Call.str());
+    EXPECT_EQ(keeping, (std::vector<std::string>{"W1AW", "DL1ABC", "JA1AA", "VK2XX"}));
+    EXPECT_EQ(test::ReadAll(otherKvf), olderKvf) << "a merge leaves the merged log's files as they are";
 }
 
 // K1XYZ imported with NAME and NOTES, then found with F8 and " QSL direct only" typed after its

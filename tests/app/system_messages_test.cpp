@@ -243,8 +243,8 @@ TEST_F(SystemMessages, ASaveOnAFullDiskSaysWhyInTheDesktopsLanguage)
 
 // A long work that meets a message or a question while the progress window measures it: the
 // progress window is off the screen while the message is up, so that it hides nothing of it.
-// File > Open of a log whose companion holds fields no QSO matches (the message names the file
-// they are kept in), and an import that asks about a zone the file gives.
+// File > Open of a log beside a companion of another save of it, whose fields no QSO matches (the
+// question names the companion), and an import that asks about a zone the file gives.
 TEST_F(SystemMessages, NoProgressWindowStaysOverAMessageOfItsWork)
 {
     // The log with an unmatched companion entry: its fields kept for two QSOs, then the log
@@ -294,7 +294,7 @@ TEST_F(SystemMessages, NoProgressWindowStaysOverAMessageOfItsWork)
              openAnswers.push_back(log);
              form->Open1->trigger();
          },
-         QString::fromStdString("they are kept in " + home.file("SAVE/KORVAL-unmatched.adi"))},
+         QStringLiteral("was not saved with it")},
         {"import",
          [&] {
              chooserAnswers.push_back(adif);

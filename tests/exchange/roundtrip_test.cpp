@@ -156,8 +156,8 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
     ASSERT_TRUE(WriteLogFile(log, true));
     EXPECT_EQ(KeptFieldsFileName(log.FileName), dir.file("KEPT.KVF"));
     ASSERT_TRUE(std::filesystem::exists(dir.file("KEPT.KVF")));
-    // The same log without kept fields gives the same log file, but for the number in the mark at
-    // its end: of the QSOs that keep fields in the companion.
+    // The same log without kept fields gives the same log file, but for the mark at its end: the
+    // number of the QSOs that keep fields in the companion, and the save that both name.
     {
         TQsoData plain;
         Import(plain, text);
@@ -168,7 +168,9 @@ TEST_F(RoundTrip, KeptFieldsLiveInTheCompanionFileAndStayWithTheirQsos)
         const std::string kept = ReadAll(log.FileName);
         const std::string plainBytes = ReadAll(dir.file("PLAIN.KVL"));
         EXPECT_EQ(plainBytes.substr(plainBytes.size() - 12), std::string("KVFIELDS\0\0\0\0", 12));
-        EXPECT_EQ(plainBytes.substr(0, plainBytes.size() - 4) + std::string("\x03\0\0\0", 4), kept);
+        const TKeptFieldsMark mark = ReadKeptFieldsMark(log.FileName);
+        EXPECT_TRUE(mark.Save.Known());
+        EXPECT_EQ(plainBytes.substr(0, plainBytes.size() - kKeptFieldsMarkBytes) + KeptFieldsMarkBytes(3, mark.Save), kept);
         EXPECT_FALSE(std::filesystem::exists(dir.file("PLAIN.KVF")));
     }
 

@@ -25,6 +25,19 @@ namespace {
 
 std::string Text(const TQsoData& log, const TQsoRecord* q) { return KeptText(log.Fields.Get(*q)); }
 
+// The log file as a program that does not know the companion writes it, or the Korval before
+// the mark: it ends after its SWL records.
+void CutMark(const std::string& file)
+{
+    std::string bytes = ReadAll(file);
+    const TKeptFieldsMark mark = ReadKeptFieldsMark(file);
+    ASSERT_GE(mark.Count, 0);
+    bytes.resize(bytes.size() - kKeptFieldsMarkBytes - (mark.Save.Known() ? kLogSaveMarkBytes : 0));
+    WriteAll(file, bytes);
+}
+
+std::string Fixture(const char* name) { return std::string(KORVAL_TEST_DATA) + "/" + name; }
+
 // A log of n QSOs, each keeping the fields of a log as LoTW users have it: the same station
 // fields on every QSO, a date and time of its own.
 void FillStationLog(TQsoData& log, int n)
@@ -192,7 +205,8 @@ TEST_F(KeptFieldsFileTest, ACompanionOfTheVersionBeforeStillReads)
     TQsoData log(dir.file("OLD.KVL"));
     log.InsertQso(NewQso("DL1ABC", 40000, 3600));
     log.InsertQso(NewQso("K1XYZ", 40001, 7200, 9, 14));
-    ASSERT_TRUE(WriteLogFile(log, true));  // no kept fields yet: no companion, no mark
+    ASSERT_TRUE(WriteLogFile(log, true));  // no kept fields yet: no companion
+    CutMark(log.FileName);                  // and no mark, as logs of that companion were
     std::string v1 = std::string("KVFIELDS\x01", 9) + std::string("\x01\0\0\0", 4);
     std::uint8_t key[4 + 21] = {};
     PutU32(key, 0, 1);
@@ -215,7 +229,7 @@ TEST_F(KeptFieldsFileTest, ACompanionOfTheVersionBeforeStillReads)
     EXPECT_EQ(Text(*back, back->At(0)), "");
     EXPECT_EQ(Text(*back, back->At(1)), "ADIF<MODE:3>USB<QSLSDATE:0><TX_PWR:3>100");
     ASSERT_TRUE(WriteLogFile(*back, true));
-    EXPECT_EQ(ReadAll(dir.file("OLD.KVF")).substr(0, 9), std::string("KVFIELDS\x02", 9));
+    EXPECT_EQ(ReadAll(dir.file("OLD.KVF")).substr(0, 9), std::string("KVFIELDS\x03", 9));
     back->FileLock.Release();
     EXPECT_EQ(Texts(*Load(log.FileName)), Texts(*back));
 }
@@ -230,6 +244,7 @@ TEST_F(KeptFieldsFileTest, ACompanionOfTheVersionBeforeOutOfOrderStillReadsWhole
     log.InsertQso(NewQso("K1XYZ", 40001, 7200, 9, 14));
     log.SetCallNote("DL1ABC", "Jos\xE9|Madrid|typed here");
     ASSERT_TRUE(WriteLogFile(log, true));
+    CutMark(log.FileName);
     auto entry = [](std::uint32_t place, const TQsoRecord& q, const std::string& text) {
         std::uint8_t key[4 + 21 + 4] = {};
         PutU32(key, 0, place);
@@ -283,9 +298,11 @@ TEST_F(KeptFieldsFileTest, ALogChangedWithoutItsCompanionKeepsWhatNoQsoMatchesAs
     older.ReplaceQso(moved, older.At(5));
     ASSERT_TRUE(WriteLogFile(older, true));
     older.FileLock.Release();
+    CutMark(dir.file("OLDER.KVL"));
     std::filesystem::copy_file(dir.file("OLDER.KVL"), log.FileName, std::filesystem::copy_options::overwrite_existing);
     WriteAll(dir.file("CHANGED.KVF"), kvf);
 
+    messages.answer(mrNo);  // not read-only: the log is to be changed
     auto back = Load(log.FileName);
     ASSERT_EQ(back->Count(), 6);
     const std::vector<std::string> after = Texts(*back);
@@ -295,12 +312,15 @@ TEST_F(KeptFieldsFileTest, ALogChangedWithoutItsCompanionKeepsWhatNoQsoMatchesAs
     EXPECT_EQ(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);
     EXPECT_EQ(after[5], "DL1ABC ") << "its time changed: no entry is its own";
-    ASSERT_EQ(messages.texts().size(), 1u);
+    ASSERT_EQ(messages.texts().size(), 2u);
+    EXPECT_EQ(messages.texts()[0], "The companion file " + dir.file("CHANGED.KVF") + " beside the log " + log.FileName +
+                                       " was not saved with it.\rIt holds the kept ADIF fields of 4 QSOs of the log; 2 "
+                                       "of its entries match no QSO of the log.\rOpen the log read-only?");
     const std::string aside = dir.file("CHANGED-unmatched.adi");
-    EXPECT_NE(messages.texts()[0].find("The kept ADIF fields of 2 QSOs in " + dir.file("CHANGED.KVF") + " match no QSO"),
+    EXPECT_NE(messages.texts()[1].find("The kept ADIF fields of 2 QSOs in " + dir.file("CHANGED.KVF") + " match no QSO"),
               std::string::npos)
-        << messages.texts()[0];
-    EXPECT_NE(messages.texts()[0].find(aside), std::string::npos) << messages.texts()[0];
+        << messages.texts()[1];
+    EXPECT_NE(messages.texts()[1].find(aside), std::string::npos) << messages.texts()[1];
     const std::string adi = ReadAll(aside);
     EXPECT_NE(adi.find("<NAME:7>Jürgen"), std::string::npos) << adi;
     EXPECT_NE(adi.find("<CALL:5>K1XYZ <QSO_DATE:8>20090905 <TIME_ON:6>000200 <BAND:3>20m <MODE:2>CW"), std::string::npos)
@@ -309,6 +329,7 @@ TEST_F(KeptFieldsFileTest, ALogChangedWithoutItsCompanionKeepsWhatNoQsoMatchesAs
     EXPECT_NE(adi.find("<eoh>"), std::string::npos);
 
     // Opened again before a save: the same file, not another.
+    messages.answer(mrNo);
     Load(log.FileName);
     EXPECT_FALSE(std::filesystem::exists(dir.file("CHANGED-unmatched-2.adi")));
 }
@@ -367,10 +388,13 @@ TEST_F(KeptFieldsFileTest, ACompanionWithADamagedDateStepIsSaidToBeUnreadable)
     ASSERT_TRUE(WriteLogFile(log, true));
     log.FileLock.Release();
     // The later QSO's entry ends the file: its length, the date step (one day), the time, band,
-    // mode, the call and its run of one pair.
+    // mode, the call, the QSO's check and its run of one pair.
     const TQsoRecord* later = log.At(1);
+    std::uint8_t check[4];
+    PutU32(check, 0, KeptFieldsCheck(*later));
     const std::string entry = std::string("\x02\xA0\x38", 3) + static_cast<char>(later->Band) +
-                              static_cast<char>(later->Mode) + "\x05K1ABD" + std::string("\x01\x00", 2);
+                              static_cast<char>(later->Mode) + "\x05K1ABD" +
+                              std::string(reinterpret_cast<const char*>(check), 4) + std::string("\x01\x00", 2);
     std::string kept = ReadAll(dir.file("STEP.KVF"));
     ASSERT_EQ(kept.substr(kept.size() - entry.size() - 1), static_cast<char>(entry.size()) + entry);
     // The largest step up a number of the file can say.
@@ -383,4 +407,166 @@ TEST_F(KeptFieldsFileTest, ACompanionWithADamagedDateStepIsSaidToBeUnreadable)
     EXPECT_FALSE(ok);
     ASSERT_FALSE(messages.texts().empty());
     EXPECT_NE(messages.texts().back().find("cannot be read"), std::string::npos) << messages.texts().back();
+}
+
+namespace {
+
+// Whose companion stands beside a log: the log saved twice (ONE: K1AAA and K1BBB keep a NAME;
+// TWO: K1AAA's note edited since, K1CCC added), ONE opened and saved apart as a copy (COPY), and
+// another log that holds K1BBB's very record with a NAME of its own (OTHER).
+struct TStandingCase {
+    const char* log;
+    const char* companion;
+    const char* said;   // the message's first line after the log's name; empty: nothing said
+    const char* holds;  // its second line
+    const char* names;  // the NAME each QSO of the log got, "-" for none
+};
+
+struct CompanionOfAnotherSave : KeptFieldsFileTest, ::testing::WithParamInterface<TStandingCase> {
+    void SetUp() override
+    {
+        ScopedMessageRecorder quiet;
+        TQsoData log(dir.file("L.KVL"));
+        for (const char* call : {"K1AAA", "K1BBB"}) {
+            TQsoRecord* q = NewQso(call, 40000, call[2] == 'A' ? 3600 : 7200);
+            log.InsertQso(q);
+            log.Fields.Set(*q, {{"NAME", std::string_view(call + 4, 1)}});
+        }
+        ASSERT_TRUE(WriteLogFile(log, true));
+        Keep("L", "ONE");
+        {
+            TQsoData copy;
+            ASSERT_TRUE(LoadLogFileInto(copy, dir.file("ONE.KVL"), true, 3));
+            copy.FileName = dir.file("COPY.KVL");
+            ASSERT_TRUE(WriteLogFile(copy, true));
+        }
+        TQsoRecord edit = *log.At(0);
+        edit.Note = nullptr;
+        SetQsoNote(edit, "edited");
+        log.ReplaceQso(edit, log.At(0));
+        TQsoRecord* c = NewQso("K1CCC", 40000, 9000);
+        log.InsertQso(c);
+        log.Fields.Set(*c, {{"NAME", "C"}});
+        ASSERT_TRUE(WriteLogFile(log, true));
+        Keep("L", "TWO");
+        TQsoData other(dir.file("OTHER.KVL"));
+        TQsoRecord* b = NewQso("K1BBB", 40000, 7200);
+        other.InsertQso(b);
+        other.Fields.Set(*b, {{"NAME", "other"}});
+        ASSERT_TRUE(WriteLogFile(other, true));
+    }
+    void Keep(const std::string& from, const std::string& to)
+    {
+        std::filesystem::copy_file(dir.file(from + ".KVL"), dir.file(to + ".KVL"));
+        std::filesystem::copy_file(dir.file(from + ".KVF"), dir.file(to + ".KVF"));
+    }
+};
+
+} // namespace
+
+// Each companion beside each log: only its own opens without a word; any other is said, with
+// what it holds for the log's QSOs and what they keep that it does not hold, and the log opens
+// read-only on Yes. A QSO gets only the fields of an entry written for it: of its own log, with
+// its record as it is (K1AAA's note was edited since ONE).
+TEST_P(CompanionOfAnotherSave, IsSaidAndGivesOnlyWhatWasWrittenForTheQso)
+{
+    const TStandingCase& c = GetParam();
+    const std::string log = dir.file("T.KVL");
+    std::filesystem::copy_file(dir.file(std::string(c.log) + ".KVL"), log);
+    std::filesystem::copy_file(dir.file(std::string(c.companion) + ".KVF"), dir.file("T.KVF"));
+    auto back = Load(log);
+    std::string names;
+    for (const TQsoRecord* q : back->Qsos()) {
+        std::string_view name = "-";
+        back->Fields.Find(*q, "NAME", &name);
+        names += std::string(names.empty() ? "" : " ") + std::string(name);
+    }
+    EXPECT_EQ(names, c.names);
+    if (*c.said == 0) {
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+        EXPECT_TRUE(back->ReadOnlyFile.empty());
+        return;
+    }
+    ASSERT_EQ(messages.texts().size(), 1u) << messages.texts().back();
+    const std::string kvf = dir.file("T.KVF");
+    const bool ofTheLog = std::string_view(c.companion) != "OTHER";
+    EXPECT_EQ(messages.texts()[0], "The companion file " + kvf + (ofTheLog ? " of the log " : " beside the log ") + log +
+                                       c.said + "\r" + c.holds + "\rOpen the log read-only?");
+    EXPECT_EQ(back->ReadOnlyFile, log);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("T-unmatched.adi"))) << "the companion stays as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standings, CompanionOfAnotherSave,
+    ::testing::Values(
+        TStandingCase{"TWO", "TWO", "", "", "A B C"},
+        TStandingCase{"TWO", "ONE", " is older than the log: it was saved with an earlier save of the log.",
+                      "It holds the kept ADIF fields of one QSO of the log; 2 QSOs of the log keep fields it does not hold, "
+                      "which saving the log loses; one of its entries matches no QSO of the log.",
+                      "- B -"},
+        TStandingCase{"ONE", "TWO",
+                      " is newer than the log: it was saved with a later save of the log (the log is an "
+                      "older copy).",
+                      "It holds the kept ADIF fields of one QSO of the log; one QSO of the log keeps fields it does not "
+                      "hold, which saving the log loses; 2 of its entries match no QSO of the log.",
+                      "- B"},
+        TStandingCase{"TWO", "COPY", " was saved with another copy of the log.",
+                      "It holds the kept ADIF fields of one QSO of the log; 2 QSOs of the log keep fields it does not hold, "
+                      "which saving the log loses; one of its entries matches no QSO of the log.",
+                      "- B -"},
+        TStandingCase{"TWO", "OTHER", " belongs to another log.",
+                      "It holds the kept ADIF fields of none of the log's QSOs; 3 QSOs of the log keep fields it does not "
+                      "hold, which saving the log loses; one of its entries matches no QSO of the log.",
+                      "- - -"}));
+
+// BEFORE.KVL and BEFORE.KVF: a log of three QSOs and its companion as the Korval before this one
+// saved them (version 2, no save named). They open as they were, and the next save names its
+// save in both. That companion put back beside the log saved since is older and gives nothing;
+// beside a log it does not match whole (a program that does not know it removed a QSO) it gives
+// nothing either, and is said.
+TEST_F(KeptFieldsFileTest, ACompanionOfTheKorvalBeforeIsTakenOnlyWhereItMatchesItsLogWhole)
+{
+    const std::string log = dir.file("OLD.KVL"), kvf = dir.file("OLD.KVF");
+    std::filesystem::copy_file(Fixture("BEFORE.KVL"), log);
+    std::filesystem::copy_file(Fixture("BEFORE.KVF"), kvf);
+    std::vector<std::string> texts;
+    {
+        auto back = Load(log);
+        ASSERT_EQ(back->Count(), 3);
+        EXPECT_EQ(back->KeptCount(), 3);
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+        texts = Texts(*back);
+        ASSERT_TRUE(WriteLogFile(*back, true));
+    }
+    EXPECT_TRUE(ReadKeptFieldsMark(log).Save.Known());
+    EXPECT_EQ(Texts(*Load(log)), texts);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+
+    std::filesystem::copy_file(Fixture("BEFORE.KVF"), kvf, std::filesystem::copy_options::overwrite_existing);
+    auto older = Load(log);
+    EXPECT_EQ(older->KeptCount(), 0);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(" is older than the log"), std::string::npos) << messages.texts()[0];
+    EXPECT_EQ(older->ReadOnlyFile, log);
+
+    // Without one of its QSOs, saved by a program that does not know the companion.
+    {
+        TQsoData changed(dir.file("CUT.KVL"));
+        older->FileLock.Release();
+        ASSERT_TRUE(LoadLogFileInto(changed, Fixture("BEFORE.KVL"), true, 3));
+        changed.FileName = dir.file("CUT.KVL");
+        changed.DeleteQso(changed.At(1));
+        for (TQsoRecord* q : changed.Qsos())
+            changed.Fields.Erase(*q);
+        ASSERT_TRUE(WriteLogFile(changed, true));
+    }
+    CutMark(dir.file("CUT.KVL"));
+    std::filesystem::copy_file(Fixture("BEFORE.KVF"), dir.file("CUT.KVF"));
+    const std::size_t before = messages.texts().size();
+    auto cut = Load(dir.file("CUT.KVL"));
+    EXPECT_EQ(cut->KeptCount(), 0);
+    ASSERT_EQ(messages.texts().size(), before + 1);
+    EXPECT_EQ(messages.texts()[before], "The companion file " + dir.file("CUT.KVF") + " beside the log " + dir.file("CUT.KVL") +
+                                       " was not saved with it.\rIt holds the kept ADIF fields of none of the log's QSOs; "
+                                       "3 of its entries match no QSO of the log.\rOpen the log read-only?");
 }
