@@ -20,6 +20,17 @@ namespace korval {
 
 namespace {
 
+// The key an entry and its QSO share: date, time, call, band and mode.
+template <class From, class To>
+void CopyKey(const From& from, To& to)
+{
+    to.Date = from.Date;
+    to.Time = from.Time;
+    to.Call = from.Call;
+    to.Band = from.Band;
+    to.Mode = from.Mode;
+}
+
 constexpr std::string_view kMagic = "KVFIELDS";
 constexpr std::size_t kReadBuffer = std::size_t(1) << 18;
 
@@ -836,11 +847,7 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
         // key that got no fields and that it was written for, in the order of both.
         auto less = [this](const TEntry& a, const TEntry& b) {
             TQsoRecord k;
-            k.Date = b.Date;
-            k.Time = b.Time;
-            k.Call = b.Call;
-            k.Band = b.Band;
-            k.Mode = b.Mode;
+            CopyKey(b, k);
             return CompareKey(a, k) < 0;
         };
         std::stable_sort(pending_.begin(), pending_.end(), less);
@@ -883,11 +890,7 @@ void TKeptFieldsReader::TakeBack(TQsoRecord* const* records, std::size_t n)
         if (!TQsoKeptFields::Has(q))
             continue;
         TEntry e;
-        e.Date = q.Date;
-        e.Time = q.Time;
-        e.Band = q.Band;
-        e.Mode = q.Mode;
-        e.Call = q.Call;
+        CopyKey(q, e);
         store_.GetIds(q, e.Ids);
         store_.Erase(q);
         leftOver_.push_back(std::move(e));
