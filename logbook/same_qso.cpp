@@ -1,5 +1,8 @@
 #include "logbook/same_qso.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "logbook/qso_data.h"
 #include "logbook/qso_kept_fields.h"
 #include "logbook/sort_orders.h"
@@ -90,8 +93,9 @@ void LogQsosOfMinute(const TQsoData& log, const TQsoRecord& q, std::vector<int>&
 {
     TQsoRecord at;
     at.Date = q.Date;
-    at.Time = MinuteOf(q.Time) * 60;
-    const std::int32_t end = at.Time + 60;
+    // The minute's bounds of a damaged file's time may lie past the record's range.
+    const std::int64_t start = std::int64_t(MinuteOf(q.Time)) * 60, end = start + 60;
+    at.Time = static_cast<std::int32_t>(std::max<std::int64_t>(start, INT32_MIN));
     int index = 0;
     log.Find(at, index);
     auto inMinute = [&](int i) { return i < log.Count() && log.At(i)->Date == q.Date && log.At(i)->Time < end; };

@@ -37,9 +37,14 @@ bool TimeOnWithoutSeconds(std::string_view value);
 // TIME_ON) makes its time the operator's.
 bool SecondsMadeUp(const TQsoKeptFields& fields, const TQsoRecord& q);
 
-// A time's minute of the day (rounded down) and seconds.
-inline std::int32_t MinuteOf(std::int32_t time) { return time >= 0 ? time / 60 : -((59 - time) / 60); }
-inline int SecondsOf(std::int32_t time) { return static_cast<int>(time - MinuteOf(time) * 60); }
+// A time's minute of the day (rounded down) and seconds; any number a damaged file holds gives
+// its minute, without overflow.
+inline std::int32_t MinuteOf(std::int32_t time)
+{
+    const std::int64_t t = time;
+    return static_cast<std::int32_t>(t >= 0 ? t / 60 : -((59 - t) / 60));
+}
+inline int SecondsOf(std::int32_t time) { return static_cast<int>(std::int64_t(time) - std::int64_t(MinuteOf(time)) * 60); }
 
 // Same date, minute, call, band and mode.
 bool SameQsoMinute(const TQsoRecord& a, const TQsoRecord& b);

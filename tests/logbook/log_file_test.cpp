@@ -552,6 +552,23 @@ TEST(LogFile, MergeMeetsTheSameQsoWhoseSecondsWereMadeUp)
     EXPECT_EQ(home.Count(), 2);
 }
 
+// A damaged log's times can be any number: its QSOs still merge, each looked for among the QSOs
+// of its own minute, however far past a day that minute lies.
+TEST(LogFile, MergeOfTimesPastADaysRange)
+{
+    TempDir dir;
+    FakeLookup lookup;
+    TQsoData damaged(dir.file("DAMAGED.KVL"));
+    for (std::int32_t time : {INT32_MIN, INT32_MIN + 59, -1, INT32_MAX - 1, INT32_MAX})
+        damaged.InsertQso(NewQso("K1AA", 40000, time));
+    ASSERT_TRUE(WriteLogFile(damaged, true));
+    ScopedMessageRecorder msgs;
+    TQsoData home;
+    home.InsertQso(NewQso("K1AA", 40000, INT32_MAX));
+    EXPECT_TRUE(LoadLogFileInto(home, dir.file("DAMAGED.KVL"), false, dpSkip));
+    EXPECT_EQ(home.Count(), 5) << "the one at the same time is the same QSO";
+}
+
 TEST(LogFile, MergeGivesTheConfiguredGroupAndDropsPrintNumbers)
 {
     TempDir dir;
