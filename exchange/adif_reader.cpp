@@ -1030,6 +1030,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
         // may be the downlink's, on another band), or that of its frequency.
         keptBand = bm.bandName[0] ? bm.bandName : freqAdif;
+        // A BAND that no table knows is no error of a QSO whose band the satellite gives; it
+        // goes back out as the file wrote it.
+        fileBandAside = bm.haveBadBand;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;

@@ -554,7 +554,11 @@ INSTANTIATE_TEST_SUITE_P(
         // a FREQ beside a comment whose second line reads as it: the FREQ goes out
         TWrittenCase{"<band:3>20m<mode:2>CW<comment:11>Freq=14.303", {"<comment:11>Freq=14.303"}, {"<freq"}},
         TWrittenCase{"<band:3>20m<mode:2>CW<freq:6>14.303<comment:16>abc\r\nFreq=14.303",
-                     {"<freq:6>14.303", "<comment:16>abc\r\nFreq=14.303"}, {}}));
+                     {"<freq:6>14.303", "<comment:16>abc\r\nFreq=14.303"}, {}},
+        // a BAND no table knows, of a satellite QSO and of a QSO on a microwave frequency, whose
+        // export the next import reads as a satellite's
+        TWrittenCase{"<band:2>LU<mode:2>CW<prop_mode:3>SAT", {"<band:2>LU", "<prop_mode:3>SAT"}, {"Band="}},
+        TWrittenCase{"<mode:3>SSB<freq:5>14200<band:2>LU", {"<band:2>LU", "<freq:5>14200"}, {"Band="}}));
 
 // Records as no logging program writes them (the shapes the fuzz harness found): whatever the
 // file, the first export reads back to the same QSOs, and its import exports to the same bytes.
