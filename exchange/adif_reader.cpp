@@ -1030,9 +1030,10 @@ bool ImportADIFRecord(TImportContext& ctx)
         // A satellite QSO is on the satellite band; its ADIF band goes with it (its frequency
         // may be the downlink's, on another band), or that of its frequency.
         keptBand = bm.bandName[0] ? bm.bandName : freqAdif;
-        // A BAND that no table knows is no error of a QSO whose band the satellite gives; it
-        // goes back out as the file wrote it.
-        fileBandAside = bm.haveBadBand;
+        // The file's BAND goes back out as the file wrote it ("20M" beside a microwave FREQ,
+        // exported beside PROP_MODE SAT), also one that no table knows: no error of a QSO whose
+        // band the satellite gives.
+        fileBandAside = bm.haveBand;
     } else if (freqKnown) {
         band = freqBand;
         keptBand = freqAdifBand;

@@ -558,7 +558,9 @@ INSTANTIATE_TEST_SUITE_P(
         // a BAND no table knows, of a satellite QSO and of a QSO on a microwave frequency, whose
         // export the next import reads as a satellite's
         TWrittenCase{"<band:2>LU<mode:2>CW<prop_mode:3>SAT", {"<band:2>LU", "<prop_mode:3>SAT"}, {"Band="}},
-        TWrittenCase{"<mode:3>SSB<freq:5>14200<band:2>LU", {"<band:2>LU", "<freq:5>14200"}, {"Band="}}));
+        TWrittenCase{"<mode:3>SSB<freq:5>14200<band:2>LU", {"<band:2>LU", "<freq:5>14200"}, {"Band="}},
+        // a band as written ("20M"), beside a frequency of no ADIF band
+        TWrittenCase{"<band:3>20M<mode:3>SSB<freq:9>1440.4000", {"<band:3>20M", "<freq:9>1440.4000"}, {"20m"}}));
 
 // Records as no logging program writes them (the shapes the fuzz harness found): whatever the
 // file, the first export reads back to the same QSOs, and its import exports to the same bytes.
