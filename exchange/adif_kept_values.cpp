@@ -416,9 +416,34 @@ void takeOut(std::string& note, std::size_t p, std::size_t end)
 
 } // namespace
 
+namespace {
+
+// The note as one import of the QSOs (in the log's order of their call) merges their texts, each
+// in the way given (0: as they were, 1: as the filter's note options leave them).
+std::string mergedAsImported(const std::vector<std::vector<std::string>>& texts, std::size_t way)
+{
+    std::string merged;
+    for (const std::vector<std::string>& ways : texts)
+        if (!ways.empty())
+            MergeNote(merged, 255, ways[std::min(way, ways.size() - 1)], true);
+    return merged;
+}
+
+} // namespace
+
 std::string TypedNoteText(std::string_view note, const std::vector<std::vector<std::string>>& texts)
 {
     std::string rest(note);
+    // The note as an import merged the texts, whole: the rest is the operator's. That merge
+    // leaves out a text that the note already holds across two others ("A B" then "B C|D" hold
+    // "B C|D" of a third QSO), which no text on its own takes out.
+    for (std::size_t way = 0; way < 2; ++way) {
+        const std::string merged = mergedAsImported(texts, way);
+        if (const std::size_t p = wholeAt(rest, merged); p != std::string::npos) {
+            takeOut(rest, p, p + merged.size());
+            return std::string(Trim(rest));
+        }
+    }
     // The import cuts the note at 255 characters: the last text it merged may end cut short.
     const bool cut = note.size() >= 255;
     // The import merged a text once, however many QSOs gave it; and a text that stands inside
@@ -459,11 +484,7 @@ std::string TypedNoteText(std::string_view note, const std::vector<std::vector<s
                 break;
         }
     }
-    const std::size_t first = rest.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = rest.find_last_not_of(' ');
-    return rest.substr(first, last - first + 1);
+    return std::string(Trim(rest));
 }
 
 namespace {

@@ -238,6 +238,11 @@ TEST(TypedNoteText, TheNoteLessTheFilesTexts)
         {"Bob|B", {{"Bob|Boston"}}, "Bob|B"},
         // two QSOs of the same texts, one with a QTH besides: each text once, the longer whole
         {"Bob Bob|Boston", {{"Bob"}, {"Bob"}, {"Bob|Boston"}, {"Bob|Boston"}}, ""},
+        // a third QSO's texts that the import found in the note across the first two's, and so
+        // merged no more
+        {"Al Bo Al Al Al Al Al|QSLVIA W1X", {{"Al Bo Al Al"}, {"Al Al Al|QSLVIA W1X"}, {"Al Al Al Al|QSLVIA W1X"}}, ""},
+        {"Al Bo Al Al Al Al Al|QSLVIA W1X QSL direct", {{"Al Bo Al Al"}, {"Al Al Al|QSLVIA W1X"}, {"Al Al Al Al|QSLVIA W1X"}},
+         "QSL direct"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TypedNoteText(c.note, c.texts), c.typed) << c.note;
