@@ -180,9 +180,13 @@ protected:
                 QWidget* target = QApplication::focusWidget();
                 if (!target)
                     target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-                if (!target)
-                    target = qso;
                 const TStroke s = strokes[next++];
+                // Under a window system a key goes nowhere while none of the program's windows is
+                // active: the window that lost it to no other is a fault too.
+                if (!target) {
+                    strayTargets.push_back("no window of the program active at key " + std::to_string(next - 1));
+                    target = qso;
+                }
                 if (std::getenv("KORVAL_CONTEST_TYPING_TRACE"))
                     std::cerr << clock.elapsed() << " ms: key " << next - 1 << " '"
                               << (s.ch ? std::string(1, s.ch) : std::to_string(s.key)) << "' to "
