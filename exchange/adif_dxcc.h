@@ -1,6 +1,6 @@
 #pragma once
 // ADIF's DXCC entity codes (the field DXCC: the ARRL's numbers of the DXCC entities, which the
-// ADIF specification lists) and the prefixes by which this program's country database keys the
+// ADIF standard lists) and the prefixes by which this program's country database keys the
 // same entities (the primary prefixes of cty.dat, from which data/cty builds it).
 #include <string_view>
 

@@ -853,7 +853,7 @@ TEST_F(ExchangeTest, KeptFieldsTakeTheirOrderAndCharactersFromTheirOwnRecord)
                                        "<OPERATOR:4>K1AB<TX_PWR:1>5");
 }
 
-// A file's DXCC as ADIF's entity code (the ADIF specification's DXCC_Entity_Code list: 13
+// A file's DXCC as ADIF's entity code (the ADIF standard's DXCC_Entity_Code list: 13
 // ANTARCTICA, 32 CEUTA & MELILLA, 34 CHATHAM IS., 45 DODECANESE, 170 NEW ZEALAND, 201 PR. EDWARD &
 // MARION IS., 236 GREECE, 281 SPAIN, 462 SOUTH AFRICA) against the shipped country database: a
 // QSO of an island or base whose file gives the mother country's entity is asked about as any
