@@ -437,7 +437,8 @@ std::string TypedNoteText(std::string_view note, const std::vector<std::vector<s
     // The note as an import merged the texts, whole: the rest is the operator's. That merge
     // leaves out a text that the note already holds across two others ("A B" then "B C|D" hold
     // "B C|D" of a third QSO), which no text on its own takes out.
-    for (std::size_t way = 0; way < 2; ++way) {
+    const bool otherWays = std::any_of(texts.begin(), texts.end(), [](const auto& ways) { return ways.size() > 1; });
+    for (std::size_t way = 0; way < (otherWays ? 2u : 1u); ++way) {
         const std::string merged = mergedAsImported(texts, way);
         if (const std::size_t p = wholeAt(rest, merged); p != std::string::npos) {
             takeOut(rest, p, p + merged.size());

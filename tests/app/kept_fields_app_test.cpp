@@ -340,19 +340,9 @@ TEST_F(KeptFieldsApp, CompanionEntriesMatchingNoQsoAreKeptInAFileTheMessageNames
     const std::string log = home.file("SAVE/KORVAL.KVL");
     SaveImportedLog(log, kLotwLog);
     const std::string kvf = test::ReadAll(home.file("SAVE/KORVAL.KVF"));
-    {
-        // The same log without the JA1AA QSO, as a program that does not know the companion saves it.
-        TQsoData changed(home.file("SAVE/OTHER.KVL"));
-        ASSERT_TRUE(LoadLogFileInto(changed, log, true, 3));
-        changed.FileLock.Release();
-        changed.FileName = home.file("SAVE/OTHER.KVL");
-        changed.DeleteQso(changed.At(1));
-        for (TQsoRecord* q : changed.Qsos())
-            changed.Fields.Erase(*q);
-        ASSERT_TRUE(WriteLogFile(changed, true));
-    }
-    // As such a program writes it: nothing after the SWL records.
-    std::string bytes = test::ReadAll(home.file("SAVE/OTHER.KVL"));
+    // The same log without the JA1AA QSO, as a program that does not know the companion saves it:
+    // nothing after the SWL records.
+    std::string bytes = test::LogSavedAgainWithout(log, home.file("SAVE/OTHER.KVL"), 1);
     bytes.resize(bytes.size() - kKeptFieldsMarkBytes);
     test::WriteAll(log, bytes);
     test::WriteAll(home.file("SAVE/KORVAL.KVF"), kvf);

@@ -28,6 +28,7 @@
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/report_form.h"
 #include "logbook/config_record.h"
+#include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
 #include "test_support.h"
@@ -220,6 +221,26 @@ inline std::vector<std::string> ExportAdifThroughTheFilterWindow(TMainForm& form
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
         calls.push_back((*it)[1]);
     return calls;
+}
+
+// The bytes of the log file saved again without its QSO at index and without any QSO's kept
+// fields (written through scratch, a name of its own), as a program that changed the log leaves
+// it beside the companion it kept.
+inline std::string LogSavedAgainWithout(const std::string& fileName, const std::string& scratch, int index)
+{
+    TQsoData changed(scratch);
+    if (!LoadLogFileInto(changed, fileName, true, 3)) {
+        ADD_FAILURE() << fileName << " did not load";
+        return {};
+    }
+    changed.FileLock.Release();
+    changed.FileName = scratch;
+    changed.DeleteQso(changed.At(index));
+    for (TQsoRecord* q : changed.Qsos())
+        changed.Fields.Erase(*q);
+    if (!WriteLogFile(changed, true))
+        ADD_FAILURE() << scratch << " was not written";
+    return ReadAll(scratch);
 }
 
 } // namespace korval::test

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <optional>
 
 #include "app/main_form.h"
@@ -38,7 +37,6 @@
 #include "tests/app/main_form_start.h"
 
 using namespace korval;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -264,17 +262,7 @@ TEST_F(SystemMessages, NoProgressWindowStaysOverAMessageOfItsWork)
         ASSERT_TRUE(WriteLogFile(imported, true));
     }
     const std::string kvf = test::ReadAll(home.file("SAVE/KORVAL.KVF"));
-    {
-        TQsoData changed(home.file("SAVE/OTHER.KVL"));
-        ASSERT_TRUE(LoadLogFileInto(changed, log, true, 3));
-        changed.FileLock.Release();
-        changed.FileName = home.file("SAVE/OTHER.KVL");
-        changed.DeleteQso(changed.At(1));
-        for (TQsoRecord* q : changed.Qsos())
-            changed.Fields.Erase(*q);
-        ASSERT_TRUE(WriteLogFile(changed, true));
-    }
-    fs::copy_file(home.file("SAVE/OTHER.KVL"), log, fs::copy_options::overwrite_existing);
+    test::WriteAll(log, test::LogSavedAgainWithout(log, home.file("SAVE/OTHER.KVL"), 1));
     test::WriteAll(home.file("SAVE/KORVAL.KVF"), kvf);
     // An ADIF file whose zone for a US call differs from the lookup's.
     const std::string adif = home.file("zones.adi");

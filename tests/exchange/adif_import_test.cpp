@@ -751,6 +751,23 @@ TEST_F(ExchangeTest, AlaskanCountiesOfTheAdifEnumerationAreKnownAndWrittenBack)
     FreeCountryData(false);
 }
 
+namespace {
+
+// The log saved to its file and loaded into back, each QSO looked up again in the country
+// database, as the program's load does.
+bool SavedAndLoadedAgain(TQsoData& log, TQsoData& back)
+{
+    if (!WriteLogFile(log, true))
+        return false;
+    TQsoLookup* before = SetQsoLookup(nullptr);
+    InstallCountryLookup();
+    const bool loaded = LoadLogFileInto(back, log.FileName, true, 3);
+    SetQsoLookup(before);
+    return loaded;
+}
+
+} // namespace
+
 // A QSO whose file names another country than the lookup, imported with "Accept imported values":
 // the log saved and loaded again gives it the file's country and zone, and the same call's other
 // QSOs, later and earlier, keep their own lookup. An exception of the call that the country file
@@ -779,13 +796,8 @@ TEST_F(ExchangeTest, AnImportedCountryHoldsForItsQsoAloneAfterTheLogIsLoadedAgai
     TQsoData log(dir.file("LOG.KVL"));
     const TImportResult r = Import(log, file);
     ASSERT_EQ(log.Count(), 5) << r.Summary;
-    ASSERT_TRUE(WriteLogFile(log, true));
-    TQsoLookup* before = SetQsoLookup(nullptr);
-    InstallCountryLookup();  // the load looks every QSO up again, as the program's does
     TQsoData back(dir.file("LOG.KVL"));
-    const bool loaded = LoadLogFileInto(back, dir.file("LOG.KVL"), true, 3);
-    SetQsoLookup(before);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(SavedAndLoadedAgain(log, back));
     std::vector<std::string> got;
     for (const TQsoRecord* q : back.Qsos())
         got.push_back(q->Call.str() + " " + std::to_string(q->Date) + " " +
@@ -903,13 +915,8 @@ TEST_F(ExchangeTest, AnAdifEntityCodeIsComparedWithTheLookupAndTheExportAgreesWi
         EXPECT_EQ(r.Count.CountryExceptions, 5);
         EXPECT_EQ(r.Count.ExceptionRecords, answer == 2 ? 5 : 0);
         EXPECT_NE(r.Summary.find("5 Country exceptions processed"), std::string::npos) << r.Summary;
-        ASSERT_TRUE(WriteLogFile(log, true));
-        TQsoLookup* before = SetQsoLookup(nullptr);
-        InstallCountryLookup();  // the load looks every QSO up again, as the program's does
         TQsoData back(dir.file("LOG.KVL"));
-        const bool loaded = LoadLogFileInto(back, dir.file("LOG.KVL"), true, 3);
-        SetQsoLookup(before);
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(SavedAndLoadedAgain(log, back));
         const std::vector<const TQsoRecord*> qsos(back.Qsos().begin(), back.Qsos().end());
         ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, qsos, back).Written);
         const std::string out = ReadAll(dir.file("out.adi"));
