@@ -9,6 +9,8 @@
 
 namespace korval {
 
+class TQsoData;
+
 enum TFprintAlign : std::uint8_t { faLeft = 1, faRight = 2, faCenter = 3 };
 
 struct TFprintColumn {
@@ -46,6 +48,9 @@ public:
     // Row index (from 0) completed with TABs to one cell per column; an empty row is count - 1
     // TABs. A row with more cells than columns keeps them.
     virtual void GetLine(int index, std::string& s) const;
+    // The log whose QSOs the rows are made from while they are printed; null when the rows are
+    // the listing's own. A print of such rows stops when that log changes or closes.
+    virtual TQsoData* ReadsLog() const { return nullptr; }
 };
 
 // Appends TABs until the line has `columns` cells.

@@ -607,6 +607,13 @@ void TQsoData::ReorderAfterEdits()
             ix->Sort();
 }
 
+void TQsoData::QsosEdited()
+{
+    ReorderAfterEdits();
+    for (TQsoObserver* o : std::vector<TQsoObserver*>(observers_))
+        o->QsosEdited();
+}
+
 void TQsoData::RecountMaxSeqPrtNr()
 {
     std::uint16_t top = 0;

@@ -121,6 +121,9 @@ public:
     // Sorts again every order that changes made to QSOs in place put out of step; the primary
     // order stays stable, so equal QSOs keep their places. Orders still in step are left alone.
     void ReorderAfterEdits();
+    // What every change of QSOs in place ends with: the orders in step again, then every
+    // observer told (QsosEdited).
+    void QsosEdited();
 
     // Further view orders, kept in step until removed.
     TQsoIndex* AddIndex(TCompareFunc compare);

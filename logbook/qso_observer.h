@@ -1,6 +1,8 @@
 #pragma once
 // What a view over the logbook (the log list, the same-call window) is told when the logbook's
-// QSOs change, so that it keeps its own order in step without rebuilding itself.
+// QSOs change, so that it keeps its own order in step without rebuilding itself. This is the
+// logbook's one notice path: every change of a QSO, in place or not, is told here, so that every
+// window that shows or counts QSOs, and every run that reads them, follows it.
 #include <vector>
 
 namespace korval {
@@ -29,6 +31,10 @@ public:
     // Many QSOs changed at once (a bulk insertion, a merge, Delete QSOs): everything held may be
     // out of date.
     virtual void QsosReset() = 0;
+    // QSOs were changed in place (a bulk edit, a label run, a rework of the QSL routes, the
+    // group numbers following their names): their records stay and every order is in step
+    // again, but what is shown or counted of them may be out of date.
+    virtual void QsosEdited() {}
     // The logbook is being freed: forget it.
     virtual void LogGone() = 0;
 };

@@ -58,4 +58,50 @@ private:
     TQsoRecord* rec_;
 };
 
+// The whole log watched by what shows, counts or reads its QSOs (a window's counts, a print):
+// every change of a QSO, in place or not, is told to changed, and the log's going to gone (after
+// which the log is no more). Both are told while the logbook is at its work: they note what they
+// must do and do it later, and add or remove no observer of the log.
+class TLogWatch : public TQsoObserver {
+public:
+    TLogWatch(TQsoData* log, std::function<void()> changed, std::function<void()> gone = {})
+        : log_(log), changed_(std::move(changed)), gone_(std::move(gone))
+    {
+        if (log_)
+            log_->AddObserver(this);
+    }
+    ~TLogWatch() override
+    {
+        if (log_)
+            log_->RemoveObserver(this);
+    }
+    TLogWatch(const TLogWatch&) = delete;
+    TLogWatch& operator=(const TLogWatch&) = delete;
+
+    // The log watched; null once it went.
+    TQsoData* Log() const { return log_; }
+
+    void QsoInserted(TQsoRecord*) override { Changed(); }
+    void QsoDeleting(TQsoRecord*) override { Changed(); }
+    void QsosRemoving(const std::vector<TQsoRecord*>&) override { Changed(); }
+    void QsosReset() override { Changed(); }
+    void QsosEdited() override { Changed(); }
+    void LogGone() override
+    {
+        log_ = nullptr;
+        if (gone_)
+            gone_();
+    }
+
+private:
+    void Changed()
+    {
+        if (changed_)
+            changed_();
+    }
+    TQsoData* log_;
+    std::function<void()> changed_;
+    std::function<void()> gone_;
+};
+
 } // namespace korval

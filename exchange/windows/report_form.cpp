@@ -86,8 +86,10 @@ bool TReportForm::Print()
 {
     if (!made_)
         return false;
+    // The print owns what it prints: the window may close, or be made anew, while it runs.
     TFprint listing = report_->Heading;
-    listing.Rows = &report_->Lines;
+    const std::vector<std::string> lines = report_->Lines;
+    listing.Rows = &lines;
     // A report that numbers every tenth line (the WPX submission's long Nr/Call list) is a list
     // of short rows: it prints in as many columns as fit the page.
     return PrintReport(listing, this, report_->NumberEveryTenth);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -15,8 +16,10 @@
 #include "exchange/listing_print.h"
 #include "exchange/log_listing.h"
 #include "logbook/config_record.h"
+#include "logbook/qso_watch.h"
 #include "logbook/windows/form_fonts.h"
 #include "logbook/windows/logbook.h"
+#include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 #include "reporting/report_system.h"
 #include "reporting/windows/report_forms.h"
@@ -43,6 +46,57 @@ TPagesChoice& lastPages(bool labels)
     static TPagesChoice pages[2] = {{false, 1, 9999}, {true, 1, 5}};
     return pages[labels ? 1 : 0];
 }
+
+// A print runs the event loop at every step while the operator works on: the window it prints
+// from may close (by itself, or with the QSO window at File > Close, File > Open and Exit), and
+// QSOs of the log it reads may change or go. Either stops the run at once, before anything it
+// reads goes; why is told once the run has ended.
+class TPrintStop : public QObject {
+public:
+    TPrintStop(TReportSystem& report, QWidget* window, TQsoData* log)
+        : report_(report), window_(window), watch_(log, [this] { Stop(kLogChanged); }, [this] { Stop(kWindowClosed); })
+    {
+        if (!window)
+            return;
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] { Stop(kWindowClosed); });
+    }
+    ~TPrintStop() override
+    {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    // Why the run was stopped; null when it was not.
+    const char* Why() const { return why_; }
+
+    static constexpr const char* kWindowClosed = "Printing stopped: the window was closed";
+    static constexpr const char* kLogChanged = "Printing stopped: the log changed";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Closed, not minimised (the window system hides a minimised window itself).
+        if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous())
+            Stop(kWindowClosed);
+        return false;
+    }
+
+private:
+    void Stop(const char* why)
+    {
+        if (why_)
+            return;
+        why_ = why;
+        report_.SetAborted(true);
+        if (TBaseReport* surface = report_.ReportSurface())
+            surface->Abort();
+    }
+
+    TReportSystem& report_;
+    QPointer<QWidget> window_;
+    TLogWatch watch_;
+    const char* why_ = nullptr;
+};
 
 } // namespace
 
@@ -251,7 +305,14 @@ bool PrintReport(const TFprint& fprint, QWidget* owner, bool multiColumn)
     printer.Attach(report);
     if (!RunReportSetup(false, report, owner))
         return false;
-    report.Execute();
+    {
+        TPrintStop stop(report, owner ? owner->window() : nullptr, fprint.ReadsLog());
+        report.Execute();
+        if (stop.Why()) {
+            MessageDlg(stop.Why(), TMsgDlgType::mtInformation, mbOK);
+            return false;
+        }
+    }
     return !report.Aborted();
 }
 

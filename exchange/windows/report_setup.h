@@ -58,7 +58,9 @@ bool RunReportSetup(bool labelDefaults, TReportSystem& report, QWidget* owner = 
 void ApplyReportSetup(TReportSystem& report, const TSetupChoice& choice);
 
 // Prints the listing: the setup first, then the run. The report font of the configuration; true
-// when the run went through (not cancelled or aborted).
+// when the run went through (not cancelled or aborted). The run stops when the window of owner
+// closes or goes, and when the log the listing reads (TFprint::ReadsLog) changes or closes; the
+// operator is told so once it has stopped.
 bool PrintReport(const TFprint& fprint, QWidget* owner, bool multiColumn);
 
 // Installs the asking of the setup (tests answer instead: the choice, or false for Cancel).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/windows/win1252.h"
@@ -13,25 +14,28 @@ namespace korval {
 
 namespace {
 
-// A Qt form handed between the modes of a step.
+// A Qt form handed between the modes of a step. Its parent is the window that was active when the
+// step began, which may close while the run goes on (the run then stops): the form goes with it,
+// and is not freed a second time.
 template <class Form>
 struct TFormHolder : TReportStepForm {
-    std::unique_ptr<Form> Dialog;
+    QPointer<Form> Dialog;
+    ~TFormHolder() override { delete Dialog.data(); }
 };
 
 template <class Form>
 Form* held(std::unique_ptr<TReportStepForm>& form)
 {
     auto* holder = dynamic_cast<TFormHolder<Form>*>(form.get());
-    return holder ? holder->Dialog.get() : nullptr;
+    return holder ? holder->Dialog.data() : nullptr;
 }
 
 template <class Form, class... Args>
 Form* hold(std::unique_ptr<TReportStepForm>& form, Args&&... args)
 {
     auto holder = std::make_unique<TFormHolder<Form>>();
-    holder->Dialog = std::make_unique<Form>(std::forward<Args>(args)...);
-    Form* dialog = holder->Dialog.get();
+    holder->Dialog = new Form(std::forward<Args>(args)...);
+    Form* dialog = holder->Dialog.data();
     form = std::move(holder);
     return dialog;
 }
