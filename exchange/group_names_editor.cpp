@@ -91,7 +91,7 @@ bool TGroupNamesEditor::Insert(const std::string& name)
     return true;
 }
 
-void TGroupNamesEditor::Apply(TQsoData& log) const
+std::array<std::uint8_t, 256> TGroupNamesEditor::Apply(TQsoData& log) const
 {
     // The new number of every old group: its name's new place, 0 for a deleted name, and itself
     // for a number that had no name.
@@ -125,10 +125,11 @@ void TGroupNamesEditor::Apply(TQsoData& log) const
             remap(s);
         remap(log.Selection);
         Config.SetMergeGroup(to[Config.MergeGroup()]);
-        log.ReorderAfterEdits();
         log.MarkAwardStatusNotBuilt();
     }
     log.SetModified();
+    log.QsosEdited();
+    return to;
 }
 
 } // namespace korval

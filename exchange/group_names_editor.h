@@ -3,6 +3,8 @@
 // n - 1) with a selected row. Each name remembers the group number it had, so that accepting
 // can move the QSOs, the saved selections and the merge group along with their names: inserting
 // or deleting a name leaves every QSO with the name it had.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,10 @@ public:
     bool Insert(const std::string& name);
 
     // The log takes the names; QSOs, saved selections, the current selection and the merge
-    // group of the configuration follow their names to the new numbers. Marks the log modified.
-    void Apply(TQsoData& log) const;
+    // group of the configuration follow their names to the new numbers. Marks the log modified
+    // and tells the log's views (the names they show changed, and maybe the QSOs' numbers).
+    // Returns the new number of every old one.
+    std::array<std::uint8_t, 256> Apply(TQsoData& log) const;
 
 private:
     struct TEntry {

@@ -241,8 +241,11 @@ void TLabelQueue::CommitRun()
     }
     planned_.clear();
     dropped_.clear();
-    if (changed)
-        log_.SetModified();
+    if (!changed)
+        return;
+    log_.SetModified();
+    // Whatever shows these QSOs (the QSO window's fields among them) shows them as they are now.
+    log_.QsosEdited();
 }
 
 // ---- the label printer

@@ -69,8 +69,8 @@ public:
     std::string ManagerOf(const TQsoRecord& q) const;
     // The address lines of the QSO's manager when it is answered "Direct" or "$$$$"; else none.
     std::vector<std::string> ManagerAddress(const TQsoRecord& q) const;
-    // Writes the planned routes into the log and clears the label flag of dropped QSOs; done
-    // once the run went through.
+    // Writes the planned routes into the log and clears the label flag of dropped QSOs, and tells
+    // the log's views; done once the run went through.
     void CommitRun();
 
     TQsoData& Log() const { return log_; }

@@ -46,6 +46,8 @@ private:
 class TCountryListing : public TListingReport {
 public:
     TCountryListing(TQsoData* log, bool includingDeleted);
+    // The prefix, after the "Del" column when deleted countries are listed.
+    std::string RowKey(int row) const override { return Cell(flag_ ? 1 : 0, row); }
 
 protected:
     void Build() override;

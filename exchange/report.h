@@ -69,6 +69,8 @@ public:
     // The text of data row `row` (from 1) and column `col` (from 0); empty without a heading.
     std::string Cell(int col, int row) const;
     int RowCount() const { return static_cast<int>(Lines.size()); }
+    // What names the entity of data row `row` (from 1), the same in the report made again.
+    virtual std::string RowKey(int row) const { return Cell(0, row); }
 
 protected:
     // A summary line: the label, the counts of statuses 1 to 5 and their sum, "." for 0.

@@ -46,7 +46,7 @@ bool IsAwardField(int f) { return AwardMaskOfField(f) != 0; }
 TQsoEntry::TQsoEntry(TQsoData* log, TQsoEntryHost* host, TQsoRadio* radio)
     : log_(log), host_(host ? host : &NullHost()), radio_(radio), nav_(log, host_), awards_(Fields),
       location_(Fields, *host_), validators_(Fields, *host_, *log, location_), callEntry_(Fields, *host_, *log, location_),
-      contest_(*log)
+      contest_(*log), notices_(*this, log)
 {
     nav_.SetSearchHides([this](const TQsoRecord& r) { return mode_ == emBrowse && !MatchesSearch(r); });
     // Whoever shows the entry sees every change of it as it happens.
@@ -683,11 +683,35 @@ bool TQsoEntry::BeginLogChange()
 
 void TQsoEntry::LogChanged(bool keepStatus, bool markModified)
 {
-    log_->ReorderAfterEdits();
     if (!keepStatus)
         log_->MarkAwardStatusNotBuilt();
     if (markModified)
         log_->SetModified();
+    log_->QsosEdited();
+}
+
+TQsoEntry::TLogNotices::TLogNotices(TQsoEntry& entry, TQsoData* log) : entry_(entry), log_(log)
+{
+    if (log_)
+        log_->AddObserver(this);
+}
+
+TQsoEntry::TLogNotices::~TLogNotices()
+{
+    if (log_)
+        log_->RemoveObserver(this);
+}
+
+void TQsoEntry::CountsChanged()
+{
+    for (int slot : {cwCountrySummary, cwZoneSummary, cwStateSummary, cwIotaSummary, cwGridSummary, cwWpxSummary})
+        host_->MarkChildDirty(slot);
+}
+
+void TQsoEntry::FollowEdits()
+{
+    CountsChanged();
+    host_->MarkChildDirty(cwSameCall);
     host_->LogListChanged(true);
     if (mode_ != emIdle && mode_ != emBrowse) {
         // The entry stays; the scroll bar's range follows the log.
@@ -696,6 +720,20 @@ void TQsoEntry::LogChanged(bool keepStatus, bool markModified)
         return;
     }
     ShowWhereLeft();
+}
+
+void TQsoEntry::GroupsRenumbered(const std::array<std::uint8_t, 256>& to)
+{
+    // A QSO shown was shown again from the log; an entry or a search keeps what was typed, with
+    // the group it names.
+    if (mode_ != emRealTime && mode_ != emOffline && mode_ != emSearch)
+        return;
+    const std::string text = TrimSpaces(Fields.Text[fGroup]);
+    if (text.empty())
+        return;
+    const int group = FieldTextToInt(text);
+    if (group > 0 && group < 256 && to[static_cast<std::size_t>(group)] != group)
+        Fields.SetText(fGroup, std::to_string(to[static_cast<std::size_t>(group)]));
 }
 
 void TQsoEntry::ShowWhereLeft()

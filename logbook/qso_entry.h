@@ -13,6 +13,7 @@
 // displays (TQsoLocation), the field checks with their pick lists (TQsoValidators), what a
 // call, date, prefix or state fills in (TQsoCallEntry) and the contest's dupe check and
 // exchange (TQsoContest).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -231,12 +232,14 @@ public:
     // the QSO shown is offered for saving first, as before a move. False when a save that was
     // wanted was refused: the change waits. An entry of a new QSO or a search stays as it is.
     bool BeginLogChange();
-    // QSOs were changed in place, added or deleted: the orders are sorted again where they fell
-    // out of step, the award status is rebuilt on its next use unless keepStatus (the change
-    // touched nothing it counts), the log views are refreshed, the log is marked modified
-    // (unless markModified is false), and the QSO the window names is shown again where it now
-    // stands, or the QSO that took its place when it left the log.
+    // QSOs were changed in place, added or deleted: the award status is rebuilt on its next use
+    // unless keepStatus (the change touched nothing it counts), the log is marked modified
+    // (unless markModified is false), and the change is told through the logbook's notice path
+    // (TQsoData::QsosEdited), which the entry follows as every other view does.
     void LogChanged(bool keepStatus, bool markModified = true);
+    // The group names were edited and the QSOs' group numbers followed their names (to: the new
+    // number of each old one): the group typed into an entry or a search follows its name too.
+    void GroupsRenumbered(const std::array<std::uint8_t, 256>& to);
 
 private:
     // The QSL marking and the bulk edits work on the view and the entry as the window does.
@@ -266,6 +269,28 @@ private:
     bool ActiveSelection() const;
     void LeaveSearchItems();
 
+    // The entry follows the logbook's notices: whatever counts QSOs around it (the worked-status
+    // windows) counts again, and after QSOs were changed in place the log views are refreshed and
+    // the QSO the window names is shown again as it now is, where it now stands (or the QSO that
+    // took its place), so that no field shows, and no save writes back, what the QSO was.
+    class TLogNotices : public TQsoObserver {
+    public:
+        TLogNotices(TQsoEntry& entry, TQsoData* log);
+        ~TLogNotices() override;
+        void QsoInserted(TQsoRecord*) override { entry_.CountsChanged(); }
+        void QsoDeleting(TQsoRecord*) override { entry_.CountsChanged(); }
+        void QsosRemoving(const std::vector<TQsoRecord*>&) override { entry_.CountsChanged(); }
+        void QsosReset() override { entry_.CountsChanged(); }
+        void QsosEdited() override { entry_.FollowEdits(); }
+        void LogGone() override { log_ = nullptr; }
+
+    private:
+        TQsoEntry& entry_;
+        TQsoData* log_;
+    };
+    void CountsChanged();
+    void FollowEdits();
+
     TQsoData* log_;
     TQsoEntryHost* host_;
     TQsoRadio* radio_;
@@ -283,6 +308,8 @@ private:
     TQsoValidators validators_;
     TQsoCallEntry callEntry_;
     TQsoContest contest_;
+    // After the navigator, which has found the current QSO again when a notice reaches this.
+    TLogNotices notices_;
 };
 
 } // namespace korval

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "grids/windows/my_grid.h"
@@ -28,7 +29,8 @@ QPointer<TChangeQSL>& OpenWindow()
 
 } // namespace
 
-TChangeQSL::TChangeQSL(TQSOForm* qso) : QWidget(qso, Qt::Window), qso_(qso), routing_(*qso->Entry().Log())
+TChangeQSL::TChangeQSL(TQSOForm* qso)
+    : QWidget(qso, Qt::Window), qso_(qso), routing_(*qso->Entry().Log()), watch_(qso->Entry().Log(), [this] { LogChanged(); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Change QSL routing");
@@ -75,10 +77,24 @@ TChangeQSL::TChangeQSL(TQSOForm* qso) : QWidget(qso, Qt::Window), qso_(qso), rou
 
 TChangeQSL::~TChangeQSL() = default;
 
+void TChangeQSL::LogChanged()
+{
+    if (stale_)
+        return;
+    stale_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (stale_ && watch_.Log() && isVisible())
+            CountTable();
+    });
+}
+
 void TChangeQSL::CountTable()
 {
+    stale_ = false;
     routing_.Count();
-    DG->SetRows(TQslRouting::kClasses + 1, 1);
+    OvcMeter1->hide();
+    Panel1->show();
+    DG->SetRows(TQslRouting::kClasses + 1, std::max(1, DG->Row));
     DG->viewport()->update();
 }
 
@@ -88,7 +104,6 @@ void TChangeQSL::showEvent(QShowEvent* e)
     SetFormFont(this);
     DG->ApplyHeader();
     CountTable();
-    OvcMeter1->hide();
     // As wide as the grid and high enough for it whole.
     DG->setMinimumSize(DG->GridWith() + 2 * DG->frameWidth() + 4, DG->GridHeight() + 2 * DG->frameWidth() + 4);
     resize(std::max(DG->minimumWidth() + 24, sizeHint().width()), sizeHint().height());
@@ -98,6 +113,9 @@ void TChangeQSL::DGDblClick(int col, int row)
 {
     if (!qso_ || col < 1 || col > 4 || row < 1 || row > TQslRouting::kClasses)
         return;
+    // The cell browses the QSOs it counts.
+    if (stale_)
+        CountTable();
     const TQsoData* log = qso_->Entry().Log();
     const int cls = row - 1, route = col;
     TQsoEntry& e = qso_->Entry();
@@ -115,7 +133,6 @@ void TChangeQSL::RunRework(long (TQslRouting::*rework)())
     if (n > 0 && qso_) {
         qso_->Entry().LogChanged(true);
         CountTable();
-        OvcMeter1->hide();
     }
     Panel1->setText(FromWin1252(CountText(n, "QSO") + " changed"));
 }

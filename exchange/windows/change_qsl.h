@@ -1,11 +1,14 @@
 #pragma once
 // TChangeQSL ("Change QSL routing"): the queued QSOs of the selection counted by QSL class and
 // route, a double click that browses the QSOs of a cell in the QSO window, and the four reworks
-// of the routes. One window at a time; modeless; it frees itself when closed.
+// of the routes. One window at a time; modeless; it frees itself when closed. The counts follow
+// the log: whatever changes its QSOs (a QSO logged or deleted, an import, a label run) has them
+// counted again, before a double click browses a cell.
 #include <QPointer>
 #include <QWidget>
 
 #include "exchange/qsl_routing.h"
+#include "logbook/qso_watch.h"
 
 class QLabel;
 class QPushButton;
@@ -43,9 +46,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The log changed: the table is counted again once the change is done.
+    void LogChanged();
+
     QPointer<TQSOForm> qso_;
     TQslRouting routing_;
     bool browsing_ = false;
+    bool stale_ = false;
+    TLogWatch watch_;
 };
 
 // Labels, "Change QSL routing": opens the routing window, or brings up the one that is open.

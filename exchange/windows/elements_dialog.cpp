@@ -120,7 +120,7 @@ void TElementsDialog::InsertSetButtonClick()
 
 void TElementsDialog::BtnOkClick()
 {
-    editor_.Apply(*log_);
+    moves_ = editor_.Apply(*log_);
     accept();
 }
 
@@ -129,8 +129,10 @@ void EditGroupNames(TQSOForm* qso)
     if (!qso || !qso->Entry().BeginLogChange())
         return;
     TElementsDialog dlg(qso->Entry().Log(), qso);
+    // The log's views followed the names as they were taken; the group of an entry being typed
+    // follows its name as well.
     if (dlg.exec() == QDialog::Accepted)
-        qso->Entry().LogChanged(false);
+        qso->Entry().GroupsRenumbered(dlg.Moves());
 }
 
 } // namespace korval

@@ -29,6 +29,8 @@ public:
     QPushButton* BtnCancel;
 
     const TGroupNamesEditor& Editor() const { return editor_; }
+    // After OK: the new group number of every old one.
+    const std::array<std::uint8_t, 256>& Moves() const { return moves_; }
 
     void F_VLBElementsClick();
     void AddSetButtonClick();
@@ -48,6 +50,7 @@ private:
 
     TQsoData* log_;
     TGroupNamesEditor editor_;
+    std::array<std::uint8_t, 256> moves_{};
 };
 
 // Filter, "Edit Group Names": runs the editor over the QSO window's log.

@@ -82,10 +82,38 @@ void TReportForm::showEvent(QShowEvent* e)
 
 void TReportForm::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1->popup(e->globalPos()); }
 
+void TReportForm::FollowLog(std::function<std::unique_ptr<TReport>()> make)
+{
+    makeAgain_ = std::move(make);
+    // Told while the logbook works: only noted here.
+    watch_ = std::make_unique<TLogWatch>(report_->Log(), [this] {
+        if (logChanged_ || !made_)
+            return;
+        logChanged_ = true;
+        setWindowTitle(FromWin1252(report_->Heading.Title) + QStringLiteral("  (the log changed since)"));
+    });
+}
+
+void TReportForm::MakeCurrent()
+{
+    if (!logChanged_ || !makeAgain_ || !watch_->Log())
+        return;
+    std::unique_ptr<TReport> fresh = makeAgain_();
+    if (!fresh)
+        return;
+    report_ = std::move(fresh);
+    logChanged_ = false;
+    report_->MakeReport();
+    ShowHeading();
+    DG->SetRows(report_->RowCount() + 1, std::min(DG->Row, report_->RowCount()));
+    DG->viewport()->update();
+}
+
 bool TReportForm::Print()
 {
     if (!made_)
         return false;
+    MakeCurrent();
     // The print owns what it prints: the window may close, or be made anew, while it runs.
     TFprint listing = report_->Heading;
     const std::vector<std::string> lines = report_->Lines;
@@ -97,6 +125,7 @@ bool TReportForm::Print()
 
 bool TReportForm::WriteToFile(const std::string& fileName)
 {
+    MakeCurrent();
     return RunShowingExceptions([&] { WriteReportFile(*report_, fileName); });
 }
 
@@ -115,6 +144,21 @@ void TReportForm::DGDblClick(int col, int row)
 {
     if (!qso_ || !report_->Browses() || !qso_->FinishEntry())
         return;
+    if (logChanged_ && makeAgain_) {
+        // The row double-clicked names an entity (its first cell): where it stands in the
+        // report made again.
+        const std::string key = report_->RowKey(row);
+        MakeCurrent();
+        row = 0;
+        for (int r = 1; r <= report_->RowCount() && row == 0; ++r)
+            if (report_->RowKey(r) == key)
+                row = r;
+        if (row == 0) {
+            MessageDlg("QSO does not exist", TMsgDlgType::mtInformation, mbOK);
+            return;
+        }
+        DG->SetRows(report_->RowCount() + 1, row);
+    }
     if (!report_->Browse(col, row, qso_->Entry()))
         return;
     if (qso_->isMinimized())
@@ -191,6 +235,8 @@ TReportForm* OpenReport(TReportClass cls, int argument, TQSOForm* qsoForm)
     if (!report)
         return nullptr;
     auto* form = new TReportForm(std::move(report), qsoForm);
+    if (!ReportSubmits(cls, argument))
+        form->FollowLog([cls, argument, log, choice] { return CreateReport(cls, argument, log, choice); });
     form->show();
     return form;
 }

@@ -6,15 +6,19 @@
 //
 // A Reports-menu entry opens its report with OpenReport (the class, the entry's argument and
 // the QSO window); the window is owned by the QSO window, shown modelessly, computed when first
-// shown, and frees itself when closed.
+// shown, and frees itself when closed. A report that can be made again (every report but a
+// submission, which is the record of what it submitted) follows the log: once QSOs changed its
+// caption says so, and Print, Write to File and a double-click make it again first.
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "exchange/report.h"
 #include "exchange/report_kinds.h"
+#include "logbook/qso_watch.h"
 
 class QAction;
 class QMenu;
@@ -43,6 +47,10 @@ public:
     bool WriteToFile(const std::string& fileName);
     // What a double-click on a cell does (column from 0, data row from 1).
     void DGDblClick(int col, int row);
+    // The report follows the log: make gives a new engine of the same report over it.
+    void FollowLog(std::function<std::unique_ptr<TReport>()> make);
+    // QSOs changed since the report was made (it is made again before it is used).
+    bool LogChangedSince() const { return logChanged_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -51,10 +59,15 @@ protected:
 private:
     void ShowHeading();
     void WritetoFile1Click();
+    // Makes the report again when QSOs changed since it was made.
+    void MakeCurrent();
 
     std::unique_ptr<TReport> report_;
     QPointer<TQSOForm> qso_;
     bool made_ = false;
+    std::function<std::unique_ptr<TReport>()> makeAgain_;
+    std::unique_ptr<TLogWatch> watch_;
+    bool logChanged_ = false;
 };
 
 // The operator's choices before a report: the band or mode of a listing or summary, the award of

@@ -344,8 +344,11 @@ void TMyGrid::mousePressEvent(QMouseEvent* e)
         Col = col;
         viewport()->update();
     }
-    if (row >= FixedRows && row > 0)
+    if (row >= FixedRows && row > 0) {
         SelectRow(row);
+        if (OnPress && Row >= FixedRows)
+            OnPress(this, Row);
+    }
 }
 
 void TMyGrid::mouseReleaseEvent(QMouseEvent* e)

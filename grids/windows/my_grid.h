@@ -23,6 +23,9 @@ public:
     std::function<void(TMyGrid* sender)> OnDblClick;
     // The current row or column moved (by key or click).
     std::function<void(TMyGrid* sender, int col, int row)> OnSelectCell;
+    // A left or right button went down on a data row, which is the current row now: the row the
+    // operator points at, which a double-click or the right-click's menu that follows acts on.
+    std::function<void(TMyGrid* sender, int row)> OnPress;
 
     // Columns from the header: count, widths from the font, row height of "Xj", one fixed row
     // when there are data rows.

@@ -58,10 +58,14 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
     WritetoFile1 = PopupMenu1->addAction(QStringLiteral("Write to File"), this, &TLogbook::WritetoFile1Click);
     Print1->setEnabled(static_cast<bool>(PrintCommand));
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(DG->viewport()->mapToGlobal(at)); });
+    // The menu acts on the QSO of the row it was opened on.
+    connect(DG, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pointed_.emplace(view_.Log(), view_.Current());
+        PopupMenu1->exec(DG->viewport()->mapToGlobal(at));
+    });
     // The row the operator moves to (a click, a right-click, a key) names its QSO.
     DG->OnSelectCell = [this](TMyGrid*, int, int row) { view_.SetCurrent(QsoAt(row)); };
+    DG->OnPress = [this](TMyGrid*, int row) { pointed_.emplace(view_.Log(), QsoAt(row)); };
 
     view_.SetFilter([this](const TQsoRecord& r) {
         const TQsoData* log = view_.Log();
@@ -181,10 +185,9 @@ void TLogbook::Selectreport1Click()
 
 void TLogbook::GotoQSO1Click()
 {
-    // The entry is finished first: saving it may replace the very QSO of the row.
-    if (!view_.Current() || !owner_->FinishEntry())
-        return;
-    if (TQsoRecord* q = view_.Current())
+    // The QSO window finishes its entry first, once (saving it may replace the very QSO of the
+    // row, which it then shows).
+    if (TQsoRecord* q = PointedQso())
         owner_->ShowQso(q);
 }
 
@@ -192,7 +195,7 @@ void TLogbook::ConfirmRow(bool swl)
 {
     // An operator working through incoming cards finds the QSO in the list, confirms it and
     // is back in the QSO window.
-    if (view_.Current() && owner_->FinishEntry() && ConfirmFromList(*owner_, view_.Current(), swl))
+    if (TQsoRecord* q = PointedQso(); q && ConfirmFromList(*owner_, q, swl))
         close();
 }
 

@@ -5,10 +5,12 @@
 // QSO posted, replaced or deleted, and its grid asks only for the cells on screen.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logbook/followed_qso.h"
 #include "logbook/log_list_view.h"
+#include "logbook/qso_watch.h"
 #include "logbook/report_definitions.h"
 #include "logbook/windows/child_form.h"
 
@@ -75,8 +77,14 @@ private:
     void UpdateCaption();
     bool FilterActive() const;
 
+    // The QSO of the row the operator pointed at last (the press of a click, the right-click whose
+    // menu opened): what a double-click and the menu's commands act on, whatever the list does
+    // meanwhile; null when it left the log.
+    TQsoRecord* PointedQso() const { return pointed_ ? pointed_->Get() : view_.Current(); }
+
     TQSOForm* owner_;
     TLogListView view_;
+    std::optional<TQsoWatch> pointed_;
     TFollowedQso followed_;
     TReportDefinition def_;
     int report_ = 0;

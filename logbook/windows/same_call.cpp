@@ -67,10 +67,14 @@ TSameCall::TSameCall(TQSOForm* owner) : TChildForm(owner, cwSameCall, psCall), o
     Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"), this, [this] { ConfirmRow(false); });
     ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"), this, [this] { ConfirmRow(true); });
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(DG->viewport()->mapToGlobal(at)); });
+    // The menu acts on the QSO of the row it was opened on.
+    connect(DG, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pointed_.emplace(owner_->Entry().Log(), current_);
+        PopupMenu1->exec(DG->viewport()->mapToGlobal(at));
+    });
     // The row the operator moves to (a click, a right-click, a key) names its QSO.
     DG->OnSelectCell = [this](TMyGrid*, int, int row) { current_ = QsoAt(row); };
+    DG->OnPress = [this](TMyGrid*, int row) { pointed_.emplace(owner_->Entry().Log(), QsoAt(row)); };
 
     // A QSO of the station shown came or went (or the log changed whole): the rows again.
     index_.OnChanged = [this](const std::string& base, const TQsoRecord* rec) {
@@ -156,10 +160,9 @@ bool TSameCall::DupeRow(int row) const
 
 TQsoRecord* TSameCall::RowQsoToShow()
 {
-    // The entry is finished first: saving it may replace the very QSO of the row.
-    if (!current_ || !owner_->FinishEntry())
-        return nullptr;
-    TQsoRecord* q = current_;
+    // The QSO window finishes its entry when it shows the QSO (once: saving the entry may
+    // replace the very QSO of the row, which it then shows).
+    TQsoRecord* q = PointedQso();
     if (!q)
         return nullptr;
     const TQsoEntry& e = owner_->Entry();

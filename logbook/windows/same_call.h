@@ -10,6 +10,7 @@
 
 #include "logbook/followed_qso.h"
 #include "logbook/qso_record.h"
+#include "logbook/qso_watch.h"
 #include "logbook/same_call_index.h"
 #include "logbook/windows/child_form.h"
 
@@ -56,7 +57,13 @@ private:
     // The row's QSO when the QSO window may show it (it asks to leave its entry first, and
     // a QSO outside the selection or the search is refused with its message); else null.
     TQsoRecord* RowQsoToShow();
+    // The QSO of the row the operator pointed at last (the press of a click, the right-click whose
+    // menu opened): what a double-click and the menu's commands act on, whatever the rows do
+    // meanwhile (another call typed moves them); null when it left the log.
+    TQsoRecord* PointedQso() const { return pointed_ ? pointed_->Get() : current_; }
+
     TQSOForm* owner_;
+    std::optional<TQsoWatch> pointed_;
     TSameCallIndex index_;
     std::string base_;
     std::vector<TQsoRecord*> rows_;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -103,13 +104,31 @@ TPutoutW::TPutoutW(TPutoutEnv env, QWidget* parent)
     DG->OnClick = [this](TMyGrid*) { SpotToQso(); };
     // The row the operator moves to (a click, a right-click, a key) names its spot.
     DG->OnSelectCell = [this](TMyGrid*, int, int) { NoteCurrentSpot(); };
-    DG->OnDblClick = [this](TMyGrid*) { GrabSpot(true); };
+    DG->OnPress = [this](TMyGrid*, int row) {
+        const TSpotRecord* s = SpotAt(row);
+        pressed_ = s ? s->arrival : -1;
+    };
+    // A double-click grabs the spot its first click was on, whatever came in between the clicks.
+    DG->OnDblClick = [this](TMyGrid*) {
+        QPointer<TPutoutW> self(this);
+        pointed_ = pressed_;
+        GrabSpot(true);
+        if (self)
+            pointed_ = -1;
+    };
     lay->addWidget(DG);
 
     BuildMenu();
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popup_->exec(DG->viewport()->mapToGlobal(at)); });
+    // The menu's commands act on the spot it was opened on; while it is open the list stays
+    // where it is.
+    connect(DG, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QPointer<TPutoutW> self(this);
+        pointed_ = current_;
+        popup_->exec(DG->viewport()->mapToGlobal(at));
+        if (self)
+            pointed_ = -1;
+    });
     resize(560, 200);
     UpdateCaption();
 }
@@ -267,6 +286,12 @@ const TSpotRecord* TPutoutW::CurrentSpot() const
     return row > 0 ? SpotAt(row) : nullptr;
 }
 
+const TSpotRecord* TPutoutW::CommandSpot() const
+{
+    const int row = RowOfSpot(pointed_ >= 0 ? pointed_ : current_);
+    return row > 0 ? SpotAt(row) : nullptr;
+}
+
 int TPutoutW::RowOfSpot(std::int32_t arrival) const
 {
     if (arrival < 0)
@@ -305,12 +330,19 @@ void TPutoutW::AddSpot(const TSpotRecord& spot)
         // A newer report of the station takes the place of the spot it replaced.
         if (kept && current_ >= 0 && list_.lastReplaced() == current_)
             current_ = list_.lastArrival();
+        if (kept && list_.lastReplaced() >= 0) {
+            if (pointed_ == list_.lastReplaced())
+                pointed_ = list_.lastArrival();
+            if (pressed_ == list_.lastReplaced())
+                pressed_ = list_.lastArrival();
+        }
     });
     if (!kept)
         return;
     LogHooks().RestartAutoSave();
-    // Not holding, the list goes to the newest spot and shows it in the QSO window.
-    if (!holding_)
+    // Not holding, the list goes to the newest spot and shows it in the QSO window; not while the
+    // operator's menu is open over the spot he pointed at.
+    if (!holding_ && pointed_ < 0)
         GoToNewestSpot();
 }
 
@@ -372,10 +404,13 @@ void TPutoutW::SetHolding(bool on)
 
 void TPutoutW::GrabSpot(bool tune)
 {
-    const TSpotRecord* current = CurrentSpot();
+    const TSpotRecord* current = CommandSpot();
     if (!current)
         return;
     const TSpotRecord spot = *current;
+    // The spot grabbed is the current one, shown as such.
+    if (spot.arrival != current_)
+        ShowRow(RowOfSpot(spot.arrival));
     auto doTune = [&] {
         if (tune && tuner_.Tune(spot) == TSpotTuner::TResult::BadFrequency)
             MessageDlg(BadFrequencyText, TMsgDlgType::mtError, mbOK);
@@ -392,7 +427,7 @@ void TPutoutW::ReturnToLastFreq() { tuner_.ReturnToLastFreq(); }
 
 void TPutoutW::Listen()
 {
-    const TSpotRecord* s = CurrentSpot();
+    const TSpotRecord* s = CommandSpot();
     if (!s)
         return;
     SetHolding(true);
@@ -401,7 +436,7 @@ void TPutoutW::Listen()
 
 void TPutoutW::Monitor()
 {
-    const TSpotRecord* s = CurrentSpot();
+    const TSpotRecord* s = CommandSpot();
     if (!s)
         return;
     // The scanner's channels are kept in the configuration, where the scanner reads them.
@@ -422,7 +457,8 @@ void TPutoutW::Monitor()
 
 void TPutoutW::DeleteSpot()
 {
-    const int row = RowOfSpot(current_);
+    const TSpotRecord* s = CommandSpot();
+    const int row = s ? RowOfSpot(s->arrival) : 0;
     if (row == 0)
         return;
     KeepingSelection([&] { list_.Delete(static_cast<std::size_t>(row - 1)); });

@@ -113,6 +113,10 @@ private:
     // one the change took gives its place to the spot that now stands where it stood.
     void KeepingSelection(const std::function<void()>& change);
     const TSpotRecord* CurrentSpot() const;
+    // The spot a command acts on: the one the operator pointed at (the right-click whose menu is
+    // open, the first click of a double-click) while there is one, else the current one. Null
+    // when the spot pointed at has gone meanwhile.
+    const TSpotRecord* CommandSpot() const;
     // The grid row of a spot by its arrival number; 0 when it is not listed.
     int RowOfSpot(std::int32_t arrival) const;
     void NoteCurrentSpot();
@@ -136,6 +140,11 @@ private:
     // The spot of the current row, named by its arrival number (-1: none), so that the row
     // follows it when spots come, go or are sorted anew.
     std::int32_t current_ = -1;
+    // The spot of the row the last button press was on, and the spot the operator points at
+    // while a command of his is on its way (both by arrival number, -1: none). Spots keep
+    // arriving meanwhile (a cluster sends several a minute) and move the current row.
+    std::int32_t pressed_ = -1;
+    std::int32_t pointed_ = -1;
 };
 
 // "14,025.0": one decimal and thousands separators, as the grid shows frequencies.

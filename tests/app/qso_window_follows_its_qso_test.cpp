@@ -336,8 +336,8 @@ TEST_F(FollowsItsQso, DeleteInASearchShowsTheNextQsoOfTheSearch)
 }
 
 // An edit typed over the QSO shown, then Confirm / Label on that QSO's row in the same-call
-// window: asked whether to save the edit, No, and then Yes when asked again. The save gives the
-// QSO a new record; the confirmation goes to that record, and the edit is in it.
+// window: asked once whether to save the edit, Yes. The save gives the QSO a new record; the
+// confirmation goes to that record, and the edit is in it.
 TEST_F(FollowsItsQso, ConfirmingTheRowOfAnEditedQsoConfirmsItAsSaved)
 {
     Config.SetConfirmMarksQsl(true);
@@ -354,8 +354,7 @@ TEST_F(FollowsItsQso, ConfirmingTheRowOfAnEditedQsoConfirmsItAsSaved)
     ASSERT_NE(same, nullptr);
     ASSERT_EQ(same->QsoCount(), 2);
     Type(fNote, "edited");
-    boxes.answer(mrNo);   // "Save the changes to this QSO?" as the list takes its row
-    boxes.answer(mrYes);  // and again as the QSO window goes to it
+    boxes.answer(mrYes);  // "Save the changes to this QSO?", once, as the QSO window goes to the row
     int row = 0;
     for (int r = 1; r <= same->QsoCount(); ++r)
         if (same->QsoAt(r)->Time == 12 * 3600)

@@ -207,13 +207,13 @@ TEST_F(LogViewsTest, GoingToAQsoOutsideTheSelectionOrTheSearchIsRefused)
     QTest::keyClicks(F(fCall), "W6XYZ");
     same->Refresh();
     ASSERT_EQ(same->QsoCount(), 2);
-    // The call typed over the shown QSO's is an edit of it, which the operator does not keep.
+    // The call typed over the shown QSO's is an edit of it: a QSO that cannot be shown is refused
+    // before the edit is asked about, and the edit stays as typed.
     ScopedMessageRecorder messages;
     messages.answer(mrNo);
     same->DG->SelectRow(2);
     same->GotoQSO1Click();
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{"Save the changes to this QSO?", "QSO is not in current Selection"}));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"QSO is not in current Selection"}));
     log_->Selection = TQsoSelection::AllQsos();
 
     form_->Action(TQSOForm::cmSearch)->trigger();
