@@ -1,5 +1,7 @@
 #include "logbook/log_list_view.h"
 
+#include "logbook/same_qso.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -87,8 +89,14 @@ void TLogListView::SettleCurrent()
         current_ = nullptr;
     else if (!place)
         current_ = items_.front();
-    else if (!current_ || IndexOf(current_) < 0)
-        current_ = At(std::min(static_cast<int>(LowerBound(items_, compare_, place)), Count() - 1));
+    else if (!current_ || IndexOf(current_) < 0) {
+        // A QSO a merge replaced goes on as the QSO that replaced it (also one from a file of
+        // hours and minutes, whose seconds differ), else the place goes to the one standing there.
+        TQsoRecord* replacement = !current_ && log_ ? ReplacementOf(*log_, *place) : nullptr;
+        current_ = replacement && IndexOf(replacement) >= 0
+                       ? replacement
+                       : At(std::min(static_cast<int>(LowerBound(items_, compare_, place)), Count() - 1));
+    }
     goneCurrent_.reset();
 }
 

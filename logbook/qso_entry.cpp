@@ -447,6 +447,7 @@ bool TQsoEntry::AddQso(const std::string& exchange)
     log_->SetModified();
     LogHooks().BackupSoon();
     nav_.SetCurrentFromRecord(owned);
+    lastLogged_.emplace(log_, owned);
     host_->LogListChanged(moved > 0);
     NewEntry(false);
     return true;
@@ -831,7 +832,15 @@ void TQsoEntry::Previous()
     const bool adding = mode_ == emRealTime || mode_ == emOffline;
     if (!FinishEntry())
         return;
-    if (adding) {  // FinishEntry has shown the last QSO of the view
+    if (adding) {
+        // FinishEntry has shown the last QSO of the view; the QSO logged last, when the view
+        // shows it, is the one the operator goes back to (to correct a call he just busted).
+        const TQsoRecord* last = lastLogged_ ? lastLogged_->Get() : nullptr;
+        const int at = nav_.IndexOf(last);
+        if (at >= 0 && nav_.RecordState(at) == rsShown && last != nav_.Shown()) {
+            nav_.SetCurrent(at);
+            ShowCurrent();
+        }
         return;
     }
     if (nav_.MoveBy(-1))

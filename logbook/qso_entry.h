@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "logbook/qso_record.h"
 #include "logbook/qso_search.h"
 #include "logbook/qso_validators.h"
+#include "logbook/qso_watch.h"
 
 namespace korval {
 
@@ -310,6 +312,9 @@ private:
     TQsoContest contest_;
     // After the navigator, which has found the current QSO again when a notice reaches this.
     TLogNotices notices_;
+    // The QSO the window logged last (Previous from an entry shows it: two QSOs of one second
+    // stand in the date order by call, not in the order they were logged).
+    std::optional<TQsoWatch> lastLogged_;
 };
 
 } // namespace korval

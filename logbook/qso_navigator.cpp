@@ -6,6 +6,7 @@
 
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry_host.h"
+#include "logbook/same_qso.h"
 
 namespace korval {
 
@@ -289,9 +290,10 @@ void TQsoNavigator::QsosReset()
     if (!keyPending_ || !log_)
         return;
     keyPending_ = false;
-    int i = 0;
-    if (log_->Find(goneKey_, i))
-        shown_ = log_->At(i);
+    // The QSO that replaced it is the same QSO as the merge saw it, also from a file of hours
+    // and minutes, which gives it other seconds.
+    if (TQsoRecord* replacement = ReplacementOf(*log_, goneKey_))
+        shown_ = replacement;
 }
 
 void TQsoNavigator::LogGone()

@@ -115,4 +115,16 @@ void LogQsosOfMinute(const TQsoData& log, const TQsoRecord& q, std::vector<int>&
             out.push_back(index);
 }
 
+TQsoRecord* ReplacementOf(const TQsoData& log, const TQsoRecord& gone)
+{
+    std::vector<int> same;
+    LogQsosOfMinute(log, gone, same);
+    if (same.empty())
+        return nullptr;
+    for (int i : same)
+        if (log.At(i)->Time == gone.Time)
+            return log.At(i);
+    return log.At(same.front());
+}
+
 } // namespace korval

@@ -82,4 +82,8 @@ bool SameQsoMinuteLess(const TQsoRecord& a, const TQsoRecord& b);
 // through QSO by QSO: each of its seconds is searched for q's call instead.
 void LogQsosOfMinute(const TQsoData& log, const TQsoRecord& q, std::vector<int>& out);
 
+// The QSO of the log that stands for gone, a QSO a merge or an import replaced: one of its date,
+// call, band, mode and minute, that of its very time first; null when there is none.
+TQsoRecord* ReplacementOf(const TQsoData& log, const TQsoRecord& gone);
+
 } // namespace korval

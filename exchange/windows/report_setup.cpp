@@ -118,6 +118,14 @@ TReportSetupAnswer AnswerToFile(const std::string& fileName, int* asked)
     };
 }
 
+TReportSetupAnswer AnswerToPreview()
+{
+    return [](bool, TSetupChoice& c) {
+        c.Destination = rdPreview;
+        return true;
+    };
+}
+
 TMyReportSetup::TMyReportSetup(TReportSystem& report, bool labelDefaults, QWidget* parent)
     : QDialog(parent), report_(report), labelDefaults_(labelDefaults)
 {

@@ -68,6 +68,8 @@ using TReportSetupAnswer = std::function<bool(bool labelDefaults, TSetupChoice& 
 TReportSetupAnswer SetReportSetupAnswer(TReportSetupAnswer answer);
 // An answer that sends every run to the file (tests); counts the questions in *asked.
 TReportSetupAnswer AnswerToFile(const std::string& fileName, int* asked = nullptr);
+// An answer that sends every run to the preview (tests).
+TReportSetupAnswer AnswerToPreview();
 
 // Makes the log list's Print command print its view through the listing printer.
 void InstallLogListPrinting();
