@@ -100,6 +100,7 @@ TSelectionEditor::TAcceptResult TSelectionEditor::Accept(TQsoData& log)
     log.SelectionIndex = shown_ < static_cast<int>(log.Selections.size()) ? shown_ : 0;
     log.Selection = log.Selections[static_cast<std::size_t>(log.SelectionIndex)];
     log.MarkAwardStatusNotBuilt();
+    log.SelectionChanged();
     return result;
 }
 

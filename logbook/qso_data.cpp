@@ -614,6 +614,12 @@ void TQsoData::QsosEdited()
         o->QsosEdited();
 }
 
+void TQsoData::SelectionChanged()
+{
+    for (TQsoObserver* o : std::vector<TQsoObserver*>(observers_))
+        o->SelectionChanged();
+}
+
 void TQsoData::RecountMaxSeqPrtNr()
 {
     std::uint16_t top = 0;

@@ -124,6 +124,8 @@ public:
     // What every change of QSOs in place ends with: the orders in step again, then every
     // observer told (QsosEdited).
     void QsosEdited();
+    // Tells every observer that Selection was changed (SelectionChanged).
+    void SelectionChanged();
 
     // Further view orders, kept in step until removed.
     TQsoIndex* AddIndex(TCompareFunc compare);

@@ -284,6 +284,7 @@ private:
         void QsosRemoving(const std::vector<TQsoRecord*>&) override { entry_.CountsChanged(); }
         void QsosReset() override { entry_.CountsChanged(); }
         void QsosEdited() override { entry_.FollowEdits(); }
+        void SelectionChanged() override { entry_.CountsChanged(); }
         void LogGone() override { log_ = nullptr; }
 
     private:

@@ -35,6 +35,9 @@ public:
     // group numbers following their names): their records stay and every order is in step
     // again, but what is shown or counted of them may be out of date.
     virtual void QsosEdited() {}
+    // Another selection became the current one: what counts the QSOs of the selection may be
+    // out of date.
+    virtual void SelectionChanged() {}
     // The logbook is being freed: forget it.
     virtual void LogGone() = 0;
 };

@@ -59,9 +59,9 @@ private:
 };
 
 // The whole log watched by what shows, counts or reads its QSOs (a window's counts, a print):
-// every change of a QSO, in place or not, is told to changed, and the log's going to gone (after
-// which the log is no more). Both are told while the logbook is at its work: they note what they
-// must do and do it later, and add or remove no observer of the log.
+// every change of a QSO, in place or not, and of the selection is told to changed, and the log's
+// going to gone (after which the log is no more). Both are told while the logbook is at its work:
+// they note what they must do and do it later, and add or remove no observer of the log.
 class TLogWatch : public TQsoObserver {
 public:
     TLogWatch(TQsoData* log, std::function<void()> changed, std::function<void()> gone = {})
@@ -86,6 +86,7 @@ public:
     void QsosRemoving(const std::vector<TQsoRecord*>&) override { Changed(); }
     void QsosReset() override { Changed(); }
     void QsosEdited() override { Changed(); }
+    void SelectionChanged() override { Changed(); }
     void LogGone() override
     {
         log_ = nullptr;

@@ -1,12 +1,15 @@
 // The QSO window driven by long random sequences of what an operator does (typing into its
 // fields, Tab, Enter, Escape, the function keys with their macros, searches and their Enter, an
 // export with Yes and with No, browsing, Update, Confirm, a spot clicked or double-clicked in the
-// spot window, the world map and the summaries opened, a second of the clock; ADIF imports and
-// log merges through the filter window with each answer to the duplicate question, selections
-// that some QSOs pass and one that none passes, a double-click in the QSL-routing window, Delete
-// QSO, Delete QSOs, Set Mode over the selection, another sort order, a click and a right-click
-// Confirm / Label in the log list and the same-call window), its questions answered at
-// random in the program's own message boxes and pick lists. After every action:
+// spot window (a spot arriving between the two clicks), a spot right-clicked for Grab or Delete
+// while a spot arrives, the world map and the summaries opened, a second of the clock; ADIF
+// imports and log merges through the filter window with each answer to the duplicate question,
+// selections that some QSOs pass and one that none passes, a double-click in the QSL-routing
+// window, Delete QSO, Delete QSOs, Set Mode over the selection, another sort order, a click and a
+// right-click Confirm / Label in the log list and the same-call window, a label run (to the
+// preview and to a file, each alternate route for QSOs to a country without a bureau, each answer
+// to its question), Edit Group Names (during an entry with a group typed, too)), its questions
+// answered at random in the program's own message boxes and pick lists. After every action:
 //   (a) what the engine holds, which every reader outside the window reads, is what the
 //       controls show;
 //   (b) no QSO of the log changed unless the action was one that saves (posting, Update QSO, a
@@ -18,7 +21,13 @@
 //       (where the operator has not typed over them), a QSO of the log; in an entry or a search
 //       they act on none. Each list's Confirm / Label acts on the QSO of the row the operator
 //       pointed at: a row clicked is the list's current QSO, a right-click's Confirm / Label
-//       confirms the QSO of its row, and the list's current row is a QSO of the log.
+//       confirms the QSO of its row, and the list's current row is a QSO of the log;
+//   (e) every window open around the QSO window counts and marks what it shows when opened
+//       afresh: the QSL-routing counts, the worked-status marks, the rows of the log list and of
+//       the same-call window;
+//   (f) a command of the spot window acts on the spot pointed at (the right-click, the first
+//       click of a double-click), whatever spot arrived meanwhile; a group typed into an entry
+//       names, after Edit Group Names, the name it named (none when that name went).
 //
 // ctest runs a few sequences from a fixed seed. Longer runs (scripts/fuzz.sh qso_window_model)
 // set KORVAL_QSO_MODEL_SEED (the first sequence's seed; each next one adds 1),
@@ -29,10 +38,17 @@
 #include "exchange/export_driver.h"
 #include "exchange/windows/ask_group_nr.h"
 #include "exchange/windows/change_qsl.h"
+#include "exchange/windows/elements_dialog.h"
 #include "exchange/windows/filter_windows.h"
 #include "exchange/windows/import_dialogs.h"
+#include "exchange/windows/label_windows.h"
+#include "exchange/windows/report_setup.h"
 #include "exchange/windows/set_dialog.h"
+#include "exchange/windows/x_summary.h"
+#include "base/record_bytes.h"
+#include "reporting/windows/qt_printer_system.h"
 #include "entry/windows/ovc_picture_field.h"
+#include "entry/windows/ovc_simple_field.h"
 #include "grids/windows/ovc_list_box.h"
 #include "logbook/configured_formats.h"
 #include "exchange/filter_record.h"
@@ -45,7 +61,9 @@
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 
@@ -334,6 +352,77 @@ struct QsoWindowModel : QsoWindowKeys {
         TChildWindows* c = ChildWindowSlots();
         return c ? qobject_cast<TSameCall*>(c->Window(cwSameCall)) : nullptr;
     }
+    static std::string Marks(const TWorkedSummary& summary)
+    {
+        std::string s;
+        for (int row = 1; row < summary.RowCount(); ++row) {
+            for (int col = 1; col <= static_cast<int>(summary.Bands().size()); ++col)
+                s += summary.CellText(col, row);
+            s += ';';
+        }
+        return s;
+    }
+    template <class TList>
+    static std::vector<const TQsoRecord*> Rows(const TList& list, int count)
+    {
+        std::vector<const TQsoRecord*> rows;
+        for (int row = 1; row <= count; ++row)
+            rows.push_back(list.QsoAt(row));
+        return rows;
+    }
+
+    // (e) Each window open around the QSO window shows what the same window made anew over the
+    // log as it is now shows (made, not shown, and freed again).
+    void CheckWindowsCountAsAfresh(const std::string& where)
+    {
+        TQsoData& log = *CurrentLog();
+        if (TChangeQSL* routing = RoutingWindow()) {
+            TQslRouting fresh(log);
+            fresh.Count();
+            for (int cls = 0; cls < TQslRouting::kClasses; ++cls)
+                for (int route = 0; route < TQslRouting::kRoutes; ++route)
+                    EXPECT_EQ(routing->Routing().Cell(cls, route), fresh.Cell(cls, route))
+                        << where << ": the QSL routing's count of class " << cls << ", route " << route;
+        }
+        TChildWindows* children = ChildWindowSlots();
+        for (int slot : {cwCountrySummary, cwZoneSummary}) {
+            auto* open = children ? qobject_cast<TXSummary*>(children->Window(slot)) : nullptr;
+            if (!open || !open->isVisible())
+                continue;
+            // A summary takes a country or zone once its field is left; while one is typed the
+            // window still shows the one before.
+            std::unique_ptr<TXSummary> fresh(new TXSummary(qso, slot));
+            fresh->UpdateForQso();
+            if (open->windowTitle() == fresh->windowTitle())
+                EXPECT_EQ(Marks(open->Summary()), Marks(fresh->Summary())) << where << ": the marks of " << fresh->windowTitle().toStdString();
+        }
+        if (TLogbook* list = LogList(); list && list->isVisible()) {
+            std::unique_ptr<TLogbook> fresh(new TLogbook(qso));
+            EXPECT_EQ(list->windowTitle(), fresh->windowTitle()) << where;
+            EXPECT_EQ(Rows(*list, list->View().Count()), Rows(*fresh, fresh->View().Count())) << where << ": the log list's rows";
+        }
+        if (TSameCall* same = SameCallList(); same && same->isVisible()) {
+            // The window takes a call once the call field is left; a call being typed is not
+            // its yet.
+            std::unique_ptr<TSameCall> fresh(new TSameCall(qso));
+            fresh->Refresh();
+            if (same->BaseCallShown() == fresh->BaseCallShown())
+                EXPECT_EQ(Rows(*same, same->QsoCount()), Rows(*fresh, fresh->QsoCount())) << where << ": the same-call rows";
+        }
+    }
+
+    // A spot the cluster sends while the operator points at another: each older than the spots
+    // listed, so that it goes on top of the time order and moves every row down.
+    std::string ArrivingSpot()
+    {
+        static const char* const calls[] = {"FT4YM", "3Y0J", "VK0EK", "ZS8Z"};
+        const int n = arrived_++;
+        char line[128];
+        std::snprintf(line, sizeof line, "DX de DL1ABC:    %5d.0  %-12s RTTY                           10%02dZ\r\n",
+                      14080 + n % 7, calls[n % 4], n % 60);
+        return line;
+    }
+    int arrived_ = 0;
 
 
     // ---- one sequence ----
@@ -354,6 +443,11 @@ struct QsoWindowModel : QsoWindowKeys {
         Config.SetConfirmNextAction(Pick(3));
         test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
         Config.SetUserLevel(3);
+        // The countries the QSOs are written with (the program of the sequence before freed them).
+        if (!CountryDb.Countries) {
+            ScopedMessageRecorder quiet;
+            ASSERT_TRUE(LoadCountryFileFrom(home.file("SAVE/KORVAL.CTY"), false));
+        }
         WriteExchangeFiles();
         TQsoRecord w2 = Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB, "long path");
         w2.Flags |= qfLabelToPrint;  // a QSO queued for its card, counted in the QSL routing
@@ -361,8 +455,17 @@ struct QsoWindowModel : QsoWindowKeys {
         dl.Time = 7200;
         TQsoRecord g = Qso("G3XYZ", CountryNumberOfPrefix("G"), 5, mdCW, "QRP");
         g.Date = EncodeDayNumber(2020, 5, 2);
+        // A card to the Falklands, which have no QSL bureau: a label run re-routes it.
+        PutU8(CountryDb.Countries->Record(CountryNumberOfPrefix("VP8")), cty_off::Bureau, NoQslBureau);
+        SaveCountryFile(true);
+        TQsoRecord vp8 = Qso("VP8LP", CountryNumberOfPrefix("VP8"), 5, mdCW);
+        vp8.Date = EncodeDayNumber(2020, 4, 20);
+        vp8.Flags |= qfLabelToPrint;
+        // Label runs print to a PDF file.
+        SetReportPrinterSystem(std::make_unique<TQtPrinterSystem>());
+        ReportDevice().SelectPrinter(std::string(kPdfPrinter) + " on " + kPdfPort, true);
         TPutoutW* spots =
-            StartWithSpots({w2, dl, g}, "DX de W3LPL:     14025.0  VP8LP        CW up 2                        1140Z\r\n"
+            StartWithSpots({w2, dl, g, vp8}, "DX de W3LPL:     14025.0  VP8LP        CW up 2                        1140Z\r\n"
                                         "DX de K1TTT:     21004.8  JA1XYZ       599 TKS                        1132Z\r\n");
         ASSERT_NE(spots, nullptr);
         RandomAnswers answers(rng);
@@ -372,7 +475,8 @@ struct QsoWindowModel : QsoWindowKeys {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             // The windows an action answers itself.
             if (!d || qobject_cast<QMessageBox*>(d) || qobject_cast<TPickIEFilter*>(d) ||
-                qobject_cast<TAskDupesImport*>(d) || qobject_cast<TSetDialog*>(d) || qobject_cast<TAskNewMode*>(d))
+                qobject_cast<TAskDupesImport*>(d) || qobject_cast<TSetDialog*>(d) || qobject_cast<TAskNewMode*>(d) ||
+                qobject_cast<TPrintLabelsDialog*>(d) || qobject_cast<TElementsDialog*>(d))
                 return;
             if (auto* list = qobject_cast<TPicklist*>(d); list && Pick(2) == 0) {
                 QTest::keyClicks(list->ListBox1, Pick(2) ? "E" : "N");
@@ -397,7 +501,8 @@ struct QsoWindowModel : QsoWindowKeys {
             bool saves = false;
             int macroKey = 0;
             std::string what;
-            const int action = Pick(36);
+            const int action = Pick(39);
+            std::string grabbed;        // the call of the spot a Grab was given
             std::string pointed;        // the QSO of the row a list's Confirm / Label was given
             std::string clickedInList;  // the QSO of the row clicked in the log list
             if (std::getenv("KORVAL_QSO_MODEL_TRACE"))
@@ -513,12 +618,24 @@ struct QsoWindowModel : QsoWindowKeys {
                 break;
             case 14: {
                 // The spot window's row clicked (shown in the entry) or double-clicked (taken into
-                // a real-time entry).
+                // a real-time entry), a spot arriving between the two clicks at times.
                 const int row = 1 + Pick(static_cast<int>(spots->List().spots().size()));
                 const bool grab = Pick(2);
-                what = std::string(grab ? "double-click" : "click") + " on spot " + std::to_string(row);
+                const bool arrives = grab && Pick(2);
+                what = std::string(grab ? "double-click" : "click") + " on spot " + std::to_string(row) +
+                       (arrives ? ", a spot arriving between the clicks" : "");
                 saves = grab;
-                ClickSpot(*spots, row, grab);
+                if (grab)
+                    grabbed = spots->SpotAt(row)->call;
+                const int pitch = spots->Grid()->DefaultRowHeight + spots->Grid()->GridLineWidth;
+                const QPoint at(8, row * pitch + pitch / 2);
+                QTest::mouseClick(spots->Grid()->viewport(), Qt::LeftButton, {}, at);
+                if (arrives) {
+                    spots->AddPendingLine(ArrivingSpot());
+                    form->AppIdle();
+                }
+                if (grab)
+                    QTest::mouseDClick(spots->Grid()->viewport(), Qt::LeftButton, {}, at);
                 break;
             }
             case 15: {
@@ -672,6 +789,108 @@ struct QsoWindowModel : QsoWindowKeys {
                 }
                 break;
             }
+            case 36: {
+                // Labels > Print QSL Labels: an alternate route for QSOs to a country without a
+                // bureau, Print to the preview or to a file; the question that follows answered
+                // at random.
+                static const char* const routes[] = {"Buro", "Direct", "Ignore"};
+                const char* alternate = routes[Pick(3)];
+                const bool toFile = Pick(2);
+                what = std::string("label run, alternate route ") + alternate + (toFile ? ", to a file" : ", to the preview");
+                saves = true;  // the entry is finished first; the run re-routes and may date labels
+                const auto previous = SetReportSetupAnswer(toFile ? AnswerToFile(home.file("model-labels.pdf")) : AnswerToPreview());
+                IfModal<TPrintLabelsDialog>([&] { qso->Action(TQSOForm::cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& d) {
+                    QTest::mouseClick(d.Fqso_methodx, Qt::LeftButton);
+                    QTest::keyClicks(d.Fqso_methodx, alternate);
+                    if (d.Fqso_methodx->view()->isVisible())
+                        QTest::keyClick(d.Fqso_methodx->view(), Qt::Key_Return);
+                    QTest::mouseClick(d.BtnPrint, Qt::LeftButton);
+                });
+                SetReportSetupAnswer(previous);
+                break;
+            }
+            case 37: {
+                // Filter > Edit Group Names: a name added, the first deleted, one inserted before
+                // it, or the dialog cancelled; at times during an off-line entry with a group typed.
+                saves = true;  // the edit shown may be saved first; the QSOs follow their names
+                if (!qso->Action(TQSOForm::cmEditGroupNames)->isEnabled()) {
+                    what = "nothing";
+                    break;
+                }
+                what = "Edit Group Names";
+                if (Pick(2)) {
+                    qso->Action(TQSOForm::cmAddOffline)->trigger();
+                    Quick();
+                    const std::string group = std::to_string(1 + Pick(3));
+                    Type(fGroup, group.c_str());
+                    what = "an off-line entry of group " + group + ", " + what;
+                }
+                const int op = Pick(4);
+                static const char* const ops[] = {"a name added", "the first name deleted", "a name inserted", "cancelled"};
+                what += std::string(": ") + ops[op];
+                const bool entry = qso->EntryMode() == emOffline || qso->EntryMode() == emRealTime;
+                const int typed = entry ? FieldTextToInt(TrimSpaces(qso->Entry().Fields.Text[fGroup])) : 0;
+                const std::string typedName = CurrentLog()->GroupNameOf(static_cast<std::uint8_t>(typed));
+                bool firstDeleted = false;
+                IfModal<TElementsDialog>([&] { qso->Action(TQSOForm::cmEditGroupNames)->trigger(); }, [&](TElementsDialog& d) {
+                    const std::string name = "Group " + std::to_string(step);
+                    if (op == 0 || op == 2) {
+                        QTest::mouseClick(d.F_ElementName, Qt::LeftButton);
+                        test::TypeOver(d.F_ElementName, name.c_str());
+                    }
+                    if (op < 3) {
+                        firstDeleted = op == 1 && d.Editor().Count() > 0;
+                        QTest::mouseClick(op == 0 ? d.AddSetButton : op == 1 ? d.DeleteSetButton : d.InsertSetButton, Qt::LeftButton);
+                    }
+                    QTest::mouseClick(op == 3 ? d.BtnCancel : d.BtnOk, Qt::LeftButton);
+                });
+                // (f) The group typed names the name it named, or none once that name went.
+                if (entry && !typedName.empty() && (qso->EntryMode() == emOffline || qso->EntryMode() == emRealTime)) {
+                    const int now = FieldTextToInt(TrimSpaces(qso->Entry().Fields.Text[fGroup]));
+                    EXPECT_EQ(CurrentLog()->GroupNameOf(static_cast<std::uint8_t>(now)),
+                              firstDeleted && typed == 1 ? std::string() : typedName)
+                        << "step " << step << " (" << what << "): the typed group " << typed << " is now " << now;
+                }
+                break;
+            }
+            case 38: {
+                // A spot right-clicked for Grab spot only or Delete, a spot arriving while the
+                // menu is open.
+                const int row = 1 + Pick(static_cast<int>(spots->List().spots().size()));
+                const bool grab = Pick(2);
+                const TSpotRecord pointedSpot = *spots->SpotAt(row);
+                const QString item = grab ? QStringLiteral("Grab spot only") : QStringLiteral("Delete");
+                what = "right-click on spot " + std::to_string(row) + " (" + pointedSpot.call + "), a spot arriving, " +
+                       item.toStdString();
+                saves = grab;
+                if (grab)
+                    grabbed = pointedSpot.call;
+                const std::string arriving = ArrivingSpot();
+                QWidget* window = spots->Grid()->window();
+                window->raise();
+                window->activateWindow();
+                if (!QTest::qWaitForWindowExposed(window))
+                    break;
+                const bool chosen = ChooseFromMenu(
+                    [&] {
+                        QTimer::singleShot(0, [&] {
+                            // The menu is up: the cluster's next spot comes in.
+                            spots->AddPendingLine(arriving);
+                            form->AppIdle();
+                        });
+                        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                                          spots->Grid()->viewport()->mapTo(window, RowPoint(spots->Grid(), row)));
+                    },
+                    item);
+                EXPECT_TRUE(chosen) << what;
+                if (!grab) {
+                    bool listed = false;
+                    for (const TSpotRecord& sp : spots->List().spots())
+                        listed = listed || sp.arrival == pointedSpot.arrival;
+                    EXPECT_FALSE(listed) << what << ": the spot pointed at is still listed";
+                }
+                break;
+            }
             case 33: {
                 const int order = Pick(kSortOrderCount);
                 what = std::string("sorted by ") + SortOrderNames[order];
@@ -687,6 +906,12 @@ struct QsoWindowModel : QsoWindowKeys {
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << where;
             CheckControlsShowTheEngine(where);
             CheckCommandsReachTheQsoShown(where);
+            CheckWindowsCountAsAfresh(where);
+            // (f) A grab that took the spot into an entry took the spot pointed at.
+            if (!grabbed.empty()) {
+                const std::string call = UpperAscii(TrimSpaces(qso->Field(fCall)->GetEditString()));
+                EXPECT_TRUE(call == grabbed || call == callShown) << where << ": the entry took " << call;
+            }
             TLogbook* list = LogList();
             CheckListRow(list, list ? list->View().Current() : nullptr, where);
             if (list && list->isVisible() && !clickedInList.empty()) {
@@ -755,6 +980,7 @@ TEST_F(QsoWindowModel, EveryReaderSeesWhatTheWindowShowsAndOnlySavingChangesTheL
         }
         form.reset();
         FreeCurrentLog();
+        SetReportPrinterSystem(nullptr);
         // The next sequence starts on a home of its own: the country file alone.
         for (const auto& entry : fs::directory_iterator(home.path()))
             if (entry.path().filename() != "SAVE")
