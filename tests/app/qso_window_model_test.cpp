@@ -393,8 +393,9 @@ struct QsoWindowModel : QsoWindowKeys {
             // window still shows the one before.
             std::unique_ptr<TXSummary> fresh(new TXSummary(qso, slot));
             fresh->UpdateForQso();
-            if (open->windowTitle() == fresh->windowTitle())
+            if (open->windowTitle() == fresh->windowTitle()) {
                 EXPECT_EQ(Marks(open->Summary()), Marks(fresh->Summary())) << where << ": the marks of " << fresh->windowTitle().toStdString();
+            }
         }
         if (TLogbook* list = LogList(); list && list->isVisible()) {
             std::unique_ptr<TLogbook> fresh(new TLogbook(qso));
@@ -406,8 +407,9 @@ struct QsoWindowModel : QsoWindowKeys {
             // its yet.
             std::unique_ptr<TSameCall> fresh(new TSameCall(qso));
             fresh->Refresh();
-            if (same->BaseCallShown() == fresh->BaseCallShown())
+            if (same->BaseCallShown() == fresh->BaseCallShown()) {
                 EXPECT_EQ(Rows(*same, same->QsoCount()), Rows(*fresh, fresh->QsoCount())) << where << ": the same-call rows";
+            }
         }
     }
 
