@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/windows/get_cust_awd_form.h"
@@ -44,7 +45,9 @@ TReportForm::TReportForm(std::unique_ptr<TReport> report, TQSOForm* qsoForm)
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(DG);
     PopupMenu1 = new QMenu(this);
-    Print1 = PopupMenu1->addAction("Print", this, [this] { Print(); });
+    // The print runs once the menu has done its work: while it runs, the window may be closed (by
+    // itself, or with the QSO window), and the menu must not go while it is still at its work.
+    Print1 = PopupMenu1->addAction("Print", this, [this] { QTimer::singleShot(0, this, [this] { Print(); }); });
     WritetoFile1 = PopupMenu1->addAction("Write to File", this, [this] { WritetoFile1Click(); });
     DG->setToolTip(FromWin1252(report_->Hint()));
     resize(640, 480);

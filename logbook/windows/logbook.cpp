@@ -49,9 +49,13 @@ TLogbook::TLogbook(TQSOForm* owner) : TChildForm(owner, cwLogbook, psLogb), owne
     Confirmlabel1 = PopupMenu1->addAction(QStringLiteral("Confirm / Label"), this, [this] { ConfirmRow(false); });
     ConfirmSWL1 = PopupMenu1->addAction(QStringLiteral("Confirm SWL"), this, [this] { ConfirmRow(true); });
     PopupMenu1->addSeparator();
+    // The print runs once the menu has done its work: while it runs, the list may be closed (by
+    // itself, or with the QSO window), and the menu must not go while it is still at its work.
     Print1 = PopupMenu1->addAction(QStringLiteral("Print"), this, [this] {
-        if (PrintCommand)
-            PrintCommand(*this);
+        QTimer::singleShot(0, this, [this] {
+            if (PrintCommand)
+                PrintCommand(*this);
+        });
     });
     Reporteditor1 = PopupMenu1->addAction(QStringLiteral("Report editor"), this, &TLogbook::Reporteditor1Click);
     Selectreport1 = PopupMenu1->addAction(QStringLiteral("Select report"), this, &TLogbook::Selectreport1Click);

@@ -43,29 +43,10 @@ struct LogListsFollowQsos : test::QsoWindowKeys {
     using TAdifQsos = std::vector<std::pair<std::string, std::string>>;
     void Import(const TAdifQsos& qsos, bool replacing = false)
     {
-        auto tag = [](const std::string& name, const std::string& value) {
-            return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
-        };
-        std::string adif = "<EOH>\n";
+        std::vector<std::array<std::string, 5>> records;
         for (const auto& [call, date] : qsos)
-            adif += tag("CALL", call) + tag("QSO_DATE", date) + tag("TIME_ON", "010000") + tag("BAND", "20m") +
-                    tag("MODE", "CW") + tag("RST_SENT", "599") + tag("RST_RCVD", "599") + "<EOR>\n";
-        const std::string file = home.file("in.adi");
-        test::WriteAll(file, adif);
-        files.answers.push_back(file);
-        ScopedMessageRecorder summary;
-        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
-            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
-            // The log has QSOs: the import asks what to do with duplicates.
-            test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); }, [&](TAskDupesImport& q) {
-                if (replacing) {
-                    QTest::keyClick(q.RG, Qt::Key_Down);
-                    EXPECT_EQ(q.RG->GetText(), "Imported QSO replaces existing QSO (SLOW)");
-                }
-                QTest::mouseClick(q.Button1, Qt::LeftButton);
-            });
-            w.close();
-        });
+            records.push_back({call, date, "010000", "20m", "CW"});
+        ImportAdif(files, records, replacing);
         Idle();
     }
     // The main window's idle time, when it refreshes the windows it was asked to.

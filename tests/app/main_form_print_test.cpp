@@ -147,18 +147,6 @@ void LabelInk(ReportPrintTest& test, TMainForm& form, int& red, int& black)
         }
 }
 
-TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
-{
-    const auto& entries = ReportEntries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (std::string(entries[i].reportClass) == reportClass && entries[i].argument == argument) {
-            qso.ReportAction(static_cast<int>(i))->trigger();
-            const auto forms = qso.findChildren<TReportForm*>();
-            return forms.empty() ? nullptr : forms.back();
-        }
-    return nullptr;
-}
-
 // The report engine's own windows (setup, status, preview), as the program installs them.
 struct ScopedReportForms {
     std::shared_ptr<TReportForms> previous = SetReportForms(std::make_shared<TQtReportForms>());
@@ -183,11 +171,14 @@ void SaveThroughFileDialog(const std::function<void()>& command, const std::stri
 // reads it ("" when it was not printed).
 std::string PrintedCountryListing(ReportPrintTest& test, TMainForm& form, const std::string& name)
 {
-    TReportForm* report = form.QsoForm() ? OpenReportOf(*form.QsoForm(), "TCountryListing", 0) : nullptr;
+    TReportForm* report = form.QsoForm() ? test::OpenReportOf(*form.QsoForm(), "TCountryListing", 0) : nullptr;
     EXPECT_NE(report, nullptr);
     if (!report)
         return {};
-    const std::string pdf = test.PrintToPdf(name, [&] { report->Print1->trigger(); });
+    const std::string pdf = test.PrintToPdf(name, [&] {
+        report->Print1->trigger();
+        QTest::qWait(20);  // the print runs once the menu's work is done
+    });
     EXPECT_TRUE(fs::exists(pdf));
     return fs::exists(pdf) ? test::PdfText(pdf, "-bbox") : std::string();
 }
@@ -223,12 +214,12 @@ TEST_F(ReportPrintTest, TheWpxSubmissionWindowOpensWideEnoughForItsCaption)
     auto form = Start();
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
-    TReportForm* wpx = OpenReportOf(*qso, "TWPXSubmission", 0);
+    TReportForm* wpx = test::OpenReportOf(*qso, "TWPXSubmission", 0);
     ASSERT_NE(wpx, nullptr);
     EXPECT_EQ(wpx->windowTitle().toStdString(), "WPX Submission");
     const int caption = QFontMetrics(QGuiApplication::font()).horizontalAdvance(wpx->windowTitle());
     EXPECT_GE(wpx->width(), caption + 100) << "the caption and the frame's buttons fit";
-    TReportForm* dxcc = OpenReportOf(*qso, "TDXCCReport", 0);
+    TReportForm* dxcc = test::OpenReportOf(*qso, "TDXCCReport", 0);
     ASSERT_NE(dxcc, nullptr);
     EXPECT_GT(dxcc->width(), caption + 200) << "the wide grid decides";
 }
@@ -249,10 +240,13 @@ TEST_F(ReportPrintTest, TheWpxSubmissionPrintsItsNumberedListInColumnsAcrossTheP
     auto form = Start();
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
-    TReportForm* report = OpenReportOf(*qso, "TWPXSubmission", 0);
+    TReportForm* report = test::OpenReportOf(*qso, "TWPXSubmission", 0);
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->Report().RowCount(), 450);
-    const std::string pdf = PrintToPdf("wpx.pdf", [&] { report->Print1->trigger(); });
+    const std::string pdf = PrintToPdf("wpx.pdf", [&] {
+        report->Print1->trigger();
+        QTest::qWait(20);  // the print runs once the menu's work is done
+    });
     ASSERT_TRUE(fs::exists(pdf));
     if (getenv("KEEP_PDF")) fs::copy_file(pdf, getenv("KEEP_PDF"), fs::copy_options::overwrite_existing);
     const std::string text = test::PdfText(pdf);
@@ -513,7 +507,7 @@ TEST_P(ListingFiles, AreUtf8WithAFieldForEveryTitleOnEveryRow)
     ScopedMessageRecorder yes(mrYes);
     auto form = Start();
     ASSERT_NE(form->QsoForm(), nullptr);
-    TReportForm* report = OpenReportOf(*form->QsoForm(), GetParam().reportClass, GetParam().argument);
+    TReportForm* report = test::OpenReportOf(*form->QsoForm(), GetParam().reportClass, GetParam().argument);
     ASSERT_NE(report, nullptr);
     const std::size_t titles = report->Report().Heading.Columns.size();
     ASSERT_GT(report->Report().RowCount(), 0);

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,8 @@
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/windows/form_placement.h"
+#include "logbook/windows/qso_commands.h"
+#include "logbook/windows/qso_form.h"
 #include "test_support.h"
 #include "tests/event_loop.h"
 
@@ -111,6 +115,22 @@ void TypeOver(TField* field, const char* text)
     QCoreApplication::processEvents();
 }
 
+// The report window of the QSO window's Reports-menu entry with this class and argument; null when
+// none opened.
+inline TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
+{
+    const auto& entries = ReportEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (std::string(entries[i].reportClass) == reportClass && entries[i].argument == argument) {
+            const auto before = qso.findChildren<TReportForm*>();
+            qso.ReportAction(static_cast<int>(i))->trigger();
+            for (TReportForm* f : qso.findChildren<TReportForm*>())
+                if (std::find(before.begin(), before.end(), f) == before.end())
+                    return f;
+        }
+    return nullptr;
+}
+
 // Every report asks for all bands and modes; there is no custom award to choose.
 struct AllBandsAndModes : TReportQuestions {
     TReportQuestions* previous = SetReportQuestions(this);
@@ -153,6 +173,49 @@ void WithModal(const std::function<void()>& open, const std::function<void(T&)>&
     open();
     poll.stop();
     EXPECT_TRUE(done) << T::staticMetaObject.className() << " did not come up";
+}
+
+// Runs open, which brings up a pop-up menu, and clicks the menu's item named `choose` (the menu is
+// closed when it has no such item enabled); items gets the menu's items; *clicking is true while
+// the menu takes the click. True when the item was clicked.
+inline bool ChooseFromMenu(const std::function<void()>& open, const QString& choose, QStringList* items = nullptr,
+                           bool* clicking = nullptr)
+{
+    bool chosen = false, handled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        handled = true;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (items)
+                *items << a->text();
+            if (a->text() == choose && a->isEnabled())
+                pick = a;
+        }
+        chosen = pick != nullptr;
+        if (!pick) {
+            menu->close();
+            return;
+        }
+        if (clicking)
+            *clicking = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+        if (clicking)
+            *clicking = false;
+    });
+    poll.start(5);
+    open();
+    // A menu that is only popped up (not run by open) comes a little later.
+    if (!handled)
+        (void)QTest::qWaitFor([&] { return handled; }, 1000);
+    poll.stop();
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    return chosen;
 }
 
 // The file dialogs of Import/Export answered from a queue of names (none left: cancelled).

@@ -157,21 +157,6 @@ struct WiringTest : ::testing::Test {
 };
 
 
-// The report window of the Reports-menu entry with this class and argument.
-TReportForm* OpenReportOf(TQSOForm& qso, const char* reportClass, int argument)
-{
-    const auto& entries = ReportEntries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (std::string(entries[i].reportClass) == reportClass && entries[i].argument == argument) {
-            const auto before = qso.findChildren<TReportForm*>();
-            qso.ReportAction(static_cast<int>(i))->trigger();
-            for (TReportForm* f : qso.findChildren<TReportForm*>())
-                if (std::find(before.begin(), before.end(), f) == before.end())
-                    return f;
-        }
-    return nullptr;
-}
-
 } // namespace
 
 // ---- the log list and the same-call window
@@ -381,7 +366,7 @@ TEST_F(WiringTest, ASubmissionSendsOneCardWhereOneCardServesEveryCategory)
     auto form = Start();
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
-    TReportForm* report = OpenReportOf(*qso, "TDXCCReport", 0);
+    TReportForm* report = test::OpenReportOf(*qso, "TDXCCReport", 0);
     ASSERT_NE(report, nullptr);
     const TQsoRecord* dl1 = nullptr;
     const TQsoRecord* dl2 = nullptr;
@@ -407,7 +392,7 @@ TEST_F(WiringTest, AReportLineEndingInTabGetsEmptyFieldsUpToTheTitlesInItsFile)
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     AllBandsAndModes questions;
-    TReportForm* report = OpenReportOf(*qso, "TCountyReport", 1);
+    TReportForm* report = test::OpenReportOf(*qso, "TCountyReport", 1);
     ASSERT_NE(report, nullptr);
     ASSERT_GT(report->Report().RowCount(), 10);
     ASSERT_EQ(report->Report().Lines[0].back(), '\t');

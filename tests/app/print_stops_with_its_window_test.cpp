@@ -5,6 +5,7 @@
 // went (the test build's AddressSanitizer stops the program at the first freed byte read): it stops
 // and says so, or prints the copy it made before it began.
 #include "exchange/windows/report_setup.h"
+#include "grids/windows/my_grid.h"
 #include "logbook/bands_modes.h"
 #include "logbook/country_db.h"
 #include "logbook/windows/child_windows.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 
 using namespace korval;
@@ -113,7 +115,7 @@ TEST_P(PrintWhileWorking, NeverReadsWhatWentAndSaysWhenItStopped)
     });
 
     QPointer<QWidget> window;
-    std::function<void()> print;
+    TMyGrid* grid = nullptr;
     if (c.logList) {
         InstallLogListPrinting();  // as the program's start-up does
         qso->Action(TQSOForm::cmLogbook)->trigger();
@@ -121,22 +123,18 @@ TEST_P(PrintWhileWorking, NeverReadsWhatWentAndSaysWhenItStopped)
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->View().Count(), 600);
         window = list;
-        print = [list] { list->Print1->trigger(); };
+        grid = list->DG;
     } else {
-        TReportForm* report = nullptr;
-        const auto& entries = ReportEntries();
-        for (std::size_t i = 0; i < entries.size() && !report; ++i)
-            if (std::string(entries[i].reportClass) == "TCountryListing" && entries[i].argument == 0) {
-                qso->ReportAction(static_cast<int>(i))->trigger();
-                const auto forms = qso->findChildren<TReportForm*>();
-                report = forms.empty() ? nullptr : forms.back();
-            }
+        TReportForm* report = test::OpenReportOf(*qso, "TCountryListing", 0);
         ASSERT_NE(report, nullptr);
         window = report;
-        print = [report] { report->Print1->trigger(); };
+        grid = report->DG;
     }
 
-    // Once the third page is being made: what the operator does.
+    // Once the third page is being made: what the operator does. The print runs once the menu has
+    // taken its click: a window closed while its menu is still at its work would free the menu
+    // under it.
+    bool menuClicking = false, printedInTheClick = false;
     bool acted = false;
     int previewPages = 0;
     QTimer poll;
@@ -156,6 +154,7 @@ TEST_P(PrintWhileWorking, NeverReadsWhatWentAndSaysWhenItStopped)
             if (!text.startsWith(QStringLiteral("Generating page ")) || text.mid(16).toInt() < 3)
                 continue;
             acted = true;
+            printedInTheClick = menuClicking;
             switch (c.act) {
             case wpWindowClosed: window->close(); break;
             case wpFileClose: form->Close1->trigger(); break;
@@ -166,12 +165,22 @@ TEST_P(PrintWhileWorking, NeverReadsWhatWentAndSaysWhenItStopped)
         }
     });
     poll.start(2);
-    print();
+    // Right-click on the first row, Print.
+    window->raise();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPoint row(8, grid->RowTop(1) + grid->DefaultRowHeight / 2);
+    EXPECT_TRUE(test::ChooseFromMenu(
+        [&] { QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(window, row)); },
+        QStringLiteral("Print"), nullptr, &menuClicking));
+    (void)QTest::qWaitFor([&] { return acted && QApplication::activeModalWidget() == nullptr; }, 10000);
+    Settle();
     poll.stop();
     SetReportSetupAnswer(previousSetup);
     Settle();
 
     ASSERT_TRUE(acted) << "the print made no third page";
+    EXPECT_FALSE(printedInTheClick) << "the print ran while the window's menu was still at its work";
     const std::vector<std::string> said = answers.texts();
     const bool told = std::find(said.begin(), said.end(), c.said) != said.end();
     if (*c.said) {

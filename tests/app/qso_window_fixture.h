@@ -4,6 +4,8 @@
 // program's own message boxes, and the log saved and read back.
 #include "app/main_form.h"
 #include "exchange/windows/change_qsl.h"
+#include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
 #include "station/morse_sender.h"
 #include "entry/ovc_timer_pool.h"
 #include "entry/windows/ovc_base_field.h"
@@ -28,11 +30,13 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <filesystem>
@@ -232,36 +236,9 @@ struct QsoWindowKeys : ::testing::Test {
         QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
         Settle();
     }
-    // Runs open, which brings up a pop-up menu, and clicks the menu's item named `choose` (the
-    // menu is closed when it has no such item enabled); items gets the menu's items. True when
-    // the item was clicked.
     static bool ChooseFromMenu(const std::function<void()>& open, const QString& choose, QStringList* items = nullptr)
     {
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            QAction* pick = nullptr;
-            for (QAction* a : menu->actions()) {
-                if (items)
-                    *items << a->text();
-                if (a->text() == choose && a->isEnabled())
-                    pick = a;
-            }
-            chosen = pick != nullptr;
-            if (pick)
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
-            else
-                menu->close();
-        });
-        poll.start(5);
-        open();
-        poll.stop();
-        Settle();
-        return chosen;
+        return test::ChooseFromMenu(open, choose, items);
     }
     // Right-clicks a control: the items of the menu that comes up; the item named `choose` is
     // clicked (the menu is closed when there is none such).
@@ -322,6 +299,38 @@ struct QsoWindowKeys : ::testing::Test {
             if (auto* r = qobject_cast<TChangeQSL*>(w); r && r->isVisible())
                 return r;
         return nullptr;
+    }
+    // An ADIF file of QSOs (call, QSO_DATE, TIME_ON, BAND, MODE; 599 both ways) in the home, brought
+    // in with File > Import/Export, the ADIF row, Import. A log that holds QSOs asks what to do
+    // with duplicates: a QSO the log has is kept as it was, or replaced by the file's.
+    void ImportAdif(ScopedExchangeFiles& files, const std::vector<std::array<std::string, 5>>& qsos, bool replacing)
+    {
+        auto tag = [](const std::string& name, const std::string& value) {
+            return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+        };
+        std::string adif = "<EOH>\n";
+        for (const auto& q : qsos)
+            adif += tag("CALL", q[0]) + tag("QSO_DATE", q[1]) + tag("TIME_ON", q[2]) + tag("BAND", q[3]) +
+                    tag("MODE", q[4]) + tag("RST_SENT", "599") + tag("RST_RCVD", "599") + "<EOR>\n";
+        const std::string in = home.file("in.adi");
+        test::WriteAll(in, adif);
+        files.answers.push_back(in);
+        ScopedMessageRecorder summary;
+        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            const auto import = [&] { w.Import1->trigger(); };
+            if (CurrentLog()->Count() == 0)
+                import();
+            else
+                test::WithModal<TAskDupesImport>(import, [&](TAskDupesImport& q) {
+                    if (replacing) {
+                        QTest::keyClick(q.RG, Qt::Key_Down);
+                        EXPECT_EQ(q.RG->GetText(), "Imported QSO replaces existing QSO (SLOW)");
+                    }
+                    QTest::mouseClick(q.Button1, Qt::LeftButton);
+                });
+            w.close();
+        });
     }
     // Clicks into the call field, selects its text with Ctrl+A and types over it.
     void RetypeCall(const char* call)

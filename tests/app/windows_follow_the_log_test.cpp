@@ -9,8 +9,6 @@
 // in the log as File > Save wrote it and as it is loaded again.
 #include "exchange/label_print.h"
 #include "exchange/windows/elements_dialog.h"
-#include "exchange/windows/filter_windows.h"
-#include "exchange/windows/import_dialogs.h"
 #include "exchange/windows/label_windows.h"
 #include "exchange/windows/report_form.h"
 #include "exchange/windows/report_setup.h"
@@ -89,37 +87,6 @@ struct WindowsFollowTheLog : test::QsoWindowKeys {
                 QTest::mouseClick(d.BtnClose, Qt::LeftButton);
         });
         SetReportSetupAnswer(previous);
-        Idle();
-    }
-    // An ADIF file of QSOs (call, date, time, band, mode) brought in with File > Import/Export; a
-    // QSO the log has already is kept as it was, or replaced by the file's.
-    void Import(const std::vector<std::array<const char*, 5>>& qsos, bool replacing)
-    {
-        auto tag = [](const std::string& name, const std::string& value) {
-            return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
-        };
-        std::string adif = "<EOH>\n";
-        for (const auto& q : qsos)
-            adif += tag("CALL", q[0]) + tag("QSO_DATE", q[1]) + tag("TIME_ON", q[2]) + tag("BAND", q[3]) +
-                    tag("MODE", q[4]) + tag("RST_SENT", "599") + tag("RST_RCVD", "599") + "<EOR>\n";
-        const std::string file = home.file("in.adi");
-        test::WriteAll(file, adif);
-        files.answers.push_back(file);
-        ScopedMessageRecorder summary;
-        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
-            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
-            const auto import = [&] { w.Import1->trigger(); };
-            if (CurrentLog()->Count() == 0) {
-                import();
-            } else {
-                test::WithModal<TAskDupesImport>(import, [&](TAskDupesImport& q) {
-                    if (replacing)
-                        QTest::keyClick(q.RG, Qt::Key_Down);
-                    QTest::mouseClick(q.Button1, Qt::LeftButton);
-                });
-            }
-            w.close();
-        });
         Idle();
     }
     void Update()
@@ -306,7 +273,8 @@ TEST_F(WindowsFollowTheLog, TheWorkedStatusMarksFollowTheLog)
     EXPECT_EQ(emptied.find('W'), std::string::npos) << emptied;
     EXPECT_EQ(emptied, afresh()) << "after Delete QSOs";
 
-    Import({{{"DL3AAA", "20200601", "1200", "20m", "CW"}}}, false);
+    ImportAdif(files, {{"DL3AAA", "20200601", "1200", "20m", "CW"}}, false);
+    Idle();
     ASSERT_EQ(CurrentLog()->Count(), 1);
     const std::string imported = SummaryMarks(*summary);
     EXPECT_NE(imported.find('W'), std::string::npos) << imported;
@@ -358,14 +326,7 @@ TEST_F(WindowsFollowTheLog, AListingMadeBeforeAChangeIsMadeAgainForItsFile)
     Start({dl});
     test::AllBandsAndModes allBands;
     ScopedMessageRecorder yes(mrYes);
-    TReportForm* report = nullptr;
-    const auto& entries = ReportEntries();
-    for (std::size_t i = 0; i < entries.size() && !report; ++i)
-        if (std::string(entries[i].reportClass) == "TCountryListing" && entries[i].argument == 0) {
-            qso->ReportAction(static_cast<int>(i))->trigger();
-            const auto forms = qso->findChildren<TReportForm*>();
-            report = forms.empty() ? nullptr : forms.back();
-        }
+    TReportForm* report = test::OpenReportOf(*qso, "TCountryListing", 0);
     ASSERT_NE(report, nullptr);
     const QString title = report->windowTitle();
     auto dlLine = [&] {
@@ -444,27 +405,17 @@ TEST_P(SpotArrivesWhilePointing, TheCommandActsOnTheSpotPointedAt)
         window->raise();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            arrive();
-            for (QAction* a : menu->actions())
-                if (a->text().toStdString() == command && a->isEnabled()) {
-                    chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
-                          spots->Grid()->viewport()->mapTo(window, RowPoint(spots->Grid(), row)));
-        poll.stop();
-        Settle();
+        const bool chosen = ChooseFromMenu(
+            [&] {
+                // Once the menu is up, the cluster's next spot comes in.
+                QTimer::singleShot(0, [&] {
+                    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the spot arrives while the menu is open";
+                    arrive();
+                });
+                QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                                  spots->Grid()->viewport()->mapTo(window, RowPoint(spots->Grid(), row)));
+            },
+            QString::fromStdString(command));
         ASSERT_TRUE(chosen) << command;
     }
     EXPECT_EQ(SpotRow(*spots, "FT4YM") > 0, true) << "the spot that arrived is listed";
@@ -515,7 +466,8 @@ TEST_F(WindowsFollowTheLog, AnImportReplacingTheQsoShownFromAFileOfMinutesShowsT
     qso->Action(cmFirst)->trigger();
     qso->Action(cmNext)->trigger();
     ASSERT_EQ(Shown(fCall), "W1AW");
-    Import({{{"W1AW", "20200501", "1234", "20m", "CW"}}}, true);
+    ImportAdif(files, {{"W1AW", "20200501", "1234", "20m", "CW"}}, true);
+    Idle();
     ASSERT_EQ(CurrentLog()->Count(), 3);
     EXPECT_EQ(Shown(fCall), "W1AW") << "the window moved on to the next QSO";
     ASSERT_NE(qso->Entry().ShownQso(), nullptr);

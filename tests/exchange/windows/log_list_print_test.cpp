@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 
 #include <filesystem>
 #include <regex>
@@ -65,6 +66,7 @@ TEST_F(LogListPrintTest, PrintsTheColumnsOfItsReportOnNumberedPages)
     } progress;
     TProgressSink* previousSink = SetProgressSink(&progress);
     list->Print1->trigger();
+    QTest::qWait(20);  // the print runs once the menu's work is done
     SetProgressSink(previousSink);
     SetReportSetupAnswer(previous);
     ASSERT_FALSE(progress.calls.empty());

@@ -192,6 +192,7 @@ TEST_F(ReportFormTest, PrintSendsTheShownLinesThroughTheListingPrinter)
     int asked = 0;
     const auto previous = SetReportSetupAnswer(AnswerToFile(pdf, &asked));
     w->Print1->trigger();
+    QTest::qWait(20);  // the print runs once the menu's work is done
     SetReportSetupAnswer(previous);
     EXPECT_EQ(asked, 1);
     const std::string text = PdfText(pdf, "-raw");
