@@ -162,7 +162,10 @@ TEST_F(Psk31WindowTest, StartsTheModemInItsOrderWithTheSettings)
 TEST_F(Psk31WindowTest, AFailingSoundCardIsShownAndNothingElseStarts)
 {
     TPSK31Window& w = Open(1);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>({"Error starting the soundcard: no device here"}));
+    // In the window's status line, not in a box that would take the keys of an operator typing
+    // when the window comes back by itself.
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(w.StatusBar[4]->text().toStdString(), "Error starting the soundcard: no device here");
     EXPECT_EQ(core->Take().back(), "fnStartSoundCard(0,2)");
     EXPECT_FALSE(w.Running());
     EXPECT_TRUE(w.isVisible());
