@@ -373,7 +373,7 @@ void TMorseSender::Step()
             calibrateState_ = 0;
         }
     }
-    // The operator's text first; the keyer's own once none of his is ready, and then whole.
+    // The operator's text first; the keyer's own once none of the operator's is ready, and then whole.
     enum { Nothing, Operator, Own } from = Nothing;
     char c = 0;
     bool empty = false;

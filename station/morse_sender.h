@@ -9,8 +9,9 @@
 // ">" on again: text between them is heard on the side tone but never keys the transmitter.
 //
 // What the keyer says on its own account (spot announcements, the speed measurement) waits
-// apart from the operator's text: it goes out whole once none of his text is ready to go, so
-// it never splits his text, his Backspace never reaches it, and keying is on again at its end.
+// apart from the operator's text: it goes out whole once none of that text is ready to go, so
+// it never splits the operator's text, Backspace never reaches it, and keying is on again at
+// its end.
 //
 // Two locks: mu_ for the texts and settings, lineMu_ for the line and PTT. No lock is held while
 // a line is chosen (the line's provider may ask the operator, in a box whose event loop may run

@@ -345,10 +345,11 @@ struct SenderHost : TAnnounceHost {
 };
 
 // During a CW QSO a spot is announced in Morse; the operator then presses Backspace twice and
-// sends a function key. His Backspaces take his own letters, never the announcement's, whose
-// "<" would otherwise switch keying off for good; the announcement waits for his text to end
-// instead of splitting it, and is heard on the side tone only. The real sender and announcer
-// threads; the sender held at the first key-down while the spot comes in and the operator types.
+// sends a function key. The Backspaces take the operator's own letters, never the
+// announcement's, whose "<" would otherwise switch keying off for good; the announcement waits
+// for the operator's text to end instead of splitting it, and is heard on the side tone only.
+// The real sender and announcer threads; the sender held at the first key-down while the spot
+// comes in and the operator types.
 TEST_F(MorseSenderTest, SpotAnnouncedDuringAQsoIsNeitherEditedByBackspaceNorKeyed)
 {
     const TConfigRecord saved = Config;
