@@ -84,7 +84,7 @@ void TStationServices::Beep()
 void TStationServices::SendMorse(const std::string& text)
 {
     if (sender_)
-        sender_->QueueText(text);
+        sender_->QueueAnnouncement(text);
 }
 
 bool TStationServices::SpeakingBlocked()
