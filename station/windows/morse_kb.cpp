@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "logbook/windows/help_window.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "platform/port_io.h"
 #include "platform/windows/win1252.h"
 #include "station/morse_sender.h"
 #include "station/function_keys.h"
@@ -79,8 +81,10 @@ TMorseKb* TMorseKb::Open(QWidget* owner)
     }
     if (TMorseSender* sender = MorseSender()) {
         sender->SetTiming(); // the interface chosen since the keyer started counts
+        // A port that cannot be opened is said in the notice line below, not in a box: the
+        // keyboard opens to be typed into, also by itself when a log opens.
         if (!sender->HasKeyLine() && sender->Settings().keyingInterface != 1)
-            sender->SelectKeyingPort(true);
+            sender->SelectKeyingPort(false);
     }
     // Said before the first key, in the window's own notice line.
     g_kb->ShowSendingProblems();
@@ -200,6 +204,26 @@ void TMorseKb::showEvent(QShowEvent* e)
     ApplyConfiguredFont(f, 1);
     KbInp->setFont(f);
     RestoreFormPlacement(this, psCw);
+    FitNotice();
+}
+
+void TMorseKb::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FitNotice();
+}
+
+void TMorseKb::FitNotice()
+{
+    if (!layout())
+        return;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalMinimumSize().height();
+    if (needed <= 0)
+        return;
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void TMorseKb::ShowMarquee()
@@ -365,12 +389,15 @@ void TMorseKb::ShowSendingProblems()
     QStringList lines;
     if (!(sender && sender->Settings().keyingInterface != 1))
         lines << FromWin1252(NoKeyLineText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    else if (!sender->HasKeyLine())
+        lines << QString::fromLatin1(CouldNotOpenCwDriverText);
     if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
         lines << FromWin1252(sound);
     const QString text = lines.join(QLatin1Char('\n'));
     if (KbNotice->text() != text)
         KbNotice->setText(text);
     KbNotice->setVisible(!text.isEmpty());
+    FitNotice();
 }
 
 void TMorseKb::Help1Click()
