@@ -22,6 +22,7 @@
 #include "platform/port_io.h"
 #include "platform/windows/win1252.h"
 #include "station/morse_sender.h"
+#include "station/windows/notice_line.h"
 #include "station/function_keys.h"
 #include "station/windows/button_frame.h"
 #include "station/windows/morse_dialog.h"
@@ -114,13 +115,7 @@ TMorseKb::TMorseKb(QWidget* owner) : QWidget(owner, Qt::Window)
     KbInp->setMinimumHeight(KbInp->fontMetrics().height() + 8);
     KbInp->setTextFormat(Qt::PlainText);
     KbInp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    KbNotice = new QLabel(this);
-    KbNotice->setObjectName(QStringLiteral("KbNotice"));
-    KbNotice->setTextFormat(Qt::PlainText);
-    KbNotice->setWordWrap(true);
-    KbNotice->setFocusPolicy(Qt::NoFocus);
-    KbNotice->setStyleSheet(QStringLiteral("color: #a00000;"));
-    KbNotice->hide();
+    KbNotice = NewNoticeLine(this, QStringLiteral("KbNotice"));
     ButtonFrame = new TButtonFrame(this);
     layout->addWidget(KbInp, 1);
     layout->addWidget(KbNotice);
@@ -393,10 +388,7 @@ void TMorseKb::ShowSendingProblems()
         lines << QString::fromLatin1(CouldNotOpenCwDriverText);
     if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
         lines << FromWin1252(sound);
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (KbNotice->text() != text)
-        KbNotice->setText(text);
-    KbNotice->setVisible(!text.isEmpty());
+    SetNoticeLine(KbNotice, lines.join(QLatin1Char('\n')));
     FitNotice();
 }
 
