@@ -51,6 +51,7 @@
 using namespace korval;
 using test::Spin;
 using test::WithModal;
+using test::ChooseFromMenu;
 namespace fs = std::filesystem;
 
 namespace {
@@ -356,20 +357,13 @@ TEST_F(MainFormMessages, TheFirstGroupOfThePickListCanBeChosen)
     for (int i = 0; i < TQSOForm::kWindowSizeCount && !group->isEnabled(); ++i)
         qso->Action(TQSOForm::cmNextWindowSize)->trigger();
     auto showGroupNames = [&] {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("Show group names"))
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        });
-        poll.start(5);
-        const QPoint at = group->rect().center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, group->mapToGlobal(at));
-        QApplication::sendEvent(group, &e);
+        ChooseFromMenu(
+            [&] {
+                const QPoint at = group->rect().center();
+                QContextMenuEvent e(QContextMenuEvent::Mouse, at, group->mapToGlobal(at));
+                QApplication::sendEvent(group, &e);
+            },
+            QStringLiteral("Show group names"));
     };
     WithModal<TPicklist>(showGroupNames,
                          [](TPicklist& list) {
