@@ -453,3 +453,79 @@ TEST_F(QsoWindowKeys, AQsoTypedInHoursAndMinutesIsTheDownloadsQsoOfThatMinute)
     EXPECT_EQ(CurrentLog()->Count(), 2);
 }
 
+// ---- small ones
+
+// Log > Selection, the window made as small as it goes: the selection editor's date fields stay
+// wide enough for a whole date, and one typed in shows all its ten characters (12/31/2024, not
+// 2/31/2024).
+TEST_F(QsoWindowKeys, TheSelectionEditorShowsAWholeDate)
+{
+    Config.SetUserLevel(3);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    test::WithModal<TSetDialog>([&] { qso->Action(TQSOForm::cmSelection)->trigger(); }, [](TSetDialog& d) {
+        test::CloseIfOpen close{d};
+        d.resize(1, 1);
+        Settle();
+        QTest::mouseClick(d.AddButton, Qt::LeftButton);
+        for (TOvcPictureField* f : {d.F_DateStart, d.F_DateEnd}) {
+            QTest::mouseClick(f, Qt::LeftButton);
+            QTest::keyClick(f, Qt::Key_Home);
+            QTest::keyClicks(f, "12312024");
+            QTest::keyClick(f, Qt::Key_End);
+            EXPECT_EQ(f->Engine().GetDisplayString().substr(0, 10), "12/31/2024");
+            EXPECT_EQ(f->Engine().FirstVisible(), 0) << f->objectName().toStdString() << " scrolled";
+            EXPECT_GE(f->width() - 2 * f->TextMargin() - 4, f->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2024")))
+                << f->objectName().toStdString();
+        }
+        d.reject();
+    });
+}
+
+// File > Preferences raises the user level to Expert: the QSO window's Filter > Selection and Edit
+// Group Names are enabled at once, and lowered again, disabled.
+TEST_F(QsoWindowKeys, TheCommandsOfAUserLevelFollowPreferences)
+{
+    Config.SetUserLevel(1);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    ASSERT_FALSE(qso->Action(TQSOForm::cmSelection)->isEnabled());
+    for (const char* level : {"Expert", "Regular"}) {
+        SCOPED_TRACE(level);
+        test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+            test::CloseIfOpen close{dlg};
+            auto* box = qobject_cast<TWheelx*>(dlg.Control("Personal_UserLevel"));
+            ASSERT_NE(box, nullptr);
+            dlg.SetupNoteBook->SetPageIndex(dlg.PageOf(box));
+            Settle();
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClicks(box, level);
+            if (box->Dropped())
+                QTest::keyClick(box, Qt::Key_Return);
+            Settle();
+            EXPECT_EQ(TrimSpaces(box->GetText()), level);
+            dlg.Savechangesandexit1Click();
+        });
+        Settle();
+        const bool expert = std::string(level) == "Expert";
+        EXPECT_EQ(qso->Action(TQSOForm::cmSelection)->isEnabled(), expert);
+        EXPECT_EQ(qso->Action(TQSOForm::cmEditGroupNames)->isEnabled(), expert);
+    }
+}
+
+// File > Save as of a log without QSOs (a new log, notes and groups only): saved under the new
+// name, which the log then has.
+TEST_F(QsoWindowKeys, SaveAsOfALogWithoutQsosSavesIt)
+{
+    Start({}, {}, {{"W1AW", "ARRL"}});
+    ASSERT_EQ(CurrentLog()->Count(), 0);
+    test::ScopedFileAnswers files;
+    const std::string other = home.file("SAVE/EMPTY.KVL");
+    files.openAnswers.push_back(other);
+    ScopedMessageRecorder told;
+    form->Saveas1->trigger();
+    EXPECT_TRUE(told.texts().empty()) << ::testing::PrintToString(told.texts());
+    EXPECT_EQ(CurrentLog()->FileName, other);
+    TQsoData back;
+    ASSERT_TRUE(LoadLogFileInto(back, other, true, 3));
+    EXPECT_EQ(back.GetCallNote("W1AW"), "ARRL");
+    back.FileLock.Release();
+}
