@@ -94,7 +94,15 @@ struct TSpan {
             throw EKeptFieldsRead{};
         return *p++;
     }
+    // Most numbers of a companion take one byte: those are read here, where the reader of an entry
+    // keeps them inline.
     std::uint32_t Varint()
+    {
+        if (p != end && !(*p & 0x80))
+            return *p++;
+        return LongVarint();
+    }
+    std::uint32_t LongVarint()
     {
         std::uint32_t v = 0;
         for (unsigned shift = 0; shift < 35; shift += 7) {
