@@ -32,6 +32,7 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/korval_application.h"
 #include "platform/windows/win1252.h"
+#include "station/windows/notice_line.h"
 #include "station/cluster_commands.h"
 #include "station/function_keys.h"
 #include "station/spot_tuner.h"
@@ -218,6 +219,9 @@ void TPacketW::BuildControls()
     MsgPanel->hide();
     lay->addWidget(MsgPanel);
 
+    NoticeLine = NewNoticeLine(this, QStringLiteral("NoticeLine"));
+    lay->addWidget(NoticeLine);
+
     ButtonFrame = new TButtonFrame(this);
     ButtonFrame->OnSendMacro = [this](int index) { SendFunctionKey(index); };
     lay->addWidget(ButtonFrame);
@@ -236,7 +240,7 @@ void TPacketW::BuildMenu()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("Help", [this] { ShowHelp(this); });
+    add("Help", [this] { ShowHelp(this, "Connecting to a DX cluster"); });
     QAction* settings = add("Settings", [this] {
         if (env_.settings)
             env_.settings();
@@ -299,6 +303,7 @@ void TPacketW::BindPorts()
             ReceiveText(data);
     };
     env_.tcp->OnWsConnect = [this](TApdWinsockPort&) {
+        SayNotice(std::string());
         if (webSet_)
             fetch_.Connected();
         else
@@ -456,10 +461,13 @@ void TPacketW::SendText(const std::string& text)
     if (env_.serial) {
         // A port that could not be opened is a state the operator is in, not a fault.
         if (!env_.serial->Open() && !env_.serial->AutoOpen()) {
+            // Said in the notice line, not in a box: the operator types on, and a box would
+            // take the next line's keys.
             if (!text.empty() && text.back() == '\r')
-                MessageDlg(PortClosedText, TMsgDlgType::mtInformation, mbOK);
+                SayNotice(PortClosedText);
             return;
         }
+        SayNotice(std::string());
         RunShowingExceptions([&] { env_.serial->PutString(text); });
         return;
     }
@@ -472,9 +480,10 @@ void TPacketW::SendText(const std::string& text)
     if (!env_.tcp->Open()) {
         // Nothing to send on yet: told at the end of the line, not at each key.
         if (!text.empty() && text.back() == '\r')
-            MessageDlg(NotConnectedText, TMsgDlgType::mtInformation, mbOK);
+            SayNotice(NotConnectedText);
         return;
     }
+    SayNotice(std::string());
     // A telnet node does not echo: the text is shown here, and a line ends in LF on the wire.
     std::string echo = text, out = text;
     if (!text.empty() && text.back() == '\r') {
@@ -860,6 +869,11 @@ void TPacketW::SendRequest(const std::string& request)
 void TPacketW::DeliverLine(const std::string& line)
 {
     ReceiveText(line);
+}
+
+void TPacketW::SayNotice(const std::string& text)
+{
+    SetNoticeLine(NoticeLine, FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void TPacketW::Warn(const std::string& text)

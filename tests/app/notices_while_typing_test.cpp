@@ -174,6 +174,27 @@ TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
     EXPECT_NE(Find(*log, "DL9XYZ"), nullptr);
 }
 
+// The notice of a German desktop's missing sound device, in a CW keyboard made narrow: it wraps,
+// and the window grows tall enough to show every line of it.
+TEST_F(NoticesWhileTyping, TheCwKeyboardsNoticeWrapsAndIsShownWhole)
+{
+    SlowKeyerWithoutSound();
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    TMorseKb* kb = OpenCwKeyboard();
+    ASSERT_NE(kb, nullptr);
+    QLabel* notice = Notice(kb);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    for (int width : {420, 250, 160}) {
+        kb->resize(width, 60);
+        Settle(50);
+        const std::string at = std::to_string(width) + " pixels wide";
+        EXPECT_GE(notice->height(), notice->heightForWidth(notice->width())) << at << ": lines cut off";
+        EXPECT_LE(notice->geometry().bottom(), kb->rect().bottom()) << at;
+        EXPECT_LE(notice->geometry().right(), kb->rect().right()) << at;
+    }
+}
+
 // A sound device found missing by the station's own threads, here by the side tone of a spot
 // announced in Morse (the CW keyboard never opened, so nobody asked before): said in a notice
 // that takes no keys, whenever it comes. The call typed on lands whole in the call field.
@@ -189,11 +210,12 @@ TEST_F(NoticesWhileTyping, AMissingSoundDeviceFoundByAnAnnouncementTakesNoKeys)
     Key(Qt::Key_R, Qt::ControlModifier);
     qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
     test::TypeAtSpeed(Strokes("dl9xyz"), kMsPerKey);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !test::NoticesUp().empty(); }, 5000));
+    // Said in red in the main window's notice panel, with no window of its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->PanNotice->isVisible(); }, 5000));
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
-    const std::vector<std::string> notices = test::NoticesUp();
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind(std::string("No sound device: ") + kMissingSound, 0), 0u) << notices[0];
+    EXPECT_TRUE(test::NoticesUp().empty()) << ::testing::PrintToString(test::NoticesUp());
+    const std::string said = ToWin1252(form->PanNotice->toolTip().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    EXPECT_EQ(said.rfind(std::string("No sound device: ") + kMissingSound, 0), 0u) << said;
     EXPECT_EQ(QString::fromStdString(qso->Field(fCall)->GetAsString()).toUpper(), QStringLiteral("DL9XYZ"));
     EXPECT_TRUE(qso->isActiveWindow());
 }

@@ -5,11 +5,14 @@
 #include "logbook/qso_call_entry.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
+#include "logbook/windows/help_window.h"
 #include "logbook/windows/picklist.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include <vector>
 
@@ -471,5 +474,102 @@ TEST_F(QsoWindowKeys, TheCwKeysNoticesStandInTheKeyboardWindow)
     }
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
     EXPECT_EQ(qso->Field(fCall)->GetAsString(), "K1ABC");
+    TMorseKb::CloseWindow();
+}
+
+// ---- choice fields typed into while their list is open
+
+// Field Day: the operator clicks into Mode (its list opens) and types the mode, then Tab; the same
+// with Band. What was typed is the choice, whether the list was open or not, and the QSO is
+// logged with it; a letter no choice begins with beeps and says so under the field, and the
+// choice stays as it was.
+TEST_F(QsoWindowKeys, ATypedChoiceInAnOpenListIsTakenByTab)
+{
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    while (qso->WindowSize() != TQSOForm::kLargestWindowSize)
+        qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+    qso->Action(TQSOForm::cmAddRealTime)->trigger();
+    Settle();
+    Type(fCall, "K9FD");
+    Key(Qt::Key_Tab);
+
+    struct TChoiceCase {
+        int field;
+        const char* typed;
+        const char* shown;
+    };
+    for (const TChoiceCase& c : {TChoiceCase{fMode, "RTTY", "RTTY"}, TChoiceCase{fBand, "15m", "15m"}}) {
+        auto* box = qobject_cast<TCustomPopupBox*>(qso->Control(c.field));
+        ASSERT_NE(box, nullptr) << c.typed;
+        ASSERT_TRUE(box->isEnabled()) << c.typed;
+        QTest::mouseClick(box, Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(box->Dropped()) << "the click did not open the list of " << c.typed;
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Tab);
+        Settle();
+        EXPECT_FALSE(box->Dropped());
+        EXPECT_EQ(box->GetText(), c.shown);
+        EXPECT_NE(qso->focusWidget(), box) << "Tab went on";
+    }
+    EXPECT_EQ(qso->Entry().GetMode(), ModeFromName("RTTY"));
+    EXPECT_EQ(qso->Entry().GetBand(), 7);
+
+    // A letter no mode begins with: refused visibly, the mode kept.
+    auto* mode = qobject_cast<TCustomPopupBox*>(qso->Control(fMode));
+    QTest::mouseClick(mode, Qt::LeftButton);
+    Settle();
+    QTest::keyClick(mode, 'Q');
+    Settle();
+    EXPECT_EQ(mode->GetText(), "RTTY");
+    auto* notice = qso->findChild<QLabel*>(mode->objectName() + QStringLiteral("Notice"));
+    ASSERT_NE(notice, nullptr) << "nothing says the letter was not taken";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_NE(notice->text().indexOf(QStringLiteral("\"Q\"")), -1) << notice->text().toStdString();
+    QTest::keyClick(mode, Qt::Key_Tab);
+    Settle();
+    EXPECT_FALSE(notice->isVisible());
+
+    Key(Qt::Key_Return);
+    auto saved = SavedLog();
+    const TQsoRecord* k9fd = Find(*saved, "K9FD");
+    ASSERT_NE(k9fd, nullptr);
+    EXPECT_EQ(k9fd->Mode, ModeFromName("RTTY"));
+    EXPECT_EQ(k9fd->Band, 7);
+}
+
+// ---- F1
+
+// F1 in the QSO window shows the operator's guide, opened at the QSO window's own section, and
+// none of the building and testing that the README begins with; the CW keyboard's Help opens the
+// guide at its section.
+TEST_F(QsoWindowKeys, F1OpensTheOperatorsGuideAtTheWindowsSection)
+{
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    SetHelpFile(KORVAL_SOURCE_DIR "/README.md");
+    qso->activateWindow();
+    Key(Qt::Key_F1);
+    THelpWindow* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<THelpWindow*>(w); h && h->isVisible())
+            help = h;
+    ASSERT_NE(help, nullptr) << "F1 showed no help";
+    const QString guide = help->Browser()->toPlainText();
+    EXPECT_EQ(guide.indexOf(QStringLiteral("builds a release build")), -1) << "the build instructions are shown";
+    EXPECT_EQ(guide.indexOf(QStringLiteral("FUZZ_SECONDS")), -1);
+    // Whole to its end: a text such as "<ID>" in it is no tag that swallows what follows.
+    EXPECT_NE(guide.indexOf(QStringLiteral("What Korval does not do yet")), -1);
+    EXPECT_NE(guide.indexOf(QStringLiteral("Error executing <ID>")), -1);
+    auto topLine = [help] {
+        return help->Browser()->cursorForPosition(QPoint(4, 4)).block().text();
+    };
+    EXPECT_EQ(topLine(), QStringLiteral("Logging a QSO"));
+
+    TMorseKb* kb = TMorseKb::Open(qso);
+    ASSERT_NE(kb, nullptr);
+    kb->Help1->trigger();
+    Settle();
+    EXPECT_EQ(topLine(), QStringLiteral("CW keying"));
+    help->close();
     TMorseKb::CloseWindow();
 }
