@@ -172,6 +172,9 @@ void TQSOForm::BuildControls()
             auto* f = new TOvcSimpleField(this);
             if (s.maxLength)
                 f->SetMaxLength(s.maxLength);
+            // The notes are free text, kept as an import keeps a name ("Łukasz, Łódź"); the other
+            // fields hold calls, references and codes of the 8-bit set.
+            f->SetKeepsUtf8(s.field == fNote || s.field == fCallNotes);
             w = f;
             break;
         }
@@ -756,6 +759,7 @@ void TQSOForm::ApplyDateFormats()
 }
 
 bool TQSOForm::FinishEntry() { return entry_->FinishEntry(); }
+bool TQSOForm::MayClose() { return entry_->MayClose(); }
 
 void TQSOForm::Addrealtime1Click() { actions_[cmAddRealTime]->trigger(); }
 
