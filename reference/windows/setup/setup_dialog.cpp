@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
+#include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_picture_field.h"
@@ -611,9 +613,31 @@ void TSetupDialog::Cancelchangesandexit2Click()
     done(QDialog::Rejected);
 }
 
+bool TSetupDialog::HasUnsavedChanges()
+{
+    if (Merged || FieldHoldingLessThanTyped(this))
+        return true;
+    StorePage(SetupNoteBook->PageIndex());
+    // Whether a spoken announcement plays is asked again after a change; the copy forgot only
+    // that, which is no change of the operator's.
+    TConfigRecord edited = Copy;
+    edited.SetSoundConfirmed(Config.SoundConfirmed());
+    return std::memcmp(edited.Bytes(), Config.Bytes(), TConfigRecord::Size) != 0;
+}
+
 void TSetupDialog::reject()
 {
-    Cancelchangesandexit2Click();
+    // The window's X (and Escape) asks about changes, as Exit asks about the log; "Cancel
+    // Changes and Exit" is the way to drop them without a question.
+    if (!HasUnsavedChanges()) {
+        Cancelchangesandexit2Click();
+        return;
+    }
+    const int answer = MessageDlg("Save the changes?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrYes)
+        Savechangesandexit1Click();
+    else if (answer == mrNo)
+        Cancelchangesandexit2Click();
 }
 
 // ---- the settings file ----

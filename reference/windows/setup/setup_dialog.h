@@ -72,6 +72,8 @@ public:
     // Menu commands.
     void Savechangesandexit1Click();
     void Cancelchangesandexit2Click();
+    // Whether the settings shown differ from the live ones (a settings file merged counts).
+    bool HasUnsavedChanges();
     void WriteINIFile1Click();
     void MergeINIfile1Click();
     // The export and the merge themselves, on a file name.
