@@ -181,6 +181,8 @@ void TQSOForm::BuildControls()
         }
         w->setObjectName(QsoFieldName(s.field));
         auto* label = new QLabel(QString::fromLatin1(s.caption), this);
+        // What a field says of a key it refused names the field as its label does.
+        label->setBuddy(w);
         labels_[static_cast<std::size_t>(s.field)] = label;
         controls_[static_cast<std::size_t>(s.field)] = w;
         w->installEventFilter(this);
