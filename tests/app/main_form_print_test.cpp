@@ -659,43 +659,30 @@ TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
 }
 
 // Labels printed to the PDF printer under a name typed without ".pdf" ("labels2"): the file
-// written is labels2.pdf, a PDF file the desktop opens as one (it was written as "labels2").
-TEST_F(ReportPrintTest, LabelsPrintedToThePdfPrinterUnderANameWithoutExtensionGetIt)
-{
-    WriteLabelLog("K1XYZ");
-    test::ScopedPdfPrinter pdfPrinter;
-    ScopedReportForms forms;
-    ScopedMessageRecorder answers(mrNo);
-    auto form = Start();
-    ASSERT_NE(form->QsoForm(), nullptr);
-    const std::string typed = home.file("labels2");
-    test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); }, [&](TPrintLabelsDialog& labels) {
-        const auto setupOk = [&] {
-            test::WithModal<TMyReportSetup>([&] { QTest::mouseClick(labels.BtnPrint, Qt::LeftButton); }, [&](TMyReportSetup& setup) {
-                setup.F_Destination->setCurrentIndex(setup.F_Destination->findText(QStringLiteral("Printer")));
-                QTest::mouseClick(setup.BtnOk, Qt::LeftButton);
-            });
-        };
-        SaveThroughFileDialog(setupOk, typed);
-        if (labels.isVisible())
-            QTest::mouseClick(labels.BtnClose, Qt::LeftButton);
-    });
-    EXPECT_FALSE(fs::exists(typed));
-    ASSERT_TRUE(fs::exists(typed + ".pdf"));
-    EXPECT_NE(test::PdfText(typed + ".pdf").find("K1XYZ"), std::string::npos);
-}
-
-// After a label run whose printed labels were dated (the log changed, its crash backup counting
-// down), the disk panel counts down in the normal colour: red says only that a crash backup
-// failed, as the README says.
-TEST_F(ReportPrintTest, TheDiskPanelIsRedOnlyWhileTheCrashBackupFails)
+// written is labels2.pdf, a PDF file the desktop opens as one (it was written as "labels2"). The
+// printed labels dated, the log changed and its crash backup counting down, the disk panel counts
+// down in the normal colour: red says only that a crash backup failed, as the README says.
+TEST_F(ReportPrintTest, LabelsPrintedToThePdfPrinterGetTheirExtensionAndLeaveTheDiskPanelBlack)
 {
     WriteLabelLog("K1XYZ");
     test::ScopedPdfPrinter pdfPrinter;
     ScopedMessageRecorder answers(mrYes);
     auto form = Start();
     ASSERT_NE(form->QsoForm(), nullptr);
-    ASSERT_TRUE(fs::exists(PrintLabels(*form, "dated.pdf")));
+    const std::string typed = home.file("labels2");
+    const auto previous = SetReportSetupAnswer([](bool, TSetupChoice& c) {
+        c.Destination = rdPrinter;
+        return true;
+    });
+    SaveThroughFileDialog([&] {
+        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
+                                            [](TPrintLabelsDialog& labels) { labels.BtnPrintClick(); });
+    }, typed);
+    SetReportSetupAnswer(previous);
+    EXPECT_FALSE(fs::exists(typed));
+    ASSERT_TRUE(fs::exists(typed + ".pdf"));
+    EXPECT_NE(test::PdfText(typed + ".pdf").find("K1XYZ"), std::string::npos);
+
     ASSERT_TRUE(CurrentLog()->Modified()) << "the printed label was dated";
     clock.Advance(5000);
     driver.Fire();
