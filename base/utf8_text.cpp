@@ -169,28 +169,6 @@ std::string StoredTextOfChars(std::u32string_view chars)
     }
 }
 
-std::size_t StoredTextByteOf(std::string_view text, std::size_t index)
-{
-    std::size_t chars = 0, start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find('|', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        std::string ignored;
-        const bool utf8 = Utf8ToWin1252(line, ignored) == TUtf8Result::Unrepresentable;
-        for (std::size_t i = 0; i < line.size();) {
-            if (chars == index)
-                return start + i;
-            char32_t cp = 0;
-            i += utf8 && static_cast<unsigned char>(line[i]) >= 0x80 ? Utf8Sequence(line, i, cp) : 1;
-            ++chars;
-        }
-        if (chars == index || end == text.size())
-            return end;
-        ++chars;  // the bar
-        start = end + 1;
-    }
-}
-
 std::string StoredTextCut(std::string_view text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)

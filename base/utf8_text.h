@@ -33,8 +33,6 @@ std::u32string StoredTextChars(std::string_view text);
 // where the set holds all its characters, else in UTF-8. The reverse of StoredTextChars.
 std::string StoredTextOfChars(std::u32string_view chars);
 
-// The byte of text at which its character number index begins (the text's size past its end).
-std::size_t StoredTextByteOf(std::string_view text, std::size_t index);
 // The text cut to at most maxBytes bytes, after a whole character.
 std::string StoredTextCut(std::string_view text, std::size_t maxBytes);
 

@@ -204,20 +204,15 @@ int TOvcFieldEngine::TextLength() const
     return static_cast<int>(keepsUtf8_ ? StoredTextChars(buf_).size() : buf_.size());
 }
 
-std::size_t TOvcFieldEngine::ByteOfChar(int pos) const
+std::u32string TOvcFieldEngine::TextChars() const
 {
-    if (pos <= 0)
-        return 0;
-    return keepsUtf8_ ? StoredTextByteOf(buf_, static_cast<std::size_t>(pos))
-                      : std::min(static_cast<std::size_t>(pos), buf_.size());
-}
-
-bool TOvcFieldEngine::IsControlCharAt(int pos) const
-{
-    if (pos < 0)
-        return false;
-    const std::size_t at = ByteOfChar(pos);
-    return at < buf_.size() && buf_[at] > 0 && buf_[at] < 32;
+    if (keepsUtf8_)
+        return StoredTextChars(buf_);
+    std::u32string chars;
+    chars.reserve(buf_.size());
+    for (unsigned char c : buf_)
+        chars += Win1252Char(c);
+    return chars;
 }
 
 void TOvcFieldEngine::SelectAll()

@@ -186,8 +186,8 @@ public:
     void SetKeepsUtf8(bool value);
     // The number of characters the field holds (the bytes, unless it keeps UTF-8).
     int TextLength() const;
-    // Whether the character at pos is a control character (painted in its own colour).
-    bool IsControlCharAt(int pos) const;
+    // The characters the field holds, one a position.
+    std::u32string TextChars() const;
     // ccCtrlChar was given: the next character is taken as it is, control characters too.
     bool CtrlCharArmed() const { return ctrlCharArmed_; }
     void SetFirstVisible(int pos) { firstVisible_ = pos < 0 ? 0 : pos; }
@@ -299,8 +299,6 @@ protected:
     std::string ClipboardIn8Bit();
     // Shows a typed character as refused (TRefusal::NotIn8Bit or NotTaken) and beeps.
     void ShowRefused(TRefusal why, char32_t ch);
-    // The byte at which character pos begins (pos itself unless the field keeps UTF-8).
-    std::size_t ByteOfChar(int pos) const;
     // Checks and converts a character for position pos of a one-character field.
     virtual bool OneCharAccept(char& /*ch*/, int /*pos*/) const { return false; }
     virtual void OneCharStore(char ch, int pos) { buf_[pos] = ch; }

@@ -741,6 +741,7 @@ void TOvcBaseEntryField::paintEvent(QPaintEvent*)
     const QString shown = l.disp.mid(l.first);
     const int baseline = l.top + fm.ascent();
     const int selA = engine_->SelStart(), selB = engine_->SelEnd();
+    const std::u32string chars = engine_->TextChars();
     int x = l.left;
     for (int i = 0; i < shown.size(); ++i) {
         const int idx = l.first + i;
@@ -749,7 +750,8 @@ void TOvcBaseEntryField::paintEvent(QPaintEvent*)
         if (focused && idx >= selA && idx < selB) {
             p.fillRect(QRect(x, l.top, w, l.lineHeight), EFColors.Highlight.BackColor());
             fg = EFColors.Highlight.TextColor();
-        } else if (engine_->IsControlCharAt(idx)) {
+        } else if (idx < static_cast<int>(chars.size()) && chars[static_cast<std::size_t>(idx)] > 0 &&
+                   chars[static_cast<std::size_t>(idx)] < 32) {
             fg = ControlCharColor;
         }
         p.setPen(fg);

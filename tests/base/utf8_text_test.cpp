@@ -3,9 +3,6 @@
 
 #include "base/utf8_text.h"
 
-#include <utility>
-#include <vector>
-
 namespace korval {
 namespace {
 
@@ -45,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // The characters of a stored text and back, as the fields that keep UTF-8 edit it: a line with a
-// letter the 8-bit set lacks is UTF-8 as a whole, the others 8-bit; where each character begins;
-// a cut never splits a character.
+// letter the 8-bit set lacks is UTF-8 as a whole, the others 8-bit; a cut never splits a
+// character.
 TEST(StoredText, CharactersLinesAndCuts)
 {
     const std::string stored = "M\xFCller|\xC5\x81\xC3\xB3" "d\xC5\xBA|\xC3\xA9";  // Müller|Łódź|Ã©
@@ -55,9 +52,6 @@ TEST(StoredText, CharactersLinesAndCuts)
     EXPECT_EQ(StoredTextOfChars(chars), stored);
     EXPECT_EQ(StoredTextOfChars(U"Łó"), "\xC5\x81\xC3\xB3");
     EXPECT_EQ(StoredTextOfChars(U"ó"), "\xF3");
-    for (const auto& [index, byte] : std::vector<std::pair<std::size_t, std::size_t>>{
-             {0, 0}, {2, 2}, {6, 6}, {7, 7}, {8, 9}, {9, 11}, {11, 14}, {12, 15}, {14, 17}, {40, 17}})
-        EXPECT_EQ(StoredTextByteOf(stored, index), byte) << index;
     EXPECT_EQ(StoredTextCut("\xC5\x81\xC5\x81\xC5\x81", 5), "\xC5\x81\xC5\x81");
     EXPECT_EQ(StoredTextCut("M\xFCller", 3), "M\xFCl");
 }
