@@ -222,13 +222,15 @@ TEST_F(FirstYear, AKeyTheTimeRefusesIsShownAndTheBackspaceAfterItTakesNothingGoo
 
 // File > Preferences, page QSO, a box unticked, the window closed by its X: "Save the changes?"
 // Yes saves the change, No drops it, Cancel leaves the window open with the change; a window
-// closed without a change asks nothing.
+// closed without a change asks nothing, also where the window itself sets a value aside (whether
+// a spoken announcement was heard is asked again after a change of the announcements).
 struct PreferencesClosedByX : FirstYear, ::testing::WithParamInterface<int> {};
 
 TEST_P(PreferencesClosedByX, AsksToSaveTheChanges)
 {
     const int answer = GetParam();
     ASSERT_TRUE(Config.CalendarCheck());
+    Config.SetSoundConfirmed(true);
     Start({Qso("G3AAA", CountryNumberOfPrefix("G"), 5, mdCW)});
     RealMessageBoxes boxes(answer);
     bool stayedOpen = false;
@@ -236,6 +238,7 @@ TEST_P(PreferencesClosedByX, AsksToSaveTheChanges)
         d.close();  // nothing changed yet: closed without a question
         EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
     });
+    EXPECT_TRUE(Config.SoundConfirmed());
     test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& d) {
         d.SetupNoteBook->SetPageIndex(TSetupDialog::pgQso);
         Settle();

@@ -208,7 +208,7 @@ void TSetupDialog::BuildPages()
         if (allow)
             StorePage(SetupNoteBook->PageIndex());
     };
-    SetupNoteBook->OnPageChanged = [this](TOvcNotebook*, int index) { LoadPage(index); };
+    SetupNoteBook->OnPageChanged = [this](TOvcNotebook*, int index) { LoadShownPage(index); };
     SetupNoteBook->OnDrawTab = [this](TOvcNotebook*, int index, const std::string& title, const QRect& r, bool,
                                       bool active, QPainter& p) { SetupNoteBookDrawTab(index, title, r, active, p); };
     SetupNoteBook->Loaded();
@@ -258,7 +258,25 @@ void TSetupDialog::FormShow()
     SetupNoteBook->setFont(f);
     SetupNoteBook->SetActiveTabFont(f);
     FitWindow();
-    LoadPage(SetupNoteBook->PageIndex());
+    asShown_ = Copy;
+    pageShown_.fill(false);
+    LoadShownPage(SetupNoteBook->PageIndex());
+}
+
+void TSetupDialog::LoadShownPage(int page)
+{
+    LoadPage(page);
+    if (page < 0 || page >= PageCount || pageShown_[static_cast<std::size_t>(page)])
+        return;
+    pageShown_[static_cast<std::size_t>(page)] = true;
+    // The first time a page is shown its controls hold the record as it was: what they store
+    // without an edit (a coordinate to the places the field shows) is no change of the
+    // operator's, and becomes part of the record the window compares with.
+    const TConfigRecord before = Copy;
+    StorePage(page);
+    for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+        if (Copy.Bytes()[i] != before.Bytes()[i])
+            asShown_.Bytes()[i] = Copy.Bytes()[i];
 }
 
 void TSetupDialog::FitWindow()
@@ -618,11 +636,7 @@ bool TSetupDialog::HasUnsavedChanges()
     if (Merged || FieldHoldingLessThanTyped(this))
         return true;
     StorePage(SetupNoteBook->PageIndex());
-    // Whether a spoken announcement plays is asked again after a change; the copy forgot only
-    // that, which is no change of the operator's.
-    TConfigRecord edited = Copy;
-    edited.SetSoundConfirmed(Config.SoundConfirmed());
-    return std::memcmp(edited.Bytes(), Config.Bytes(), TConfigRecord::Size) != 0;
+    return std::memcmp(Copy.Bytes(), asShown_.Bytes(), TConfigRecord::Size) != 0;
 }
 
 void TSetupDialog::reject()
