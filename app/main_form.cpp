@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,6 +79,7 @@
 #include "station/psk31/psk_key_port.h"
 #include "station/windows/psk31_window.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
 #include "platform/windows/window_message.h"
 
@@ -232,6 +235,15 @@ void TMainForm::BuildMenus()
     PanDisk = panel("PanDisk", 110);
     M_Nr = panel("M_Nr", 60);
     M_Nr->hide(); // the contest serial number, shown only while the QSO window uses one
+    PanNotice = panel("PanNotice", 0);
+    PanNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PanNotice->setTextFormat(Qt::PlainText);
+    PanNotice->setStyleSheet(QStringLiteral("color: red;"));
+    PanNotice->setFocusPolicy(Qt::NoFocus);
+    // Its width is the strip's to give: a long text is cut at the end, and the tip holds it whole.
+    PanNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PanNotice->hide();
+    PanNotice->installEventFilter(this);
     M_Time = panel("M_Time", 60);
     SB = new QScrollBar(Qt::Horizontal, strip);
     SB->setObjectName(QStringLiteral("SB"));
@@ -261,6 +273,7 @@ void TMainForm::BuildMenus()
     lay->addWidget(PanDisk);
     lay->addWidget(M_Nr);
     lay->addWidget(SB, 1);
+    lay->addWidget(PanNotice, 2);
     lay->addWidget(M_Time);
     setCentralWidget(strip);
 }
@@ -270,6 +283,7 @@ void TMainForm::FormCreate()
     NoteScreenMetrics();
     SetPlacementMainWindow(this);
     LoadConfiguration();
+    savedSettings_.assign(Config.Bytes(), Config.Bytes() + TConfigRecord::Size);
     timerPool_ = env_.timerDriver ? std::make_unique<TOvcTimerPool>(env_.tickSource, env_.timerDriver)
                                   : std::make_unique<TOvcTimerPool>(env_.tickSource, CreateQtTimerDriver());
     timerPool_->OnAllTriggers = [this](TOvcTimerPool*, int handle, std::uint32_t, int) { TriggerHandler(handle); };
@@ -293,6 +307,8 @@ void TMainForm::FormCreate()
     previousSortNotify_ = SetSortNotify(&TMainForm::SortNotice);
 
     previousHooks_ = SetLogHooks(this);
+    previousNotice_ = SetNoticeHandler([this](const std::string& text) { ShowStationNotice(text); });
+    WatchOperatorInput();
     children_ = std::make_unique<TChildWindows>();
     PlugChildWindows(*children_, [this] { return QsoForm(); });
     idle_ = new TIdleHook(this);
@@ -452,6 +468,7 @@ void TMainForm::FormDestroy()
     SetCountryFileFailHandler(nullptr);
     SetSortNotify(previousSortNotify_);
     SetLogHooks(previousHooks_);
+    SetNoticeHandler(previousNotice_);
     if (!startupOk_)
         return; // nothing was loaded that would be worth keeping
     int screenWidth = ScreenMetrics().Width;
@@ -549,6 +566,25 @@ void TMainForm::ClockTick()
         qso->ClockUpdate(day, seconds);
     if (TWorldMap* map = WorldMapWindow(); map && map->TimeChanged(day, static_cast<std::uint16_t>(seconds / 60)))
         map->SetTimeToNow();
+    // Not while CW goes out: the keying keeps its rhythm, as with the crash backups.
+    if (!station_ || station_->SenderIdle())
+        SaveChangedSettings();
+}
+
+void TMainForm::SaveChangedSettings()
+{
+    // What the operator confirmed (the function keys, contest mode, the QSO window's height, the
+    // next serial number) is on disk within a second, so that a crash or a power cut keeps it.
+    if (savedSettings_.size() == TConfigRecord::Size &&
+        std::memcmp(savedSettings_.data(), Config.Bytes(), TConfigRecord::Size) == 0)
+        return;
+    try {
+        SaveConfiguration();
+    } catch (const std::exception& e) {
+        // Said once; the next change tries again, and Exit saves as ever.
+        Notice(std::string("The settings could not be saved: ") + e.what());
+    }
+    savedSettings_.assign(Config.Bytes(), Config.Bytes() + TConfigRecord::Size);
 }
 
 void TMainForm::StartAutoSaveCountdown()
@@ -644,6 +680,14 @@ void TMainForm::BackupFailed(const std::string& text, bool asked)
     backupNotice_ = ShowNotice(TMessageRequest{text, TMsgDlgType::mtError, mbOK}, this);
 }
 
+void TMainForm::ShowStationNotice(const std::string& text)
+{
+    QString shown = FromWin1252(text);
+    PanNotice->setToolTip(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    PanNotice->setText(shown.replace(QLatin1Char('\r'), QStringLiteral(" - ")));
+    PanNotice->setVisible(!text.empty());
+}
+
 void TMainForm::ShowLogState()
 {
     // "Modified": changes not saved (not yet in the crash backup either while the countdown
@@ -684,11 +728,14 @@ void TMainForm::AppIdle()
         PanStatus->setText(mode);
         lastMode_ = mode;
     }
-    // Saving and polling wait while CW goes out, so the keying keeps its rhythm.
+    // The crash backups wait while CW goes out, so the keying keeps its rhythm. The radio is
+    // polled all the same: the sender keys from its own thread at real-time priority, and a CAT
+    // exchange on the radio's port goes beside a change of its DTR or RTS line; an operator who
+    // keeps the keyer busy with macros must not log on the band and mode of minutes ago.
     const bool cwIdle = !station_ || station_->SenderIdle();
     if (autoSaveDue_ && cwIdle && bulkChanges_ == 0)
         AutoSave();
-    if (radioPollDue_ && cwIdle) {
+    if (radioPollDue_) {
         radioPollDue_ = false;
         if (Radio() && Radio()->Busy())
             StartTrigger(trRadioPoll, 1000);
@@ -1007,6 +1054,9 @@ void TMainForm::UserMessage(int code)
             qso->RadioStateChanged();
         break;
     case mfRadioCreated:
+        // Started again: what the panel said of the radio that failed is over.
+        if (PanNotice->text().contains(QLatin1String(RadioDisabledText)))
+            ShowStationNotice(std::string());
         // A radio started while real-time entry runs (by the setup, the definition editor or at
         // start-up) is asked at the next idle time, which arms the poll trigger again; otherwise
         // nothing would poll it until the next entry.
@@ -1147,8 +1197,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     case QEvent::ToolTip:
-        if (!Config.ShowHints())
+        // The notice's tip is its whole text, whatever the hints setting.
+        if (!Config.ShowHints() && watched != PanNotice)
             return true;
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == PanNotice) {
+            ShowStationNotice(std::string());
+            return true;
+        }
         break;
     default:
         break;

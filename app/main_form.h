@@ -20,6 +20,7 @@
 #include "logbook/log_hooks.h"
 #include "logbook/main_form_code.h"
 #include "app/main_form_rules.h"
+#include "platform/message_dlg.h"
 #include "globe/windows/world_map.h"
 #include "reference/windows/calendar_window.h"
 #include "reference/windows/sun_windows.h"
@@ -86,6 +87,9 @@ public:
     QLabel* PanDisk;
     QLabel* M_Time;
     QLabel* M_Nr;
+    // What the station found on its own (the radio timed out or went away, a sound device
+    // missing), in red until it is started again or clicked away: a notice that takes no keys.
+    QLabel* PanNotice;
     QScrollBar* SB;
     QAction *New1, *Open1, *Save1, *Saveas1, *Backup1, *Close1, *ImpExpfilters1, *Countries1, *IOTA1,
         *Labeldefinitions1, *QSLManagers1, *ManagerAddresses1, *Radios1, *ReportDefinitions1, *Calendar1, *Info1,
@@ -241,6 +245,10 @@ private:
     void ShowDiskTip();
     // A crash backup failed (asked: by File > Backup).
     void BackupFailed(const std::string& text, bool asked);
+    // The notice panel: a notice shown (empty: none).
+    void ShowStationNotice(const std::string& text);
+    // Writes the settings when they changed since they were last written.
+    void SaveChangedSettings();
     // The spot window while it is sorted by frequency: it follows the radio's frequency.
     TPutoutW* SpotListFollowingRadio() const;
     // Someone wants the radio polled: real-time entry or a spot window sorted by frequency.
@@ -289,6 +297,8 @@ private:
     std::map<std::intptr_t, std::pair<std::intptr_t, QPointer<QObject>>> exPending_;
     std::intptr_t nextEx_ = 1;
     TLogWindowHooks* previousHooks_ = nullptr;
+    TNoticeHandler previousNotice_;
+    std::vector<std::uint8_t> savedSettings_; // the settings as last read or written
     QPointer<QWidget> qsoForm_;
     std::unique_ptr<TChildWindows> children_;
     QPointer<TFCalendar> calendar_;

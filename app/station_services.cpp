@@ -8,7 +8,6 @@
 #include "platform/alsa_sound.h"
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
-#include "platform/windows/message_box.h"
 #include "station/key_lines.h"
 #include "station/morse_sender.h"
 
@@ -23,7 +22,11 @@ TSoundErrorHandler ReportInMainThread(QWidget* owner)
 {
     return [owner = QPointer<QWidget>(owner)](const std::string& text) {
         QMetaObject::invokeMethod(
-            qApp, [owner, text] { ShowNotice(TMessageRequest{text, TMsgDlgType::mtWarning, mbOK}, owner); },
+            qApp,
+            [owner, text] {
+                if (owner)
+                    Notice(text);
+            },
             Qt::QueuedConnection);
     };
 }
@@ -81,7 +84,7 @@ void TStationServices::Beep()
 void TStationServices::SendMorse(const std::string& text)
 {
     if (sender_)
-        sender_->QueueText(text);
+        sender_->QueueAnnouncement(text);
 }
 
 bool TStationServices::SpeakingBlocked()

@@ -1,7 +1,20 @@
 // How closely the CW sender keeps its schedule on this machine: "PARIS PARIS" at 25 WPM on the
 // real clock and thread, each recorded key edge compared with the edge of the same text sent on
 // a clock that never runs late. Reports the median and 99th percentile of the edge error.
+// BM_CwEdgeErrorWhilePolling does the same while the main thread polls a simulated radio on a
+// pseudo-terminal every 100 ms, as the program does in real-time entry, with the key on no line
+// or on the DTR line of the radio's own port (the key line sharing the radio's handle; a
+// pseudo-terminal refuses the modem-line call, which costs the same system call).
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_radio.h"
+#include "comms/com_port_map.h"
+#include "station/key_lines.h"
+#include "station/radio_list.h"
+
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +97,118 @@ void BM_CwEdgeError(benchmark::State& state)
     }();
 }
 BENCHMARK(BM_CwEdgeError)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A line that keys another and records when each write was done.
+class TTimedLine : public TKeyLine {
+public:
+    TTimedLine(std::shared_ptr<TKeyLine> inner, TPreciseClock& clock)
+        : inner_(std::move(inner)), record_([&clock] { return clock.NowNs(); })
+    {
+    }
+    void Set(bool key, bool ptt) override
+    {
+        if (inner_)
+            inner_->Set(key, ptt);
+        record_.Set(key, ptt);
+    }
+    const TRecordingKeyLine& Record() const { return record_; }
+
+private:
+    std::shared_ptr<TKeyLine> inner_;
+    TRecordingKeyLine record_;
+};
+
+// Arguments: the key line (0 none, 1 the radio port's DTR line), polling (0 off, 1 every 100 ms).
+void BM_CwEdgeErrorWhilePolling(benchmark::State& state)
+{
+    const bool dtr = state.range(0) != 0, polling = state.range(1) != 0;
+    const std::vector<std::int64_t> ideal = Schedule();
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const auto home = std::filesystem::temp_directory_path() / ("korval-cw-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    std::ofstream(home / kComPortMapName) << "COM3=" << ttyname(slave) << "\n";
+    TComPortMap::SetFolder(home.string());
+    TBenchQueue queue;
+    SetMainThreadQueue(&queue);
+    std::vector<double> errorsUs;
+    long polls = 0;
+    {
+        TRadioDefinition d;
+        TRadioList(false).LoadItem(std::string(KORVAL_SOURCE_DIR) + "/data/RADIOS/Kenwood TS-590S.rig", d);
+        TRadioSettings rs;
+        rs.comPort = 3;
+        rs.baud = 38400;
+        TBenchHost host(queue);
+        std::atomic<bool> stop{false};
+        std::atomic<long> bytes{0};
+        std::thread sim(Simulate, master, std::ref(stop), std::ref(bytes));
+        {
+            TRadio radio(d, rs, host);
+            TPreciseClock& clock = SystemPreciseClock();
+            for (auto _ : state) {
+                std::shared_ptr<TKeyLine> port;
+                if (dtr) {
+                    int error = 0;
+                    port = TSerialKeyLine::Open(TComPortMap::DevicePath(3), false, error);
+                    if (!port) {
+                        state.SkipWithError("the radio's port could not be keyed");
+                        break;
+                    }
+                }
+                auto line = std::make_shared<TTimedLine>(port, clock);
+                TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
+                sender.Start();
+                sender.QueueText(Text);
+                auto nextPoll = std::chrono::steady_clock::now();
+                while (!sender.BufferText().empty()) {
+                    if (polling && std::chrono::steady_clock::now() >= nextPoll) {
+                        double rx = 0, tx = 0;
+                        std::uint8_t mode = 0;
+                        bool split = false;
+                        if (!radio.ReadFrequencyAndMode(rx, tx, mode, split))
+                            ++polls;
+                        nextPoll += std::chrono::milliseconds(100);
+                    }
+                    queue.RunFor(std::chrono::milliseconds(5));
+                }
+                sender.Stop();
+                std::vector<std::int64_t> actual = Edges(line->Record());
+                actual.resize(std::min(actual.size(), ideal.size()));
+                if (actual.size() != ideal.size()) {
+                    state.SkipWithError("edge count differs from the schedule");
+                    break;
+                }
+                for (std::size_t i = 1; i < ideal.size(); ++i)
+                    errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
+            }
+        }
+        stop = true;
+        sim.join();
+    }
+    SetMainThreadQueue(nullptr);
+    TComPortMap::SetFolder("");
+    close(master);
+    close(slave);
+    std::filesystem::remove_all(home);
+    if (errorsUs.empty())
+        return;
+    std::sort(errorsUs.begin(), errorsUs.end());
+    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = errorsUs.back();
+    state.counters["polls"] = static_cast<double>(polls);
+}
+BENCHMARK(BM_CwEdgeErrorWhilePolling)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"dtr", "polling"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -5,9 +5,8 @@
 // the line time of the bytes (reported as line_us_per_poll for comparison).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_radio.h"
 #include "comms/com_port_map.h"
-#include "comms/main_thread_queue.h"
-#include "station/radio.h"
 #include "station/radio_list.h"
 
 #include <atomic>
@@ -26,81 +25,6 @@
 using namespace korval;
 
 namespace {
-
-class TBenchQueue : public TMainThreadQueue {
-public:
-    void Post(std::function<void()> call) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        calls_.push_back(std::move(call));
-        cv_.notify_one();
-    }
-    void RunFor(std::chrono::microseconds span)
-    {
-        const auto until = std::chrono::steady_clock::now() + span;
-        for (;;) {
-            std::function<void()> call;
-            {
-                std::unique_lock<std::mutex> g(lock_);
-                if (!cv_.wait_until(g, until, [this] { return !calls_.empty(); }))
-                    return;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> calls_;
-};
-
-class TBenchHost : public TRadioHost {
-public:
-    explicit TBenchHost(TBenchQueue& q) : queue_(q) {}
-    void ProcessRadioMessages() override { queue_.RunFor(std::chrono::microseconds(200)); }
-    std::int64_t TickCount() override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
-private:
-    TBenchQueue& queue_;
-};
-
-// Answers FA;, MD; and IF; as the radio does.
-void Simulate(int fd, std::atomic<bool>& stop, std::atomic<long>& bytes)
-{
-    std::string pending;
-    while (!stop) {
-        pollfd p {fd, POLLIN, 0};
-        if (poll(&p, 1, 5) <= 0)
-            continue;
-        char buf[256];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            continue;
-        pending.append(buf, static_cast<std::size_t>(n));
-        bytes += n;
-        for (std::size_t end; (end = pending.find(';')) != std::string::npos;) {
-            const std::string cmd = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            std::string reply;
-            if (cmd == "FA")
-                reply = "FA00014250000;";
-            else if (cmd == "MD")
-                reply = "MD2;";
-            else if (cmd == "IF")
-                reply = "IF00014250000     +00000000000200000000;";
-            bytes += static_cast<long>(reply.size());
-            if (!reply.empty() && write(fd, reply.data(), reply.size()) < 0)
-                return;
-        }
-    }
-}
 
 void BM_PollAsciiRadio(benchmark::State& state)
 {

@@ -317,7 +317,7 @@ bool TChoiceModel::KeyChar(char ch, std::int64_t nowMs)
     if (Style != pbsDropDownList || static_cast<unsigned char>(ch) < 32)
         return false;
     if (Items.Count() == 0)
-        return true;
+        return false;
     const bool goesOn = nowMs != kKeyAfterPause && !typed_.empty() && nowMs - lastKeyMs_ <= TypeAheadPauseMs;
     lastKeyMs_ = nowMs;
     typed_ = goesOn ? typed_ + ch : std::string(1, ch);
@@ -333,11 +333,10 @@ bool TChoiceModel::KeyChar(char ch, std::int64_t nowMs)
             typed_.assign(1, ch);
         found = FindPrefix(std::string(1, ch), itemIndex_ + 1);
     }
-    if (found >= 0) {
-        SetListIndex(found);
-        if (!Dropped)
-            TakeTextFromSelection();
-    }
+    if (found < 0)
+        return false;
+    SetListIndex(found);
+    TakeTextFromSelection();
     return true;
 }
 

@@ -92,13 +92,17 @@ public:
     // Arrow and page keys; true when consumed.
     bool KeyDown(TChoiceKey key);
     // A printable character typed at nowMs (a monotonic clock in milliseconds); true when it
-    // was taken. Characters typed within TypeAheadPauseMs of each other form one prefix that
-    // selects the first line starting with it, from the current line on; a single letter, or
-    // the same letter repeated, steps to the next line starting with it. kKeyAfterPause
-    // starts a new prefix.
+    // was taken: a line begins with what was typed, and the text follows it, in the open list
+    // as in the closed box (what the operator typed is the choice, however the box was shown).
+    // Characters typed within TypeAheadPauseMs of each other form one prefix that selects the
+    // first line starting with it, from the current line on; a single letter, or the same
+    // letter repeated, steps to the next line starting with it. kKeyAfterPause starts a new
+    // prefix. False when no line begins with it (nothing changes).
+    // The prefix typed so far (after a refused character, the character that was refused).
     static constexpr std::int64_t kKeyAfterPause = -1;
     static constexpr std::int64_t TypeAheadPauseMs = 1000;
     bool KeyChar(char ch, std::int64_t nowMs = kKeyAfterPause);
+    const std::string& Typed() const { return typed_; }
 
     std::function<void(int index, std::string& value, bool& allowed)> OnSetFieldValue;
     std::function<void()> OnChange;        // the text changed

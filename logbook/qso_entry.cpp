@@ -100,7 +100,9 @@ void TQsoEntry::NewEntry(bool fresh)
     if (fresh) {
         host_->ShowLogScrollBar(false, 0, 0);
         host_->EnableEditCommands(false);
-        ApplyTabStops();
+        // The caret goes to the call once the fields hold the new entry (ApplyEntryDefaults): a
+        // field left with a refused value would otherwise be checked on the way out, refuse
+        // again and take the caret back, and the next call would be typed into it.
         tmpl.Mode = Config.DefaultMode();
         // The mode box cannot show "no mode": an unset default would post the box's first mode
         // with a report of the wrong form, so a fresh setup starts on SSB.
@@ -361,18 +363,25 @@ bool TQsoEntry::ValidateEntry()
 {
     if (mode_ == emSearch)
         return true;
+    // A refusal leaves the QSO on the screen with the caret in the field to mend, so that the
+    // operator, once the box is read and answered, corrects it where it stands.
     if (!IsValidCall(UpperAscii(Fields.Text[fCall]).substr(0, 12))) {
         MessageDlg("Bad Callsign", TMsgDlgType::mtError, mbOK);
+        host_->FocusField(fCall);
         return false;
     }
     int sent = 0, rcvd = 0;
-    if (!StrToRst(TrimSpaces(Fields.Text[fRsts]), sent) || !StrToRst(TrimSpaces(Fields.Text[fRstr]), rcvd)) {
+    const bool sentRead = StrToRst(TrimSpaces(Fields.Text[fRsts]), sent);
+    if (!sentRead || !StrToRst(TrimSpaces(Fields.Text[fRstr]), rcvd)) {
         MessageDlg("Bad RST field value", TMsgDlgType::mtError, mbOK);
+        host_->FocusField(sentRead ? fRstr : fRsts);
         return false;
     }
     const int mode = GetMode();
-    if ((sent != 0 && !IsValidRst(mode, sent)) || (rcvd != 0 && !IsValidRst(mode, rcvd))) {
+    const bool sentFits = sent == 0 || IsValidRst(mode, sent);
+    if (!sentFits || (rcvd != 0 && !IsValidRst(mode, rcvd))) {
         MessageDlg("Invalid Combination of Mode and RST", TMsgDlgType::mtError, mbOK);
+        host_->FocusField(sentFits ? fRstr : fRsts);
         return false;
     }
     return true;
@@ -662,7 +671,6 @@ void TQsoEntry::ResetEntry()
     host_->EnableEditCommands(true);
     Fields.SetBoxesEnabled(true, true);
     SetEntryMode(emIdle);
-    ApplyTabStops();
     if (log_->Count() == 0) {
         SetEntryMode(emOffline);
         NewEntry(true);
@@ -670,6 +678,9 @@ void TQsoEntry::ResetEntry()
     }
     nav_.SetCurrent(ViewCount() - 1);
     ShowCurrent();
+    // Once the fields hold the QSO shown: a field left with a refused value of the entry given
+    // up is not checked on its way out (it would refuse and take the caret back).
+    ApplyTabStops();
 }
 
 void TQsoEntry::Delete2Click()

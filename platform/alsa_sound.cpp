@@ -141,8 +141,9 @@ TAlsaSideTone::TAlsaSideTone(std::string device, TSoundErrorHandler onError)
 {
 }
 
-TAlsaSideTone::TAlsaSideTone(std::string device, std::shared_ptr<TSoundNotice> notice)
-    : device_(std::move(device)), notice_(std::move(notice))
+TAlsaSideTone::TAlsaSideTone(std::string device, std::shared_ptr<TSoundNotice> notice,
+                             std::function<void()> beforeSleep)
+    : device_(std::move(device)), notice_(std::move(notice)), beforeSleep_(std::move(beforeSleep))
 {
     SilenceAlsaOnce();
     thread_ = std::thread([this] { Run(); });
@@ -179,6 +180,9 @@ void TAlsaSideTone::On(int hz)
 {
     if (hz <= 0 || failed_)
         return;
+    // Under the lock the thread looks and sleeps under: an On between its look and its sleep
+    // would otherwise be missed, and the element would go out without a tone.
+    std::lock_guard lock(mu_);
     hz_ = hz;
     cv_.notify_all();
 }
@@ -198,7 +202,12 @@ void TAlsaSideTone::Run()
     for (;;) {
         {
             std::unique_lock lock(mu_);
-            cv_.wait(lock, [this] { return stop_ || hz_ > 0; });
+            cv_.wait(lock, [this] {
+                const bool wake = stop_ || hz_ > 0;
+                if (!wake && beforeSleep_)
+                    beforeSleep_();
+                return wake;
+            });
             if (stop_)
                 return;
         }

@@ -60,7 +60,9 @@ private:
 class TAlsaSideTone : public TSideTone {
 public:
     explicit TAlsaSideTone(std::string device = "default", TSoundErrorHandler onError = {});
-    TAlsaSideTone(std::string device, std::shared_ptr<TSoundNotice> notice);
+    // beforeSleep runs in the tone's thread whenever it has found no tone asked for, just
+    // before it sleeps (a test holds the thread there).
+    TAlsaSideTone(std::string device, std::shared_ptr<TSoundNotice> notice, std::function<void()> beforeSleep = {});
     ~TAlsaSideTone() override;
     // A frequency of 0 Hz or below is refused (no tone).
     void On(int hz) override;
@@ -73,6 +75,7 @@ private:
     void Run();
     std::string device_;
     std::shared_ptr<TSoundNotice> notice_;
+    std::function<void()> beforeSleep_;
     std::atomic<bool> tried_{false};
     std::atomic<int> hz_{0};
     std::atomic<bool> failed_{false};

@@ -4,6 +4,8 @@ namespace korval {
 
 void TRecordingKeyLine::Set(bool key, bool ptt)
 {
+    if (OnSet)
+        OnSet(key, ptt);
     const std::int64_t now = clock_ ? clock_() : 0;
     std::lock_guard lock(mu_);
     events_.push_back({now, key, hasPtt_ && ptt});

@@ -31,6 +31,9 @@ public:
         : clock_(std::move(clock)), hasPtt_(hasPtt) {}
     void Set(bool key, bool ptt) override;
     bool HasPtt() const override { return hasPtt_; }
+    // Runs in the writing thread before each write is recorded, with what is written (a test
+    // holds the keyer there while it acts). Set it before the line is first used.
+    std::function<void(bool key, bool ptt)> OnSet;
     std::vector<TKeyLineEvent> Events() const;
     // The last state written (both off before any write).
     TKeyLineEvent Last() const;

@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 TMessageHandler g_handler;
+TNoticeHandler g_noticeHandler;
 
 int FirstDefault(unsigned buttons)
 {
@@ -53,8 +54,29 @@ TMessageHandler SetMessageHandler(TMessageHandler handler)
     return handler;
 }
 
+void Notice(const std::string& text)
+{
+    TNoticeHandler handler;
+    {
+        std::lock_guard lock(g_mutex);
+        handler = g_noticeHandler;
+    }
+    if (handler)
+        handler(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+TNoticeHandler SetNoticeHandler(TNoticeHandler handler)
+{
+    std::lock_guard lock(g_mutex);
+    std::swap(g_noticeHandler, handler);
+    return handler;
+}
+
 ScopedMessageRecorder::ScopedMessageRecorder(int defaultAnswer) : defaultAnswer_(defaultAnswer)
 {
+    previousNotice_ = SetNoticeHandler([this](const std::string& text) { notices_.push_back(text); });
     previous_ = SetMessageHandler([this](const TMessageRequest& req) {
         messages_.push_back(req);
         if (answers_.empty())
@@ -68,6 +90,7 @@ ScopedMessageRecorder::ScopedMessageRecorder(int defaultAnswer) : defaultAnswer_
 ScopedMessageRecorder::~ScopedMessageRecorder()
 {
     SetMessageHandler(previous_);
+    SetNoticeHandler(previousNotice_);
 }
 
 std::vector<std::string> ScopedMessageRecorder::texts() const

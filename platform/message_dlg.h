@@ -47,7 +47,19 @@ void ShowMessage(const std::string& text);
 // prints the text and answers with the first of OK, Yes, Cancel, No that the buttons offer.
 TMessageHandler SetMessageHandler(TMessageHandler handler);
 
-// For tests: records every message and answers from a queue (the default answer when empty).
+// What the program finds on its own while the operator may be typing (a radio that stopped
+// answering or went away, a terminal not connected, a sound device missing) is said in a notice
+// that takes no keys: the program shows it in red in the main window's status strip, once,
+// until the operator starts the thing again or clicks it away. A box stays for what the
+// operator asked for and waits on. Main thread only.
+void Notice(const std::string& text);
+using TNoticeHandler = std::function<void(const std::string&)>;
+// Replaces the notice handler; returns the previous one. Without one a notice goes to the
+// error output.
+TNoticeHandler SetNoticeHandler(TNoticeHandler handler);
+
+// For tests: records every message and answers from a queue (the default answer when empty);
+// records the notices too.
 class ScopedMessageRecorder {
 public:
     explicit ScopedMessageRecorder(int defaultAnswer = mrOk);
@@ -58,9 +70,12 @@ public:
     void answer(int result) { answers_.push_back(result); }
     const std::vector<TMessageRequest>& messages() const { return messages_; }
     std::vector<std::string> texts() const;
+    const std::vector<std::string>& notices() const { return notices_; }
 
 private:
     TMessageHandler previous_;
+    TNoticeHandler previousNotice_;
+    std::vector<std::string> notices_;
     std::vector<TMessageRequest> messages_;
     std::vector<int> answers_;
     int defaultAnswer_;

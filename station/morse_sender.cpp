@@ -130,7 +130,10 @@ void TMorseSender::Stop()
     if (thread_.joinable())
         thread_.join();
     // Whatever was going on, the transmitter must not stay keyed.
-    pttHeld_ = false;
+    {
+        std::lock_guard lock(lineMu_);
+        pttHeld_ = false;
+    }
     ReleaseLines();
 }
 
@@ -166,18 +169,32 @@ void TMorseSender::SelectKeyingPort(bool showError)
 {
     const TMorseSettings s = Settings();
     // The old line goes first: a serial port can be open only once.
-    DropKeyLine();
+    const std::uint64_t choice = DropLine();
+    // No lock meanwhile: the provider may say that the port cannot be opened, in a box whose
+    // event loop runs what is queued, PSK31 releasing its PTT through this sender among it.
+    std::shared_ptr<TKeyLine> line = lines_ ? lines_(s, showError) : nullptr;
     std::lock_guard lock(lineMu_);
-    line_ = lines_ ? lines_(s, showError) : nullptr;
+    if (choice != lineChoices_)
+        return; // chosen again or dropped while the box was up: the later word stands
+    line_ = std::move(line);
+    // A transmission PSK31 keys through the keyer goes on over the new line.
+    if (pttHeld_)
+        HoldPttOnLine(s.pttDelayMs);
 }
 
 void TMorseSender::DropKeyLine()
+{
+    DropLine();
+}
+
+std::uint64_t TMorseSender::DropLine()
 {
     std::lock_guard lock(lineMu_);
     if (line_)
         line_->Set(false, false);
     line_.reset();
     pttBit_ = false;
+    return ++lineChoices_;
 }
 
 bool TMorseSender::HasKeyLine() const
@@ -210,7 +227,8 @@ std::size_t TMorseSender::QueueText(std::string_view text)
                     state = c == '<' ? false : c == '>' ? true : state;
                 return state;
             };
-            const bool now = endState(buffer_, keyingEnabled_);
+            // An announcement under way turns keying on again at its end, before this text.
+            const bool now = endState(buffer_, ownUnderWay_ || keyingEnabled_);
             const bool whole = endState(add, now);
             dropped = add.size() - room;
             add.resize(room);
@@ -244,7 +262,7 @@ void TMorseSender::DeleteLastChar()
 bool TMorseSender::IsIdle() const
 {
     std::lock_guard lock(mu_);
-    return hold_ || buffer_.empty();
+    return own_.empty() && (hold_ || buffer_.empty());
 }
 
 std::string TMorseSender::BufferText() const
@@ -261,9 +279,9 @@ void TMorseSender::SetKey(bool down)
         return;
     }
     KeyLine(false, false);
+    std::lock_guard lock(lineMu_);
     manualKey_ = false;
     if (!pttHeld_) {
-        std::lock_guard lock(lineMu_);
         if (line_ && pttBit_)
             line_->Set(false, false);
         pttBit_ = false;
@@ -272,56 +290,121 @@ void TMorseSender::SetKey(bool down)
 
 void TMorseSender::SetPtt(bool on)
 {
-    if (pttHeld_ == on)
-        return;
     const int delay = Settings().pttDelayMs;
     std::lock_guard lock(lineMu_);
-    if (on)
-        pttHeld_ = true;
-    if (line_ && line_->HasPtt()) {
-        pttBit_ = false;
-        if (on && delay != 0) {
-            pttBit_ = true;
-            line_->Set(false, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        }
-        line_->Set(on, pttBit_);
+    if (pttHeld_ == on)
+        return;
+    pttHeld_ = on;
+    if (on) {
+        HoldPttOnLine(delay);
     } else if (line_) {
-        line_->Set(on, false);
+        pttBit_ = false;
+        line_->Set(false, false);
     }
-    if (!on)
-        pttHeld_ = false;
+}
+
+void TMorseSender::HoldPttOnLine(int delayMs)
+{
+    if (!line_)
+        return;
+    pttBit_ = false;
+    if (line_->HasPtt() && delayMs != 0) {
+        pttBit_ = true;
+        line_->Set(false, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    }
+    line_->Set(true, pttBit_);
 }
 
 void TMorseSender::Calibrate()
 {
     int idle = 0;
-    if (calibrateState_.compare_exchange_strong(idle, 1))
-        cv_.notify_all();
+    if (!calibrateState_.compare_exchange_strong(idle, 1))
+        return;
+    {
+        std::lock_guard lock(mu_);
+        own_.push_back({CalibrationText, true});
+    }
+    cv_.notify_all();
+}
+
+void TMorseSender::QueueAnnouncement(std::string_view text)
+{
+    if (text.empty())
+        return;
+    {
+        std::lock_guard lock(mu_);
+        TOwnText add{std::string(text.substr(0, BufferCapacity)), false};
+        std::size_t waiting = add.text.size();
+        for (std::size_t i = ownUnderWay_ ? 1 : 0; i < own_.size(); ++i)
+            waiting += own_[i].calibration ? 0 : own_[i].text.size();
+        // The oldest announcements not yet begun make way; the measurement never does.
+        for (std::size_t i = ownUnderWay_ ? 1 : 0; waiting > BufferCapacity && i < own_.size();) {
+            if (own_[i].calibration) {
+                ++i;
+                continue;
+            }
+            waiting -= own_[i].text.size();
+            own_.erase(own_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        own_.push_back(std::move(add));
+    }
+    cv_.notify_all();
 }
 
 void TMorseSender::Step()
 {
     if (clearRequest_.exchange(false)) {
+        bool measuring = false;
         {
             std::lock_guard lock(mu_);
             buffer_.clear();
+            for (const TOwnText& t : own_)
+                measuring = measuring || t.calibration;
+            own_.clear();
+            ownUnderWay_ = false;
+            ownSent_ = 0;
         }
         keyingEnabled_ = true;
-        if (!pttHeld_ && !manualKey_)
-            ReleaseLines();
+        ReleaseLines(false);
+        if (measuring) {
+            // A measurement cut short measures nothing.
+            measuredMs_ = 0;
+            calibrateState_ = 0;
+        }
     }
-    bool empty;
-    bool immediate;
+    // The operator's text first; the keyer's own once none of the operator's is ready, and then whole.
+    enum { Nothing, Operator, Own } from = Nothing;
+    char c = 0;
+    bool empty = false;
     {
         std::lock_guard lock(mu_);
+        if (buffer_.empty())
+            hold_ = !settings_.immediate;
+        if (ownUnderWay_) {
+            from = Own;
+        } else if (!buffer_.empty() && !hold_) {
+            from = Operator;
+        } else if (!own_.empty()) {
+            from = Own;
+            ownUnderWay_ = true;
+            ownSent_ = 0;
+            if (own_.front().calibration) {
+                measuredMs_ = 0;
+                calibrateStart_ = clock_.NowNs();
+                calibrateState_ = 2;
+            }
+        }
+        if (from == Operator) {
+            c = buffer_.front();
+            inFlight_ = true;
+        } else if (from == Own) {
+            c = own_.front().text[ownSent_];
+        }
         empty = buffer_.empty();
-        immediate = settings_.immediate;
-        if (empty)
-            hold_ = !immediate;
     }
-    if (empty) {
-        {
+    if (from == Nothing) {
+        if (empty) {
             std::lock_guard lock(lineMu_);
             if (pttBit_ && !pttHeld_ && !manualKey_) {
                 pttBit_ = false;
@@ -329,54 +412,35 @@ void TMorseSender::Step()
                     line_->Set(false, false);
             }
         }
-        switch (calibrateState_) {
-        case 0:
-            IdleWait();
-            return;
-        case 1: {
-            std::lock_guard lock(mu_);
-            measuredMs_ = 0;
-            calibrateStart_ = clock_.NowNs();
-            buffer_ = CalibrationText;
-            hold_ = false;
-            calibrateState_ = 2;
-            break;
-        }
-        default: {
-            std::lock_guard lock(mu_);
-            measuredMs_ = static_cast<std::int32_t>((clock_.NowNs() - calibrateStart_ + 500'000) / 1'000'000);
-            hold_ = !immediate;
-            calibrateState_ = 0;
-            return;
-        }
-        }
-    }
-    char c = 0;
-    bool send = false;
-    {
-        std::lock_guard lock(mu_);
-        if (!buffer_.empty() && !hold_) {
-            c = buffer_.front();
-            inFlight_ = true;
-            send = true;
-        }
-    }
-    if (!send) {
         IdleWait();
         return;
     }
     SendChar(c);
     std::lock_guard lock(mu_);
-    if (!buffer_.empty())
-        buffer_.erase(0, 1);
-    inFlight_ = false;
+    if (from == Operator) {
+        if (!buffer_.empty())
+            buffer_.erase(0, 1);
+        inFlight_ = false;
+        return;
+    }
+    if (++ownSent_ < own_.front().text.size())
+        return;
+    // Its end turns keying on again, whatever its own characters did.
+    keyingEnabled_ = true;
+    if (own_.front().calibration) {
+        measuredMs_ = static_cast<std::int32_t>((clock_.NowNs() - calibrateStart_ + 500'000) / 1'000'000);
+        calibrateState_ = 0;
+    }
+    own_.pop_front();
+    ownUnderWay_ = false;
+    ownSent_ = 0;
 }
 
 void TMorseSender::IdleWait()
 {
     std::unique_lock lock(mu_);
     cv_.wait_for(lock, std::chrono::milliseconds(100), [this] {
-        return stop_ || clearRequest_ || calibrateState_ == 1 || (!buffer_.empty() && !hold_);
+        return stop_ || clearRequest_ || !own_.empty() || (!buffer_.empty() && !hold_);
     });
 }
 
@@ -456,11 +520,10 @@ void TMorseSender::SendElement(std::int32_t ms, const TMorseSettings& s)
 
 void TMorseSender::KeyLine(bool down, bool scheduled)
 {
-    if (!keyingEnabled_ || pttHeld_)
-        return;
     const int delay = Settings().pttDelayMs;
     std::lock_guard lock(lineMu_);
-    if (!line_)
+    // Looked at under the lock SetPtt takes: PTT taken meanwhile is never undone here.
+    if (!keyingEnabled_ || pttHeld_ || !line_)
         return;
     if (!line_->HasPtt()) {
         line_->Set(down, false);
@@ -478,15 +541,17 @@ void TMorseSender::KeyLine(bool down, bool scheduled)
     line_->Set(down, pttBit_);
 }
 
-void TMorseSender::ReleaseLines()
+void TMorseSender::ReleaseLines(bool always)
 {
     {
         std::lock_guard lock(lineMu_);
-        if (line_)
-            line_->Set(false, false);
-        pttBit_ = false;
+        if (always || (!pttHeld_ && !manualKey_)) {
+            if (line_)
+                line_->Set(false, false);
+            pttBit_ = false;
+            manualKey_ = false;
+        }
     }
-    manualKey_ = false;
     if (tone_)
         tone_->Off();
 }

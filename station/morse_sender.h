@@ -7,10 +7,20 @@
 // The dot lasts 60000 / (49 x speed) ms (the keyer's own timing of old, which stored settings and
 // operators' habits rely on; not the 1200 / speed of the PARIS rule). "<" turns keying off and
 // ">" on again: text between them is heard on the side tone but never keys the transmitter.
+//
+// What the keyer says on its own account (spot announcements, the speed measurement) waits
+// apart from the operator's text: it goes out whole once none of that text is ready to go, so
+// it never splits the operator's text, Backspace never reaches it, and keying is on again at
+// its end.
+//
+// Two locks: mu_ for the texts and settings, lineMu_ for the line and PTT. No lock is held while
+// a line is chosen (the line's provider may ask the operator, in a box whose event loop may run
+// PSK31's PTT through this sender), and PTT is looked at and acted on under lineMu_ alone.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,21 +97,27 @@ public:
     void DropKeyLine();
     bool HasKeyLine() const;
 
-    // Appends text: carriage returns are taken out and release held text. Returns how many
-    // characters did not fit into the buffer; a cut never leaves a "<" without its ">".
+    // Appends the operator's text: carriage returns are taken out and release held text.
+    // Returns how many characters did not fit into the buffer; a cut never leaves a "<" without
+    // its ">".
     std::size_t QueueText(std::string_view text);
+    // Queues an announcement ("<20M CW DL1ABC> ": on the side tone only), sent whole when none
+    // of the operator's text is ready to go. Announcements waiting beyond the buffer's size make
+    // way for the newest, oldest first.
+    void QueueAnnouncement(std::string_view text);
     // The thread empties the buffer on its next round, turns keying on again and releases key
     // and PTT (unless another part holds PTT).
     void ClearBuffer();
-    // Removes the last character still waiting; never the one being sent.
+    // Removes the operator's last character still waiting; never the one being sent, never one
+    // of an announcement.
     void DeleteLastChar();
-    // Held or nothing to send.
+    // No announcement or measurement to send, and the operator's text held or none.
     bool IsIdle() const;
     // Why the side tone cannot sound (no sound device), for the operator; "" while it can or is
     // off. The tone is asked once and its answer kept: a device found missing stays missing for
     // the run, and the keyboard window shows it for as long as the side tone is on.
     std::string SoundProblem();
-    // The characters still to send, the one being sent first.
+    // The operator's characters still to send, the one being sent first.
     std::string BufferText() const;
 
     // Tune: holds the key down (after the PTT lead) until released; releasing also drops PTT.
@@ -111,7 +127,8 @@ public:
     void SetPtt(bool on);
     bool PttHeld() const { return pttHeld_; }
 
-    // Sends "<PARIS PARIS >" on the side tone and measures how long it took.
+    // Sends "<PARIS PARIS >" on the side tone, once the operator's text is out, and measures how
+    // long it took.
     void Calibrate();
     bool Calibrating() const { return calibrateState_ != 0; }
     // Milliseconds of the last measurement; 0 before the first.
@@ -121,31 +138,45 @@ public:
     void Step();
 
 private:
+    // A text of the keyer's own, sent whole.
+    struct TOwnText {
+        std::string text;
+        bool calibration = false;
+    };
     void SendChar(char c);
     void SendElement(std::int32_t ms, const TMorseSettings& s);
     // Waits ms after the last scheduled moment (never longer than Stop allows).
     void Wait(std::int32_t ms);
     void IdleWait();
     void KeyLine(bool down, bool scheduled);
-    void ReleaseLines();
+    // Keys the transmitter for PTT held by another part (lineMu_ held).
+    void HoldPttOnLine(int delayMs);
+    // Releases key and PTT unless another part holds them; with `always`, whatever holds them.
+    void ReleaseLines(bool always = true);
+    // Drops the line; returns the count of lines chosen or dropped, this one included.
+    std::uint64_t DropLine();
 
     TPreciseClock& clock_;
     TKeyLineProvider lines_;
     std::shared_ptr<TSideTone> tone_;
 
     // Both locks lend the sender thread's priority to whoever holds them.
-    mutable TPiMutex mu_;  // buffer, hold, settings, timing, calibration start
+    mutable TPiMutex mu_;  // texts, hold, settings, timing, calibration start
     std::condition_variable_any cv_;
-    std::string buffer_;
+    std::string buffer_;            // the operator's text
+    std::deque<TOwnText> own_;      // announcements and the measurement, oldest first
+    bool ownUnderWay_ = false;      // own_.front() has begun
+    std::size_t ownSent_ = 0;       // its characters sent
     bool hold_ = false;
-    bool inFlight_ = false;
+    bool inFlight_ = false;         // the first character of buffer_ is being sent
     TMorseSettings settings_;
     TMorseTiming timing_;
     std::int64_t calibrateStart_ = 0;
 
-    mutable TPiMutex lineMu_;  // the line and the PTT bit
+    mutable TPiMutex lineMu_;  // the line, the PTT bit, and PTT held (written under it)
     std::shared_ptr<TKeyLine> line_;
     bool pttBit_ = false;
+    std::uint64_t lineChoices_ = 0;
 
     std::atomic<bool> keyingEnabled_{true};
     std::atomic<bool> clearRequest_{false};

@@ -96,7 +96,7 @@ void Tsndthread::Clear()
 {
     std::lock_guard lock(mu_);
     queue_.clear();
-    cancelled_ = true;
+    ++cancels_;
 }
 
 std::vector<TSpotRecord> Tsndthread::Queued() const
@@ -108,21 +108,20 @@ std::vector<TSpotRecord> Tsndthread::Queued() const
     return spots;
 }
 
-bool Tsndthread::Cancelled() const
+bool Tsndthread::Cancelled(std::uint64_t epoch) const
 {
     std::lock_guard lock(mu_);
-    return cancelled_ || stop_;
+    return cancels_ != epoch || stop_;
 }
 
 bool Tsndthread::AnnounceNext()
 {
     TQueued item;
+    std::uint64_t epoch = 0;
     {
         std::unique_lock lock(mu_);
-        if (queue_.empty()) {
-            cancelled_ = false;
+        if (queue_.empty())
             return false;
-        }
         if (queue_.front().content >= 2) {
             lock.unlock();
             const bool blocked = host_.SpeakingBlocked();
@@ -136,20 +135,21 @@ bool Tsndthread::AnnounceNext()
         }
         item = std::move(queue_.front());
         queue_.pop_front();
+        epoch = cancels_;
     }
     if (item.content == 1)
         host_.SendMorse(item.morse);
     else if (item.content >= 2)
-        Speak(item);
+        Speak(item, epoch);
     else
         host_.Beep();
     return true;
 }
 
-void Tsndthread::Speak(const TQueued& item)
+void Tsndthread::Speak(const TQueued& item, std::uint64_t epoch)
 {
     for (std::size_t i = 0; i < item.tokens.size(); ++i) {
-        if (Cancelled())
+        if (Cancelled(epoch))
             return;
         PlayToken(item.tokens[i]);
         if (i < item.callStart)
@@ -163,7 +163,6 @@ void Tsndthread::Run()
     std::unique_lock lock(mu_);
     while (!stop_) {
         if (queue_.empty()) {
-            cancelled_ = false;
             cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_ || !queue_.empty(); });
             continue;
         }

@@ -8,6 +8,7 @@
 // queue and ends the announcement being spoken at its next token.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -81,8 +82,9 @@ private:
         std::size_t callStart = 0;        // the first token of the call
     };
     void Run();
-    void Speak(const TQueued& item);
-    bool Cancelled() const;
+    // epoch: the cancels counted when the spot was taken out of the queue.
+    void Speak(const TQueued& item, std::uint64_t epoch);
+    bool Cancelled(std::uint64_t epoch) const;
 
     TAnnounceHost& host_;
     TSoundOutput& sound_;
@@ -90,7 +92,8 @@ private:
     mutable std::mutex mu_;
     std::condition_variable cv_;
     std::deque<TQueued> queue_;
-    bool cancelled_ = false;
+    // Counts the cancels: a cancel ends the spots queued or being said then, and only those.
+    std::uint64_t cancels_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };

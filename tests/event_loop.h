@@ -13,3 +13,16 @@ inline void Spin(int ms)
 }
 
 } // namespace korval::test
+
+// The operator reads a box or pick list the program opened before answering it: a key in its first
+// moments is taken for a key typed ahead, and dropped.
+#include "platform/windows/type_ahead_guard.h"
+
+namespace korval::test {
+
+inline void ReadTheBox()
+{
+    Spin(TTypeAheadGuard::FirstMomentsMs + 50);
+}
+
+} // namespace korval::test

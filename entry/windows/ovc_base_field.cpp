@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "entry/ovc_command_processor.h"
+#include "entry/windows/field_notice.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/ovc_intl.h"
 #include "entry/ovc_support.h"
@@ -404,38 +405,10 @@ std::string TOvcBaseEntryField::RefusalNotice() const
 void TOvcBaseEntryField::ShowRefusalNotice(bool show)
 {
     if (!show) {
-        if (notice_)
-            notice_->hide();
+        HideFieldNotice(notice_);
         return;
     }
-    // A small window of its own, like a tool tip: a narrow window does not cut it off, and it
-    // takes neither the focus nor the mouse.
-    QWidget* win = window();
-    if (!notice_ || notice_->parentWidget() != win) {
-        delete notice_.data();
-        notice_ = new QLabel(win, Qt::ToolTip | Qt::FramelessWindowHint);
-        notice_->setObjectName(objectName() + QStringLiteral("Notice"));
-        notice_->setAttribute(Qt::WA_ShowWithoutActivating);
-        notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        notice_->setFocusPolicy(Qt::NoFocus);
-        notice_->setForegroundRole(QPalette::ToolTipText);
-        notice_->setBackgroundRole(QPalette::ToolTipBase);
-        notice_->setAutoFillBackground(true);
-        notice_->setFrameShape(QFrame::Box);
-        notice_->setMargin(2);
-    }
-    notice_->setText(FromWin1252(RefusalNotice()));
-    notice_->adjustSize();
-    // Under the field, or above it at the foot of the screen; inside the screen's width.
-    QPoint at = mapToGlobal(QPoint(0, height() + 1));
-    if (QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        if (at.y() + notice_->height() > area.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - notice_->height() - 1);
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() - notice_->width())));
-    }
-    notice_->move(at);
-    notice_->show();
+    ShowFieldNotice(this, notice_, FromWin1252(RefusalNotice()));
 }
 
 // ---- messages and errors

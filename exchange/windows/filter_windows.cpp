@@ -341,7 +341,7 @@ TPickIEFilter::TPickIEFilter(QWidget* parent) : QDialog(parent)
     Delete2 = FilterMenu->addAction("&Delete", this, [this] { DeleteFilter(); });
     Delete2->setStatusTip("Delete current filter");
     HelpforFilters1 = menuBar->addAction("Help for Filters", this, [this] {
-        ShowHelp(this);
+        ShowHelp(this, "Importing and exporting");
     });
 
     DG = new TMyGrid(this);

@@ -12,6 +12,8 @@
 #include <QStyle>
 
 #include "base/string_utils.h"
+#include "entry/windows/field_notice.h"
+#include "entry/windows/ovc_base_field.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {
@@ -552,6 +554,7 @@ void TCustomPopupBox::focusInEvent(QFocusEvent* e)
 void TCustomPopupBox::focusOutEvent(QFocusEvent* e)
 {
     QWidget::focusOutEvent(e);
+    HideFieldNotice(notice_);
     if (TrimText) {
         const std::string t = TrimSpaces(model_->Text());
         if (t != model_->Text())
@@ -729,7 +732,18 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
             if (!clock.isValid())
                 clock.start();
             const std::int64_t nowMs = e->timestamp() != 0 ? std::int64_t(e->timestamp()) : clock.elapsed();
-            model_->KeyChar(bytes.empty() ? '?' : bytes[0], nowMs);
+            if (bytes.empty() || !model_->KeyChar(bytes[0], nowMs)) {
+                // No line begins with what was typed: the choice stays as it was, and the box
+                // says so where the operator looks, so that nothing typed is dropped unseen.
+                QApplication::beep();
+                const std::string caption = FieldCaption(this);
+                const std::string refused = bytes.empty() ? ToWin1252KeepingUtf8(typed) : model_->Typed();
+                ShowFieldNotice(this, notice_,
+                                FromWin1252((caption.empty() ? std::string() : caption + ": ") + "no choice begins with \"" +
+                                            refused + "\": it stays " + (model_->Text().empty() ? "empty" : model_->Text())));
+                return;
+            }
+            HideFieldNotice(notice_);
             list_->ShowSelection();
             list_->update();
             return;

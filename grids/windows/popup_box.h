@@ -12,6 +12,7 @@
 
 #include "grids/choice_list.h"
 
+class QLabel;
 class QPainter;
 class QScrollBar;
 
@@ -196,6 +197,7 @@ private:
     int caret_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
+    QPointer<QLabel> notice_;  // a typed letter no choice begins with
 };
 
 class TPopupBox : public TCustomPopupBox {

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -70,7 +72,29 @@ void THelpWindow::LoadFile(const std::string& path)
         browser_->setPlainText(QStringLiteral("The help file %1 could not be read.").arg(file.fileName()));
         return;
     }
-    browser_->setMarkdown(QString::fromUtf8(file.readAll()));
+    QString text = QString::fromUtf8(file.readAll());
+    const QString start = QStringLiteral("\n## ") + QLatin1String(OperatorPartHeading) + QLatin1Char('\n');
+    if (const qsizetype at = text.indexOf(start); at >= 0)
+        text = QStringLiteral("# Korval\n") + text.mid(at);
+    browser_->setMarkdown(text);
+}
+
+bool THelpWindow::ShowSection(const std::string& heading)
+{
+    // The heading's block: a line of the guide that is a heading and says just that.
+    const QString wanted = QString::fromUtf8(heading.c_str());
+    for (QTextBlock b = browser_->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 0 || b.text() != wanted)
+            continue;
+        QTextCursor at(b);
+        browser_->setTextCursor(at);
+        // At the top of the window, not merely somewhere in it.
+        QScrollBar* bar = browser_->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        browser_->ensureCursorVisible();
+        return true;
+    }
+    return false;
 }
 
 void THelpWindow::StartSearch()
@@ -116,7 +140,7 @@ void SetHelpFile(const std::string& path) { g_helpFile = path; }
 
 const std::string& HelpFile() { return g_helpFile; }
 
-THelpWindow* ShowHelp(QWidget* parent)
+THelpWindow* ShowHelp(QWidget* parent, const std::string& section)
 {
     if (!g_helpWindow) {
         g_helpWindow = new THelpWindow(parent);
@@ -124,6 +148,8 @@ THelpWindow* ShowHelp(QWidget* parent)
         g_helpWindow->LoadFile(g_helpFile);
     }
     g_helpWindow->show();
+    if (!section.empty())
+        g_helpWindow->ShowSection(section);
     g_helpWindow->raise();
     g_helpWindow->activateWindow();
     return g_helpWindow;

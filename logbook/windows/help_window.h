@@ -15,8 +15,14 @@ class THelpWindow : public QDialog {
     Q_OBJECT
 public:
     explicit THelpWindow(QWidget* parent = nullptr);
-    // Loads a Markdown file; a missing file shows a line that says so.
+    // The guide: the operator's part of a Markdown file (from OperatorPartHeading on; the whole
+    // file when it has no such heading); a missing file shows a line that says so.
     void LoadFile(const std::string& path);
+    // Scrolls to the section of that heading ("Logging a QSO"); false when the guide has none.
+    bool ShowSection(const std::string& heading);
+    // The heading the operator's part of the README begins with: above it the README is for
+    // those who build Korval.
+    static constexpr const char* OperatorPartHeading = "Logging a QSO";
     QTextBrowser* Browser() const { return browser_; }
     QLineEdit* SearchText() const { return search_; }
 
@@ -39,7 +45,8 @@ private:
 // The help file the program shows (the README); set once at start-up.
 void SetHelpFile(const std::string& path);
 const std::string& HelpFile();
-// Opens the one help window of the program over parent, or brings it to the front.
-THelpWindow* ShowHelp(QWidget* parent);
+// Opens the one help window of the program over parent, or brings it to the front; at the
+// section of that heading when one is given (F1 in a window with a section of its own).
+THelpWindow* ShowHelp(QWidget* parent, const std::string& section = std::string());
 
 } // namespace korval

@@ -8,6 +8,7 @@
 #include "grids/windows/ovc_list_box.h"
 #include "base/sorted_collection.h"
 #include "logbook/windows/form_fonts.h"
+#include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {
@@ -44,6 +45,9 @@ TPicklist::TPicklist(QWidget* parent, const std::string& caption, const TTwoInde
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->exec(ListBox1->mapToGlobal(at)); });
     Fill();
+    // A refused field opens the list while the operator may be typing on: keys typed ahead
+    // neither search it nor choose from it.
+    GuardTypeAhead(this);
 }
 
 void TPicklist::Fill()

@@ -845,6 +845,9 @@ int TQSOForm::NearestSize(int height) const
 
 void TQSOForm::ApplyWindowSize()
 {
+    // The settings hold the height as the operator chose it, at once: a restart after a crash
+    // comes back with the same rows in reach of the Tab key.
+    Config.SetQsoWindowSize(static_cast<std::uint8_t>(windowSize_));
     sizing_ = true;
     resize(width(), SizeHeight(windowSize_));
     sizing_ = false;
@@ -976,7 +979,7 @@ bool TQSOForm::FormKeyDown(QKeyEvent* k)
         return true;
     }
     if (key == Qt::Key_F1 && (mods == Qt::ShiftModifier || (mods == Qt::NoModifier && !specialKeys_))) {
-        ShowHelp(this);
+        ShowHelp(this, THelpWindow::OperatorPartHeading);
         return true;
     }
     if (key == Qt::Key_F12 && mods == Qt::ShiftModifier) {

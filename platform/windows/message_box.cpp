@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {
@@ -46,6 +47,8 @@ int ShowMessageBox(const TMessageRequest& req)
         if (req.buttons & m.btn)
             set |= m.qt;
     box.setStandardButtons(set ? set : QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The operator may be typing on when the box comes up: what was typed ahead answers nothing.
+    GuardTypeAhead(&box);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Map& m : maps)
         if ((req.buttons & m.btn) && m.qt == pressed)

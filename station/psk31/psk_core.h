@@ -51,6 +51,9 @@ public:
     virtual void fnStopSoundCard() = 0;
     // The last error, at most 50 characters.
     virtual std::string fnGetErrorString() = 0;
+    // The last error whole, for the operator: the call above cuts a system's reason (a German
+    // one is long) short of its end.
+    virtual std::string ErrorText() { return fnGetErrorString(); }
     virtual void fnSetFFTMode(int smoothing, int scale, int range) = 0;
     virtual void fnSetRXPSKMode(int mode, int channel) = 0;
     virtual void fnSetAFCLimit(int hz, int channel) = 0;

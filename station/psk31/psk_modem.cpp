@@ -64,6 +64,12 @@ std::string TPskModem::fnGetErrorString()
     return TextCutAtWord(error_, kErrorLength);
 }
 
+std::string TPskModem::ErrorText()
+{
+    std::lock_guard guard(lock_);
+    return error_;
+}
+
 void TPskModem::Run()
 {
     std::vector<float> in(kBlock), out(kBlock);

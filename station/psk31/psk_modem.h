@@ -27,6 +27,7 @@ public:
     int fnStartSoundCard(TPskCoreEvents* events, int card, int channels) override;
     void fnStopSoundCard() override;
     std::string fnGetErrorString() override;
+    std::string ErrorText() override;
     void fnSetFFTMode(int smoothing, int scale, int range) override;
     void fnSetRXPSKMode(int mode, int channel) override;
     void fnSetAFCLimit(int hz, int channel) override;

@@ -375,7 +375,7 @@ void TMorseKb::ShowSendingProblems()
 
 void TMorseKb::Help1Click()
 {
-    ShowHelp(this);
+    ShowHelp(this, "CW keying");
 }
 
 } // namespace korval

@@ -218,6 +218,15 @@ void TPacketW::BuildControls()
     MsgPanel->hide();
     lay->addWidget(MsgPanel);
 
+    NoticeLine = new QLabel(this);
+    NoticeLine->setObjectName(QStringLiteral("NoticeLine"));
+    NoticeLine->setTextFormat(Qt::PlainText);
+    NoticeLine->setWordWrap(true);
+    NoticeLine->setFocusPolicy(Qt::NoFocus);
+    NoticeLine->setStyleSheet(QStringLiteral("color: #a00000;"));
+    NoticeLine->hide();
+    lay->addWidget(NoticeLine);
+
     ButtonFrame = new TButtonFrame(this);
     ButtonFrame->OnSendMacro = [this](int index) { SendFunctionKey(index); };
     lay->addWidget(ButtonFrame);
@@ -236,7 +245,7 @@ void TPacketW::BuildMenu()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("Help", [this] { ShowHelp(this); });
+    add("Help", [this] { ShowHelp(this, "Connecting to a DX cluster"); });
     QAction* settings = add("Settings", [this] {
         if (env_.settings)
             env_.settings();
@@ -299,6 +308,7 @@ void TPacketW::BindPorts()
             ReceiveText(data);
     };
     env_.tcp->OnWsConnect = [this](TApdWinsockPort&) {
+        SayNotice(std::string());
         if (webSet_)
             fetch_.Connected();
         else
@@ -456,10 +466,13 @@ void TPacketW::SendText(const std::string& text)
     if (env_.serial) {
         // A port that could not be opened is a state the operator is in, not a fault.
         if (!env_.serial->Open() && !env_.serial->AutoOpen()) {
+            // Said in the notice line, not in a box: the operator types on, and a box would
+            // take the next line's keys.
             if (!text.empty() && text.back() == '\r')
-                MessageDlg(PortClosedText, TMsgDlgType::mtInformation, mbOK);
+                SayNotice(PortClosedText);
             return;
         }
+        SayNotice(std::string());
         RunShowingExceptions([&] { env_.serial->PutString(text); });
         return;
     }
@@ -472,9 +485,10 @@ void TPacketW::SendText(const std::string& text)
     if (!env_.tcp->Open()) {
         // Nothing to send on yet: told at the end of the line, not at each key.
         if (!text.empty() && text.back() == '\r')
-            MessageDlg(NotConnectedText, TMsgDlgType::mtInformation, mbOK);
+            SayNotice(NotConnectedText);
         return;
     }
+    SayNotice(std::string());
     // A telnet node does not echo: the text is shown here, and a line ends in LF on the wire.
     std::string echo = text, out = text;
     if (!text.empty() && text.back() == '\r') {
@@ -860,6 +874,14 @@ void TPacketW::SendRequest(const std::string& request)
 void TPacketW::DeliverLine(const std::string& line)
 {
     ReceiveText(line);
+}
+
+void TPacketW::SayNotice(const std::string& text)
+{
+    const QString shown = FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (NoticeLine->text() != shown)
+        NoticeLine->setText(shown);
+    NoticeLine->setVisible(!text.empty());
 }
 
 void TPacketW::Warn(const std::string& text)

@@ -68,6 +68,9 @@ public:
     TButtonFrame* ButtonFrame = nullptr;
     QWidget* MsgPanel = nullptr;
     QLabel* LabProgress = nullptr;
+    // What the terminal has to say while the operator types in it (a line not sent): red, above
+    // the function keys, taking no keys; it goes when a line goes out or a connection is made.
+    QLabel* NoticeLine = nullptr;
     QMenu* FormPopUp = nullptr;
 
     int Kind() const { return env_.kind; }
@@ -138,6 +141,8 @@ private:
     void OpenConnection(const TInternetAddress& address) override;
     void SendRequest(const std::string& request) override;
     void DeliverLine(const std::string& line) override;
+    // The notice line (empty: hidden).
+    void SayNotice(const std::string& text);
     void Warn(const std::string& text) override;
     void SuspendSpotUpdates(bool suspend) override;
 

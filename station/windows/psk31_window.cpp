@@ -392,8 +392,14 @@ void TPSK31Window::Start()
     core_->fnSetSquelchThreshold(squelch, slow, 0);
     core_->fnSetSquelchThreshold(squelch, slow, 1);
     if (core_->fnStartSoundCard(events_.get(), 0, 2) != 0) {
-        soundCardError_ = core_->fnGetErrorString();
-        MessageDlg("Error starting the soundcard: " + soundCardError_, TMsgDlgType::mtError, mbOK);
+        soundCardError_ = core_->ErrorText();
+        // Said in the window's own status line, in red and whole: the window comes back by itself
+        // when a log opens, likely while the operator types, and a box would take those keys.
+        // Tx says it again, in a box, as the answer to the operator's command.
+        const QString text = FromWin1252("Error starting the soundcard: " + soundCardError_);
+        StatusBar[4]->setText(text);
+        StatusBar[4]->setToolTip(text);
+        StatusBar[4]->setStyleSheet(QStringLiteral("color: red;"));
         return;
     }
     core_->fnSetFFTMode(Config.PskSmoothing(), 100, std::max<int>(1, Config.PskBaseline()));
@@ -594,7 +600,13 @@ void TPSK31Window::TxStatus(int status)
         break;
     case tsTransmitting: TxBtn->setStyleSheet(QStringLiteral("color: red")); break;
     case tsCpuBusy: StatusBar[4]->setText(QStringLiteral("CPU busy")); break;
-    default: StatusBar[4]->setText(FromWin1252(core_->fnGetErrorString())); break;
+    default: {
+        // The panel is narrow: the whole reason is in its tip.
+        const QString error = FromWin1252(core_->ErrorText());
+        StatusBar[4]->setText(error);
+        StatusBar[4]->setToolTip(error);
+        break;
+    }
     }
 }
 

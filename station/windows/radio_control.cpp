@@ -74,9 +74,9 @@ void TQtRadioHost::NotifyRadioChanged()
 
 void TQtRadioHost::RadioDisabled(const std::string& text)
 {
-    // Shown once the failed operation has returned: a message box's own event loop must not
-    // run inside the engine.
-    QTimer::singleShot(0, &Later(), [text] { MessageDlg(text, TMsgDlgType::mtError, mbOK); });
+    // The radio fails on its own, mostly while the operator types a QSO: said in a notice that
+    // takes no keys (and runs no event loop inside the engine); Radio > Start Radio starts it again.
+    Notice(text);
     Notify(mfRadioStopped);
 }
 

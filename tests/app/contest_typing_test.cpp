@@ -5,12 +5,16 @@
 // each to whatever has the keyboard focus when it comes, as the window system delivers typed keys,
 // whichever window or box that is; keys typed while the program was busy (the radio answering
 // late) come one right after the other. Every QSO logged is checked: its call whole, the country
-// and zone of its call, its exchange, and nothing else in the log, with no box opened.
+// and zone of its call, its exchange, and nothing else in the log, with no box opened. Every
+// sequence after the first has a refused post in its middle (a call the validator refuses, a report that does not
+// fit CW), answered by the program's real box: the box takes none of the keys typed behind it,
+// and each call after it is logged whole or typed nowhere, never logged wrong.
 //
 // ctest runs a few sequences; KORVAL_CONTEST_TYPING_SEQUENCES, _SEED, _PACE (ms a key),
 // _RADIO_MS (the radio's answer) and _LOG (QSOs in the log) run others (scripts/fuzz.sh
 // contest_typing).
 #include "logbook/call_lookup.h"
+#include "platform/windows/message_box.h"
 #include "logbook/qso_lookup.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/select_ip_addr.h"
@@ -23,6 +27,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace korval;
@@ -175,36 +180,58 @@ protected:
         clock.start();
         std::size_t next = 0;
         QTimer typist;
+        // Each key is struck by a call of its own: a key that opens a box (which runs its own
+        // event loop until answered) must not hold up the keys after it, which go to the box.
+        auto strike = [this, clock](const TStroke s, std::size_t index) {
+            // A box up takes the keys from its showing, as the window system hands them to it
+            // (the window behind it is blocked); otherwise the widget with the focus.
+            QWidget* target = QApplication::activeModalWidget();
+            if (target && target->focusWidget())
+                target = target->focusWidget();
+            if (!target)
+                target = QApplication::focusWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            // Under a window system a key goes nowhere while none of the program's windows is
+            // active: the window that lost it to no other is a fault too.
+            if (!target) {
+                strayTargets.push_back("no window of the program active at key " + std::to_string(index));
+                target = qso;
+            }
+            if (std::getenv("KORVAL_CONTEST_TYPING_TRACE"))
+                std::cerr << clock.elapsed() << " ms: key " << index << " '"
+                          << (s.ch ? std::string(1, s.ch) : std::to_string(s.key)) << "' to "
+                          << target->metaObject()->className() << " " << target->objectName().toStdString() << " in "
+                          << target->window()->windowTitle().toStdString() << "\n";
+            if (target->window() != qso)
+                strayTargets.push_back(std::string(target->metaObject()->className()) + " in " +
+                                       target->window()->metaObject()->className() + " \"" +
+                                       target->window()->windowTitle().toStdString() + "\" at key " +
+                                       std::to_string(index));
+            if (s.key)
+                QTest::keyClick(target, static_cast<Qt::Key>(s.key));
+            else
+                QTest::keyClick(target, s.ch);
+        };
         QObject::connect(&typist, &QTimer::timeout, [&] {
             while (next < strokes.size() && clock.elapsed() >= due[next]) {
-                QWidget* target = QApplication::focusWidget();
-                if (!target)
-                    target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-                const TStroke s = strokes[next++];
-                // Under a window system a key goes nowhere while none of the program's windows is
-                // active: the window that lost it to no other is a fault too.
-                if (!target) {
-                    strayTargets.push_back("no window of the program active at key " + std::to_string(next - 1));
-                    target = qso;
-                }
-                if (std::getenv("KORVAL_CONTEST_TYPING_TRACE"))
-                    std::cerr << clock.elapsed() << " ms: key " << next - 1 << " '"
-                              << (s.ch ? std::string(1, s.ch) : std::to_string(s.key)) << "' to "
-                              << target->metaObject()->className() << " " << target->objectName().toStdString() << " in "
-                              << target->window()->windowTitle().toStdString() << "\n";
-                if (target->window() != qso)
-                    strayTargets.push_back(std::string(target->metaObject()->className()) + " in " +
-                                           target->window()->metaObject()->className() + " \"" +
-                                           target->window()->windowTitle().toStdString() + "\" at key " +
-                                           std::to_string(next - 1));
-                if (s.key)
-                    QTest::keyClick(target, static_cast<Qt::Key>(s.key));
-                else
-                    QTest::keyClick(target, s.ch);
+                const std::size_t index = next++;
+                QTimer::singleShot(0, Qt::PreciseTimer, qApp, [strike, s = strokes[index], index] { strike(s, index); });
             }
+            // A box still up a while after the last key (one of the keys opened it, and runs its
+            // own event loop meanwhile) is noted and closed here, in that loop, so that the run
+            // goes on.
+            if (next == strokes.size() && clock.elapsed() >= due.back() + 400)
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    boxesLeft.push_back(modal->windowTitle().toStdString());
+                    if (auto* d = qobject_cast<QDialog*>(modal))
+                        d->reject();
+                    else
+                        modal->close();
+                }
         });
         typist.start(2);
-        while (next < strokes.size() && clock.elapsed() < 120000)
+        while ((next < strokes.size() || clock.elapsed() < due.back() + 500) && clock.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         typist.stop();
         test::Spin(400);
@@ -232,7 +259,27 @@ TEST_F(ContestTyping, EveryCallTypedAheadIsLoggedWhole)
     if (HasFailure())
         return;
     const auto firstSeed = static_cast<unsigned>(EnvNumber("KORVAL_CONTEST_TYPING_SEED", 7701));
-    const long sequences = EnvNumber("KORVAL_CONTEST_TYPING_SEQUENCES", 2);
+    const long sequences = EnvNumber("KORVAL_CONTEST_TYPING_SEQUENCES", 3);
+    // Tab presses from the call to RST sent in the window as the operator has it.
+    int tabsToRsts = 0;
+    qso->Control(fCall)->setFocus();
+    while (qso->focusWidget() != qso->Control(fRsts) && tabsToRsts < 30) {
+        QTest::keyClick(qso->focusWidget(), Qt::Key_Tab);
+        ++tabsToRsts;
+    }
+    ASSERT_LT(tabsToRsts, 30);
+    qso->Control(fCall)->setFocus();
+    // The program's own boxes, shown as at the desk: only the keys typed answer them (the run
+    // closes a box left up once the sequence is typed).
+    std::vector<std::string> refusalTexts;
+    const TMessageHandler quiet = SetMessageHandler([&refusalTexts](const TMessageRequest& req) {
+        refusalTexts.push_back(req.text);
+        return ShowMessageBox(req);
+    });
+    struct Restore {
+        TMessageHandler h;
+        ~Restore() { SetMessageHandler(h); }
+    } restore{quiet};
     int exchange = 1;
     for (long n = 0; n < sequences && !HasFailure(); ++n) {
         std::mt19937 rng(firstSeed + static_cast<unsigned>(n));
@@ -240,8 +287,23 @@ TEST_F(ContestTyping, EveryCallTypedAheadIsLoggedWhole)
         std::shuffle(calls.begin(), calls.end(), rng);
         std::vector<TStroke> strokes;
         std::vector<std::string> exchanges;
-        for (const std::string& call : calls) {
-            for (char c : call)
+        // Every sequence after the first has a refused post in its middle: a call the validator
+        // refuses (the odd ones), or a report that does not fit CW typed into RST sent.
+        const bool refused = n > 0;
+        const std::size_t refusedAt = calls.size() / 2;
+        const bool badCall = n % 2 == 1;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (refused && i == refusedAt) {
+                for (char c : std::string(badCall ? "12" : "OK1ABC"))
+                    strokes.push_back({0, c});
+                for (int t = 0; t < tabsToRsts; ++t)
+                    strokes.push_back({Qt::Key_Tab, 0});
+                if (!badCall)
+                    for (char c : std::string("59"))
+                        strokes.push_back({0, c});
+                strokes.push_back({Qt::Key_Return, 0});
+            }
+            for (char c : calls[i])
                 strokes.push_back({0, c});
             for (int t = 0; t < 6; ++t)
                 strokes.push_back({Qt::Key_Tab, 0});
@@ -253,11 +315,52 @@ TEST_F(ContestTyping, EveryCallTypedAheadIsLoggedWhole)
             strokes.push_back({Qt::Key_Return, 0});
         }
         const int before = CurrentLog()->Count();
+        const std::set<const TQsoRecord*> earlier(CurrentLog()->Qsos().begin(), CurrentLog()->Qsos().end());
         TypeAhead(strokes, rng, static_cast<int>(EnvNumber("KORVAL_CONTEST_TYPING_PACE", 30)));
         const std::string where = "sequence of seed " + std::to_string(firstSeed + n);
+        if (refused) {
+            // The refusal's box stays up until the operator reads it: the keys typed ahead
+            // answered nothing. Its box is the only one.
+            const char* want = badCall ? "Bad Callsign" : "Invalid Combination of Mode and RST";
+            EXPECT_EQ(boxesLeft.size(), 1u) << where << ": " << ::testing::PrintToString(boxesLeft);
+            EXPECT_EQ(qso->Field(fCall)->GetEditString(), badCall ? "12" : "OK1ABC") << where;
+            EXPECT_EQ(refusalTexts.size(), 1u) << where << ": " << ::testing::PrintToString(refusalTexts);
+            if (!refusalTexts.empty()) {
+                EXPECT_EQ(refusalTexts.front(), want) << where;
+            }
+            boxesLeft.clear();
+            refusalTexts.clear();
+            strayTargets.clear();
+            // Every call after the refused one is logged whole, or was typed nowhere.
+            std::string fields;
+            for (int f = 0; f < kQsoFieldCount; ++f)
+                fields += qso->Entry().Fields.Text[f] + "|";
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                int logged = 0;
+                bool whole = false;
+                for (const TQsoRecord* r : CurrentLog()->Qsos())
+                    if (!earlier.count(r) && r->Call.view() == calls[i]) {
+                        ++logged;
+                        whole = r->Exchange.view() == exchanges[i] && r->Band == 3 && r->Mode == mdCW;
+                    }
+                if (i < refusedAt) {
+                    EXPECT_EQ(logged, 1) << where << ": " << calls[i] << " before the refusal";
+                } else {
+                    EXPECT_LE(logged, 1) << where << ": " << calls[i];
+                    EXPECT_EQ(fields.find(calls[i]), std::string::npos) << where << ": " << calls[i] << " in " << fields;
+                }
+                if (logged) {
+                    EXPECT_TRUE(whole) << where << ": " << calls[i] << " logged wrong";
+                }
+            }
+            // The refused entry is given up, and the run goes on with the next sequence.
+            qso->Action(TQSOForm::cmAddRealTime)->trigger();
+            test::Spin(50);
+            continue;
+        }
         EXPECT_TRUE(boxesLeft.empty()) << where << ": a box was left up: " << (boxesLeft.empty() ? "" : boxesLeft.front());
         boxesLeft.clear();
-        EXPECT_EQ(messages.texts().size(), 0u) << where << ": " << (messages.texts().empty() ? "" : messages.texts().front());
+        EXPECT_EQ(refusalTexts.size(), 0u) << where << ": " << (refusalTexts.empty() ? "" : refusalTexts.front());
         EXPECT_EQ(qso->Field(fCall)->GetEditString(), "") << where << ": keys left in the call field";
         EXPECT_TRUE(strayTargets.empty()) << where << ": " << strayTargets.size() << " keys went elsewhere, the first to "
                                           << (strayTargets.empty() ? "" : strayTargets.front());

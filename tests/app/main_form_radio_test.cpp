@@ -28,6 +28,9 @@
 #include "station/windows/cluster_terminals.h"
 #include "station/windows/putout_window.h"
 #include "station/windows/radio_control.h"
+#include "station/morse_sender.h"
+#include "logbook/bands_modes.h"
+#include "logbook/windows/qso_commands.h"
 #include "tests/station/windows/radio_window_fixture.h"
 
 #include <QAction>
@@ -282,8 +285,18 @@ TEST_F(MainFormRadio, RadioMenuStopsAndStartsTheRadioAndAFailedRadioIsStopped)
     Tick(PollMs);
     EXPECT_TRUE(SpinUntil([] { return Radio() == nullptr; }));
     Spin(50);
-    EXPECT_EQ(messages.texts(), std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
+    // Said in the status strip, in red, without a box that would take the keys typed meanwhile.
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_TRUE(form->PanNotice->isVisible());
+    EXPECT_EQ(form->PanNotice->text().toStdString(), "Radio timed out - Radio interface has been disabled");
     EXPECT_EQ(form->FlipRadio1->text().toStdString(), "Start Radio");
+
+    // Started again from the menu: the notice of the radio that failed goes.
+    radio.silent = false;
+    form->FlipRadio1->trigger();
+    Spin(50);
+    ASSERT_NE(Radio(), nullptr);
+    EXPECT_FALSE(form->PanNotice->isVisible());
 }
 
 // A settings file of another station, merged in Preferences, names a radio on a COM port this home
@@ -583,4 +596,47 @@ TEST_F(MainFormRadio, EveryMainWindowCommandRuns)
     EXPECT_EQ(ran, items.size());
     EXPECT_GE(items.size(), 29u);
     answer.stop();
+}
+
+// The radio is polled while the CW keyboard sends: Special Keys on, W1AW typed and F2 pressed
+// five times (minutes of CW at 10 WPM), and meanwhile the radio turned to 21.024 MHz CW; the QSO
+// window is on 15 m CW within a poll period, and the QSO is logged there.
+TEST_F(MainFormRadio, TheRadioIsPolledWhileCwGoesOut)
+{
+    TKenwoodSim& radio = StartSim<TKenwoodSim>("Kenwood TS-590S");
+    Config.SetCwCharWpm(10);
+    Config.SetCwSpacingWpm(10);
+    TQSOForm& qso = Show();
+    qso.Addrealtime1Click();
+    Spin(50);
+    ASSERT_EQ(qso.Entry().GetBand(), 5);
+    qso.Action(TQSOForm::cmCwKeyboard)->trigger();
+    Spin(50);
+    qso.Action(cmSpecialKeys)->trigger();
+    qso.activateWindow();
+    QWidget* call = qso.Control(fCall);
+    call->setFocus();
+    QTest::keyClicks(call, "W1AW");
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(call, Qt::Key_F2);
+    Spin(50);
+    TMorseSender* sender = MorseSender();
+    ASSERT_NE(sender, nullptr);
+    ASSERT_FALSE(sender->IsIdle()) << "the F2 macro is not being sent";
+
+    radio.freqHz = 21024000;
+    radio.modeCode = 3;  // CW
+    Tick(PollMs);
+    ASSERT_FALSE(sender->IsIdle()) << "the CW ended before the poll: the test shows nothing";
+    EXPECT_EQ(qso.Entry().GetBand(), 7) << "the band of minutes ago while CW went out";
+    EXPECT_EQ(qso.Entry().GetMode(), ModeFromName("CW"));
+    QTest::keyClick(call, Qt::Key_Return);
+    Spin(20);
+    const TQsoRecord* logged = nullptr;
+    for (const TQsoRecord* q : CurrentLog()->Qsos())
+        if (q->Call.view() == "W1AW")
+            logged = q;
+    ASSERT_NE(logged, nullptr);
+    EXPECT_EQ(logged->Band, 7);
+    sender->ClearBuffer();
 }

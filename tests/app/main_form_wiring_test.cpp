@@ -66,6 +66,7 @@
 #include "grids/windows/ovc_splitter.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
+#include "tests/app/operator_typing.h"
 
 using namespace korval;
 using test::AllBandsAndModes;
@@ -599,19 +600,25 @@ TEST_F(WiringTest, CwKeyboardWithoutAKeyingLineSaysSoInItsNoticeLineAndEditsItsS
 }
 
 // The packet terminal before any connection: a typed line is not sent, and Enter says that the
-// terminal is not connected and how to connect, once, instead of an exception text.
+// terminal is not connected and how to connect, in the terminal's notice line: two lines typed
+// on at 90 ms a key both stay in the terminal, and no box takes the second one.
 TEST_F(WiringTest, ALineTypedBeforeConnectingSaysHowToConnect)
 {
     ConfigurePacketTerminal();
     auto form = Start();
     TPacketW* packet = form->Terminals()->PacketWindow();
     ASSERT_NE(packet, nullptr);
-    ScopedMessageRecorder told;
-    QTest::keyClicks(packet->Memo1, "sh/dx");
-    QTest::keyClick(packet->Memo1, Qt::Key_Return);
-    Settle();
-    ASSERT_EQ(told.texts().size(), 1u);
-    EXPECT_EQ(told.texts()[0], TPacketW::NotConnectedText);
+    packet->activateWindow();
+    packet->Memo1->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(packet));
+    test::OperatorMessageBoxes told;
+    test::TypeAtSpeed(test::Strokes("sh/dx\rsh/wwv\r"), 90);
+    EXPECT_TRUE(told.texts().empty()) << told.texts().front();
+    EXPECT_TRUE(packet->NoticeLine->isVisible());
+    EXPECT_EQ(ToWin1252(packet->NoticeLine->text().replace(QLatin1Char('\n'), QLatin1Char('\r'))),
+              TPacketW::NotConnectedText);
+    EXPECT_NE(packet->Memo1->toPlainText().indexOf(QStringLiteral("sh/wwv")), -1)
+        << "the second line went elsewhere: " << packet->Memo1->toPlainText().toStdString();
 }
 
 namespace {
@@ -640,8 +647,8 @@ TPSK31Window* OpenPsk31(TQSOForm& qso)
 
 } // namespace
 
-// The PSK31 window on a machine without the sound device: one error when it opens; Tx then says
-// that nothing is transmitted and its button does not stay down.
+// The PSK31 window on a machine without the sound device: its status line says so when it opens;
+// Tx then says that nothing is transmitted and its button does not stay down.
 TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
 {
     MissingPskDevice missing;
@@ -651,11 +658,12 @@ TEST_F(WiringTest, Psk31TxWithoutASoundCardSaysSoAndStaysUp)
     TPSK31Window* psk = OpenPsk31(*form->QsoForm());
     ASSERT_NE(psk, nullptr);
     Settle();
-    ASSERT_EQ(told.texts().size(), 1u);
-    EXPECT_EQ(told.texts()[0].rfind("Error starting the soundcard: ", 0), 0u) << told.texts()[0];
+    EXPECT_TRUE(told.texts().empty()) << told.texts().front();
+    EXPECT_TRUE(psk->StatusBar[4]->text().startsWith(QStringLiteral("Error starting the soundcard: ")))
+        << psk->StatusBar[4]->text().toStdString();
     QTest::mouseClick(psk->TxBtn, Qt::LeftButton);
-    ASSERT_EQ(told.texts().size(), 2u);
-    EXPECT_EQ(told.texts()[1].rfind(TPSK31Window::NoSoundCardText, 0), 0u) << told.texts()[1];
+    ASSERT_EQ(told.texts().size(), 1u);
+    EXPECT_EQ(told.texts()[0].rfind(TPSK31Window::NoSoundCardText, 0), 0u) << told.texts()[0];
     EXPECT_FALSE(psk->TxBtn->isChecked());
     psk->close();
     Settle();

@@ -189,11 +189,12 @@ TEST_F(NoticesWhileTyping, AMissingSoundDeviceFoundByAnAnnouncementTakesNoKeys)
     Key(Qt::Key_R, Qt::ControlModifier);
     qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
     test::TypeAtSpeed(Strokes("dl9xyz"), kMsPerKey);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !test::NoticesUp().empty(); }, 5000));
+    // Said in red in the main window's notice panel, with no window of its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->PanNotice->isVisible(); }, 5000));
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
-    const std::vector<std::string> notices = test::NoticesUp();
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind(std::string("No sound device: ") + kMissingSound, 0), 0u) << notices[0];
+    EXPECT_TRUE(test::NoticesUp().empty()) << ::testing::PrintToString(test::NoticesUp());
+    const std::string said = ToWin1252(form->PanNotice->toolTip().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    EXPECT_EQ(said.rfind(std::string("No sound device: ") + kMissingSound, 0), 0u) << said;
     EXPECT_EQ(QString::fromStdString(qso->Field(fCall)->GetAsString()).toUpper(), QStringLiteral("DL9XYZ"));
     EXPECT_TRUE(qso->isActiveWindow());
 }

@@ -59,7 +59,9 @@ inline void TypeAtSpeed(const std::vector<TStroke>& strokes, int msPerKey)
     QEventLoop loop;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const TStroke s = strokes[i];
-        QTimer::singleShot(static_cast<int>(i) * msPerKey, qApp, [s, struck] {
+        // Precise timers: a coarse one (Qt's choice from two seconds on) may fire a later stroke
+        // before an earlier one.
+        QTimer::singleShot(static_cast<int>(i) * msPerKey, Qt::PreciseTimer, qApp, [s, struck] {
             QWindow* target = QGuiApplication::focusWindow();
             if (!target && QApplication::activeWindow())
                 target = QApplication::activeWindow()->windowHandle();
@@ -72,7 +74,7 @@ inline void TypeAtSpeed(const std::vector<TStroke>& strokes, int msPerKey)
                 QTest::keyClick(target, s.key, s.mods);
         });
     }
-    QTimer::singleShot(static_cast<int>(strokes.size()) * msPerKey, &loop, &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(strokes.size()) * msPerKey, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(*struck, strokes.size()) << "strokes left untyped";
 }

@@ -473,3 +473,64 @@ TEST_F(QsoWindowKeys, TheCwKeysNoticesStandInTheKeyboardWindow)
     EXPECT_EQ(qso->Field(fCall)->GetAsString(), "K1ABC");
     TMorseKb::CloseWindow();
 }
+
+// ---- choice fields typed into while their list is open
+
+// Field Day: the operator clicks into Mode (its list opens) and types the mode, then Tab; the same
+// with Band. What was typed is the choice, whether the list was open or not, and the QSO is
+// logged with it; a letter no choice begins with beeps and says so under the field, and the
+// choice stays as it was.
+TEST_F(QsoWindowKeys, ATypedChoiceInAnOpenListIsTakenByTab)
+{
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    while (qso->WindowSize() != TQSOForm::kLargestWindowSize)
+        qso->Action(TQSOForm::cmNextWindowSize)->trigger();
+    qso->Action(TQSOForm::cmAddRealTime)->trigger();
+    Settle();
+    Type(fCall, "K9FD");
+    Key(Qt::Key_Tab);
+
+    struct TChoiceCase {
+        int field;
+        const char* typed;
+        const char* shown;
+    };
+    for (const TChoiceCase& c : {TChoiceCase{fMode, "RTTY", "RTTY"}, TChoiceCase{fBand, "15m", "15m"}}) {
+        auto* box = qobject_cast<TCustomPopupBox*>(qso->Control(c.field));
+        ASSERT_NE(box, nullptr) << c.typed;
+        ASSERT_TRUE(box->isEnabled()) << c.typed;
+        QTest::mouseClick(box, Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(box->Dropped()) << "the click did not open the list of " << c.typed;
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Tab);
+        Settle();
+        EXPECT_FALSE(box->Dropped());
+        EXPECT_EQ(box->GetText(), c.shown);
+        EXPECT_NE(qso->focusWidget(), box) << "Tab went on";
+    }
+    EXPECT_EQ(qso->Entry().GetMode(), ModeFromName("RTTY"));
+    EXPECT_EQ(qso->Entry().GetBand(), 7);
+
+    // A letter no mode begins with: refused visibly, the mode kept.
+    auto* mode = qobject_cast<TCustomPopupBox*>(qso->Control(fMode));
+    QTest::mouseClick(mode, Qt::LeftButton);
+    Settle();
+    QTest::keyClick(mode, 'Q');
+    Settle();
+    EXPECT_EQ(mode->GetText(), "RTTY");
+    auto* notice = qso->findChild<QLabel*>(mode->objectName() + QStringLiteral("Notice"));
+    ASSERT_NE(notice, nullptr) << "nothing says the letter was not taken";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_NE(notice->text().indexOf(QStringLiteral("\"Q\"")), -1) << notice->text().toStdString();
+    QTest::keyClick(mode, Qt::Key_Tab);
+    Settle();
+    EXPECT_FALSE(notice->isVisible());
+
+    Key(Qt::Key_Return);
+    auto saved = SavedLog();
+    const TQsoRecord* k9fd = Find(*saved, "K9FD");
+    ASSERT_NE(k9fd, nullptr);
+    EXPECT_EQ(k9fd->Mode, ModeFromName("RTTY"));
+    EXPECT_EQ(k9fd->Band, 7);
+}

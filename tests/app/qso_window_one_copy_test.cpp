@@ -12,6 +12,7 @@
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
+#include "tests/event_loop.h"
 
 
 using namespace korval;
@@ -169,6 +170,7 @@ TEST_F(OneCopy, ARefusedPrefixIsSettledForItsOwnQsoBeforeItIsLogged)
                                [&](TPicklist& list) {
                                    ++choosers;
                                    EXPECT_EQ(list.windowTitle(), QStringLiteral("Prefix"));
+                                   test::ReadTheBox();
                                    QTest::keyClick(&list, Qt::Key_Escape);
                                });
     Settle();
@@ -180,6 +182,7 @@ TEST_F(OneCopy, ARefusedPrefixIsSettledForItsOwnQsoBeforeItIsLogged)
     test::WithModal<TPicklist>([&] { Key(Qt::Key_Return); },
                                [&](TPicklist& list) {
                                    ++choosers;
+                                   test::ReadTheBox();
                                    QTest::keyClicks(list.ListBox1, "Eng");
                                    chosenLine = list.Model().Line(list.Model().Selected());
                                    QTest::keyClick(list.ListBox1, Qt::Key_Return);

@@ -185,7 +185,8 @@ TEST_F(SystemMessages, ThePsk31SoundCardErrorIsTheDesktopsTextInWholeWords)
     };
     const TDeviceCase cases[] = {
         {"nodev", QStringLiteral("nodev input: Datei oder Verzeichnis nicht gefunden")},
-        {"korval_no_such_sound_device", QStringLiteral("korval_no_such_sound_device input: Datei oder")},
+        // Longer than the modem's own buffer holds: the window shows the reason whole all the same.
+        {"korval_no_such_sound_device", QStringLiteral("korval_no_such_sound_device input: Datei oder Verzeichnis nicht gefunden")},
     };
     GermanDesktop desktop;
     if (!desktop.Ok())
@@ -203,15 +204,16 @@ TEST_F(SystemMessages, ThePsk31SoundCardErrorIsTheDesktopsTextInWholeWords)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<TPSK31Window*>(w); p && p->isVisible())
                     psk = p;
-            return !psk.isNull() && !boxes.shown().empty();
+            return !psk.isNull();
         }, 3000);
         ASSERT_FALSE(psk.isNull()) << c.device;
+        Settle();
+        EXPECT_EQ(psk->StatusBar[4]->text(), QStringLiteral("Error starting the soundcard: ") + c.reason) << c.device;
         QTest::mouseClick(psk->TxBtn, Qt::LeftButton);
         Settle();
         const QStringList shown = boxes.texts();
-        ASSERT_EQ(shown.size(), 2) << c.device << ": " << shown.join(QStringLiteral(" / ")).toStdString();
-        EXPECT_EQ(shown[0], QStringLiteral("Error starting the soundcard: ") + c.reason) << c.device;
-        EXPECT_TRUE(shown[1].endsWith(QStringLiteral("\n") + c.reason)) << shown[1].toStdString();
+        ASSERT_EQ(shown.size(), 1) << c.device << ": " << shown.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\n") + c.reason)) << shown[0].toStdString();
         psk->close();
         Settle();
     }

@@ -100,8 +100,9 @@ TEST(Wheelx, FirstLetterSearchWrapsAndIgnoresCase)
     EXPECT_EQ(m.Text(), "Mike");
     m.KeyChar('M');
     EXPECT_EQ(m.ItemIndex(), 2);
-    m.KeyChar('z'); // no item: nothing moves
+    EXPECT_FALSE(m.KeyChar('z')) << "no item: nothing moves, and the key is not taken";
     EXPECT_EQ(m.ItemIndex(), 2);
+    EXPECT_EQ(m.Text(), "mode");
     m.KeyChar('b');
     EXPECT_EQ(m.Text(), "Bravo");
 }
@@ -132,15 +133,17 @@ INSTANTIATE_TEST_SUITE_P(Choices, TypeAhead, ::testing::Values(
     // After a pause each key starts afresh; a letter no prefix continues starts a new one.
     TypeAheadCase{"CW", 1500, "CLOV"}, TypeAheadCase{"CX", 100, "CLOV"}, TypeAheadCase{"SR", 100, "RTTY"}));
 
-TEST(Wheelx, LetterOnOpenListMovesTheLineButNotTheText)
+// An operator who clicked the box open and typed the choice has chosen it: the text follows as in
+// the closed box, so that leaving the box by Tab keeps what was typed.
+TEST(Wheelx, TypedChoiceOnOpenListIsTaken)
 {
     TWheelxModel m;
     Fill(m, {"one", "two", "three"});
     m.SetSelection(1);
     m.Dropped = true;
-    m.KeyChar('t');
+    EXPECT_TRUE(m.KeyChar('t'));
     EXPECT_EQ(m.ItemIndex(), 1);
-    EXPECT_EQ(m.Text(), "one");
+    EXPECT_EQ(m.Text(), "two");
 }
 
 struct ChoiceKeyCase {

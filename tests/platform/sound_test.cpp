@@ -11,6 +11,7 @@
 #include "platform/alsa_sound.h"
 #include "platform/wav_file.h"
 #include "test_support.h"
+#include "thread_order.h"
 
 namespace korval {
 namespace {
@@ -124,6 +125,26 @@ TEST(AlsaSideTone, MissingDeviceIsReportedAndTheToneStaysSilent)
     EXPECT_NE(reported.get().find(NoDevice), std::string::npos);
     tone.On(850); // after the failure: nothing, and no second report
     tone.Off();
+}
+
+// The keyer asks for a tone just as the tone's thread has looked for one, found none and is
+// about to sleep: the thread wakes for it (and here finds the device missing and says so). The
+// tone's thread is held at that point while the keyer's thread asks.
+TEST(AlsaSideTone, ToneAskedForAsTheThreadGoesToSleepWakesIt)
+{
+    std::promise<std::string> error;
+    auto reported = error.get_future();
+    auto notice = std::make_shared<TSoundNotice>([&error](const std::string& text) { error.set_value(text); });
+    test::Rendezvous looked;
+    TAlsaSideTone tone(NoDevice, notice, [&looked] { looked.Hold(); });
+    ASSERT_TRUE(looked.WaitHeld());
+    auto on = std::async(std::launch::async, [&tone] { tone.On(850); });
+    // Done at once unless On waits for the sleep to begin, as it must.
+    on.wait_for(std::chrono::milliseconds(200));
+    looked.Release();
+    EXPECT_EQ(reported.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "the tone's thread slept through the On";
+    on.wait();
 }
 
 // Asked before the first tone, the side tone says that its device is missing, once; its thread

@@ -1,12 +1,22 @@
 // The CW sender on a hand-run clock and a recording key line: the timing of signs and gaps,
 // speaker-only text, the buffer's limits, PTT, calibration, and key and PTT released whenever
-// sending stops.
+// sending stops. Its thread beside the operator's, the announcer's and PSK31's: an announcement
+// kept apart from the operator's text, a measurement that overwrites nothing, and PSK31's PTT
+// kept whatever the keyer is doing and whichever line it takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <random>
+
+#include "logbook/bands_modes.h"
+#include "logbook/config_record.h"
 #include "platform/key_line.h"
 #include "platform/precise_clock.h"
 #include "platform/sound.h"
 #include "station/morse_sender.h"
+#include "station/snd_thread.h"
+#include "thread_order.h"
 
 namespace korval {
 namespace {
@@ -301,6 +311,158 @@ TEST_F(MorseSenderTest, ThreadSendsAndStopsWithinAnElement)
     EXPECT_EQ(Marks().size(), 14u);
     sender->Stop();
     EXPECT_FALSE(sender->Running());
+}
+
+// The signs keyed: one '.' or '-' a key-down (a dot 61 ms, a dash 183 ms at 20 WPM).
+std::string Signs(const std::vector<std::pair<std::int64_t, std::int64_t>>& marks)
+{
+    std::string signs;
+    for (const auto& [start, end] : marks)
+        signs += end - start > 100 ? '-' : '.';
+    return signs;
+}
+
+std::size_t ElementsOf(const std::string& text)
+{
+    std::size_t n = 0;
+    for (char c : text)
+        if (c != ' ' && c != '<' && c != '>')
+            n += MorsePattern(static_cast<unsigned char>(c)).size();
+    return n;
+}
+
+// The announcer's host as the program's: Morse announcements go to the keyer.
+struct SenderHost : TAnnounceHost {
+    explicit SenderHost(TMorseSender& s) : sender(s) {}
+    void Beep() override {}
+    void SendMorse(const std::string& text) override
+    {
+        sender.QueueAnnouncement(text);
+        ++sent;
+    }
+    TMorseSender& sender;
+    std::atomic<int> sent{0};
+};
+
+// During a CW QSO a spot is announced in Morse; the operator then presses Backspace twice and
+// sends a function key. The Backspaces take the operator's own letters, never the
+// announcement's, whose "<" would otherwise switch keying off for good; the announcement waits
+// for the operator's text to end instead of splitting it, and is heard on the side tone only.
+// The real sender and announcer threads; the sender held at the first key-down while the spot
+// comes in and the operator types.
+TEST_F(MorseSenderTest, SpotAnnouncedDuringAQsoIsNeitherEditedByBackspaceNorKeyed)
+{
+    const TConfigRecord saved = Config;
+    Config.SetAnnounceContent(1);
+    Make();
+    test::Rendezvous firstMark;
+    line->OnSet = [&firstMark](bool key, bool) {
+        if (key)
+            firstMark.Hold();
+    };
+    SenderHost host(*sender);
+    TRecordingSound sound;
+    Tsndthread announcer(host, sound, "");
+    announcer.Start();
+    sender->Start();
+    sender->QueueText("EEEE");
+    ASSERT_TRUE(firstMark.WaitHeld());
+    TSpotRecord spot;
+    spot.call = "DL1ABC";
+    spot.band = 5;
+    spot.mode = mdCW;
+    announcer.Add(spot);
+    EXPECT_TRUE(test::WaitUntil([&host] { return host.sent == 1; }));
+    sender->DeleteLastChar();
+    sender->DeleteLastChar();
+    sender->QueueText("T ");
+    firstMark.Release();
+    EXPECT_TRUE(test::WaitUntil([this] { return sender->IsIdle(); }));
+    announcer.Stop();
+    sender->Stop();
+    line->OnSet = nullptr;
+    Config = saved;
+    EXPECT_EQ(Signs(Marks()), "..-") << "E E typed, two taken back, T keyed";
+    const std::vector<int> tones = tone->Events();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(tones.begin(), tones.end(), 850)),
+              ElementsOf("EET") + ElementsOf("20M CW DL1ABC"))
+        << "the whole announcement heard";
+}
+
+// Measure is pressed just as a function key's text comes in: the text goes out, never replaced
+// by the measurement's, and the measurement still times its own two words. The real sender
+// thread, held where it has found nothing to send and lets PTT go.
+TEST_F(MorseSenderTest, MeasurementNeverOverwritesTextQueuedAsItStarts)
+{
+    settings.pttDelayMs = 10;
+    Make();
+    test::Rendezvous idle;
+    line->OnSet = [&idle](bool key, bool ptt) {
+        if (!key && !ptt)
+            idle.Hold();
+    };
+    sender->Start();
+    sender->QueueText("E");
+    ASSERT_TRUE(idle.WaitHeld());
+    sender->Calibrate();
+    sender->QueueText("CQ ");
+    idle.Release();
+    EXPECT_TRUE(test::WaitUntil([this] { return !sender->Calibrating() && sender->IsIdle(); }));
+    sender->Stop();
+    line->OnSet = nullptr;
+    EXPECT_EQ(Signs(Marks()), ".-.-.--.-") << "E, then C and Q of the function key";
+    EXPECT_EQ(sender->MeasuredMs(), 6100);
+}
+
+// PSK31 takes PTT through the keyer while the keyer sends, and the operator stops sending: at
+// whatever moment PTT comes, it stays on until PSK31 lets it go. Nothing can hold the keyer
+// between its look at PTT and its write, so this is a stress loop: the keyer flat out on a clock
+// that never waits, PTT taken at random moments, half the time right after Stop sending.
+TEST_F(MorseSenderTest, PttTakenWhileTheKeyerSendsIsNeverUndone)
+{
+    hasPtt = false; // DTR keying: PTT is the key line itself
+    settings.keyingInterface = 5;
+    Make();
+    sender->Start();
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int> micros(0, 20);
+    int undone = 0;
+    constexpr int Rounds = 1500;
+    const std::string text(TMorseSender::BufferCapacity, 'R');
+    for (int i = 0; i < Rounds; ++i) {
+        line->Clear();
+        sender->QueueText(text);
+        while (sender->BufferText().size() == text.size()) {
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros(random));
+        if (i % 2)
+            sender->ClearBuffer();
+        while (std::chrono::steady_clock::now() < until)
+            sender->BufferText(); // as the marquee reads it
+        sender->SetPtt(true);
+        // A write the keyer had begun before PTT came is over within this time.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (!line->Last().key)
+            ++undone;
+        sender->SetPtt(false);
+        sender->ClearBuffer();
+    }
+    sender->Stop();
+    EXPECT_EQ(undone, 0) << "PTT undone by the keyer in " << undone << " of " << Rounds << " rounds";
+}
+
+// Preferences saved with a keyer setting while PSK31 transmits through the keyer: the keyer
+// takes its line again, and the transmitter stays keyed on it.
+TEST_F(MorseSenderTest, PttHeldForPsk31StaysOnWhenTheLineIsChosenAgain)
+{
+    settings.pttDelayMs = 20;
+    Make();
+    sender->SetPtt(true);
+    ASSERT_TRUE(line->Last().key && line->Last().ptt);
+    sender->SelectKeyingPort(true);
+    EXPECT_TRUE(line->Last().key && line->Last().ptt) << "PTT dropped by taking the line again";
+    sender->SetPtt(false);
+    EXPECT_FALSE(line->Last().key || line->Last().ptt);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ private:
 class TIcomSim : public TSimRadio {
 public:
     using TSimRadio::TSimRadio;
-    std::uint8_t address = 0x94;
+    std::atomic<std::uint8_t> address {0x94};  // a test may change it while the radio runs
     std::atomic<bool> echo {true};
     // Bytes put on the bus before the answer to the command number `op`.
     void Before(std::uint8_t op, const std::string& bytes)
@@ -127,10 +127,10 @@ protected:
         for (std::size_t end; (end = pending.find('\xFD')) != std::string::npos;) {
             const std::string cmd = pending.substr(0, end + 1);
             pending.erase(0, end + 1);
-            if (cmd.size() < 6 || static_cast<std::uint8_t>(cmd[2]) != address || Drop())
+            if (cmd.size() < 6 || static_cast<std::uint8_t>(cmd[2]) != address.load() || Drop())
                 continue;
             std::string out = echo ? cmd : std::string();  // the bus echo
-            const std::string head = std::string("\xFE\xFE\xE0", 3) + static_cast<char>(address);
+            const std::string head = std::string("\xFE\xFE\xE0", 3) + static_cast<char>(address.load());
             const auto op = static_cast<std::uint8_t>(cmd[4]);
             bool refused = false, isCarried = false;
             std::string carried;

@@ -12,6 +12,7 @@
 #include "platform/wav_file.h"
 #include "station/snd_thread.h"
 #include "test_support.h"
+#include "thread_order.h"
 
 namespace korval {
 namespace {
@@ -134,6 +135,31 @@ TEST_F(SndThreadTest, CancelStopsTheCallAtTheNextCharacterAndEmptiesTheQueue)
     snd->Add(Spot("K1A", '5'));
     snd->AnnounceNext();
     EXPECT_EQ(sound.Events().back(), "play A.WAV");
+}
+
+// "Cancel spot announcements" while a call is spoken, and a spot that comes within the half
+// second after it: the cancel ends what was queued or spoken then, and the new spot is said in
+// full. The real announcer thread, held at a letter of the call while the operator cancels and
+// the spot comes.
+TEST_F(SndThreadTest, SpotArrivingJustAfterACancelIsAnnounced)
+{
+    Config.SetAnnounceContent(2);
+    test::Rendezvous speaking;
+    sound.OnPlay = [&speaking](const std::string& name) {
+        if (name == "L.WAV")
+            speaking.Hold();
+    };
+    snd->Start();
+    snd->Add(Spot("DL1A", '5'));
+    snd->Add(Spot("W1A", '5'));
+    ASSERT_TRUE(speaking.WaitHeld());
+    snd->Clear();
+    snd->Add(Spot("K1A", '5'));
+    speaking.Release();
+    EXPECT_TRUE(test::WaitUntil([this] { return sound.Events().size() >= 5; }, 3000));
+    snd->Stop();
+    EXPECT_EQ(sound.Events(), (std::vector<std::string>{"play D.WAV", "play L.WAV", "play K.WAV", "play 1.WAV",
+                                                        "play A.WAV"}));
 }
 
 TEST_F(SndThreadTest, BeepContentBeepsAtOnceAndQueuesNothing)

@@ -23,6 +23,7 @@
 #include "logbook/windows/same_call.h"
 #include "platform/message_dlg.h"
 #include "test_support.h"
+#include "tests/event_loop.h"
 
 namespace korval {
 
@@ -299,6 +300,7 @@ TEST_F(LogViewsTest, LeavingARefusedPrefixAsksForTheCountryBeforeTakingIt)
     Front();  // the list closed offscreen hands no activation back
     WhenShown<TPicklist>([&lists](TPicklist* p) {
         ++lists;
+        test::ReadTheBox();
         QTest::keyClicks(p->ListBox1, "fr");
         QTest::keyClick(p->ListBox1, Qt::Key_Return);
     });
@@ -316,6 +318,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
     WhenShown<TPicklist>([](TPicklist* p) {
         EXPECT_EQ(p->windowTitle(), "Prefix");
         EXPECT_TRUE(p->SortbyName1->isChecked());
+        test::ReadTheBox();
         QTest::keyClicks(p->ListBox1, "aus");
         QTest::keyClick(p->ListBox1, Qt::Key_Return);
     });
@@ -325,6 +328,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
     EXPECT_EQ(form_->Entry().Fields.Text[fPrefix], "OE");
 
     WhenShown<TPicklist>([](TPicklist* p) {
+        test::ReadTheBox();
         QTest::keyClicks(p->ListBox1, "ha");
         p->Cancel1->trigger();
     });
@@ -341,6 +345,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
     TTwoIndex empty(3);
     WhenShown<TPicklist>([](TPicklist* p) {
         EXPECT_EQ(p->ListBox1->Items().Count(), 0);
+        test::ReadTheBox();
         QTest::keyClicks(p->ListBox1, "x");
         QTest::keyClick(p->ListBox1, Qt::Key_Return);
         p->reject();

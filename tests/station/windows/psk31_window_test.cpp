@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,15 +26,22 @@
 #include "comms/com_port_map.h"
 #include "logbook/config_record.h"
 #include "platform/message_dlg.h"
+#include "platform/port_io.h"
+#include "platform/precise_clock.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/window_message.h"
+#include "station/key_lines.h"
+#include "station/morse_sender.h"
 #include "station/psk31/psk_key_port.h"
 #include "station/psk31/psk_modem.h"
 #include "station/psk31/psk_transmitter.h"
 #include "station/psk31/wav_file.h"
 #include "station/psk31/wav_sound_card.h"
+#include "station/windows/morse_kb.h"
 #include "station/windows/psk31_window.h"
 #include "station/windows/psk_dialog.h"
 #include "test_support.h"
+#include "thread_order.h"
 
 namespace korval {
 namespace {
@@ -162,7 +171,10 @@ TEST_F(Psk31WindowTest, StartsTheModemInItsOrderWithTheSettings)
 TEST_F(Psk31WindowTest, AFailingSoundCardIsShownAndNothingElseStarts)
 {
     TPSK31Window& w = Open(1);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>({"Error starting the soundcard: no device here"}));
+    // In the window's status line, not in a box that would take the keys of an operator typing
+    // when the window comes back by itself.
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(w.StatusBar[4]->text().toStdString(), "Error starting the soundcard: no device here");
     EXPECT_EQ(core->Take().back(), "fnStartSoundCard(0,2)");
     EXPECT_FALSE(w.Running());
     EXPECT_TRUE(w.isVisible());
@@ -285,6 +297,59 @@ TEST_F(Psk31WindowTest, TransmitKeysAndReleasingWithTextWaitingAbortsIt)
     EXPECT_FALSE(w.TxBtn->isChecked());
     w.TxStatus(tsCpuBusy);
     EXPECT_EQ(w.StatusBar[4]->text(), "CPU busy");
+}
+
+// PSK31 keys its transmitter through the keyer ("CW interface PTT"), whose parallel port cannot
+// be opened (no driver). The operator opens the CW keyboard while PSK31 transmits: the keyer
+// tries its port again and says "Could not open CW driver" in the program's message box, and
+// while the box is up the modem says the text has ended. The window thread goes on: PTT is
+// released, and the box answers. A watchdog fails the test should the thread hang instead.
+TEST_F(Psk31WindowTest, TransmissionEndingWhileTheKeyerSaysItsPortIsMissingHangsNothing)
+{
+    test::Watchdog watchdog(std::chrono::seconds(30), "the window thread hung with \"Could not open CW driver\" up");
+    Config.SetPskKeying(2);
+    Config.SetCwKeyingInterface(2); // LPT1
+    const TPortIo::TOpener opener = PortIo().SetOpener([](int, std::string& error) {
+        error = "/dev/parport0: No such file or directory";
+        return std::unique_ptr<TLptDevice>();
+    });
+    TManualClock clock;
+    TMorseSender sender(clock, &OpenKeyLine, nullptr, MorseSettingsFromConfig());
+    SetMorseSender(&sender);
+    sender.Start();
+    TPSK31Window& w = Open();
+    QTest::mouseClick(w.TxBtn, Qt::LeftButton);
+    ASSERT_TRUE(sender.PttHeld());
+
+    QStringList shown;
+    bool ended = false;
+    QTimer operatorAndModem;
+    QObject::connect(&operatorAndModem, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!ended) {
+            ended = true;
+            core->events->TxStatus(tsEnded); // queued to the window, as the modem's thread does
+        } else if (!w.TxBtn->isChecked()) {
+            shown << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    operatorAndModem.start(5);
+    const TMessageHandler previous = SetMessageHandler(ShowMessageBox);
+    TMorseKb::Open(nullptr);
+    SetMessageHandler(previous);
+    operatorAndModem.stop();
+
+    EXPECT_EQ(shown, QStringList{"Could not open CW driver"});
+    EXPECT_FALSE(sender.PttHeld());
+    EXPECT_FALSE(w.TxBtn->isChecked());
+    TMorseKb::CloseWindow();
+    QApplication::processEvents();
+    SetMorseSender(nullptr);
+    sender.Stop();
+    PortIo().SetOpener(opener);
 }
 
 TEST_F(Psk31WindowTest, MarkersMeterAndFunctionKeys)

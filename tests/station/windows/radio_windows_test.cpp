@@ -173,11 +173,13 @@ TEST_F(RadioWindows, TheProgramStaysResponsiveWhileADeadRadioIsRetried)
     bool typedWhileBusy = false;
     EXPECT_TRUE(SpinUntil([&] {
         typedWhileBusy = typedWhileBusy || (edit.text() == "D" && Radio() && Radio()->Busy());
-        return !messages.texts().empty();
+        return !messages.notices().empty();
     }));
     EXPECT_TRUE(typedWhileBusy);
     EXPECT_GT(ticks - ticksAtReturn, 20) << "the event loop went on during the tries";
-    EXPECT_EQ(messages.texts(), std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
+    // A notice, not a box: the operator typing meanwhile keeps the keys.
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(messages.notices(), std::vector<std::string> {"Radio timed out\rRadio interface has been disabled"});
     EXPECT_EQ(radio.Received(), "AI0;IF;IF;IF;") << "the Init command, then every try";
 }
 

@@ -1,0 +1,97 @@
+// What the operator confirmed in the settings survives a crash: the program started, a CW function
+// key edited and confirmed with OK, Log > Contest Mode switched on and the QSO window made one line
+// taller with F5, a second of the program's clock, then kill -9; the next start has them all.
+#include "entry/windows/ovc_numeric_field.h"
+#include "entry/windows/ovc_simple_field.h"
+#include "exchange/windows/contest_dialog.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include "station/morse_sender.h"
+#include "station/windows/button_frame.h"
+#include "station/windows/morse_kb.h"
+#include "tests/app/qso_window_fixture.h"
+#include "tests/event_loop.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace korval;
+
+namespace {
+
+struct SettingsKept : test::QsoWindowKeys {
+    // One second of the program's clock: its one-second trigger runs.
+    void Second()
+    {
+        clock.Advance(1000);
+        driver.Fire();
+        Settle(20);
+    }
+};
+
+TEST_F(SettingsKept, WhatWasConfirmedIsOnDiskBeforeACrash)
+{
+    const int sizeBefore = Config.QsoWindowSize();
+    const int sizeAfter = (sizeBefore + 1) % TQSOForm::kWindowSizeCount;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The run that is killed: every step through the program's own windows and keys.
+        Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+        qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+        TMorseKb* kb = TMorseKb::Instance();
+        if (!kb)
+            _exit(2);
+        if (!kb->ShowFunctionKeys1->isChecked())
+            kb->ShowFunctionKeys1->trigger();
+        bool edited = false;
+        test::WithModal<TPacketKeysDialog>([&] { kb->EditFunctionKeys1->trigger(); },
+                                           [&](TPacketKeysDialog& d) {
+                                               test::ReadTheBox();
+                                               TOvcSimpleField* f3 = d.F_Key[2];
+                                               QTest::mouseClick(f3, Qt::LeftButton);
+                                               f3->SelectAll();
+                                               QTest::keyClicks(f3, "Rpt|%@ 5NN");
+                                               QTest::mouseClick(d.Button1, Qt::LeftButton);
+                                               edited = true;
+                                           });
+        if (!edited)
+            _exit(3);
+        TMorseKb::CloseWindow();
+        test::WithModal<TContestDialog>([&] { qso->Action(cmContestMode)->trigger(); },
+                                        [](TContestDialog& d) {
+                                            QTest::mouseClick(d.F_enabled, Qt::LeftButton, {},
+                                                              QPoint(6, d.F_enabled->height() / 2));
+                                            QTest::mouseClick(d.F_seqnr, Qt::LeftButton);
+                                            d.F_seqnr->SelectAll();
+                                            QTest::keyClicks(d.F_seqnr, "1");
+                                            QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+                                        });
+        if (!Config.ContestMode())
+            _exit(4);
+        Settle();
+        qso->activateWindow();
+        Key(Qt::Key_F5);
+        Second();
+        Second();
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    // The next start, on the settings as the killed run left them on disk.
+    Config = TConfigRecord();
+    LoadConfiguration();
+    EXPECT_EQ(Config.CwKey(2), "Rpt|%@ 5NN");
+    EXPECT_TRUE(Config.ContestMode());
+    Config.SetWarnUnsavedQso(false);
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    EXPECT_EQ(qso->WindowSize(), sizeAfter);
+    EXPECT_TRUE(qso->Action(cmContestMode)->isChecked() || Config.ContestMode());
+}
+
+} // namespace
