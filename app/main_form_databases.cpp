@@ -133,6 +133,9 @@ void TMainForm::UpdateUserLevelMenus()
     Countries1->setEnabled(UserLevelAllows(2));
     IOTA1->setEnabled(UserLevelAllows(2));
     QSLManagers1->setEnabled(UserLevelAllows(2));
+    // And the QSO window's commands of a level (Selection, Edit Group Names).
+    if (TQSOForm* qso = QsoForm())
+        qso->UpdateMenus(0);
     // The radio definitions stay reachable: below the user level "Expert" the command says what
     // opens them instead of doing nothing.
     Radios1->setEnabled(true);

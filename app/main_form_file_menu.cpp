@@ -126,8 +126,10 @@ void TMainForm::Save1Click()
 
 void TMainForm::Saveas1Click()
 {
+    // A log without QSOs is saved as File > Save saves it: its notes, groups and selections
+    // are the operator's too.
     TQsoData* log = CurrentLog();
-    if (!log || log->Count() == 0)
+    if (!log)
         return;
     const std::optional<std::string> name = AskLogFileName(TFileDialogKind::SaveLogAs);
     if (!name)
@@ -135,9 +137,8 @@ void TMainForm::Saveas1Click()
     StopAutoSaveCountdown();
     // A log that could not be written under the new name keeps its name, and the configuration
     // its last log (the writer said what failed).
+    // The folder chosen must exist: a save makes no folder (the dialog can).
     const std::string oldName = std::exchange(log->FileName, *name);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(*name).parent_path(), ec);
     if (!WriteLogFile(*log, true)) {
         log->FileName = oldName;
         if (log->Modified())

@@ -45,6 +45,9 @@ int RunKorval(const TStartupOptions& options)
     }
 
     try {
+        // The program's own folders are made at the start; a save later goes only into a folder
+        // that exists.
+        MakeHomeFolders();
         CopyShippedDefaults(options.shippedDataDir, home);
     } catch (const std::exception& e) {
         MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);

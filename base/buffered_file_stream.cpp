@@ -269,14 +269,17 @@ bool TBufferedFileStream::Eof()
     return LogicalPosition() >= GetSize();
 }
 
-void TBufferedFileStream::Commit()
+void TBufferedFileStream::Commit(AtomicFile* first)
 {
     Flush();
     if (!atomic_)
         return;
     fd_ = -1;  // the AtomicFile owns the descriptor and closes it
     try {
-        atomic_->commit();
+        if (first)
+            CommitTogether({first, atomic_.get()});
+        else
+            atomic_->commit();
     } catch (const EFileWriteError& e) {
         throw EWriteError(e.what());
     }

@@ -62,8 +62,10 @@ public:
     // Writes the pending bytes or raises EWriteError.
     void Flush();
     // For an atomic rewrite: flushes, syncs and replaces the target; raises on any failure
-    // (the old file is then unchanged). The stream is closed afterwards.
-    void Commit();
+    // (the old file is then unchanged). The stream is closed afterwards. With first, that rewrite
+    // of a file that belongs with this one is committed together with it and takes its name
+    // first: both files change or neither does (CommitTogether).
+    void Commit(AtomicFile* first = nullptr);
 
     const std::string& FileName() const { return fileName_; }
     TBufferState State() const { return state_; }

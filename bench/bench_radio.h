@@ -2,17 +2,24 @@
 // A simulated Kenwood/Elecraft ASCII radio on a pseudo-terminal for the benchmarks that poll a
 // radio: the main-thread queue the port library delivers through, the engine's host over it,
 // and the radio's side of the line (FA;, MD; and IF; answered at 14.250 MHz USB).
+#include "comms/com_port_map.h"
 #include "comms/main_thread_queue.h"
 #include "station/radio.h"
+#include "station/radio_list.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pty.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace korval {
@@ -91,5 +98,62 @@ inline void Simulate(int fd, std::atomic<bool>& stop, std::atomic<long>& bytes)
         }
     }
 }
+
+// The simulated radio on COM3 of a temporary home (38400 baud, the shipped "Kenwood TS-590S"
+// definition) and the engine opened on it, for as long as the object lives.
+class TBenchRadio {
+public:
+    TBenchRadio()
+    {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+            return;
+        home_ = std::filesystem::temp_directory_path() / ("korval-radio-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_);
+        std::ofstream(home_ / kComPortMapName) << "COM3=" << ttyname(slave_) << "\n";
+        TComPortMap::SetFolder(home_.string());
+        SetMainThreadQueue(&queue_);
+        sim_ = std::thread(Simulate, master_, std::ref(stop_), std::ref(bytes_));
+        TRadioDefinition d;
+        TRadioList(false).LoadItem(std::string(KORVAL_SOURCE_DIR) + "/data/RADIOS/Kenwood TS-590S.rig", d);
+        TRadioSettings s;
+        s.comPort = 3;
+        s.baud = 38400;
+        radio_ = std::make_unique<TRadio>(d, s, host_);
+    }
+    ~TBenchRadio()
+    {
+        radio_.reset();
+        stop_ = true;
+        if (sim_.joinable())
+            sim_.join();
+        SetMainThreadQueue(nullptr);
+        TComPortMap::SetFolder("");
+        if (master_ >= 0) {
+            close(master_);
+            close(slave_);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+    TBenchRadio(const TBenchRadio&) = delete;
+    TBenchRadio& operator=(const TBenchRadio&) = delete;
+
+    bool Ok() const { return radio_ != nullptr; }
+    TRadio& Radio() { return *radio_; }
+    TBenchQueue& Queue() { return queue_; }
+    // Bytes on the line both ways so far.
+    long Bytes() const { return bytes_; }
+    static std::string DevicePath() { return TComPortMap::DevicePath(3); }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::filesystem::path home_;
+    TBenchQueue queue_;
+    TBenchHost host_{queue_};
+    std::atomic<bool> stop_{false};
+    std::atomic<long> bytes_{0};
+    std::thread sim_;
+    std::unique_ptr<TRadio> radio_;
+};
 
 } // namespace korval

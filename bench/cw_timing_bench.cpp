@@ -8,13 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_radio.h"
-#include "comms/com_port_map.h"
 #include "station/key_lines.h"
-#include "station/radio_list.h"
-
-#include <filesystem>
-#include <fstream>
-#include <pty.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,77 +117,52 @@ void BM_CwEdgeErrorWhilePolling(benchmark::State& state)
 {
     const bool dtr = state.range(0) != 0, polling = state.range(1) != 0;
     const std::vector<std::int64_t> ideal = Schedule();
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    const auto home = std::filesystem::temp_directory_path() / ("korval-cw-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    std::ofstream(home / kComPortMapName) << "COM3=" << ttyname(slave) << "\n";
-    TComPortMap::SetFolder(home.string());
-    TBenchQueue queue;
-    SetMainThreadQueue(&queue);
     std::vector<double> errorsUs;
     long polls = 0;
     {
-        TRadioDefinition d;
-        TRadioList(false).LoadItem(std::string(KORVAL_SOURCE_DIR) + "/data/RADIOS/Kenwood TS-590S.rig", d);
-        TRadioSettings rs;
-        rs.comPort = 3;
-        rs.baud = 38400;
-        TBenchHost host(queue);
-        std::atomic<bool> stop{false};
-        std::atomic<long> bytes{0};
-        std::thread sim(Simulate, master, std::ref(stop), std::ref(bytes));
-        {
-            TRadio radio(d, rs, host);
-            TPreciseClock& clock = SystemPreciseClock();
-            for (auto _ : state) {
-                std::shared_ptr<TKeyLine> port;
-                if (dtr) {
-                    int error = 0;
-                    port = TSerialKeyLine::Open(TComPortMap::DevicePath(3), false, error);
-                    if (!port) {
-                        state.SkipWithError("the radio's port could not be keyed");
-                        break;
-                    }
-                }
-                auto line = std::make_shared<TTimedLine>(port, clock);
-                TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
-                sender.Start();
-                sender.QueueText(Text);
-                auto nextPoll = std::chrono::steady_clock::now();
-                while (!sender.BufferText().empty()) {
-                    if (polling && std::chrono::steady_clock::now() >= nextPoll) {
-                        double rx = 0, tx = 0;
-                        std::uint8_t mode = 0;
-                        bool split = false;
-                        if (!radio.ReadFrequencyAndMode(rx, tx, mode, split))
-                            ++polls;
-                        nextPoll += std::chrono::milliseconds(100);
-                    }
-                    queue.RunFor(std::chrono::milliseconds(5));
-                }
-                sender.Stop();
-                std::vector<std::int64_t> actual = Edges(line->Record());
-                actual.resize(std::min(actual.size(), ideal.size()));
-                if (actual.size() != ideal.size()) {
-                    state.SkipWithError("edge count differs from the schedule");
+        TBenchRadio bench;
+        if (!bench.Ok()) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        TPreciseClock& clock = SystemPreciseClock();
+        for (auto _ : state) {
+            std::shared_ptr<TKeyLine> port;
+            if (dtr) {
+                int error = 0;
+                port = TSerialKeyLine::Open(TBenchRadio::DevicePath(), false, error);
+                if (!port) {
+                    state.SkipWithError("the radio's port could not be keyed");
                     break;
                 }
-                for (std::size_t i = 1; i < ideal.size(); ++i)
-                    errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
             }
+            auto line = std::make_shared<TTimedLine>(port, clock);
+            TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
+            sender.Start();
+            sender.QueueText(Text);
+            auto nextPoll = std::chrono::steady_clock::now();
+            while (!sender.BufferText().empty()) {
+                if (polling && std::chrono::steady_clock::now() >= nextPoll) {
+                    double rx = 0, tx = 0;
+                    std::uint8_t mode = 0;
+                    bool split = false;
+                    if (!bench.Radio().ReadFrequencyAndMode(rx, tx, mode, split))
+                        ++polls;
+                    nextPoll += std::chrono::milliseconds(100);
+                }
+                bench.Queue().RunFor(std::chrono::milliseconds(5));
+            }
+            sender.Stop();
+            std::vector<std::int64_t> actual = Edges(line->Record());
+            actual.resize(std::min(actual.size(), ideal.size()));
+            if (actual.size() != ideal.size()) {
+                state.SkipWithError("edge count differs from the schedule");
+                break;
+            }
+            for (std::size_t i = 1; i < ideal.size(); ++i)
+                errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
         }
-        stop = true;
-        sim.join();
     }
-    SetMainThreadQueue(nullptr);
-    TComPortMap::SetFolder("");
-    close(master);
-    close(slave);
-    std::filesystem::remove_all(home);
     if (errorsUs.empty())
         return;
     std::sort(errorsUs.begin(), errorsUs.end());

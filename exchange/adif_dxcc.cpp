@@ -1,6 +1,7 @@
 #include "exchange/adif_dxcc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace korval {
@@ -61,6 +62,28 @@ constexpr TEntity kEntities[] = {
     {517, "PJ2"}, {518, "PJ7"}, {519, "PJ5"}, {520, "PJ4"}, {521, "Z8"}, {522, "Z6"}
 };
 
+// Every deleted entity, by code, with the last day its contacts count for it.
+struct TDeletedEntity {
+    int code;
+    std::uint16_t year;
+    std::uint8_t month, day;
+};
+constexpr TDeletedEntity kDeleted[] = {
+    {2, 1991, 3, 30},   {8, 1976, 6, 28},   {19, 1981, 9, 16},  {23, 1975, 6, 30},  {25, 1963, 9, 15},
+    {26, 1960, 6, 30},  {28, 1979, 9, 30},  {30, 1963, 4, 30},  {39, 1975, 7, 5},   {42, 1961, 12, 31},
+    {44, 1976, 6, 28},  {55, 1976, 6, 28},  {57, 1960, 8, 16},  {58, 1950, 12, 20}, {59, 1960, 8, 6},
+    {67, 1954, 10, 31}, {68, 1969, 12, 14}, {81, 1973, 9, 16},  {85, 2010, 10, 9},  {93, 1978, 2, 28},
+    {101, 1961, 12, 31}, {102, 1957, 3, 5},  {113, 1969, 5, 13}, {115, 1960, 6, 30}, {119, 1963, 4, 30},
+    {127, 1982, 3, 10}, {128, 1960, 6, 30}, {134, 2016, 3, 29}, {139, 1967, 11, 29}, {151, 2012, 2, 16},
+    {154, 1990, 5, 21}, {155, 1963, 9, 15}, {164, 1963, 9, 15}, {178, 1972, 7, 15}, {183, 1963, 4, 30},
+    {184, 1963, 4, 30}, {186, 1949, 3, 31}, {193, 1972, 5, 14}, {194, 1980, 11, 30}, {196, 1968, 6, 30},
+    {198, 1975, 9, 15}, {200, 1976, 9, 14}, {208, 1962, 6, 30}, {210, 1957, 3, 31}, {218, 1992, 12, 31},
+    {220, 1963, 9, 15}, {226, 1981, 12, 25}, {228, 1981, 9, 16}, {229, 1990, 10, 2}, {231, 1975, 4, 30},
+    {243, 1990, 5, 21}, {244, 1994, 12, 31}, {255, 2010, 10, 9}, {258, 1963, 4, 30}, {261, 1972, 8, 31},
+    {264, 1960, 6, 30}, {267, 1975, 9, 15}, {268, 1974, 5, 30}, {271, 1957, 3, 31}, {307, 1974, 5, 31},
+    {488, 1994, 2, 28}, {493, 1994, 2, 28},
+};
+
 } // namespace
 
 std::string_view DxccEntityPrefix(int code)
@@ -79,6 +102,18 @@ int DxccEntityCode(std::string_view prefix)
             }))
             return e.code;
     return 0;
+}
+
+bool DeletedEntityLastDay(int code, int& year, int& month, int& day)
+{
+    const auto* it = std::lower_bound(std::begin(kDeleted), std::end(kDeleted), code,
+                                      [](const TDeletedEntity& e, int c) { return e.code < c; });
+    if (it == std::end(kDeleted) || it->code != code)
+        return false;
+    year = it->year;
+    month = it->month;
+    day = it->day;
+    return true;
 }
 
 } // namespace korval

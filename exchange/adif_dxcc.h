@@ -11,5 +11,8 @@ namespace korval {
 std::string_view DxccEntityPrefix(int code);
 // The ADIF entity code of a country prefix of the database; 0 when it keys no DXCC entity.
 int DxccEntityCode(std::string_view prefix);
+// The last day on which contacts counted for a deleted entity of that ADIF code (the ARRL's
+// deleted list); false for a code of no deleted entity.
+bool DeletedEntityLastDay(int code, int& year, int& month, int& day);
 
 } // namespace korval

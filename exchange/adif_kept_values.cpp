@@ -419,13 +419,31 @@ void takeOut(std::string& note, std::size_t p, std::size_t end)
 namespace {
 
 // The note as one import of the QSOs (in the log's order of their call) merges their texts, each
-// in the way given (0: as they were, 1: as the filter's note options leave them).
-std::string mergedAsImported(const std::vector<std::vector<std::string>>& texts, std::size_t way)
+// in the way given (0: as they were, 1: as the filter's note options leave them): as the import
+// merges them now (a text that another holds whole left to that one, a note that a text holds
+// whole giving it its place), or as it merged them before (asBefore: each text after the note
+// unless the note holds it), as logs of before keep their notes.
+std::string mergedAsImported(const std::vector<std::vector<std::string>>& texts, std::size_t way, bool asBefore)
 {
-    std::string merged;
+    std::vector<std::string_view> chosen;
     for (const std::vector<std::string>& ways : texts)
         if (!ways.empty())
-            MergeNote(merged, 255, ways[std::min(way, ways.size() - 1)], true);
+            chosen.push_back(ways[std::min(way, ways.size() - 1)]);
+    std::string merged;
+    for (const std::string_view text : chosen) {
+        if (asBefore) {
+            if (!NoteHoldsText(merged, text))
+                merged = merged.empty() ? std::string(text) : merged + " " + std::string(text);
+            continue;
+        }
+        const bool inAnother = std::any_of(chosen.begin(), chosen.end(), [text](std::string_view other) {
+            return other.size() > text.size() && NoteHoldsText(other, text);
+        });
+        if (!inAnother)
+            MergeNote(merged, 255, text, true);
+    }
+    if (merged.size() > 255)
+        merged.resize(255);
     return merged;
 }
 
@@ -438,11 +456,13 @@ std::string TypedNoteText(std::string_view note, const std::vector<std::vector<s
     // leaves out a text that the note already holds across two others ("A B" then "B C|D" hold
     // "B C|D" of a third QSO), which no text on its own takes out.
     const bool otherWays = std::any_of(texts.begin(), texts.end(), [](const auto& ways) { return ways.size() > 1; });
-    for (std::size_t way = 0; way < (otherWays ? 2u : 1u); ++way) {
-        const std::string merged = mergedAsImported(texts, way);
-        if (const std::size_t p = wholeAt(rest, merged); p != std::string::npos) {
-            takeOut(rest, p, p + merged.size());
-            return std::string(Trim(rest));
+    for (const bool asBefore : {true, false}) {
+        for (std::size_t way = 0; way < (otherWays ? 2u : 1u); ++way) {
+            const std::string merged = mergedAsImported(texts, way, asBefore);
+            if (const std::size_t p = wholeAt(rest, merged); p != std::string::npos) {
+                takeOut(rest, p, p + merged.size());
+                return std::string(Trim(rest));
+            }
         }
     }
     // The import cuts the note at 255 characters: the last text it merged may end cut short.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "logbook/qso_kept_fields.h"
+#include "logbook/same_qso.h"
 
 namespace korval {
 
@@ -42,9 +43,10 @@ struct TQsoRecord;
 // The field that says the QSO's note leads with the import's error line (kept empty; the ADIF
 // export writes the line as its value).
 inline constexpr std::string_view ErrorsTag = "APP_KORVAL_ERRORS";
-// The field of a QSO that a fixed-field import gave an error line or a time without seconds
-// (kept empty, never written).
-inline constexpr std::string_view FixedFileTag = "APP_KORVAL_FIXED";
+// The field of a QSO that a fixed-field import gave an error line or a time without seconds, or
+// whose time the operator typed without seconds (kept empty, never written): one logged here as
+// far as its texts go.
+inline constexpr std::string_view FixedFileTag = LoggedHereTag;
 
 // The tags of a QSO's own texts, which the callsign note shows.
 bool IsOwnTextTag(std::string_view tag);

@@ -1112,6 +1112,9 @@ bool ImportADIFRecord(TImportContext& ctx)
         q.Mode = ctx.Settings.DefaultMode;
     if (ctx.ReportEmptyField(fiDate, q.Date == 0))
         q.Date = UtcToday();
+    // The DXCC of an entity deleted before the QSO's day names no entity the QSO can be of.
+    if (!ctx.DeletedDxcc.empty() && q.Date > ctx.DeletedDxccLastDay)
+        ctx.ReportImportError(fiPrefix, ctx.DeletedDxcc);
     if (ctx.ReportEmptyField(fiTime, q.Time == -1))
         q.Time = 0;
     if (q.Group == 0)

@@ -5,6 +5,7 @@
 #include "exchange/translation_table.h"
 #include "logbook/country_db.h"
 #include "logbook/call_syntax.h"
+#include "base/day_number.h"
 #include "base/string_utils.h"
 
 #include <algorithm>
@@ -197,8 +198,19 @@ void ImportPrefix(std::string_view value, TImportContext& ctx)
     const std::int32_t n = CountryOfDxccValue(value, ctx.Table.get(), ctx.IsAdif, prefix);
     ctx.ImpPrefix = prefix.substr(0, 5);
     ctx.ImpCountry = n > 0 ? n : 0;
-    // A country the database does not know (a deleted entity, a prefix of no country): the
-    // lookup decides, and the note says what the file gave.
+    ctx.DeletedDxcc.clear();
+    // A deleted entity's code names the QSO's entity up to the day the entity was deleted (LoTW
+    // gives it so for old QSOs): the record's date, read later, decides whether it is an error.
+    int code = 0, year = 0, month = 0, day = 0;
+    if (n < 0 && ctx.IsAdif && !value.empty() && value.size() <= 4 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        (code = DigitsValue(value)) > 0 && DeletedEntityLastDay(code, year, month, day)) {
+        ctx.DeletedDxcc.assign(value);
+        ctx.DeletedDxccLastDay = EncodeDayNumber(year, month, day);
+        return;
+    }
+    // A country the database does not know (a prefix of no country, a code ADIF does not give):
+    // the lookup decides, and the note says what the file gave.
     if (n < 0)
         ctx.ReportImportError(fiPrefix, value);
 }
@@ -292,6 +304,33 @@ void RemoveDoubleBlanks(std::string& s)
     s.swap(r);
 }
 
+namespace {
+
+bool NoteSeparator(char ch) { return ch == '|' || ch == ' '; }
+
+// Whether text stands in the note (given in upper case) as a whole, case ignored: between the
+// note's ends, bars, or the blanks merges put between texts.
+bool HoldsWhole(std::string_view upperNote, std::string_view text)
+{
+    if (text.empty() || text.size() > upperNote.size())
+        return false;
+    for (std::size_t p = 0; p + text.size() <= upperNote.size(); ++p) {
+        const std::size_t end = p + text.size();
+        if ((p > 0 && !NoteSeparator(upperNote[p - 1])) || (end < upperNote.size() && !NoteSeparator(upperNote[end])))
+            continue;
+        std::size_t i = 0;
+        while (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(upperNote[p + i]))
+            ++i;
+        if (i == text.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool NoteHoldsText(std::string_view note, std::string_view text) { return text.size() <= note.size() && HoldsWhole(upper(note), text); }
+
 void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool append, std::vector<std::string>* pieces)
 {
     if (src.empty())
@@ -299,22 +338,17 @@ void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool
     // Already there as a whole (case ignored): between the note's ends, bars, or the blanks
     // earlier merges put between texts, so that a text merged again (a name of every QSO of a
     // call) does not grow the note each time.
-    if (src.size() <= dest.size()) {
-        const std::string u = upper(dest), s = upper(src);
-        for (std::size_t p = u.find(s); p != std::string::npos; p = u.find(s, p + 1)) {
-            const std::size_t end = p + s.size();
-            auto separator = [](char ch) { return ch == '|' || ch == ' '; };
-            if ((p == 0 || separator(u[p - 1])) && (end == u.size() || separator(u[end])))
-                return;
-        }
-    }
+    if (src.size() <= dest.size() && HoldsWhole(upper(dest), src))
+        return;
     if (pieces) {
         for (const auto& p : *pieces)
             if (EqualNoCase(p, src))
                 return;
         pieces->emplace_back(src);
     }
-    if (dest.empty())
+    // A note that src holds whole (a name merged before, now the name and a QTH) is src: the note
+    // is the same whichever came first.
+    if (dest.empty() || (append && HoldsWhole(upper(src), dest)))
         dest = src;
     else if (append)
         dest = dest + " " + std::string(src);

@@ -43,9 +43,12 @@ std::string ErrorLineOf(std::initializer_list<std::string_view> lists);
 void StripKHzFreq(std::string& s);
 void StripImportFrom(std::string& s);
 void RemoveDoubleBlanks(std::string& s);
-// Merges src into dest unless it is already there as a whole (case ignored): standing in dest
-// between its ends, bars or blanks, or equal to a note merged before (pieces holds those).
-// append: dest + " " + src; else src + "|" + dest. Cut at maxLen.
+// Whether text stands in note as a whole (case ignored): between the note's ends, bars or blanks.
+bool NoteHoldsText(std::string_view note, std::string_view text);
+// Merges src into dest unless it is already there as a whole (NoteHoldsText), or equal to a note
+// merged before (pieces holds those). append: dest + " " + src, or src alone where src holds the
+// whole of dest (a name merged before, then the name and a QTH: the note is the same in either
+// order); else src + "|" + dest. Cut at maxLen.
 void MergeNote(std::string& dest, std::size_t maxLen, std::string_view src, bool append,
                std::vector<std::string>* pieces = nullptr);
 // The QSO note of an imported QSO from its error list ("Error:..." or "") and the note text:

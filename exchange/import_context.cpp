@@ -42,6 +42,8 @@ void TImportContext::ResetRecord()
     ImpZone = 0;
     ImpCountry = 0;
     ImpPrefix.clear();
+    DeletedDxcc.clear();
+    DeletedDxccLastDay = 0;
     Kept.Clear();
     SeenMask = 0;
     FileState.clear();

@@ -77,6 +77,10 @@ public:
     std::uint8_t ImpZone = 0;
     std::int32_t ImpCountry = 0;
     std::string ImpPrefix;
+    // An ADIF DXCC of a deleted entity (as the file wrote it) and the last day its contacts
+    // count for it: an error item only for a QSO after that day, once the record's date is read.
+    std::string DeletedDxcc;
+    std::uint16_t DeletedDxccLastDay = 0;
     std::unique_ptr<TTwoIndex> Table;
     // The ADIF fields the QSO keeps beside its record (adif_kept_values.h).
     TKeptFieldsBuilder Kept;

@@ -540,7 +540,9 @@ private:
             ctx_.Kept.Set("STATE", {});
         // The file's entity that the QSO does not count for (the lookup's was kept at the question)
         // does not go back out: the entity it counts for does, and not the file's name of the other.
-        if (fileCountryKept_ && ctx_.IsAdif && ctx_.Kept.Find("DXCC")) {
+        // A QSO the lookup places in no entity (a special-event prefix) counts for none here: the
+        // file's DXCC and COUNTRY go back as given.
+        if (fileCountryKept_ && ctx_.IsAdif && q.Country != 0 && ctx_.Kept.Find("DXCC")) {
             const std::string code = DxccCodeOfCountry(q.Country, ctx_.Table.get());
             if (code.empty())
                 ctx_.Kept.Remove("DXCC");
@@ -591,8 +593,22 @@ private:
             const int existing = log_.Notes.IndexOf(call);
             const std::string before = existing >= 0 ? std::string(log_.Notes.TextAt(existing)) : std::string();
             std::string note = before;
-            for (; i < callTexts_.size() && callTexts_[i].Call.view() == call; ++i)
-                MergeNote(note, 255, callTexts_[i].Text(callTextBytes_), true);
+            std::size_t end = i;
+            while (end < callTexts_.size() && callTexts_[end].Call.view() == call)
+                ++end;
+            // A text that another text of the call holds whole (a name, beside the name and a QTH of
+            // another QSO) goes in with that one, whichever QSO comes first.
+            for (std::size_t k = i; k < end; ++k) {
+                const std::string_view text = callTexts_[k].Text(callTextBytes_);
+                bool held = false;
+                for (std::size_t m = i; m < end && !held; ++m) {
+                    const std::string_view other = callTexts_[m].Text(callTextBytes_);
+                    held = other.size() > text.size() && NoteHoldsText(other, text);
+                }
+                if (!held)
+                    MergeNote(note, 255, text, true);
+            }
+            i = end;
             if (note == before)
                 continue;
             if (existing >= 0)

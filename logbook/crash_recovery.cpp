@@ -98,9 +98,6 @@ TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const 
         return TCrashRecoveryResult::Cancelled;
     }
     for (;;) {
-        fs::path parent = fs::path(*name).parent_path();
-        if (!parent.empty())
-            fs::create_directories(parent, ec);
         // Renaming over the chosen file replaces it in one step: a failed rename leaves both the
         // backup and the old file as they were.
         // The companion of kept fields goes first, with the log, or none stays beside it.

@@ -94,7 +94,15 @@ struct TSpan {
             throw EKeptFieldsRead{};
         return *p++;
     }
+    // Most numbers of a companion take one byte: those are read here, where the reader of an entry
+    // keeps them inline.
     std::uint32_t Varint()
+    {
+        if (p != end && !(*p & 0x80))
+            return *p++;
+        return LongVarint();
+    }
+    std::uint32_t LongVarint()
     {
         std::uint32_t v = 0;
         for (unsigned shift = 0; shift < 35; shift += 7) {
@@ -412,7 +420,7 @@ bool SameKey(const TQsoRecord& a, const TQsoRecord& b)
 }
 } // namespace
 
-void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log, const TLogSaveId& save)
+std::string KeptFieldsFileBytes(const TQsoData& log, const TLogSaveId& save)
 {
     const TQsoKeptFields& store = log.Fields;
     // The file numbers its tags, values and pairs in the order the log first uses them (value 0
@@ -487,7 +495,7 @@ void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log, const
     out += pairText;
     putU32(out, entries);
     out += body;
-    RewriteDataFile(fileName, out);
+    return out;
 }
 
 // ---- reading ----
@@ -794,7 +802,9 @@ void TKeptFieldsReader::Give(TQsoRecord& q)
 
 void TKeptFieldsReader::Attach(TQsoRecord& q)
 {
-    if (!in_ || giving_ == kgNone)
+    // A companion of another save names its QSOs by their records alone: it gives its entries
+    // once every QSO is read (Finish), where twins are told.
+    if (!in_ || giving_ == kgNone || ByRecords())
         return;
     const bool same = havePrevious_ && previousDate_ == q.Date && previousTime_ == q.Time && previousBand_ == q.Band &&
                       previousMode_ == q.Mode && previousCall_.view() == q.Call.view();
@@ -842,7 +852,9 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
     if (in_->Remaining() != 0)
         throw EKeptFieldsRead{};
     in_.reset();
-    if (giving_ != kgNone && !pending_.empty()) {
+    if (ByRecords()) {
+        GiveByRecords(records, n);
+    } else if (giving_ != kgNone && !pending_.empty()) {
         // Out of the log's order (a log another program changed): each is given to a QSO of its
         // key that got no fields and that it was written for, in the order of both.
         auto less = [this](const TEntry& a, const TEntry& b) {
@@ -880,6 +892,74 @@ void TKeptFieldsReader::Finish(TQsoRecord* const* records, std::size_t n)
     if (giving_ == kgOnTrial && (!leftOver_.empty() || (expectedCount_ >= 0 && given_ != static_cast<std::size_t>(expectedCount_)))) {
         TakeBack(records, n);
         standing_ = ksNotOfLog;
+    }
+}
+
+void TKeptFieldsReader::GiveByRecords(TQsoRecord* const* records, std::size_t n)
+{
+    // Entries and QSOs by key and then by the check of the record: an entry is given where its key
+    // and record name one QSO and that QSO has one entry. Twins (QSOs alike in key and record,
+    // told apart only by their place, which the log may have changed since: one of them deleted,
+    // one added) get none of their entries.
+    struct TQso {
+        TQsoRecord* q;
+        std::uint32_t check;
+    };
+    auto entryLess = [](const TEntry& a, const TEntry& b) {
+        TQsoRecord k;
+        CopyKey(b, k);
+        const int c = CompareKey(a, k);
+        return c != 0 ? c < 0 : a.Check < b.Check;
+    };
+    std::stable_sort(pending_.begin(), pending_.end(), entryLess);
+    auto keyOf = [](const TEntry& e) {
+        TQsoRecord k;
+        CopyKey(e, k);
+        return k;
+    };
+    std::vector<TQso> qsos;
+    for (std::size_t r = 0; r < n; ++r) {
+        TQsoRecord* q = records[r];
+        const auto it = std::partition_point(pending_.begin(), pending_.end(), [&](const TEntry& e) { return CompareKey(e, *q) < 0; });
+        if (it != pending_.end() && CompareKey(*it, *q) == 0)
+            qsos.push_back({q, KeptFieldsCheck(*q)});
+    }
+    auto qsoLess = [](const TQso& a, const TQso& b) {
+        TEntry k;
+        CopyKey(*a.q, k);
+        const int c = CompareKey(k, *b.q);
+        return c != 0 ? c < 0 : a.check < b.check;
+    };
+    std::stable_sort(qsos.begin(), qsos.end(), qsoLess);
+    std::size_t qi = 0;
+    for (std::size_t e = 0; e < pending_.size();) {
+        // The entries of one key and check, and the QSOs of them.
+        std::size_t f = e + 1;
+        while (f < pending_.size() && CompareKey(pending_[f], keyOf(pending_[e])) == 0 && pending_[f].Check == pending_[e].Check)
+            ++f;
+        const TQsoRecord key = keyOf(pending_[e]);
+        auto before = [&](const TQso& x) {
+            TEntry k;
+            CopyKey(*x.q, k);
+            const int c = CompareKey(k, key);
+            return c != 0 ? c < 0 : x.check < pending_[e].Check;
+        };
+        while (qi < qsos.size() && before(qsos[qi]))
+            ++qi;
+        std::size_t qj = qi;
+        while (qj < qsos.size() && CompareKey(pending_[e], *qsos[qj].q) == 0 && qsos[qj].check == pending_[e].Check)
+            ++qj;
+        if (f - e == 1 && qj - qi == 1 && !TQsoKeptFields::Has(*qsos[qi].q)) {
+            store_.SetIds(*qsos[qi].q, pending_[e].Ids.data(), pending_[e].Ids.size() / 2);
+            ++given_;
+        } else {
+            if (qj > qi && (f - e > 1 || qj - qi > 1))
+                twins_ += f - e;
+            for (std::size_t i = e; i < f; ++i)
+                leftOver_.push_back(std::move(pending_[i]));
+        }
+        qi = qj;
+        e = f;
     }
 }
 

@@ -67,8 +67,9 @@ std::string KeptFieldsMarkBytes(std::int32_t count, const TLogSaveId& save);
 // print sequence number).
 std::uint32_t KeptFieldsCheck(const TQsoRecord& q);
 
-// Writes the companion file of the log's QSOs (in the log's order), of that save, atomically.
-void WriteKeptFieldsFile(const std::string& fileName, const TQsoData& log, const TLogSaveId& save);
+// The bytes of the companion file of the log's QSOs (in the log's order), of that save. The log's
+// writer commits them together with the log, so that both change or neither does.
+std::string KeptFieldsFileBytes(const TQsoData& log, const TLogSaveId& save);
 
 // Raised when the companion file is damaged.
 struct EKeptFieldsRead {};
@@ -107,6 +108,9 @@ public:
     // The entries that match no QSO, as an ADIF file (the QSO's call, date, time, band and mode,
     // then its fields); empty when every entry found its QSO.
     std::size_t LeftOver() const { return leftOver_.size(); }
+    // Of those, the entries of twins: QSOs of one key whose records are alike, which a companion
+    // of another save cannot tell apart (one of them may have gone, or come, since it was saved).
+    std::size_t Twins() const { return twins_; }
     // The companion's version (1 to 3); 0 without one.
     int Version() const { return version_; }
     std::string LeftOverAdif(const std::string& logFileName) const;
@@ -130,6 +134,10 @@ private:
     // Whether the entry was written for this QSO of its key.
     bool Fits(const TEntry& e, const TQsoRecord& q) const;
     void Give(TQsoRecord& q);
+    // A companion of another save: its entries are given by the QSOs' records (checked), once
+    // every QSO is read.
+    bool ByRecords() const { return giving_ == kgChecked && standing_ != ksOwn; }
+    void GiveByRecords(TQsoRecord* const* records, std::size_t n);
     // Entries taken back from the QSOs given them (a companion of before that turned out not to
     // be the log's), as left over.
     void TakeBack(TQsoRecord* const* records, std::size_t n);
@@ -146,6 +154,7 @@ private:
     std::int32_t expectedCount_ = -1;
     TStanding standing_ = ksOwn;
     std::size_t given_ = 0;
+    std::size_t twins_ = 0;
     std::size_t count_ = 0, read_ = 0;
     std::vector<std::uint32_t> tagMap_, valueMap_, pairMap_;  // the file's numbers to the store's
     // The store numbers everything as the file does (it kept nothing before): runs go in as read.

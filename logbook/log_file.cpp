@@ -408,9 +408,27 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
             MessageDlg(text, TMsgDlgType::mtError, mbOK);
         return false;
     };
+    // Not saved: the panel says again what the log holds that its file does not.
+    auto notSaved = [&log, showProgress, &fail](const std::string& text) {
+        if (showProgress) {
+            Progress().Finish();
+            if (log.Modified())
+                LogHooks().ShowModified();
+            else
+                LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
+        }
+        return fail(text);
+    };
     std::string target = showProgress ? log.FileName : CrashBackupFileName();
     if (target.empty())
         return fail("The log has no file name to save it under");
+    // A save goes only into the folder as it is: a folder that has gone (a share that went away)
+    // is not made again, where the QSOs saved would lie in a copy nobody else sees.
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    std::error_code folderState;
+    if (!folder.empty() && std::filesystem::status(folder, folderState).type() == std::filesystem::file_type::not_found)
+        return notSaved(showProgress ? "The folder " + folder + " of the log is gone: the log was not saved"
+                                     : "The folder " + folder + " of the crash backup is gone: the crash backup was not written");
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
@@ -421,7 +439,11 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
     if (showProgress)
         LogHooks().SetDiskPanel("Saving");
     try {
+        // Every file of the save takes the log's permissions and group (a new log: those a new
+        // file of its folder takes), so that a log shared in a group stays usable by every member.
+        const TFileAccess access = FileAccessFor(target);
         std::unique_ptr<AtomicFile> atomic = PrepareFileRewrite(target);
+        atomic->SetAccess(access);
         AtomicFile& written = *atomic;
         TBufferedFileStream file(std::move(atomic));
         TLogWriter w(file);
@@ -468,18 +490,24 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
             if (showProgress)
                 progress.Step();
         }
-        // The companion first: a log is never saved without the fields its QSOs keep. The log
-        // says after its last record how many QSOs keep fields in its companion, so that a copy
-        // without it is told; and, with none, that it is a log of this form (an older log's
-        // note lines are then not read for kept fields). Both name this save, so that no other
-        // companion is taken for the log's own.
+        // The companion with the log: a log is never saved without the fields its QSOs keep.
+        // The log says after its last record how many QSOs keep fields in its companion, so that
+        // a copy without it is told; and, with none, that it is a log of this form (an older
+        // log's note lines are then not read for kept fields). Both name this save, so that no
+        // other companion is taken for the log's own. Both are written whole (and their backup
+        // copies) before either takes its name: a save that fails (a full disk) leaves the log
+        // and its companion as they were, never of two saves.
         const int kept = log.KeptCount();
         const TLogSaveId save = kept > 0 ? NextLogSave(log.SaveId) : TLogSaveId();
         const std::string mark = KeptFieldsMarkBytes(kept, save);
         w.Bytes(mark.data(), mark.size());
-        if (kept > 0)
-            WriteKeptFieldsFile(KeptFieldsFileName(target), log, save);
-        file.Commit();
+        std::unique_ptr<AtomicFile> companion;
+        if (kept > 0) {
+            companion = PrepareFileRewrite(KeptFieldsFileName(target));
+            companion->SetAccess(access);
+            companion->write(KeptFieldsFileBytes(log, save));
+        }
+        file.Commit(companion.get());
         if (kept > 0)
             log.SaveId = save;
         if (showProgress) {
@@ -491,15 +519,7 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
             std::filesystem::remove(KeptFieldsFileName(target), gone);
         }
     } catch (const std::exception& e) {
-        if (showProgress) {
-            progress.Finish();
-            // Not saved: the panel says again what the log holds that its file does not.
-            if (log.Modified())
-                LogHooks().ShowModified();
-            else
-                LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
-        }
-        return fail("The log could not be saved to " + target + "\r" + e.what());
+        return notSaved("The log could not be saved to " + target + "\r" + e.what());
     }
     if (showProgress) {
         progress.Finish();
@@ -550,9 +570,17 @@ bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std:
         aside = stem + "-" + std::to_string(n) + ".adi";
     }
     const std::string what = "The kept ADIF fields of " + qsosText(static_cast<long>(kept.LeftOver())) + "in " +
-                             KeptFieldsFileName(fileName) + " match no QSO of the log " + fileName;
+                             KeptFieldsFileName(fileName) +
+                             (kept.Twins() == 0                ? " match no QSO of the log "
+                              : kept.Twins() == kept.LeftOver() ? " are of QSOs it cannot tell apart in the log "
+                                                                : " match no QSO, or QSOs it cannot tell apart, of the log ") +
+                             fileName;
     try {
-        WriteFileAtomically(aside, text);
+        // Beside the log, usable by whoever shares it.
+        AtomicFile file(aside);
+        file.SetAccess(FileAccessFor(fileName));
+        file.write(text);
+        file.commit();
     } catch (const std::exception& e) {
         if (!intoNewLog) {
             MessageDlg(what + ", and could not be kept aside in " + aside + "\r" + e.what() + "\rThe log is not merged.",
@@ -607,10 +635,14 @@ bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::i
     if (lacking > 0)
         text += "; " + (lacking == 1 ? std::string("one QSO of the log keeps") : std::to_string(lacking) + " QSOs of the log keep") +
                 " fields it does not hold" + (intoNewLog ? ", which saving the log loses" : "");
-    const std::size_t others = kept.LeftOver();
+    const std::size_t twins = kept.Twins(), others = kept.LeftOver() - twins;
     if (others > 0)
         text += "; " + (others == 1 ? std::string("one of its entries matches") : std::to_string(others) + " of its entries match") +
                 " no QSO of the log";
+    if (twins > 0)
+        text += "; " + (twins == 1 ? std::string("one of its entries is") : std::to_string(twins) + " of its entries are") +
+                " of QSOs alike in call, date, time, band, mode and record, which it cannot tell apart: none of them "
+                "takes fields from it";
     text += ".";
     if (!intoNewLog)
         return MessageDlg(text + (given > 0 ? "\rMerge its QSOs with only the fields it holds for them?"

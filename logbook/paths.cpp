@@ -91,10 +91,24 @@ std::string GetHelpFileName() { return Under(GetProgramDir(), "korval.hlp"); }
 
 std::unique_ptr<AtomicFile> PrepareFileRewrite(const std::string& name)
 {
-    auto slash = name.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(name.substr(0, slash));
+    // One of the program's own folders of a home that is there may be made (a home that began
+    // without it); no other folder, nor the home itself.
+    const auto slash = name.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = name.substr(0, slash);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 && ::stat(GetProgramDir().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            for (const std::string& own : {GetSaveDir(), GetImportDir(), GetRadiosDir()})
+                if (folder == own)
+                    MakeFolders(folder);
+    }
     return std::make_unique<AtomicFile>(name, Config.KeepBackup());
+}
+
+void MakeHomeFolders()
+{
+    for (const std::string& folder : {GetProgramDir(), GetSaveDir(), GetImportDir(), GetRadiosDir()})
+        MakeFolders(folder);
 }
 
 void RewriteDataFile(const std::string& name, std::string_view bytes)

@@ -40,10 +40,16 @@ std::string GetHelpFileName();                      // home/korval.hlp
 // folder and replace the file only on commit(); with the keep-backup setting of the
 // configuration, the old file is then kept under its "~" name (KORVAL.CTY -> KORVAL.~TY).
 // Nothing on disk changes before commit(), so a failed write leaves the old file as it was.
-// The file's folder is created when missing. Throws EFileWriteError when it cannot start.
+// The file goes only into its folder as it is: a folder that is missing (gone with a share
+// that went away) is not made again, except the program's own SAVE, IMPORT and RADIOS of a
+// home that is there. Throws EFileWriteError when it cannot start.
 std::unique_ptr<AtomicFile> PrepareFileRewrite(const std::string& name);
 // The same for a whole file's contents at once.
 void RewriteDataFile(const std::string& name, std::string_view bytes);
+
+// Makes the program's own folders that are missing: the home, SAVE, IMPORT and RADIOS. The start
+// does, before anything is read or written there. Throws EFileWriteError when one cannot be made.
+void MakeHomeFolders();
 
 // Whether a file name (without folder) names one of the program's own files: KORVAL. with
 // one of the two extension tables' extensions, or a log (any name ending in ".KVL", any case).

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <new>
 #include <type_traits>
@@ -1050,10 +1049,6 @@ TQsoData* NewLog(const std::string& fileName)
     LogHooks().StopAutoSave();
     SetCurrentLog(std::make_unique<TQsoData>(fileName));
     TQsoData* log = CurrentLog();
-    std::error_code ec;
-    auto folder = std::filesystem::path(fileName).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec);
     log->SetModified();
     log->MarkAwardStatusNotBuilt();
     LogHooks().ShowQsoWindow();

@@ -270,8 +270,8 @@ void SetCurrentLog(std::unique_ptr<TQsoData> log);
 // Closes nothing: frees the current logbook.
 void FreeCurrentLog();
 
-// Opens a new empty log under fileName as the current logbook: creates the file's folder when
-// missing, marks the log as needing a save and shows the QSO window.
+// Opens a new empty log under fileName as the current logbook: marks the log as needing a save
+// and shows the QSO window. Nothing is written yet (the save goes into the folder as it is).
 TQsoData* NewLog(const std::string& fileName);
 
 // The day number of 15 November 1945, the cut-off of EnsureAwardStatus.

@@ -20,6 +20,7 @@
 #include "logbook/qso_contest.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
+#include "logbook/same_qso.h"
 #include "logbook/sort_orders.h"
 #include "base/string_utils.h"
 #include "platform/message_dlg.h"
@@ -453,12 +454,22 @@ bool TQsoEntry::AddQso(const std::string& exchange)
         SetQslManager(call, rec.Date, UpperAscii(TrimSpaces(Fields.Text[fQslMgr])));
     auto* owned = new TQsoRecord(rec);
     log_->InsertQso(owned);
+    if (TimeTypedWithoutSeconds())
+        KeepTimeWithoutSeconds(log_->Fields, *owned);
     log_->SetModified();
     LogHooks().BackupSoon();
     nav_.SetCurrentFromRecord(owned);
     host_->LogListChanged(moved > 0);
     NewEntry(false);
     return true;
+}
+
+bool TQsoEntry::TimeTypedWithoutSeconds() const
+{
+    // The time field takes hours and minutes (unless the time format gives seconds): a time typed
+    // there gives no seconds, as a file's HHMM does not, and later imports and merges find the
+    // QSO by its minute (same_qso.h).
+    return Fields.Modified[fTime] && Config.TimeFormat() == 0;
 }
 
 void TQsoEntry::AddRadioFrequency(TQsoRecord& rec) const
@@ -571,6 +582,8 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
         rec.RstRcvd = old->RstRcvd;
     rec.SeqPrtNr = sequence ? sequence : old->SeqPrtNr;
     TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note
+    if (TimeTypedWithoutSeconds())
+        KeepTimeWithoutSeconds(log_->Fields, *now);
     log_->SetModified();
     LogHooks().BackupSoon();
     int moved = ReassignLaterQsos(*now, now);

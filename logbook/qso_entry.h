@@ -267,6 +267,8 @@ private:
     // A real-time QSO keeps the frequency the radio gave for its band as the "Freq=" line of its
     // note, as an import keeps a file's FREQ, for the export and the reports.
     void AddRadioFrequency(TQsoRecord& rec) const;
+    // The operator typed the QSO's time in hours and minutes: it gives no seconds.
+    bool TimeTypedWithoutSeconds() const;
     bool ActiveSelection() const;
     void LeaveSearchItems();
 

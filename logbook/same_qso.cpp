@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "logbook/qso_data.h"
 #include "logbook/qso_kept_fields.h"
@@ -21,6 +24,27 @@ bool SecondsMadeUp(const TQsoKeptFields& fields, const TQsoRecord& q)
 {
     std::string_view timeOn;
     return TQsoKeptFields::Has(q) && fields.Find(q, "TIME_ON", &timeOn) && TimeOnWithoutSeconds(timeOn);
+}
+
+void KeepTimeWithoutSeconds(TQsoKeptFields& fields, TQsoRecord& q)
+{
+    const std::int32_t minute = MinuteOf(q.Time);
+    if (minute < 0 || minute >= 24 * 60)
+        return;
+    const char hhmm[4] = {static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10),
+                          static_cast<char>('0' + minute % 60 / 10), static_cast<char>('0' + minute % 10)};
+    // The fields as text of their own: the store takes new ones while it reads these.
+    std::vector<std::pair<std::string, std::string>> texts;
+    if (!TQsoKeptFields::Has(q))
+        texts.emplace_back(LoggedHereTag, std::string());
+    for (const TKeptField& f : fields.Get(q))
+        if (f.Tag != "TIME_ON")
+            texts.emplace_back(f.Tag, f.Value);
+    texts.emplace_back("TIME_ON", std::string(hhmm, 4));
+    std::vector<TKeptField> kept;
+    for (const auto& [tag, value] : texts)
+        kept.push_back({tag, value});
+    fields.Set(q, kept);
 }
 
 bool SameQsoMinute(const TQsoRecord& a, const TQsoRecord& b)

@@ -31,11 +31,20 @@ class TQsoKeptFields;
 // A TIME_ON as a file wrote it gives no seconds: read as the import reads it (CR dropped), it is
 // not the six characters HHMMSS.
 bool TimeOnWithoutSeconds(std::string_view value);
-// The QSO's seconds were made up by the import that read it: it keeps a TIME_ON without seconds
-// (its file's as written, or HHMM where the file gave the time otherwise). A QSO logged here has
-// seconds of the clock or typed ones, and an edit of an imported QSO's time (which drops the kept
-// TIME_ON) makes its time the operator's.
+// The field (kept empty, never written) of a QSO logged here that keeps fields only for what its
+// record cannot say (a time typed without seconds; of a fixed-field file, its error line): its
+// texts are its own, not a file's.
+inline constexpr std::string_view LoggedHereTag = "APP_KORVAL_FIXED";
+
+// The QSO's time gives no seconds: it keeps a TIME_ON without seconds (its file's as written, or
+// HHMM where the file gave the time otherwise, or where the operator typed it in the QSO window,
+// whose time field takes hours and minutes). A QSO logged here has seconds of the clock, and an
+// edit of an imported QSO's time in hours, minutes and seconds (which drops the kept TIME_ON)
+// makes its time the operator's.
 bool SecondsMadeUp(const TQsoKeptFields& fields, const TQsoRecord& q);
+// The QSO keeps that its time gives no seconds: a TIME_ON of its hour and minute (and, for a QSO
+// that keeps no other field, LoggedHereTag).
+void KeepTimeWithoutSeconds(TQsoKeptFields& fields, TQsoRecord& q);
 
 // A time's minute of the day (rounded down) and seconds; any number a damaged file holds gives
 // its minute, without overflow.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,26 @@ public:
 // replaced by '~' (KORVAL.CTY -> KORVAL.~TY). Empty when the name has no such extension.
 std::string BackupFileName(std::string_view name);
 
+// The permissions, owner and group a file that a save writes takes: those of the file it
+// replaces, or of the file it stands beside (a log's companion and backup copies take the
+// log's), so that a file shared in a group stays usable by every member. Owner and group are
+// kept only where the writer may give them (root, a member of the group).
+struct TFileAccess {
+    unsigned Mode = 0644;
+    long Owner = -1;  // -1: the writer's
+    long Group = -1;  // -1: as the file system gives it
+};
+// The access of the file at path; where there is none, that of a new file in its folder: the
+// folder's group, and group write where the folder is shared (group-writable with setgid).
+TFileAccess FileAccessFor(const std::string& path);
+
 // Rewrites a file so that a failure at any point leaves the old file as it was:
 // the new contents go to a temporary file in the same folder, are flushed to disk and
 // renamed over the target. With keepBackup, the old file is first kept under its
-// BackupFileName. Uncommitted temporaries are removed when the object goes. The new file
-// keeps the old one's permissions, owner and group. The temporary is locked while it is
-// written (TFileLock), so a temporary nobody holds was left by a writer that died.
+// BackupFileName. Uncommitted temporaries are removed when the object goes. The new file and
+// its backup copy take FileAccessFor the target, or the access given. The folder must exist:
+// nothing here creates one. The temporary is locked while it is written (TFileLock), so a
+// temporary nobody holds was left by a writer that died.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string target, bool keepBackup = false);
@@ -35,6 +50,9 @@ public:
     const std::string& target() const { return target_; }
     const std::string& tempPath() const { return temp_; }
     int fd() const { return fd_; }
+
+    // The permissions and group the new file and its backup copy take (else those of the target).
+    void SetAccess(const TFileAccess& access);
 
     // Appends bytes; throws EFileWriteError on a short or failed write.
     void write(const void* data, std::size_t size);
@@ -49,13 +67,29 @@ public:
     TFileLock TakeLock() { return std::move(lock_); }
 
 private:
+    friend void CommitTogether(std::initializer_list<AtomicFile*> files);
+    // Everything that takes room or may fail for want of it: the file flushed and closed, its
+    // backup copy written beside it under a name of its own. Nothing is replaced yet.
+    void prepare();
+
     std::string target_;
     std::string temp_;
+    std::string backupTemp_;  // the backup copy, until it takes its name
     bool keepBackup_;
     int fd_ = -1;
+    bool prepared_ = false;
     bool committed_ = false;
+    bool accessSet_ = false;
+    TFileAccess access_;
     TFileLock lock_;
 };
+
+// Commits rewrites of files that belong together (a log and its companion) as one: each is
+// flushed and its backup copy written before any file is replaced, so that a failure up to there
+// (a full disk) leaves every file as it was; then each takes its name in the order given. Where a
+// later one cannot, those before it get their old files back (kept aside by a second link while
+// they are replaced, where the file system has links). Throws EFileWriteError on any failure.
+void CommitTogether(std::initializer_list<AtomicFile*> files);
 
 // Whether a file name (without folder) is the temporary of an atomic rewrite of target name
 // base: "." + base + "." + six letters or digits.

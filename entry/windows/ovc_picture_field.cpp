@@ -1,5 +1,8 @@
 #include "entry/windows/ovc_picture_field.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace korval {
 
 TOvcPictureField::TOvcPictureField(QWidget* parent)
@@ -49,6 +52,21 @@ void TOvcPictureField::Assign(const TOvcPictureField& o)
     SetEpoch(o.PictureEngine().FieldEpoch);
     PictureEngine().SetInitDateTime(o.InitDateTime());
     update();
+}
+
+QSize TOvcPictureField::sizeHint() const
+{
+    QSize hint = TOvcBaseEntryField::sizeHint();
+    hint.setWidth(std::max(hint.width(), minimumSizeHint().width()));
+    return hint;
+}
+
+QSize TOvcPictureField::minimumSizeHint() const
+{
+    // The picture's characters as digits, and room for the caret after the last of them.
+    const int chars = static_cast<int>(PictureMask().size()) + 1;
+    const int text = fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0')));
+    return {text + 2 * TextMargin() + 4, TOvcBaseEntryField::sizeHint().height()};
 }
 
 } // namespace korval

@@ -27,6 +27,10 @@ public:
     void SetInitDateTime(bool v);
     // Copies the published settings of another field (not its data type nor its mask).
     void Assign(const TOvcPictureField& o);
+    // Wide enough for the whole picture in the field's font, and never laid out narrower: a date
+    // shows all its characters whatever the input font and the window's size.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 using TOvcCustomPictureField = TOvcPictureField;

@@ -739,8 +739,9 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
                 const std::string caption = FieldCaption(this);
                 const std::string refused = bytes.empty() ? ToWin1252KeepingUtf8(typed) : model_->Typed();
                 ShowFieldNotice(this, notice_,
-                                FromWin1252((caption.empty() ? std::string() : caption + ": ") + "no choice begins with \"" +
-                                            refused + "\": it stays " + (model_->Text().empty() ? "empty" : model_->Text())));
+                                FromWin1252((caption.empty() ? std::string("No choice") : caption + ": no choice") +
+                                            " begins with \"" + refused + "\": it stays " +
+                                            (model_->Text().empty() ? "empty" : model_->Text())));
                 return;
             }
             HideFieldNotice(notice_);

@@ -76,7 +76,10 @@ void THelpWindow::LoadFile(const std::string& path)
     const QString start = QStringLiteral("\n## ") + QLatin1String(OperatorPartHeading) + QLatin1Char('\n');
     if (const qsizetype at = text.indexOf(start); at >= 0)
         text = QStringLiteral("# Korval\n") + text.mid(at);
-    browser_->setMarkdown(text);
+    // Plain Markdown: the guide's texts hold things like "<ID>" that an HTML reading would take
+    // for tags, swallowing every section after them.
+    browser_->document()->setMarkdown(
+        text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
 }
 
 bool THelpWindow::ShowSection(const std::string& heading)

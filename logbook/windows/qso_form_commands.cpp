@@ -62,8 +62,6 @@ void TQSOForm::BuildActions()
     // Commands that wait for a state of the window, the rotator or the program.
     EnableRotatorMenu(false);
     EnableCommand(cmSpecialKeys, false);
-    EnableCommand(cmSelection, UserLevelAllows(2));
-    EnableCommand(cmEditGroupNames, UserLevelAllows(2));
     UpdateMenus(0);
 }
 
@@ -177,6 +175,9 @@ void TQSOForm::UpdateMenus(int code)
     EnableCommand(cmAnnounceDx, services_.TerminalHandlesSpots && services_.TerminalHandlesSpots());
     EnableCommand(cmSwitchToPacket, services_.PacketWindowExists && services_.PacketWindowExists());
     EnableCommand(cmLookupExtData, Config.CallbookKind() > 0 || Config.QslManagerProgramOn());
+    // The commands of a user level follow the level as Preferences last set it.
+    EnableCommand(cmSelection, UserLevelAllows(2));
+    EnableCommand(cmEditGroupNames, UserLevelAllows(2));
     if (code == mfRadioStopped)
         entry_->EnableBandAndModeBoxes();
     if (code == mfSetupChanged && !(Config.Font(1) == laidOutFont_))

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -18,8 +19,10 @@
 #include "logbook/windows/help_window.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "platform/port_io.h"
 #include "platform/windows/win1252.h"
 #include "station/morse_sender.h"
+#include "station/windows/notice_line.h"
 #include "station/function_keys.h"
 #include "station/windows/button_frame.h"
 #include "station/windows/morse_dialog.h"
@@ -79,8 +82,10 @@ TMorseKb* TMorseKb::Open(QWidget* owner)
     }
     if (TMorseSender* sender = MorseSender()) {
         sender->SetTiming(); // the interface chosen since the keyer started counts
+        // A port that cannot be opened is said in the notice line below, not in a box: the
+        // keyboard opens to be typed into, also by itself when a log opens.
         if (!sender->HasKeyLine() && sender->Settings().keyingInterface != 1)
-            sender->SelectKeyingPort(true);
+            sender->SelectKeyingPort(false);
     }
     // Said before the first key, in the window's own notice line.
     g_kb->ShowSendingProblems();
@@ -110,13 +115,7 @@ TMorseKb::TMorseKb(QWidget* owner) : QWidget(owner, Qt::Window)
     KbInp->setMinimumHeight(KbInp->fontMetrics().height() + 8);
     KbInp->setTextFormat(Qt::PlainText);
     KbInp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    KbNotice = new QLabel(this);
-    KbNotice->setObjectName(QStringLiteral("KbNotice"));
-    KbNotice->setTextFormat(Qt::PlainText);
-    KbNotice->setWordWrap(true);
-    KbNotice->setFocusPolicy(Qt::NoFocus);
-    KbNotice->setStyleSheet(QStringLiteral("color: #a00000;"));
-    KbNotice->hide();
+    KbNotice = NewNoticeLine(this, QStringLiteral("KbNotice"));
     ButtonFrame = new TButtonFrame(this);
     layout->addWidget(KbInp, 1);
     layout->addWidget(KbNotice);
@@ -200,6 +199,26 @@ void TMorseKb::showEvent(QShowEvent* e)
     ApplyConfiguredFont(f, 1);
     KbInp->setFont(f);
     RestoreFormPlacement(this, psCw);
+    FitNotice();
+}
+
+void TMorseKb::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FitNotice();
+}
+
+void TMorseKb::FitNotice()
+{
+    if (!layout())
+        return;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalMinimumSize().height();
+    if (needed <= 0)
+        return;
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void TMorseKb::ShowMarquee()
@@ -365,12 +384,12 @@ void TMorseKb::ShowSendingProblems()
     QStringList lines;
     if (!(sender && sender->Settings().keyingInterface != 1))
         lines << FromWin1252(NoKeyLineText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    else if (!sender->HasKeyLine())
+        lines << QString::fromLatin1(CouldNotOpenCwDriverText);
     if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
         lines << FromWin1252(sound);
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (KbNotice->text() != text)
-        KbNotice->setText(text);
-    KbNotice->setVisible(!text.isEmpty());
+    SetNoticeLine(KbNotice, lines.join(QLatin1Char('\n')));
+    FitNotice();
 }
 
 void TMorseKb::Help1Click()

@@ -48,6 +48,9 @@ public:
     void EditFunctionKeys1Click();
     void Help1Click();
 
+    // The window tall enough for its notice wrapped at the window's width, whatever width the
+    // operator or a stored placement gave it: a notice cut short says nothing.
+    void FitNotice();
     // Said in the window's notice line while no keying line is chosen.
     static constexpr const char* NoKeyLineText =
         "No CW keying line is set up: the text is not keyed.\r"
@@ -70,6 +73,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:

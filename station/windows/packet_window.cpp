@@ -32,6 +32,7 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/korval_application.h"
 #include "platform/windows/win1252.h"
+#include "station/windows/notice_line.h"
 #include "station/cluster_commands.h"
 #include "station/function_keys.h"
 #include "station/spot_tuner.h"
@@ -218,13 +219,7 @@ void TPacketW::BuildControls()
     MsgPanel->hide();
     lay->addWidget(MsgPanel);
 
-    NoticeLine = new QLabel(this);
-    NoticeLine->setObjectName(QStringLiteral("NoticeLine"));
-    NoticeLine->setTextFormat(Qt::PlainText);
-    NoticeLine->setWordWrap(true);
-    NoticeLine->setFocusPolicy(Qt::NoFocus);
-    NoticeLine->setStyleSheet(QStringLiteral("color: #a00000;"));
-    NoticeLine->hide();
+    NoticeLine = NewNoticeLine(this, QStringLiteral("NoticeLine"));
     lay->addWidget(NoticeLine);
 
     ButtonFrame = new TButtonFrame(this);
@@ -878,10 +873,7 @@ void TPacketW::DeliverLine(const std::string& line)
 
 void TPacketW::SayNotice(const std::string& text)
 {
-    const QString shown = FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (NoticeLine->text() != shown)
-        NoticeLine->setText(shown);
-    NoticeLine->setVisible(!text.empty());
+    SetNoticeLine(NoticeLine, FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void TPacketW::Warn(const std::string& text)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
@@ -745,6 +746,56 @@ TEST_F(KeptFieldsApp, ACompanionOfAnotherLogGivesNoQsoItsFields)
     const auto keptAside = ReadAdif(test::ReadAll(aside));
     ASSERT_EQ(keptAside.size(), 1u);
     EXPECT_EQ(Value(keptAside[0], "STATION_CALLSIGN"), "F4XYZ");
+}
+
+// Two QSOs of one call, date, time, band and mode whose records are alike, told apart only by
+// their kept fields (STATION_CALLSIGN DL9XYZ and DL9XYZ/P, TX_PWR 100 and 5): saved, the companion
+// kept, the first deleted through the QSO window and the log saved again. The older companion put
+// back and the log opened with File > Open, No to read-only: the message counts the two entries of
+// QSOs it cannot tell apart, the survivor takes neither twin's fields, and both entries are kept
+// aside.
+TEST_F(KeptFieldsApp, AnOlderCompanionGivesTwinsThatItCannotTellApartNothing)
+{
+    const std::string twin = "<CALL:5>K1XYZ<QSO_DATE:8>20240103<TIME_ON:6>120000<BAND:3>20m<MODE:2>CW<RST_SENT:3>599"
+                             "<RST_RCVD:3>599";
+    const std::string log = home.file("SAVE/KORVAL.KVL"), kvf = home.file("SAVE/KORVAL.KVF");
+    auto form = StartOnEmptyLog();
+    Import(*form, "<eoh>\n" + twin + "<STATION_CALLSIGN:6>DL9XYZ<TX_PWR:3>100<eor>\n" + twin +
+                      "<STATION_CALLSIGN:8>DL9XYZ/P<TX_PWR:1>5<eor>\n");
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    form->Save1->trigger();
+    const std::string olderKvf = test::ReadAll(kvf);
+    TQSOForm* qso = form->QsoForm();
+    ASSERT_NE(qso, nullptr);
+    SearchCall(*qso, "K1XYZ");
+    messages.answer(mrYes);
+    qso->Action(TQSOForm::cmDelete)->trigger();
+    Settle();
+    ASSERT_EQ(CurrentLog()->Count(), 1);
+    {
+        const auto saved = SavedLog(*form);
+        ASSERT_EQ(saved->Count(), 1);
+        std::string_view station;
+        ASSERT_TRUE(saved->Fields.Find(*saved->At(0), "STATION_CALLSIGN", &station));
+    }
+
+    test::WriteAll(kvf, olderKvf);
+    messages.answer(mrNo);
+    openAnswers.push_back(log);
+    form->Open1->trigger();
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_TRUE(SaidSomething("It holds the kept ADIF fields of none of the log's QSOs; one QSO of the log keeps fields it "
+                              "does not hold, which saving the log loses; 2 of its entries are of QSOs alike in call, date, "
+                              "time, band, mode and record, which it cannot tell apart: none of them takes fields from it."))
+        << ::testing::PrintToString(messages.texts());
+    const auto out = Export(*form, "opened.adi");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Value(out[0], "STATION_CALLSIGN"), "");
+    EXPECT_EQ(Value(out[0], "TX_PWR"), "");
+    const auto aside = ReadAdif(test::ReadAll(home.file("SAVE/KORVAL-unmatched.adi")));
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_EQ((std::set<std::string>{Value(aside[0], "STATION_CALLSIGN"), Value(aside[1], "STATION_CALLSIGN")}),
+              (std::set<std::string>{"DL9XYZ", "DL9XYZ/P"}));
 }
 
 // A log beside the KVF of its earlier save, merged with File > Import/Export > Merge Korval Log:

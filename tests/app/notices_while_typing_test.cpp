@@ -174,6 +174,27 @@ TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
     EXPECT_NE(Find(*log, "DL9XYZ"), nullptr);
 }
 
+// The notice of a German desktop's missing sound device, in a CW keyboard made narrow: it wraps,
+// and the window grows tall enough to show every line of it.
+TEST_F(NoticesWhileTyping, TheCwKeyboardsNoticeWrapsAndIsShownWhole)
+{
+    SlowKeyerWithoutSound();
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    TMorseKb* kb = OpenCwKeyboard();
+    ASSERT_NE(kb, nullptr);
+    QLabel* notice = Notice(kb);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    for (int width : {420, 250, 160}) {
+        kb->resize(width, 60);
+        Settle(50);
+        const std::string at = std::to_string(width) + " pixels wide";
+        EXPECT_GE(notice->height(), notice->heightForWidth(notice->width())) << at << ": lines cut off";
+        EXPECT_LE(notice->geometry().bottom(), kb->rect().bottom()) << at;
+        EXPECT_LE(notice->geometry().right(), kb->rect().right()) << at;
+    }
+}
+
 // A sound device found missing by the station's own threads, here by the side tone of a spot
 // announced in Morse (the CW keyboard never opened, so nobody asked before): said in a notice
 // that takes no keys, whenever it comes. The call typed on lands whole in the call field.

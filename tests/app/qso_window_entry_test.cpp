@@ -4,9 +4,17 @@
 // country list, the spot window, the WPX summary, the log list). Driven as the operator drives it
 // and checked in the log as saved and loaded again.
 #include "base/string_utils.h"
+
+#include <QPushButton>
+#include <cstring>
+
 #include "grids/windows/my_grid.h"
 #include "grids/windows/ovc_notebook.h"
 #include "exchange/windows/change_qsl.h"
+#include "exchange/windows/filter_windows.h"
+#include "exchange/windows/import_dialogs.h"
+#include "entry/windows/ovc_picture_field.h"
+#include "exchange/windows/set_dialog.h"
 #include "exchange/windows/x_summary.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
@@ -365,4 +373,159 @@ TEST_F(QsoWindowKeys, AFilterFromTheQslRoutingWindowOpensTheLogList)
     Settle();
     EXPECT_EQ(qso->EntryMode(), emIdle);
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+}
+
+// ---- a QSO typed, found again by an import
+
+// A paper log typed in off-line: Ctrl+O, DL1XYZ, the time 1200, Enter. The time field takes hours
+// and minutes, so the QSO's time gives no seconds, as a file's HHMM gives none: the same QSO in an
+// online logbook's download (TIME_ON 120037), imported with "Issue warning and stop", stops the
+// import at it; with "Imported QSO is ignored" it is counted as a duplicate and the log holds it
+// once. Merged from a log of its own, the download's QSO is that QSO too.
+TEST_F(QsoWindowKeys, AQsoTypedInHoursAndMinutesIsTheDownloadsQsoOfThatMinute)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emOffline);
+    Type(fCall, "DL1XYZ");
+    Type(fTime, "1200");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(CurrentLog()->Count(), 2);
+    ASSERT_NE(Find(*CurrentLog(), "DL1XYZ"), nullptr);
+    TQsoRecord typedQso = *Find(*CurrentLog(), "DL1XYZ");
+    typedQso.Note = nullptr;
+    typedQso.Kept = 0;
+    const TQsoRecord* typed = &typedQso;
+    ASSERT_EQ(typed->Time, 12 * 3600);
+    int y = 0, m = 0, d = 0;
+    DecodeDayNumber(typed->Date, y, m, d);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
+    const std::string band = BandInfo(typed->Band).Name, mode = ModeName(typed->Mode);
+    const std::string record = std::string("<CALL:6>DL1XYZ<QSO_DATE:8>") + date + "<TIME_ON:6>120037<BAND:" +
+                               std::to_string(band.size()) + ">" + band + "<MODE:" + std::to_string(mode.size()) + ">" +
+                               mode + "<QSL_RCVD:1>Y<eor>\n";
+    const std::string download = home.file("lotw.adi");
+    test::WriteAll(download, "<eoh>\n" + record);
+
+    test::ScopedFileAnswers files;
+    struct TCase {
+        int line;  // of the duplicate question
+        const char* summary;
+    };
+    for (const TCase& c : {TCase{0, "Import aborted because of duplicate QSO\rCall = DL1XYZ"},
+                           TCase{2, "One Duplicate QSO  processed"}}) {
+        SCOPED_TRACE(c.line);
+        ScopedMessageRecorder told;
+        files.chooserAnswers.push_back(download);
+        test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+            test::CloseIfOpen close{w};
+            w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+            test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); }, [&c](TAskDupesImport& q) {
+                QTest::mouseClick(q.RG, Qt::LeftButton);
+                QTest::keyClick(q.RG, Qt::Key_Home);
+                for (int i = 0; i < c.line; ++i)
+                    QTest::keyClick(q.RG, Qt::Key_Down);
+                if (q.RG->Dropped())
+                    QTest::keyClick(q.RG, Qt::Key_Return);
+                QTest::mouseClick(q.Button1, Qt::LeftButton);
+            });
+            w.close();
+        });
+        ASSERT_EQ(told.texts().size(), 1u) << ::testing::PrintToString(told.texts());
+        EXPECT_NE(told.texts()[0].find(c.summary), std::string::npos) << told.texts()[0];
+        const auto log = SavedLog();
+        ASSERT_EQ(log->Count(), 2) << "DL1XYZ once";
+    }
+
+    // The log saved and merged with a log of the download alone: nothing is added.
+    {
+        TQsoData other(home.file("LOTW.KVL"));
+        auto* q = new TQsoRecord(typedQso);
+        q->Time = 12 * 3600 + 37;
+        other.InsertQso(q);
+        ASSERT_TRUE(WriteLogFile(other, true));
+    }
+    ScopedMessageRecorder quiet;
+    EXPECT_TRUE(LoadLogFileInto(*CurrentLog(), home.file("LOTW.KVL"), false, dpSkip));
+    EXPECT_EQ(CurrentLog()->Count(), 2);
+}
+
+// ---- small ones
+
+// Log > Selection, the window made as small as it goes: the selection editor's date fields stay
+// wide enough for a whole date, and one typed in shows all its ten characters (12/31/2024, not
+// 2/31/2024).
+TEST_F(QsoWindowKeys, TheSelectionEditorShowsAWholeDate)
+{
+    Config.SetUserLevel(3);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    test::WithModal<TSetDialog>([&] { qso->Action(TQSOForm::cmSelection)->trigger(); }, [](TSetDialog& d) {
+        test::CloseIfOpen close{d};
+        d.resize(1, 1);
+        Settle();
+        QTest::mouseClick(d.AddButton, Qt::LeftButton);
+        for (TOvcPictureField* f : {d.F_DateStart, d.F_DateEnd}) {
+            QTest::mouseClick(f, Qt::LeftButton);
+            QTest::keyClick(f, Qt::Key_Home);
+            QTest::keyClicks(f, "12312024");
+            QTest::keyClick(f, Qt::Key_End);
+            EXPECT_EQ(f->Engine().GetDisplayString().substr(0, 10), "12/31/2024");
+            EXPECT_EQ(f->Engine().FirstVisible(), 0) << f->objectName().toStdString() << " scrolled";
+            EXPECT_GE(f->width() - 2 * f->TextMargin() - 4, f->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2024")))
+                << f->objectName().toStdString();
+        }
+        d.reject();
+    });
+}
+
+// File > Preferences raises the user level to Expert: the QSO window's Filter > Selection and Edit
+// Group Names are enabled at once, and lowered again, disabled.
+TEST_F(QsoWindowKeys, TheCommandsOfAUserLevelFollowPreferences)
+{
+    Config.SetUserLevel(1);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    ASSERT_FALSE(qso->Action(TQSOForm::cmSelection)->isEnabled());
+    for (const char* level : {"Expert", "Regular"}) {
+        SCOPED_TRACE(level);
+        test::WithModal<TSetupDialog>([&] { form->Preferences1->trigger(); }, [&](TSetupDialog& dlg) {
+            test::CloseIfOpen close{dlg};
+            auto* box = qobject_cast<TWheelx*>(dlg.Control("Personal_UserLevel"));
+            ASSERT_NE(box, nullptr);
+            dlg.SetupNoteBook->SetPageIndex(dlg.PageOf(box));
+            Settle();
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClicks(box, level);
+            if (box->Dropped())
+                QTest::keyClick(box, Qt::Key_Return);
+            Settle();
+            EXPECT_EQ(TrimSpaces(box->GetText()), level);
+            dlg.Savechangesandexit1Click();
+        });
+        Settle();
+        const bool expert = std::string(level) == "Expert";
+        EXPECT_EQ(qso->Action(TQSOForm::cmSelection)->isEnabled(), expert);
+        EXPECT_EQ(qso->Action(TQSOForm::cmEditGroupNames)->isEnabled(), expert);
+    }
+}
+
+// File > Save as of a log without QSOs (a new log, notes and groups only): saved under the new
+// name, which the log then has.
+TEST_F(QsoWindowKeys, SaveAsOfALogWithoutQsosSavesIt)
+{
+    Start({}, {}, {{"W1AW", "ARRL"}});
+    ASSERT_EQ(CurrentLog()->Count(), 0);
+    test::ScopedFileAnswers files;
+    const std::string other = home.file("SAVE/EMPTY.KVL");
+    files.openAnswers.push_back(other);
+    ScopedMessageRecorder told;
+    form->Saveas1->trigger();
+    EXPECT_TRUE(told.texts().empty()) << ::testing::PrintToString(told.texts());
+    EXPECT_EQ(CurrentLog()->FileName, other);
+    TQsoData back;
+    ASSERT_TRUE(LoadLogFileInto(back, other, true, 3));
+    EXPECT_EQ(back.GetCallNote("W1AW"), "ARRL");
+    back.FileLock.Release();
 }

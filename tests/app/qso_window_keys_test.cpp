@@ -5,11 +5,14 @@
 #include "logbook/qso_call_entry.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/logbook.h"
+#include "logbook/windows/help_window.h"
 #include "logbook/windows/picklist.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
 
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include <vector>
 
@@ -533,4 +536,40 @@ TEST_F(QsoWindowKeys, ATypedChoiceInAnOpenListIsTakenByTab)
     ASSERT_NE(k9fd, nullptr);
     EXPECT_EQ(k9fd->Mode, ModeFromName("RTTY"));
     EXPECT_EQ(k9fd->Band, 7);
+}
+
+// ---- F1
+
+// F1 in the QSO window shows the operator's guide, opened at the QSO window's own section, and
+// none of the building and testing that the README begins with; the CW keyboard's Help opens the
+// guide at its section.
+TEST_F(QsoWindowKeys, F1OpensTheOperatorsGuideAtTheWindowsSection)
+{
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    SetHelpFile(KORVAL_SOURCE_DIR "/README.md");
+    qso->activateWindow();
+    Key(Qt::Key_F1);
+    THelpWindow* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<THelpWindow*>(w); h && h->isVisible())
+            help = h;
+    ASSERT_NE(help, nullptr) << "F1 showed no help";
+    const QString guide = help->Browser()->toPlainText();
+    EXPECT_EQ(guide.indexOf(QStringLiteral("builds a release build")), -1) << "the build instructions are shown";
+    EXPECT_EQ(guide.indexOf(QStringLiteral("FUZZ_SECONDS")), -1);
+    // Whole to its end: a text such as "<ID>" in it is no tag that swallows what follows.
+    EXPECT_NE(guide.indexOf(QStringLiteral("What Korval does not do yet")), -1);
+    EXPECT_NE(guide.indexOf(QStringLiteral("Error executing <ID>")), -1);
+    auto topLine = [help] {
+        return help->Browser()->cursorForPosition(QPoint(4, 4)).block().text();
+    };
+    EXPECT_EQ(topLine(), QStringLiteral("Logging a QSO"));
+
+    TMorseKb* kb = TMorseKb::Open(qso);
+    ASSERT_NE(kb, nullptr);
+    kb->Help1->trigger();
+    Settle();
+    EXPECT_EQ(topLine(), QStringLiteral("CW keying"));
+    help->close();
+    TMorseKb::CloseWindow();
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace korval;
 using namespace korval::test;
@@ -631,10 +632,41 @@ TEST(MergeNote, ComparesWholeTexts)
         MergeNote(names, 255, "Gavin", true);
     MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
     MergeNote(names, 255, "x=x|Gavin Nesbitt", true);
-    EXPECT_EQ(names, "Gavin Nesbitt x=x|Gavin Nesbitt");
+    EXPECT_EQ(names, "x=x|Gavin Nesbitt");  // a note the text holds whole is not written twice
     std::string errs = "note";
     MergeNote(errs, 255, "Error:Band=xx", false);
     EXPECT_EQ(errs, "Error:Band=xx|note");
+}
+
+// Two QSOs of one call whose records give the same NAME, one of them a QTH besides: the callsign
+// note holds the name once, the same whichever QSO is the earlier, whatever the order of the
+// file's records, and whether the two came in one import or one after the other.
+TEST_F(ExchangeTest, ANameOfTwoQsosOfACallIsInItsNoteOnce)
+{
+    auto record = [](const char* date, bool qth) {
+        return std::string("<call:6>DL1XYZ<qso_date:8>") + date + "<time_on:4>1200<band:3>20m<mode:2>CW<name:5>J\xC3\xB6rg" +
+               (qth ? "<qth:7>Hamburg" : "") + "<eor>\n";
+    };
+    struct TCase {
+        const char* nameOnly;  // the date of the QSO with the name alone; the other is of 2024-01-05
+        bool nameOnlyFirstInFile;
+        bool apart;  // imported one after the other, in the file's order
+    };
+    for (const TCase& c : {TCase{"20240102", true, false}, TCase{"20240102", false, false}, TCase{"20240109", true, false},
+                           TCase{"20240109", false, false}, TCase{"20240102", true, true}, TCase{"20240102", false, true}}) {
+        SCOPED_TRACE(std::string(c.nameOnly) + (c.nameOnlyFirstInFile ? " first" : " second") + (c.apart ? " apart" : ""));
+        const std::string a = record(c.nameOnly, false), b = record("20240105", true);
+        const std::string first = c.nameOnlyFirstInFile ? a : b, second = c.nameOnlyFirstInFile ? b : a;
+        TQsoData log;
+        if (c.apart) {
+            Import(log, "<eoh>" + first);
+            Import(log, "<eoh>" + second);
+        } else {
+            Import(log, "<eoh>" + first + second);
+        }
+        ASSERT_EQ(log.Count(), 2);
+        EXPECT_EQ(log.GetCallNote("DL1XYZ"), "J\xF6rg|Hamburg");
+    }
 }
 
 // Every frequency and "import from" text goes, not the first alone: a note the program exports
@@ -956,6 +988,68 @@ TEST_F(ExchangeTest, AnAdifEntityCodeIsComparedWithTheLookupAndTheExportAgreesWi
             } else if (answer == 1 && q->Call.view() != "ZL7XX" && q->Call.view() != "VK0XY") {
                 EXPECT_EQ(note.rfind("Error:OtherPFX=", 0), 0u) << q->Call.str() << " " << note;
             }
+        }
+        back.FileLock.Release();
+        log.FileLock.Release();
+    }
+    FreeCountryData(false);
+}
+
+// Records whose DXCC the lookup cannot place (data/roundtrip/dxcc-no-entity.adi; the codes of the
+// ADIF standard's DXCC_Entity_Code list, the last day of an entity from the ARRL's list of deleted
+// entities: 85 Bonaire, Curacao until 2010-10-09). A special-event call (2O12L, DXCC 223) and a
+// portable one the lookup places in no entity (GM0ZZE/S, 279) count for none here: whatever the
+// answer to the question, their DXCC and COUNTRY go back out as the file gave them. LoTW's PJ2T of
+// 2010-02-13 with DXCC 85 is no error, the entity being current then; a year later it is one.
+TEST_F(ExchangeTest, ADxccTheLookupCannotPlaceGoesBackAsGiven)
+{
+    std::string reason;
+    const std::string file = ReadAll(std::string(KORVAL_TEST_DATA) + "/roundtrip/dxcc-no-entity.adi");
+    // A field's value in the exported record of a call and date ("none": not there).
+    auto field = [](const std::string& text, const std::string& call, const std::string& date, const std::string& tag) {
+        for (std::size_t start = 0, end; (end = text.find("<eor>", start)) != std::string::npos; start = end + 5) {
+            const std::string record = text.substr(start, end - start);
+            if (record.find("<call:" + std::to_string(call.size()) + ">" + call) == std::string::npos ||
+                record.find("<qso_date:8:d>" + date) == std::string::npos)
+                continue;
+            const std::size_t t = record.find("<" + tag + ":");
+            if (t == std::string::npos)
+                return std::string("none");
+            const std::size_t close = record.find('>', t);
+            return record.substr(close + 1, std::stoul(record.substr(t + tag.size() + 2, close - t - tag.size() - 2)));
+        }
+        return std::string("no record");
+    };
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer == 1 ? "Korval" : "Import");
+        ASSERT_TRUE(LoadCountryFileFrom(std::string(KORVAL_SOURCE_DIR) + "/data/SAVE/KORVAL.CTY", false, &reason)) << reason;
+        questions.answers.assign(4, answer);
+        TQsoData log(dir.file("LOG.KVL"));
+        const TImportResult r = Import(log, file);
+        ASSERT_EQ(log.Count(), 4) << r.Summary;
+        TQsoData back(dir.file("LOG.KVL"));
+        ASSERT_TRUE(SavedAndLoadedAgain(log, back));
+        std::map<std::string, std::string> notes;
+        for (const TQsoRecord* q : back.Qsos()) {
+            notes[q->Call.str() + " " + std::to_string(q->Date)] = std::string(NoteText(q->Note));
+            if (q->Call.view() != "PJ2T") {
+                EXPECT_EQ(CountryPrefix(q->Country), answer == 1 ? "" : q->Call.view()[0] == '2' ? "G" : "GM") << q->Call.str();
+            }
+        }
+        EXPECT_EQ(notes["PJ2T " + std::to_string(Day(2010, 2, 13))].find("Prefix="), std::string::npos);
+        EXPECT_NE(notes["PJ2T " + std::to_string(Day(2011, 2, 13))].find("Error:Prefix=85"), std::string::npos);
+        ASSERT_TRUE(ExportQsos(dir.file("out.adi"), AdifFilter(), true, {back.Qsos().begin(), back.Qsos().end()}, back).Written);
+        const std::string out = ReadAll(dir.file("out.adi"));
+        struct TWant {
+            const char* call;
+            const char* date;
+            const char* dxcc;
+            const char* country;
+        };
+        for (const TWant& w : {TWant{"2O12L", "20120727", "223", "ENGLAND"}, TWant{"GM0ZZE/S", "20230610", "279", "SCOTLAND"},
+                               TWant{"PJ2T", "20100213", "85", "NETHERLANDS ANTILLES"}, TWant{"PJ2T", "20110213", "85", "none"}}) {
+            EXPECT_EQ(field(out, w.call, w.date, "dxcc"), w.dxcc) << w.call << " " << w.date;
+            EXPECT_EQ(field(out, w.call, w.date, "country"), w.country) << w.call << " " << w.date;
         }
         back.FileLock.Release();
         log.FileLock.Release();

@@ -69,17 +69,20 @@ TEST_F(RecoveryFixture, DeclinedOrCancelledDeletesBothBackups)
 
 TEST_F(RecoveryFixture, SavedUnderTheChosenNameReplacingAnOldFileAndTheCountryFile)
 {
-    std::string target = home.file("SAVE/NEW/RECOVER.KVL"); // folder is created
+    // A folder that is not there is not made: the rename fails and the dialog asks again.
+    names.push_back(home.file("SAVE/NEW/RECOVER.KVL"));
+    std::string target = home.file("SAVE/RECOVER.KVL");
     names.push_back(target);
     ScopedMessageRecorder rec(mrYes);
     EXPECT_EQ(RecoverCrashBackup(files, env), TCrashRecoveryResult::Saved);
+    EXPECT_FALSE(fs::exists(home.file("SAVE/NEW")));
     EXPECT_EQ(test::ReadAll(target), "MERXLOGH backup");
     EXPECT_FALSE(fs::exists(files.logBackup));
     EXPECT_EQ(tested, std::vector<std::string>{files.countryBackup}); // load-tested before use
     EXPECT_EQ(test::ReadAll(files.countryFile), "CTYB backup");
     EXPECT_FALSE(fs::exists(files.countryBackup));
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.texts(), (std::vector<std::string>{kCrashBackupPrompt, kRenameProblemMessage}));
 
     // An existing file of the chosen name is replaced.
     test::WriteAll(files.logBackup, "second");

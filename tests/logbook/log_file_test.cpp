@@ -1,4 +1,5 @@
 #include "logbook/log_file.h"
+#include "logbook/paths.h"
 
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
@@ -167,6 +168,7 @@ TEST(LogFile, ALogWithoutQsosKeepsItsListsAndTheBackupNeverTouchesTheLog)
 {
     TempDir dir;
     korval::test::ScopedHome home(dir.file("home"));
+    MakeHomeFolders();
     ScopedMessageRecorder msgs;
     TQsoData log(dir.file("EMPTY.KVL"));
     log.GroupNames = {"Friends"};

@@ -95,10 +95,24 @@ TEST(PrepareFileRewrite, NameWithoutThreeLetterExtensionGetsNoBackup)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(PrepareFileRewrite, CreatesTheMissingFolder)
+// A file goes only into its folder as it is: a folder that has gone (a share that went away) is
+// reported, not made again; of the program's own folders, the start makes them all, and a save
+// makes SAVE of a home that is there.
+TEST(PrepareFileRewrite, AMissingFolderIsReportedNotMade)
 {
     TempDir dir;
-    const std::string f = dir.file("SAVE/KORVAL.WPX");
+    ScopedHome home(dir.file("home"));
+    const std::string f = dir.file("home/SAVE/KORVAL.WPX");
+    EXPECT_THROW(RewriteDataFile(f, "abc"), EFileWriteError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("home")));
+    EXPECT_THROW(RewriteDataFile(dir.file("CLUB/LOG.KVL"), "abc"), EFileWriteError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("CLUB")));
+    MakeHomeFolders();
+    for (const char* folder : {"home", "home/SAVE", "home/IMPORT", "home/RADIOS"})
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file(folder))) << folder;
+    RewriteDataFile(f, "abc");
+    EXPECT_EQ(ReadAll(f), "abc");
+    std::filesystem::remove_all(dir.file("home/SAVE"));
     RewriteDataFile(f, "abc");
     EXPECT_EQ(ReadAll(f), "abc");
 }

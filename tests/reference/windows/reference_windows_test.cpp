@@ -57,6 +57,7 @@ protected:
 
 TEST_F(CalendarWindow, AddsEventsInKeyOrderShowsTodaysAndSavesThem)
 {
+    std::filesystem::create_directories(dir.file("SAVE"));  // as the start makes it
     const std::string file = dir.file("SAVE/KORVAL.CAL");
     auto* w = new TFCalendar(file);
     w->show();

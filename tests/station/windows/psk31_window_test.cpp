@@ -337,15 +337,15 @@ TEST_F(Psk31WindowTest, TransmissionEndingWhileTheKeyerSaysItsPortIsMissingHangs
         }
     });
     operatorAndModem.start(5);
+    // The keyer's port chosen again, as a save of Preferences with a changed keyer does.
     const TMessageHandler previous = SetMessageHandler(ShowMessageBox);
-    TMorseKb::Open(nullptr);
+    sender.SelectKeyingPort(true);
     SetMessageHandler(previous);
     operatorAndModem.stop();
 
     EXPECT_EQ(shown, QStringList{"Could not open CW driver"});
     EXPECT_FALSE(sender.PttHeld());
     EXPECT_FALSE(w.TxBtn->isChecked());
-    TMorseKb::CloseWindow();
     QApplication::processEvents();
     SetMorseSender(nullptr);
     sender.Stop();
