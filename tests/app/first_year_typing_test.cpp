@@ -165,7 +165,8 @@ TEST_F(FirstYear, NamesTypedWithLettersTheEightBitSetLacksAreKeptAndExportedAsIm
 }
 
 // A call holds only the letters of the 8-bit set: "Ł" typed into it is refused where the operator
-// sees it (the field says so under itself) and never becomes a "?" that the call field takes.
+// sees it (the field says so under itself) and never becomes a "?" that the call field takes; in a
+// choice field it is no "?" either, and the choice stays.
 TEST_F(FirstYear, ALetterACallCannotHoldIsRefusedVisiblyNotReplaced)
 {
     Start({Qso("G3AAA", CountryNumberOfPrefix("G"), 5, mdCW)});
@@ -173,9 +174,19 @@ TEST_F(FirstYear, ALetterACallCannotHoldIsRefusedVisiblyNotReplaced)
     Type(fCall, "SP9");
     TypeLetters(qso->Control(fCall), QStringLiteral(u"Ł"));
     EXPECT_EQ(qso->Field(fCall)->GetEditString(), "SP9");
-    EXPECT_TRUE(Notice(fCall).contains(QStringLiteral(u"\"Ł\" is not taken"))) << Notice(fCall).toStdString();
+    EXPECT_TRUE(Notice(fCall).contains(QStringLiteral(u"Call: \"Ł\" is not taken"))) << Notice(fCall).toStdString();
     QTest::keyClicks(qso->Control(fCall), "AB");
     EXPECT_EQ(qso->Field(fCall)->GetEditString(), "SP9AB");
+
+    auto* mode = qobject_cast<TCustomPopupBox*>(qso->Control(fMode));
+    ASSERT_NE(mode, nullptr);
+    const std::string before = mode->GetText();
+    QTest::mouseClick(mode, Qt::LeftButton);
+    Settle();
+    TypeLetters(mode, QStringLiteral(u"Ł"));
+    EXPECT_EQ(mode->GetText(), before);
+    EXPECT_TRUE(Notice(fMode).contains(QStringLiteral(u"\"Ł\""))) << Notice(fMode).toStdString();
+    QTest::keyClick(mode, Qt::Key_Escape);
 }
 
 // A menu of the main window used (File > Backup, clicked), then F8 and Ctrl+R typed at once, with no
