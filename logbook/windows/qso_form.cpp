@@ -979,7 +979,7 @@ bool TQSOForm::FormKeyDown(QKeyEvent* k)
         return true;
     }
     if (key == Qt::Key_F1 && (mods == Qt::ShiftModifier || (mods == Qt::NoModifier && !specialKeys_))) {
-        ShowHelp(this, THelpWindow::OperatorPartHeading);
+        ShowHelp(this, THelpWindow::QsoWindowHeading);
         return true;
     }
     if (key == Qt::Key_F12 && mods == Qt::ShiftModifier) {
