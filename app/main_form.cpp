@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -542,7 +544,7 @@ void TMainForm::TriggerHandler(int handle)
             autoSaveDue_ = true;
         // The countdown runs for spots and the country file too; the panel speaks of the log.
         if (CurrentLog() && CurrentLog()->Modified())
-            SetDiskText(QString::fromStdString(countdown_.Text()), true);
+            SetDiskText(QString::fromStdString(countdown_.Text()), BackupFailing());
         break;
     default:
         break;
@@ -688,11 +690,12 @@ void TMainForm::ShowStationNotice(const std::string& text)
 
 void TMainForm::ShowLogState()
 {
-    // "Modified" in red: changes not even in the crash backup; in the normal colour: backed up,
-    // not saved; nothing: the log is as its file holds it. Spots and the country file do not count.
+    // "Modified": changes not saved (not yet in the crash backup either while the countdown
+    // runs); in red only while the crash backup fails, so that red always means data at risk;
+    // nothing: the log is as its file holds it. Spots and the country file do not count.
     TQsoData* log = CurrentLog();
     if (log && log->Modified())
-        SetDiskText(QStringLiteral("Modified"), true);
+        SetDiskText(QStringLiteral("Modified"), BackupFailing());
     else if (log && log->NeedsSaving())
         SetDiskText(QStringLiteral("Modified"), false);
     else
@@ -807,7 +810,7 @@ bool TMainForm::OpenLogFile(const std::string& name)
 
 void TMainForm::ShowModified()
 {
-    SetDiskText(QStringLiteral("Modified"), true);
+    SetDiskText(QStringLiteral("Modified"), BackupFailing());
 }
 
 void TMainForm::SetDiskPanel(const std::string& text)
@@ -1208,6 +1211,37 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e)
+{
+    TQSOForm* qso = QsoForm();
+    if (!qso || closing_ || !qso->isVisible() || e->key() == Qt::Key_unknown) {
+        QMainWindow::keyPressEvent(e);
+        return;
+    }
+    if (qso->isMinimized())
+        qso->showNormal();
+    qso->raise();
+    qso->activateWindow();
+    e->accept();
+    // As the key would have gone had it been typed there: a key its field claims goes to the
+    // field, else the window's command of that key runs, else the field takes the key.
+    QWidget* field = qso->focusWidget() ? qso->focusWidget() : qso;
+    QKeyEvent claim(QEvent::ShortcutOverride, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    claim.ignore();
+    QApplication::sendEvent(field, &claim);
+    if (!claim.isAccepted()) {
+        const QKeySequence typed(e->keyCombination());
+        for (QAction* a : qso->actions())
+            if (a->shortcuts().contains(typed)) {
+                if (a->isEnabled())
+                    a->trigger();
+                return;
+            }
+    }
+    QKeyEvent again(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    QApplication::sendEvent(field, &again);
 }
 
 void TMainForm::SortNotice(bool starting)

@@ -201,6 +201,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // The main window has no field of its own: a key that reaches it (after one of its menus or
+    // boxes closed, the window stays active) is the QSO window's: its command there runs (F8,
+    // Ctrl+R ...) or its field takes the key, and the keys after it go to that window.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // TLogWindowHooks
@@ -233,6 +237,8 @@ private:
     bool OpenLogFile(const std::string& name);
     void RefreshCaption();
     void SetDiskText(const QString& text, bool red);
+    // The last crash backup failed (the disk panel is red while it does).
+    bool BackupFailing() const { return !backupFailure_.empty(); }
     // The disk panel as the log stands: changed, backed up or saved.
     void ShowLogState();
     // The disk panel's tip: the log's count and, while the crash backups fail, why.

@@ -40,7 +40,9 @@ bool HasLogExtension(const std::string& name)
 
 bool TMainForm::CloseLog()
 {
-    if (TQSOForm* qso = QsoForm(); qso && !qso->FinishEntry())
+    // The entry stays as typed until the log has closed: a close cancelled at the log's question
+    // leaves the QSO being typed on the screen.
+    if (TQSOForm* qso = QsoForm(); qso && !qso->MayClose())
         return false; // the operator kept the entry
     TQsoData* log = CurrentLog();
     const bool logChanged = log && (log->Modified() || log->NeedsSaving());
@@ -71,6 +73,8 @@ bool TMainForm::CloseLog()
     FreeQsoWindow();
     FreeCurrentLog();
     ShowLogCount();
+    // No log: nothing modified (a log closed without saving said "Modified" until now).
+    ShowLogState();
     UpdateFileMenu();
     SpotsFollowLog(true);
     return true;

@@ -1,5 +1,6 @@
 #include "base/utf8_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/char_sets.h"
@@ -118,6 +119,68 @@ std::string lineToUtf8(std::string_view in)
     return r;
 }
 } // namespace
+
+std::u32string StoredTextChars(std::string_view text)
+{
+    std::u32string chars;
+    chars.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('|', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        std::string ignored;
+        if (Utf8ToWin1252(line, ignored) == TUtf8Result::Unrepresentable) {
+            for (std::size_t i = 0; i < line.size();) {
+                char32_t cp = static_cast<unsigned char>(line[i]);
+                const std::size_t n = cp >= 0x80 ? Utf8Sequence(line, i, cp) : 1;
+                chars += cp;
+                i += n;
+            }
+        } else {
+            for (unsigned char c : line)
+                chars += Win1252Char(c);
+        }
+        if (end == text.size())
+            return chars;
+        chars += U'|';
+        start = end + 1;
+    }
+}
+
+std::string StoredTextOfChars(std::u32string_view chars)
+{
+    std::string text;
+    text.reserve(chars.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(chars.find(U'|', start), chars.size());
+        const std::u32string_view line = chars.substr(start, end - start);
+        const bool eightBit = std::all_of(line.begin(), line.end(), [](char32_t c) { return Win1252Byte(c) >= 0; });
+        for (char32_t c : line) {
+            if (eightBit)
+                text += static_cast<char>(Win1252Byte(c));
+            else
+                AppendUtf8(text, c);
+        }
+        if (end == chars.size())
+            return text;
+        text += '|';
+        start = end + 1;
+    }
+}
+
+std::string StoredTextCut(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::u32string chars = StoredTextChars(text);
+    std::string cut = StoredTextOfChars(chars);
+    while (cut.size() > maxBytes && !chars.empty()) {
+        chars.pop_back();
+        cut = StoredTextOfChars(chars);
+    }
+    return cut;
+}
 
 std::string TextCutAtWord(std::string_view text, std::size_t maxChars)
 {

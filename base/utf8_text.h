@@ -25,6 +25,17 @@ bool Utf8LinesToWin1252(std::string_view in, std::string& out);
 // byte above 127 as the UTF-8 of its Windows-1252 character.
 std::string Win1252ToUtf8(std::string_view in);
 
+// The characters of a text of the program, one code point each: a line (bars part the lines)
+// that holds UTF-8 because the 8-bit set lacks one of its characters is read as UTF-8, every
+// other line byte by byte in the 8-bit set, as the windows show them.
+std::u32string StoredTextChars(std::string_view text);
+// The text of the program for characters, as the import keeps text: each line in the 8-bit set
+// where the set holds all its characters, else in UTF-8. The reverse of StoredTextChars.
+std::string StoredTextOfChars(std::u32string_view chars);
+
+// The text cut to at most maxBytes bytes, after a whole character.
+std::string StoredTextCut(std::string_view text, std::size_t maxBytes);
+
 // A text of the program for a field of maxChars characters: whole where it fits, else cut after
 // the last word that fits, never inside a character (a text kept in UTF-8 counts its characters,
 // not its bytes) nor inside a word. Only a first word longer than the field is cut inside it, at

@@ -11,6 +11,8 @@
 #include "entry/ovc_strings.h"
 #include "base/decimal_text.h"
 #include "base/string_utils.h"
+#include "base/utf8_text.h"
+#include "platform/char_sets.h"
 
 namespace korval {
 
@@ -97,11 +99,16 @@ void TOvcFieldEngine::SetMaxLength(int value)
     if (value < 1 || value > 255 || value < efMinLength())
         return;
     maxLength_ = value;
-    if (static_cast<int>(buf_.size()) > value)
-        buf_.resize(value);
-    caret_ = std::min(caret_, value);
-    selStart_ = std::min(selStart_, value);
-    selEnd_ = std::min(selEnd_, value);
+    if (static_cast<int>(buf_.size()) > value) {
+        if (keepsUtf8_)
+            buf_ = StoredTextCut(buf_, static_cast<std::size_t>(value));
+        else
+            buf_.resize(value);
+    }
+    const int len = keepsUtf8_ ? TextLength() : value;
+    caret_ = std::min(caret_, len);
+    selStart_ = std::min(selStart_, len);
+    selEnd_ = std::min(selEnd_, len);
     MaxLengthChanged();
     Repaint();
 }
@@ -186,17 +193,39 @@ std::string TOvcFieldEngine::GetDisplayString() const
     return efGetDisplayString().substr(0, 255);
 }
 
+void TOvcFieldEngine::SetKeepsUtf8(bool value)
+{
+    keepsUtf8_ = value && FieldClass() == fcSimple && DataType() == fsubString;
+    Repaint();
+}
+
+int TOvcFieldEngine::TextLength() const
+{
+    return static_cast<int>(keepsUtf8_ ? StoredTextChars(buf_).size() : buf_.size());
+}
+
+std::u32string TOvcFieldEngine::TextChars() const
+{
+    if (keepsUtf8_)
+        return StoredTextChars(buf_);
+    std::u32string chars;
+    chars.reserve(buf_.size());
+    for (unsigned char c : buf_)
+        chars += Win1252Char(c);
+    return chars;
+}
+
 void TOvcFieldEngine::SelectAll()
 {
     selStart_ = 0;
-    selEnd_ = static_cast<int>(buf_.size());
+    selEnd_ = TextLength();
     caret_ = selEnd_;
     Repaint();
 }
 
 void TOvcFieldEngine::SetSelection(int start, int end)
 {
-    const int len = static_cast<int>(buf_.size());
+    const int len = TextLength();
     if (start == -1) {
         selStart_ = selEnd_ = 0;
     } else if (start == 0 && end == -1) {
@@ -214,7 +243,7 @@ void TOvcFieldEngine::SetSelection(int start, int end)
 
 void TOvcFieldEngine::SetInsertionPoint(int pos)
 {
-    const int p = std::clamp(pos, 0, static_cast<int>(buf_.size()));
+    const int p = std::clamp(pos, 0, TextLength());
     caret_ = selStart_ = selEnd_ = p;
     Repaint();
 }
@@ -229,7 +258,7 @@ void TOvcFieldEngine::MoveCaret(int delta)
 
 void TOvcFieldEngine::efCaretToEnd()
 {
-    caret_ = static_cast<int>(buf_.size());
+    caret_ = TextLength();
 }
 
 void TOvcFieldEngine::efCaretToStart()
@@ -287,7 +316,7 @@ int TOvcFieldEngine::efTransfer(void*, int direction)
     if (direction == 2 && Focused()) {
         efSetInitialCaret();
         selStart_ = 0;
-        selEnd_ = static_cast<int>(buf_.size());
+        selEnd_ = TextLength();
     }
     return DataTypeSize(DataType(), maxLength_);
 }
@@ -296,7 +325,7 @@ void TOvcFieldEngine::efSetCaretPos(int pos)
 {
     if (!Focused())
         return;
-    caret_ = std::clamp(pos, 0, static_cast<int>(buf_.size()));
+    caret_ = std::clamp(pos, 0, TextLength());
 }
 
 std::string TOvcFieldEngine::ReadShort(const void* data)
@@ -320,7 +349,7 @@ void TOvcFieldEngine::efSetFromString(const std::string& s)
     const int t = DataType();
     uint8_t data[260] = {};
     if (t == fsubString) {
-        WriteShort(data, s, 255);
+        WriteShort(data, keepsUtf8_ ? StoredTextCut(s, 255) : s, 255);
     } else if (t == fsubBoolean || t == fsubYesNo) {
         const char want = t == fsubBoolean ? Intl().TrueChar : Intl().YesChar;
         data[0] = !s.empty() && FieldCharUpper(s[0]) == want;
@@ -359,6 +388,8 @@ void TOvcFieldEngine::SetValue(const void* data)
     PutValueQuietly(const_cast<void*>(data));
     // A value the program stores replaces whatever was typed.
     SetRefusal(0);
+    EndShownRefusal();
+    lastKeyRefused_ = false;
     Repaint();
 }
 
@@ -413,7 +444,7 @@ void TOvcFieldEngine::OneCharEdit(uint16_t cmd, const TOvcEditMsg& msg, int pos)
     case ccRestore: Restore(); return;
     case ccCtrlChar: ctrlCharArmed_ = true; return;
     case ccPaste: {
-        const std::string text = host_ ? host_->ClipboardText() : std::string();
+        const std::string text = ClipboardIn8Bit();
         if (!text.empty()) {
             char ch = text[0];
             if (OneCharAccept(ch, pos))
@@ -684,6 +715,22 @@ void TOvcFieldEngine::ExecuteCommand(uint16_t cmd, const TOvcEditMsg& msg)
         Beep();
         return;
     }
+    // A Backspace right after a refused key takes that key back, as the operator means it: the
+    // character before it was typed right and stays.
+    const bool afterRefusal = lastKeyRefused_;
+    lastKeyRefused_ = false;
+    if (cmd == ccBack && afterRefusal && ShownRefusal() != TRefusal::None) {
+        SetRefusal(0);
+        EndShownRefusal();
+        return;
+    }
+    // A letter the 8-bit set lacks is kept only by a field that keeps UTF-8 (and within the
+    // characters the window draws one by one); anywhere else it is refused where it is seen,
+    // never written as another character.
+    if (cmd == ccChar && msg.Wide != 0 && (!keepsUtf8_ || msg.Wide > 0xFFFF)) {
+        ShowRefused(TRefusal::NotIn8Bit, msg.Wide);
+        return;
+    }
     if (cmd == ccCopy) {
         CopyToClipboard();
         return;
@@ -697,9 +744,11 @@ void TOvcFieldEngine::ExecuteCommand(uint16_t cmd, const TOvcEditMsg& msg)
     // field does not take (the keys that follow still come to the field), and the field keeps
     // the mark that it holds less than was typed until the operator mends it: its window does
     // not use the number meanwhile and says why.
-    if (cmd == ccChar && IsRealType(DataType()) && msg.Ch != Intl().DecimalChar && (msg.Ch == '.' || msg.Ch == ',')) {
+    if (cmd == ccChar && msg.Wide == 0 && IsRealType(DataType()) && msg.Ch != Intl().DecimalChar &&
+        (msg.Ch == '.' || msg.Ch == ',')) {
         Beep();
         SetRefusal(msg.Ch);
+        lastKeyRefused_ = true;
         return;
     }
     const std::string before = buf_;
@@ -715,6 +764,46 @@ void TOvcFieldEngine::ExecuteCommand(uint16_t cmd, const TOvcEditMsg& msg)
     refusalFresh_ = false;
     if (answered || mended)
         SetRefusal(0);
+}
+
+void TOvcFieldEngine::ShowRefused(TRefusal why, char32_t ch)
+{
+    Beep();
+    shownRefusal_ = why;
+    shownChar_ = ch;
+    lastKeyRefused_ = true;
+    Repaint();
+    if (host_)
+        host_->RefusalChanged();
+}
+
+void TOvcFieldEngine::EndShownRefusal()
+{
+    if (shownRefusal_ == TRefusal::None)
+        return;
+    shownRefusal_ = TRefusal::None;
+    shownChar_ = 0;
+    Repaint();
+    if (host_)
+        host_->RefusalChanged();
+}
+
+std::string TOvcFieldEngine::ClipboardIn8Bit()
+{
+    const std::string text = host_ ? host_->ClipboardText() : std::string();
+    std::string out;
+    char32_t refused = 0;
+    for (char32_t c : StoredTextChars(text)) {
+        if (const int b = Win1252Byte(c); b >= 0)
+            out += static_cast<char>(b);
+        else if (refused == 0)
+            refused = c;
+    }
+    if (refused != 0) {
+        ShowRefused(TRefusal::NotIn8Bit, refused);
+        lastKeyRefused_ = false;  // a paste is no key to take back
+    }
+    return out;
 }
 
 void TOvcFieldEngine::SetRefusal(char ch)
@@ -738,6 +827,13 @@ void TOvcFieldEngine::CopyToClipboard()
     if (!HasSelection() || !host_)
         return;
     const std::string src = options_.Contains(efoPasswordMode) ? efGetDisplayString() : buf_;
+    if (keepsUtf8_ && !options_.Contains(efoPasswordMode)) {
+        const std::u32string chars = StoredTextChars(src);
+        const std::size_t start = std::min<std::size_t>(SelStart(), chars.size());
+        const std::size_t end = std::min<std::size_t>(SelEnd(), chars.size());
+        host_->SetClipboardText(StoredTextOfChars(std::u32string_view(chars).substr(start, end - start)));
+        return;
+    }
     // A selection may reach past the text where the mask is longer than the text held.
     const std::size_t start = std::min<std::size_t>(SelStart(), src.size());
     const std::size_t end = std::min<std::size_t>(SelEnd(), src.size());
@@ -783,7 +879,7 @@ void TOvcFieldEngine::Restore()
     buf_ = saved_;
     efCaretToStart();
     selStart_ = 0;
-    selEnd_ = static_cast<int>(buf_.size());
+    selEnd_ = TextLength();
     state_ &= ~sefModified;
     Repaint();
     if (changes && host_ && !(state_ & sefUpdating))
@@ -832,8 +928,8 @@ bool TOvcFieldEngine::efCanClose(bool doValidation)
         lastError_ = efValidateField();
         state_ &= ~sefValidating;
     }
-    if (caret_ > static_cast<int>(buf_.size()))
-        caret_ = static_cast<int>(buf_.size());
+    if (caret_ > TextLength())
+        caret_ = TextLength();
     // A field that holds less than was typed may be left (its window holds the number back and
     // says why when it would use it); it keeps the colours of a field in error meanwhile.
     if (lastError_ == 0 && (state_ & sefRefusedChar)) {
@@ -867,11 +963,12 @@ bool TOvcFieldEngine::efCanClose(bool doValidation)
 void TOvcFieldEngine::FocusGained(bool keptError)
 {
     state_ |= sefHaveFocus;
+    lastKeyRefused_ = false;
     if (!keptError) {
         efSetInitialCaret();
         if (Env().AutoSelect) {
             selStart_ = 0;
-            selEnd_ = static_cast<int>(buf_.size());
+            selEnd_ = TextLength();
         }
         saved_ = buf_;
     }
@@ -888,6 +985,8 @@ void TOvcFieldEngine::FocusGained(bool keptError)
 void TOvcFieldEngine::FocusLost(bool)
 {
     state_ &= ~sefHaveFocus;
+    lastKeyRefused_ = false;
+    EndShownRefusal();
     if (!options_.Contains(efoForceInsert) && !options_.Contains(efoForceOvertype) && host_)
         host_->SetControllerInsertMode(insertMode_);
     Repaint();

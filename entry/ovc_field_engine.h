@@ -111,6 +111,15 @@ struct TOvcEditMsg {
     char Ch = 0;         // the typed character (command 249)
     int Pos = 0;         // the character position under the pointer (250, 251, 253)
     bool Shift = false;  // Shift held with a click
+    char32_t Wide = 0;   // instead of Ch: a typed character the 8-bit set lacks ("Ł")
+};
+
+// Why a typed character was not taken.
+enum class TRefusal : uint8_t {
+    None,
+    Separator,  // the other decimal separator than the desktop's: the number is held back
+    NotIn8Bit,  // a letter the 8-bit set lacks, in a field that keeps only that set
+    NotTaken,   // a key the date or time picture does not take there
 };
 
 class TOvcFieldEngine {
@@ -164,6 +173,21 @@ public:
     // validation fails until the operator deletes, retypes or answers with the decimal character.
     bool HoldsLessThanTyped() const { return state_ & sefRefusedChar; }
     char RefusedChar() const { return refusedChar_; }
+    // The refusal the field shows (red, and its window says under it what was not taken): the
+    // held one above, or a character refused since the field took the focus (a letter the 8-bit
+    // set lacks, a key a date or time does not take), which holds nothing back. A Backspace right
+    // after a refusal takes the refused key back: it deletes nothing.
+    TRefusal ShownRefusal() const { return HoldsLessThanTyped() ? TRefusal::Separator : shownRefusal_; }
+    char32_t ShownRefusedChar() const { return HoldsLessThanTyped() ? static_cast<unsigned char>(refusedChar_) : shownChar_; }
+    // The field keeps what is typed as the import keeps text: a line with a letter the 8-bit set
+    // lacks in UTF-8 (simple text fields only). Caret and selection count characters; MaxLength
+    // stays the capacity in bytes. Without it such a letter is refused.
+    bool KeepsUtf8() const { return keepsUtf8_; }
+    void SetKeepsUtf8(bool value);
+    // The number of characters the field holds (the bytes, unless it keeps UTF-8).
+    int TextLength() const;
+    // The characters the field holds, one a position.
+    std::u32string TextChars() const;
     // ccCtrlChar was given: the next character is taken as it is, control characters too.
     bool CtrlCharArmed() const { return ctrlCharArmed_; }
     void SetFirstVisible(int pos) { firstVisible_ = pos < 0 ? 0 : pos; }
@@ -270,6 +294,11 @@ protected:
     // The editor of the one-character types: a typed or pasted character replaces the one at
     // pos, the arrows and ccInc/ccDec step the value, the caret stays on pos.
     void OneCharEdit(uint16_t cmd, const TOvcEditMsg& msg, int pos);
+    // The clipboard's text in the 8-bit set; a character the set lacks is left out and shown
+    // refused.
+    std::string ClipboardIn8Bit();
+    // Shows a typed character as refused (TRefusal::NotIn8Bit or NotTaken) and beeps.
+    void ShowRefused(TRefusal why, char32_t ch);
     // Checks and converts a character for position pos of a one-character field.
     virtual bool OneCharAccept(char& /*ch*/, int /*pos*/) const { return false; }
     virtual void OneCharStore(char ch, int pos) { buf_[pos] = ch; }
@@ -308,6 +337,13 @@ protected:
     bool readingValue_ = false;  // GetValue runs: validation must not touch the buffer
     char refusedChar_ = 0;
     bool refusalFresh_ = false;  // nothing has been done since the refusal
+    TRefusal shownRefusal_ = TRefusal::None;
+    char32_t shownChar_ = 0;
+    bool lastKeyRefused_ = false;  // the last command was a refused character
+    bool keepsUtf8_ = false;
+    // The refusal shown without holding the value back ends (the key taken back, the field left,
+    // a value stored by the program).
+    void EndShownRefusal();
     // The character refused, the field marked; or (0) the mark taken away.
     void SetRefusal(char ch);
     TOvcRangeSlot rangeLo_{};

@@ -289,7 +289,7 @@ void TOvcNumericFieldEngine::efEdit(uint16_t cmd, const TOvcEditMsg& msg)
     case ccIns: insertMode_ = !insertMode_; break;
     case ccCopy: keepSel = true; break;
     case ccPaste: {
-        std::string text = host_ ? host_->ClipboardText() : std::string();
+        std::string text = ClipboardIn8Bit();
         if (HasSelection())
             ClearNumber();
         if (maskText_.find('p') != std::string::npos && text.find(')') != std::string::npos)

@@ -11,6 +11,7 @@
 #include "entry/ovc_strings.h"
 #include "base/decimal_text.h"
 #include "base/string_utils.h"
+#include "platform/char_sets.h"
 
 namespace korval {
 
@@ -575,7 +576,7 @@ bool TOvcPictureFieldEngine::InsertAt(int pos, char ch, bool quiet)
     }
     if (buf_[ge] != ' ' && !Env().InsertPushes) {
         if (!quiet)
-            Beep();
+            RefuseTyped(ch);
         return false;
     }
     for (int i = ge; i > pos; --i)
@@ -606,6 +607,14 @@ bool TOvcPictureFieldEngine::AcceptChar(char& ch, int pos) const
     return true;
 }
 
+void TOvcPictureFieldEngine::RefuseTyped(char ch)
+{
+    if (DataType() == fsubDate || DataType() == fsubTime)
+        ShowRefused(TRefusal::NotTaken, Win1252Char(static_cast<unsigned char>(ch)));
+    else
+        Beep();
+}
+
 // Types one character at the caret. Returns true when it was stored.
 bool TOvcPictureFieldEngine::TypeChar(char ch, bool quiet)
 {
@@ -624,7 +633,7 @@ bool TOvcPictureFieldEngine::TypeChar(char ch, bool quiet)
             if (Env().AutoAdvanceChar)
                 Advance(true);
             else
-                Beep();
+                RefuseTyped(ch);
         }
         return false;
     }
@@ -657,7 +666,7 @@ bool TOvcPictureFieldEngine::TypeChar(char ch, bool quiet)
                     return false;
                 }
             }
-            Beep();
+            RefuseTyped(ch);
         }
         return false;
     }
@@ -875,7 +884,7 @@ void TOvcPictureFieldEngine::MaskEdit(uint16_t cmd, const TOvcEditMsg& msg)
         break;
     case ccCopy: keepSel = true; break;
     case ccPaste: {
-        std::string text = host_ ? host_->ClipboardText() : std::string();
+        std::string text = ClipboardIn8Bit();
         if (HasSelection())
             DeleteSelection();
         const bool oldMode = insertMode_;

@@ -77,6 +77,9 @@ protected:
     void MaskEdit(uint16_t cmd, const TOvcEditMsg& msg);
     bool OneCharAccept(char& ch, int pos) const override;
     bool TypeChar(char ch, bool quiet);
+    // A typed character the field does not take: a date or time shows it refused (the operator
+    // types a paper log in without looking), other pictures beep.
+    void RefuseTyped(char ch);
     void DeleteSelection();
     void DeleteAt(int pos);
     bool InsertAt(int pos, char ch, bool quiet);

@@ -10,6 +10,8 @@
 #include "entry/ovc_strings.h"
 #include "base/decimal_text.h"
 #include "base/string_utils.h"
+#include "base/utf8_text.h"
+#include "platform/char_sets.h"
 
 namespace korval {
 
@@ -26,7 +28,7 @@ TOvcNumberBase BaseOfMask(char m)
     }
 }
 
-bool IsWordChar(char c) { return c != ' '; }
+bool IsWordChar(char32_t c) { return c != U' '; }
 
 } // namespace
 
@@ -115,6 +117,12 @@ void TOvcSimpleFieldEngine::efAdjustOptions()
 
 bool TOvcSimpleFieldEngine::AcceptChar(char m, char& ch, int pos) const
 {
+    const char prev = pos > 0 && pos - 1 < static_cast<int>(buf_.size()) ? buf_[pos - 1] : ' ';
+    return AcceptCharAfter(m, ch, prev);
+}
+
+bool TOvcSimpleFieldEngine::AcceptCharAfter(char m, char& ch, char prev) const
+{
     if (IsNumberType(DataType())) {
         if (ch == Intl().DecimalChar)
             ch = '.';
@@ -126,7 +134,6 @@ bool TOvcSimpleFieldEngine::AcceptChar(char m, char& ch, int pos) const
             return false;
         return true;
     }
-    const char prev = pos > 0 && pos - 1 < static_cast<int>(buf_.size()) ? buf_[pos - 1] : ' ';
     if (!IsValidChar(m, ch, true, prev, Intl()))
         return false;
     if (ch == '.' && IsNumberType(DataType()))
@@ -134,49 +141,78 @@ bool TOvcSimpleFieldEngine::AcceptChar(char m, char& ch, int pos) const
     return true;
 }
 
-void TOvcSimpleFieldEngine::DeleteSelection()
+bool TOvcSimpleFieldEngine::Fits(const std::u32string& text) const
+{
+    return static_cast<int>(StoredTextOfChars(text).size()) <= maxLength_;
+}
+
+namespace {
+
+// A character of the text as the 8-bit set holds it, or (a letter the set lacks) a letter of it.
+char AsByte(char32_t c)
+{
+    const int b = Win1252Byte(c);
+    return b >= 0 ? static_cast<char>(b) : 'a';
+}
+
+} // namespace
+
+template <class S>
+void TOvcSimpleFieldEngine::DeleteSelection(S& text)
 {
     const int a = SelStart(), b = SelEnd();
-    buf_.erase(a, b - a);
+    text.erase(a, b - a);
     caret_ = selStart_ = selEnd_ = a;
 }
 
-bool TOvcSimpleFieldEngine::InsertTyped(char ch, bool quiet)
+template <class S>
+bool TOvcSimpleFieldEngine::InsertTyped(S& text, char32_t typed, bool quiet)
 {
-    if (!AcceptChar(mask_, ch, caret_)) {
+    using C = typename S::value_type;
+    C ch = static_cast<C>(typed);
+    if (Win1252Byte(typed) >= 0) {
+        char byte = static_cast<char>(Win1252Byte(typed));
+        const char prev = caret_ > 0 && caret_ - 1 < static_cast<int>(text.size()) ? AsByte(text[caret_ - 1]) : ' ';
+        if (!AcceptCharAfter(mask_, byte, prev)) {
+            if (!quiet)
+                Beep();
+            return false;
+        }
+        if constexpr (sizeof(C) == 1)
+            ch = byte;
+        else
+            ch = Win1252Char(static_cast<unsigned char>(byte));
+    } else if (IsNumberType(DataType()) || std::strchr("XxLlaA!", mask_) == nullptr) {
+        // A letter the 8-bit set lacks is text: no number and no digit takes it.
         if (!quiet)
             Beep();
         return false;
     }
     if (HasSelection())
-        DeleteSelection();
-    const int len = static_cast<int>(buf_.size());
+        DeleteSelection(text);
+    const int len = static_cast<int>(text.size());
+    S next = text;
     if (!insertMode_) {
-        if (caret_ >= maxLength_) {
-            if (!quiet && Env().AutoAdvanceChar)
-                Advance(true);
-            else if (!quiet)
-                Beep();
-            return false;
-        }
         if (caret_ < len)
-            buf_[caret_] = ch;
+            next[caret_] = ch;
         else
-            buf_ += ch;
+            next += ch;
     } else {
-        if (len >= maxLength_ && caret_ < len && Env().InsertPushes)
-            buf_.pop_back();
-        if (static_cast<int>(buf_.size()) >= maxLength_) {
-            if (!quiet && Env().AutoAdvanceChar)
-                Advance(true);
-            else if (!quiet)
-                Beep();
-            return false;
-        }
-        buf_.insert(buf_.begin() + caret_, ch);
+        next.insert(next.begin() + caret_, ch);
+        // A full field pushes its last characters out, where the environment says so.
+        while (!Fits(next) && caret_ < len && Env().InsertPushes && static_cast<int>(next.size()) > caret_ + 1)
+            next.pop_back();
     }
+    if (!Fits(next)) {
+        if (!quiet && Env().AutoAdvanceChar)
+            Advance(true);
+        else if (!quiet)
+            Beep();
+        return false;
+    }
+    text = next;
     ++caret_;
-    if (!quiet && caret_ >= maxLength_ && Env().AutoAdvanceChar)
+    if (!quiet && caret_ >= static_cast<int>(text.size()) && !Fits(text + C(' ')) && Env().AutoAdvanceChar)
         Advance(true);
     return true;
 }
@@ -204,24 +240,23 @@ void TOvcSimpleFieldEngine::OneCharErase()
     buf_.clear();
 }
 
-void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
+template <class S>
+void TOvcSimpleFieldEngine::EditText(S& buf, uint16_t cmd, const TOvcEditMsg& msg, bool& keepSel)
 {
-    const std::string before = buf_;
-    const int len = static_cast<int>(buf_.size());
-    bool keepSel = false;
+    const int len = static_cast<int>(buf.size());
     if (cmd != ccCtrlChar && cmd != ccChar)
         ctrlCharArmed_ = false;
     auto wordLeft = [&](int p) {
-        while (p > 0 && !IsWordChar(buf_[p - 1]))
+        while (p > 0 && !IsWordChar(buf[p - 1]))
             --p;
-        while (p > 0 && IsWordChar(buf_[p - 1]))
+        while (p > 0 && IsWordChar(buf[p - 1]))
             --p;
         return p;
     };
     auto wordRight = [&](int p) {
-        while (p < len && IsWordChar(buf_[p]))
+        while (p < len && IsWordChar(buf[p]))
             ++p;
-        while (p < len && !IsWordChar(buf_[p]))
+        while (p < len && !IsWordChar(buf[p]))
             ++p;
         return p;
     };
@@ -235,24 +270,24 @@ void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
     switch (cmd) {
     case ccBack:
         if (HasSelection())
-            DeleteSelection();
+            DeleteSelection(buf);
         else if (caret_ > 0)
-            buf_.erase(--caret_, 1);
+            buf.erase(--caret_, 1);
         break;
     case ccDel:
         if (HasSelection())
-            DeleteSelection();
+            DeleteSelection(buf);
         else if (caret_ < len)
-            buf_.erase(caret_, 1);
+            buf.erase(caret_, 1);
         break;
-    case ccDelBol: buf_.erase(0, caret_); caret_ = 0; break;
-    case ccDelEol: buf_.resize(std::min(caret_, len)); break;
-    case ccDelLine: buf_.clear(); caret_ = 0; break;
+    case ccDelBol: buf.erase(0, caret_); caret_ = 0; break;
+    case ccDelEol: buf.resize(std::min(caret_, len)); break;
+    case ccDelLine: buf.clear(); caret_ = 0; break;
     case ccDelWord:
         if (HasSelection())
-            DeleteSelection();
+            DeleteSelection(buf);
         else
-            buf_.erase(caret_, wordRight(caret_) - caret_);
+            buf.erase(caret_, wordRight(caret_) - caret_);
         break;
     case ccLeft:
         if (caret_ > 0)
@@ -279,12 +314,15 @@ void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
             Advance(true);
         break;
     case ccUp: case ccDown:
-        if (Env().AutoAdvanceUpDown)
+        if (Env().AutoAdvanceUpDown) {
             Advance(cmd == ccDown);
-        else if (options_.Contains(efoArrowIncDec) && !efIsReadOnly())
+            noEnd_ = true;
+        } else if (options_.Contains(efoArrowIncDec) && !efIsReadOnly()) {
             efIncDecValue(true, cmd == ccUp ? 1 : -1);
-        else
-            TextEdit(cmd == ccUp ? ccLeft : ccRight, msg);
+            noEnd_ = true;
+        } else {
+            EditText(buf, cmd == ccUp ? ccLeft : ccRight, msg, keepSel);
+        }
         return;
     case ccInc: efIncDecValue(true, 1); break;
     case ccDec: efIncDecValue(true, -1); break;
@@ -299,27 +337,35 @@ void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
     case ccIns: insertMode_ = !insertMode_; break;
     case ccCut:
         if (HasSelection())
-            DeleteSelection();
+            DeleteSelection(buf);
         keepSel = true;
         break;
     case ccCopy: keepSel = true; break;
     case ccPaste: {
-        const std::string text = host_ ? host_->ClipboardText() : std::string();
+        // The clipboard as the desktop holds it: in a field that keeps UTF-8 every letter, else
+        // the 8-bit set's (a letter it lacks is shown refused).
+        std::u32string text;
+        if constexpr (sizeof(typename S::value_type) == 1) {
+            for (char c : ClipboardIn8Bit())
+                text += Win1252Char(static_cast<unsigned char>(c));
+        } else {
+            text = StoredTextChars(host_ ? host_->ClipboardText() : std::string());
+        }
         if (HasSelection())
-            DeleteSelection();
+            DeleteSelection(buf);
         const bool oldMode = insertMode_;
         insertMode_ = true;
-        for (char ch : text)
-            if (static_cast<int>(buf_.size()) < maxLength_)
-                InsertTyped(ch, true);
+        for (char32_t ch : text)
+            if (Fits(buf + typename S::value_type(' ')))
+                InsertTyped(buf, ch, true);
         insertMode_ = oldMode;
         keepSel = true;
         break;
     }
-    case ccRestore: Restore(); return;
-    case ccCtrlChar: ctrlCharArmed_ = true; return;
+    case ccRestore: restore_ = true; return;
+    case ccCtrlChar: ctrlCharArmed_ = true; noEnd_ = true; return;
     case ccChar:
-        InsertTyped(msg.Ch, false);
+        InsertTyped(buf, msg.Wide != 0 ? msg.Wide : Win1252Char(static_cast<unsigned char>(msg.Ch)), false);
         ctrlCharArmed_ = false;
         break;
     case ccMouse: {
@@ -335,18 +381,39 @@ void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
     case ccDblClk: {
         int p = std::clamp(msg.Pos, 0, len);
         int a = p, b = p;
-        while (a > 0 && IsWordChar(buf_[a - 1]))
+        while (a > 0 && IsWordChar(buf[a - 1]))
             --a;
-        while (b < len && IsWordChar(buf_[b]))
+        while (b < len && IsWordChar(buf[b]))
             ++b;
         selStart_ = a;
         selEnd_ = caret_ = b;
         keepSel = true;
         break;
     }
-    default: return;
+    default: noEnd_ = true; return;
     }
-    EndEdit(before, std::clamp(caret_, 0, static_cast<int>(buf_.size())), keepSel);
+}
+
+void TOvcSimpleFieldEngine::TextEdit(uint16_t cmd, const TOvcEditMsg& msg)
+{
+    const std::string before = buf_;
+    bool keepSel = false;
+    restore_ = noEnd_ = false;
+    if (keepsUtf8_) {
+        std::u32string chars = StoredTextChars(buf_);
+        EditText(chars, cmd, msg, keepSel);
+        if (!restore_ && !noEnd_)
+            buf_ = StoredTextOfChars(chars);
+    } else {
+        EditText(buf_, cmd, msg, keepSel);
+    }
+    if (restore_) {
+        Restore();
+        return;
+    }
+    if (noEnd_)
+        return;
+    EndEdit(before, std::clamp(caret_, 0, TextLength()), keepSel);
 }
 
 std::string TOvcSimpleFieldEngine::efGetDisplayString() const
@@ -354,9 +421,12 @@ std::string TOvcSimpleFieldEngine::efGetDisplayString() const
     std::string s = TOvcFieldEngine::efGetDisplayString();
     if (uninitialized_ && !Focused())
         return std::string(s.size(), ' ');
-    if (options_.Contains(efoPasswordMode))
+    if (options_.Contains(efoPasswordMode)) {
+        if (keepsUtf8_)
+            s.assign(static_cast<std::size_t>(TextLength()), PasswordChar);
         for (char& c : s)
             c = PasswordChar;
+    }
     if (PadChar != ' ' && static_cast<int>(s.size()) < maxLength_)
         s.append(maxLength_ - s.size(), PadChar);
     return s;
@@ -381,6 +451,15 @@ int TOvcSimpleFieldEngine::efTransfer(void* data, int direction)
     } else {
         switch (t) {
         case fsubString: {
+            if (keepsUtf8_) {
+                // A letter the 8-bit set lacks keeps its case: the mask's rules are the set's.
+                std::u32string chars = StoredTextChars(StoredTextCut(ReadShort(data), static_cast<std::size_t>(maxLength_)));
+                for (char32_t& c : chars)
+                    if (const int b = Win1252Byte(c); b >= 0)
+                        c = Win1252Char(static_cast<unsigned char>(ConvertCaseFor(mask_, static_cast<char>(b), ' ', Intl(), false)));
+                buf_ = StoredTextOfChars(chars);
+                break;
+            }
             std::string s = ReadShort(data).substr(0, maxLength_);
             for (char& c : s)
                 c = ConvertCaseFor(mask_, c, ' ', Intl(), false);
@@ -404,7 +483,7 @@ int TOvcSimpleFieldEngine::efTransfer(void* data, int direction)
             }
             break;
         }
-        caret_ = std::min(caret_, static_cast<int>(buf_.size()));
+        caret_ = std::min(caret_, TextLength());
         selStart_ = selEnd_ = caret_;
     }
     return TOvcFieldEngine::efTransfer(data, direction);
@@ -419,7 +498,7 @@ uint16_t TOvcSimpleFieldEngine::efValidateField()
             const std::string trimmed = TrimSpaces(buf_);
             if (trimmed.size() != buf_.size()) {
                 buf_ = trimmed;
-                caret_ = std::min(caret_, static_cast<int>(buf_.size()));
+                caret_ = std::min(caret_, TextLength());
                 selStart_ = selEnd_ = caret_;
                 Repaint();
             }

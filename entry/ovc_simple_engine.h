@@ -4,6 +4,8 @@
 // of the Char, Boolean, YesNo and number types that the picture field reuses.
 #include "entry/ovc_field_engine.h"
 
+#include <string>
+
 namespace korval {
 
 enum TSimpleDataType : uint8_t {
@@ -34,14 +36,28 @@ public:
 protected:
     // Checks and converts a typed character against the mask character m.
     bool AcceptChar(char m, char& ch, int pos) const;
+    bool AcceptCharAfter(char m, char& ch, char prev) const;
     bool OneCharAccept(char& ch, int pos) const override;
     void OneCharStore(char ch, int pos) override;
     void OneCharErase() override;
     void TextEdit(uint16_t cmd, const TOvcEditMsg& msg);
-    bool InsertTyped(char ch, bool quiet);
-    void DeleteSelection();
+    // The editor of the text, on the bytes of the 8-bit set or, in a field that keeps UTF-8, on
+    // the characters (positions count characters there, the capacity stays in bytes).
+    template <class S>
+    void EditText(S& text, uint16_t cmd, const TOvcEditMsg& msg, bool& keepSel);
+    template <class S>
+    bool InsertTyped(S& text, char32_t ch, bool quiet);
+    template <class S>
+    void DeleteSelection(S& text);
+    // Whether the text fits the field's capacity in bytes.
+    bool Fits(const std::string& text) const { return static_cast<int>(text.size()) <= maxLength_; }
+    bool Fits(const std::u32string& text) const;
 
     char mask_ = 'X';
+    // What follows an edit of the text: ccRestore, or (a command that changes nothing of its
+    // own) no end of the edit.
+    bool restore_ = false;
+    bool noEnd_ = false;
 };
 
 } // namespace korval

@@ -624,6 +624,10 @@ std::string QsoReportText(const TQsoRecord& q, const TAdifKept& kept, bool sent)
     const std::string_view* text = kept.Find(sent ? "RST_SENT" : "RST_RCVD");
     if (text && (text->empty() ? report == 0 : ImportedReport(*text, q.Mode) == report))
         return std::string(*text);
+    // A report field left empty holds 0, no report: it goes out empty, as an empty one of a
+    // file does ("0" is no report).
+    if (report == 0)
+        return {};
     return RstToStr(report);
 }
 

@@ -1126,9 +1126,12 @@ bool ImportADIFRecord(TImportContext& ctx)
     CheckImportRst(fiRstS, q.RstSent, q.Mode, sentText, ctx);
     CheckImportRst(fiRstR, q.RstRcvd, q.Mode, rcvdText, ctx);
     auto keepReport = [&](const char* tagName, bool given, std::uint16_t report, std::string_view text) {
-        // Not given, or given empty (the record's 0): both kept empty, told apart by the report.
-        if (!given || (text.empty() && report == 0))
+        // Not given: kept empty beside the mode's default. Given empty: the record's 0 says it
+        // (the export writes an empty report for 0, as for a report field the operator emptied).
+        if (!given)
             kept.Set(tagName, {});
+        else if (text.empty() && report == 0)
+            return;
         else if (!text.empty() && !writtenAs(report, text) && ImportedReport(text, q.Mode) == report)
             kept.Set(tagName, text);  // only a text that gives the record's report back
     };

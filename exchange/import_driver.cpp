@@ -65,6 +65,17 @@ std::string stateAbbrev(std::uint8_t state)
     return GetState(state, s) ? s.Abbrev : std::string();
 }
 
+// Places the reading of an ADIF file after its header; false when it has none. A file that
+// begins with a tag has no header: its records start at once.
+bool AdifHeaderFound(TImportContext& ctx)
+{
+    const std::size_t start = ctx.Data.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    ctx.Pos = start;
+    if (start < ctx.Data.size() && ctx.Data[start] == '<')
+        return true;
+    return SkipADIFHeader(ctx);
+}
+
 class TImportRun {
 public:
     TImportRun(TQsoData& log, TImportContext& ctx) : log_(log), ctx_(ctx), noteBlocks_(ctx.Data.size() / 16) {}
@@ -271,14 +282,7 @@ public:
         progress.Start("Reading " + baseName(ctx_.FileName), static_cast<int>(ctx_.Data.size() >> 10) + 1);
         std::size_t nextStep = 1024;
 
-        bool header = true;
-        if (ctx_.IsAdif) {
-            std::size_t start = ctx_.Data.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-            ctx_.Pos = start;
-            // A file that begins with a tag has no header: its records start at once.
-            if (start >= ctx_.Data.size() || ctx_.Data[start] != '<')
-                header = SkipADIFHeader(ctx_);
-        }
+        const bool header = !ctx_.IsAdif || AdifHeaderFound(ctx_);
         headerMissing_ = !header;
         while (header && !ctx_.AtEnd()) {
             ctx_.ResetRecord();
@@ -726,6 +730,14 @@ TImportResult ImportData(TQsoData& log, std::string_view data, const std::string
     ctx.Filter = isAdif ? filter : FixedLayout(filter);
     ctx.IsAdif = isAdif;
     ctx.Settings = settings;
+    std::size_t eof = data.find('\x1a');
+    ctx.Data = eof == std::string_view::npos ? data : data.substr(0, eof);
+    // A file that is no ADIF file is said before anything is asked about its QSOs.
+    if (isAdif && !AdifHeaderFound(ctx)) {
+        result.HeaderMissing = true;
+        result.Cancelled = true;
+        return result;
+    }
     if (log.Count() == 0) {
         ctx.Policy = ipNoCheck;
     } else {
@@ -736,8 +748,6 @@ TImportResult ImportData(TQsoData& log, std::string_view data, const std::string
         }
         ctx.Policy = policy;
     }
-    std::size_t eof = data.find('\x1a');
-    ctx.Data = eof == std::string_view::npos ? data : data.substr(0, eof);
     ctx.Table = LoadTwoColumnFile(filter.Id);
     TImportRun run(log, ctx);
     run.Run();
@@ -763,11 +773,13 @@ TImportResult ImportFileInto(TQsoData& log, const std::string& fileName, const T
         // only part of the file.
         TBulkChangeScope bulk;
         result = ImportData(log, bytes, fileName, filter, isAdif, settings);
-        if (result.Cancelled)
-            return result;
+        // The one message of a file that is no ADIF file: no question came before it, and no
+        // summary of nothing read follows it.
         if (result.HeaderMissing)
             MessageDlg("No ADIF header found in " + baseName(fileName) + ": the file has no <EOH> tag",
                        TMsgDlgType::mtError, mbOK);
+        if (result.Cancelled)
+            return result;
         if (!isAdif && !result.Stopped && !filter.NoteExt.empty())
             ReadImportNoteFile(log, fileName, filter.NoteExt);
     }

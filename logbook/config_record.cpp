@@ -1,5 +1,7 @@
 #include "logbook/config_record.h"
 
+#include <algorithm>
+
 #include "logbook/paths.h"
 #include "platform/message_dlg.h"
 
@@ -742,6 +744,40 @@ void PutOwnCallIntoTexts(TConfigRecord& record)
 }
 
 bool UserLevelAllows(int level) { return UserLevelAllowsLevel(level, Config.UserLevel()); }
+
+bool PlaceClearOf(TFormRect& r, const TFormRect& owner, const std::vector<TFormRect>& taken,
+                  const TScreenMetrics& screen, int mainHeight)
+{
+    auto overlaps = [](const TFormRect& a, const TFormRect& b) {
+        return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+               b.Top < a.Top + a.Height;
+    };
+    auto fits = [&](const TFormRect& c) {
+        if (c.Left < 0 || c.Top < mainHeight || c.Left + c.Width > screen.Width || c.Top + c.Height > screen.Height)
+            return false;
+        return std::none_of(taken.begin(), taken.end(), [&](const TFormRect& t) { return overlaps(c, t); });
+    };
+    auto at = [&](int left, int top) { return TFormRect{left, top, r.Width, r.Height}; };
+    for (const TFormRect& c : {at(owner.Left, owner.Top + owner.Height), at(owner.Left + owner.Width, owner.Top)})
+        if (fits(c)) {
+            r = c;
+            return true;
+        }
+    std::vector<TFormRect> around;
+    for (const TFormRect& t : taken) {
+        around.push_back(at(t.Left, t.Top + t.Height));
+        around.push_back(at(t.Left + t.Width, t.Top));
+    }
+    std::stable_sort(around.begin(), around.end(), [](const TFormRect& a, const TFormRect& b) {
+        return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+    });
+    for (const TFormRect& c : around)
+        if (fits(c)) {
+            r = c;
+            return true;
+        }
+    return false;
+}
 
 void KeepRectOnScreen(TFormRect& rect, const TScreenMetrics& screen, int mainWidth, int mainHeight)
 {

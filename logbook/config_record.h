@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "base/colors.h"
 
 namespace korval {
@@ -472,6 +473,12 @@ struct TFormRect {
 // Moves (and if need be shrinks) a window so it lies on the screen and not under the main
 // window's strip across the top of the screen.
 void KeepRectOnScreen(TFormRect& r, const TScreenMetrics& screen, int mainWidth, int mainHeight);
+// A place for a window of r's size (frame included) that covers none of the windows taken (their
+// frames, its owner's among them): below its owner, else right of it, else below or right of
+// another window, the highest and leftmost such place first; always on the screen and below the
+// main window's strip. False (r unchanged) when the screen has no such place.
+bool PlaceClearOf(TFormRect& r, const TFormRect& owner, const std::vector<TFormRect>& taken,
+                  const TScreenMetrics& screen, int mainHeight);
 // The engine side of restoring a placement: true when the slot holds one.
 bool RestoreRectFromSlot(const TConfigRecord& record, int slot, TFormRect& r, int mainHeight);
 

@@ -657,6 +657,28 @@ bool TQsoEntry::FinishEntry()
     }
 }
 
+bool TQsoEntry::MayClose()
+{
+    host_->BringToFront();
+    switch (mode_) {
+    case emRealTime:
+    case emOffline:
+        if (!TrimSpaces(Fields.Text[fCall]).empty() && Config.WarnUnsavedQso()) {
+            const int a = MessageDlg("Save the QSO you just added?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+            if (a == mrCancel)
+                return false;
+            if (a == mrYes)
+                return mode_ == emRealTime ? LogWithExchange() : AddQso(Config.ContestExchange());
+        }
+        return true;
+    case emSearch:
+        // A search being typed is no QSO: nothing to save.
+        return true;
+    default:
+        return AskSaveEdit();
+    }
+}
+
 void TQsoEntry::ResetEntry()
 {
     host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());

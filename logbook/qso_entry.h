@@ -127,6 +127,10 @@ public:
     // Before a move, a mode change or a close: false keeps the entry (Cancel, or a save that
     // was wanted and refused).
     bool FinishEntry();
+    // Before the log closes (File > Close, New, Open, Exit): the entry is asked about as by
+    // FinishEntry, but stays on the screen as it is, since the close may still be cancelled (the
+    // log's own question); the window goes with the log once it closes. False keeps the entry.
+    bool MayClose();
     void ResetEntry();
     void Delete2Click();
     // The selection dialog chose another selection: the view starts again from its first QSO in

@@ -4,6 +4,7 @@
 #include "entry/ovc_exceptions.h"
 #include "entry/windows/ovc_key_map.h"
 #include "entry/ovc_strings.h"
+#include "platform/char_sets.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace korval {
 
@@ -389,6 +391,37 @@ bool TOvcCustomControlEx::OvcKeyChar(char)
     return false;
 }
 
+bool TOvcCustomControlEx::OvcKeyWide(char32_t)
+{
+    return false;
+}
+
+namespace {
+
+// The characters of a typed text, one code point each (a letter outside the first plane comes as
+// two halves).
+std::u32string TypedChars(const QString& text)
+{
+    std::u32string chars;
+    for (char32_t c : text.toUcs4())
+        chars += c;
+    return chars;
+}
+
+} // namespace
+
+bool TOvcCustomControlEx::TypeText(const QString& text)
+{
+    bool used = false;
+    for (char32_t c : TypedChars(text)) {
+        if (const int b = Win1252Byte(c); b >= 0)
+            used = OvcKeyChar(static_cast<char>(b)) || used;
+        else
+            used = OvcKeyWide(c) || used;
+    }
+    return used;
+}
+
 bool TOvcCustomControlEx::wantsShortcut(const QKeyEvent* e) const
 {
     TOvcKey k = OvcKeyFromEvent(e);
@@ -470,9 +503,12 @@ void TOvcCustomControlEx::keyPressEvent(QKeyEvent* e)
     msg.AutoRepeat = e->isAutoRepeat();
     OvcKeyDown(msg);
     bool used = msg.Handled;
-    if (!used)
+    // The characters typed, each as itself: a letter the 8-bit set lacks is no "?".
+    if (!used && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
         for (char ch : msg.Text)
             used = OvcKeyChar(ch) || used;
+    else if (!used)
+        used = TypeText(e->text());
     if (used)
         e->accept();
     else
@@ -482,8 +518,7 @@ void TOvcCustomControlEx::keyPressEvent(QKeyEvent* e)
 void TOvcCustomControlEx::inputMethodEvent(QInputMethodEvent* e)
 {
     // Text from an input method is typed text.
-    for (char ch : ToWin1252(e->commitString()))
-        OvcKeyChar(ch);
+    TypeText(e->commitString());
     e->accept();
 }
 

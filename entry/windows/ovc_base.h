@@ -245,6 +245,11 @@ protected:
     virtual void OvcKeyDown(TOvcKeyMessage& msg);
     // A typed character (also from an input method); true when it was used.
     virtual bool OvcKeyChar(char ch);
+    // A typed character the 8-bit set lacks ("Ł"); true when it was used (or shown refused).
+    virtual bool OvcKeyWide(char32_t ch);
+    // Types each character of text (OvcKeyChar, or OvcKeyWide for one the 8-bit set lacks); true
+    // when one was used.
+    bool TypeText(const QString& text);
     // Translates a key through the controller's active tables.
     uint16_t TranslateKey(const TOvcKeyMessage& msg);
 

@@ -19,6 +19,7 @@
 #include "entry/ovc_support.h"
 #include "entry/ovc_strings.h"
 #include "base/string_utils.h"
+#include "platform/char_sets.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
 
@@ -315,7 +316,8 @@ void TOvcBaseEntryField::AdvanceFocus(bool forward)
 
 std::string TOvcBaseEntryField::ClipboardText() const
 {
-    return ToWin1252(QGuiApplication::clipboard()->text());
+    // As text of the program: the engine takes each letter, or shows refused one it cannot hold.
+    return ToWin1252KeepingUtf8(QGuiApplication::clipboard()->text());
 }
 
 void TOvcBaseEntryField::SetClipboardText(const std::string& s)
@@ -370,7 +372,34 @@ void TOvcBaseEntryField::TellRefusal()
 
 void TOvcBaseEntryField::RefusalChanged()
 {
-    ShowRefusalNotice(hasFocus() && HoldsLessThanTyped());
+    ShowRefusalNotice(hasFocus() && engine_->ShownRefusal() != TRefusal::None);
+    update();
+}
+
+std::string TOvcBaseEntryField::RefusalNotice() const
+{
+    const std::string caption = FieldCaption(this);
+    const char32_t refused = engine_->ShownRefusedChar();
+    std::string typed;
+    if (Win1252Byte(refused) >= 0)
+        typed = Quoted(static_cast<char>(Win1252Byte(refused)));
+    else
+        typed = ToWin1252KeepingUtf8(QStringLiteral("\"%1\"").arg(QString::fromUcs4(&refused, 1)));
+    std::string why;
+    switch (engine_->ShownRefusal()) {
+    case TRefusal::Separator:
+        why = " is not taken: the decimal character of this desktop is " + Quoted(FieldIntl().DecimalChar);
+        break;
+    case TRefusal::NotIn8Bit:
+        why = " is not taken: this field keeps only the letters of the Western European set";
+        break;
+    case TRefusal::NotTaken:
+        why = " is not taken here (Backspace takes nothing away)";
+        break;
+    case TRefusal::None:
+        return {};
+    }
+    return (caption.empty() ? std::string() : caption + ": ") + typed + why;
 }
 
 void TOvcBaseEntryField::ShowRefusalNotice(bool show)
@@ -379,11 +408,7 @@ void TOvcBaseEntryField::ShowRefusalNotice(bool show)
         HideFieldNotice(notice_);
         return;
     }
-    std::string caption = FieldCaption(this);
-    ShowFieldNotice(this, notice_,
-                    FromWin1252((caption.empty() ? std::string() : caption + ": ") + Quoted(engine_->RefusedChar()) +
-                                " is not taken: the decimal character of this desktop is " +
-                                Quoted(FieldIntl().DecimalChar)));
+    ShowFieldNotice(this, notice_, FromWin1252(RefusalNotice()));
 }
 
 // ---- messages and errors
@@ -481,6 +506,12 @@ uint16_t TOvcBaseEntryField::PeekCommand(uint8_t key, uint8_t shift) const
     return OwnCommand(cmd) ? cmd : uint16_t(ccNotCommand);
 }
 
+bool TOvcBaseEntryField::OvcKeyWide(char32_t ch)
+{
+    RunCommand(ccChar, TOvcEditMsg{0, 0, false, ch});
+    return true;
+}
+
 bool TOvcBaseEntryField::OvcKeyChar(char ch)
 {
     // Control characters are typed only after ccCtrlChar; otherwise Enter, Escape and the like
@@ -516,7 +547,7 @@ void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
         c->ErrorPending = false;
         c->DoOnPreEdit(nullptr, this);
     }
-    ShowRefusalNotice(HoldsLessThanTyped());
+    ShowRefusalNotice(engine_->ShownRefusal() != TRefusal::None);
     update();
 }
 
@@ -667,7 +698,7 @@ void TOvcBaseEntryField::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         back = EFColors.Disabled.BackColor();
         text = EFColors.Disabled.TextColor();
-    } else if (engine_->State() & sefInvalid) {
+    } else if ((engine_->State() & sefInvalid) || engine_->ShownRefusal() != TRefusal::None) {
         back = EFColors.Error.BackColor();
         text = EFColors.Error.TextColor();
     }
@@ -677,13 +708,13 @@ void TOvcBaseEntryField::paintEvent(QPaintEvent*)
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
-    const std::string raw = engine_->GetEditString();
     const TextLayout l = Layout();
     const QFontMetrics fm = fontMetrics();
     const bool focused = hasFocus();
     const QString shown = l.disp.mid(l.first);
     const int baseline = l.top + fm.ascent();
     const int selA = engine_->SelStart(), selB = engine_->SelEnd();
+    const std::u32string chars = engine_->TextChars();
     int x = l.left;
     for (int i = 0; i < shown.size(); ++i) {
         const int idx = l.first + i;
@@ -692,7 +723,8 @@ void TOvcBaseEntryField::paintEvent(QPaintEvent*)
         if (focused && idx >= selA && idx < selB) {
             p.fillRect(QRect(x, l.top, w, l.lineHeight), EFColors.Highlight.BackColor());
             fg = EFColors.Highlight.TextColor();
-        } else if (idx < static_cast<int>(raw.size()) && raw[idx] > 0 && raw[idx] < 32) {
+        } else if (idx < static_cast<int>(chars.size()) && chars[static_cast<std::size_t>(idx)] > 0 &&
+                   chars[static_cast<std::size_t>(idx)] < 32) {
             fg = ControlCharColor;
         }
         p.setPen(fg);

@@ -116,6 +116,13 @@ public:
     // Focuses the field and tells the operator (modally) that it holds less than was typed.
     void TellRefusal();
 
+    // The field keeps a letter the 8-bit set lacks, as the import keeps text (free text: names,
+    // notes); any other field shows such a letter refused.
+    bool KeepsUtf8() const { return engine_->KeepsUtf8(); }
+    void SetKeepsUtf8(bool v) { engine_->SetKeepsUtf8(v); }
+    // What the field says under itself while it shows a refused key.
+    std::string RefusalNotice() const;
+
     // ---- operations
     void SelectAll() { engine_->SelectAll(); }
     void SetInsertionPoint(int pos) { engine_->SetInsertionPoint(pos); }
@@ -170,6 +177,7 @@ protected:
     // TOvcCustomControlEx
     void OvcKeyDown(TOvcKeyMessage& msg) override;
     bool OvcKeyChar(char ch) override;
+    bool OvcKeyWide(char32_t ch) override;
     // Only the commands a field acts on are its own: the page and first/last keys of the
     // tables stay with the window's shortcuts.
     uint16_t PeekCommand(uint8_t key, uint8_t shift) const override;

@@ -74,6 +74,11 @@ void TXSummary::SizeToGrid()
 void TXSummary::showEvent(QShowEvent* e)
 {
     TChildForm::showEvent(e);
+    FitToFont();
+}
+
+void TXSummary::FitToFont()
+{
     // The user's font may have changed the widths and the row height.
     DG->FontChanged();
     SizeToGrid();

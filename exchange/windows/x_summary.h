@@ -30,6 +30,7 @@ public:
     TMyGrid* DG = nullptr;
 
 protected:
+    void FitToFont() override;
     void showEvent(QShowEvent* e) override;
 
 private:

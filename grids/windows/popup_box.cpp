@@ -14,9 +14,24 @@
 #include "base/string_utils.h"
 #include "entry/windows/field_notice.h"
 #include "entry/windows/ovc_base_field.h"
+#include "platform/char_sets.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {
+
+namespace {
+
+// The typed text in the 8-bit set; empty when the set lacks one of its letters ("Ł"), which is
+// refused rather than taken as a "?".
+std::string TypedIn8Bit(const QString& typed)
+{
+    for (QChar c : typed)
+        if (Win1252Byte(c.unicode()) < 0)
+            return {};
+    return ToWin1252(typed);
+}
+
+} // namespace
 
 // ---- TPrxSpeedButton ----
 
@@ -643,8 +658,17 @@ void TCustomPopupBox::EditKey(QKeyEvent* e)
             e->ignore();
             return;
         }
+        const std::string bytes = TypedIn8Bit(typed);
+        if (bytes.empty()) {
+            QApplication::beep();
+            const std::string caption = FieldCaption(this);
+            ShowFieldNotice(this, notice_,
+                            FromWin1252((caption.empty() ? std::string() : caption + ": ") + "\"" +
+                                        ToWin1252KeepingUtf8(typed) +
+                                        "\" is not taken: this field keeps only the letters of the Western European set"));
+            return;
+        }
         eraseSelection();
-        const std::string bytes = ToWin1252(typed);
         if (MaxLength > 0 && static_cast<int>(t.size() + bytes.size()) > MaxLength)
             return;
         t.insert(static_cast<size_t>(caret_), bytes);
@@ -725,7 +749,7 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
     if (model_->Style == pbsDropDownList) {
         const QString typed = e->text();
         if (typed.size() == 1 && typed[0].unicode() >= 32 && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
-            const std::string bytes = ToWin1252(typed);
+            const std::string bytes = TypedIn8Bit(typed);
             // The pause between keys is measured on the events' own clock where they carry one, so a
             // busy program does not split what the operator typed in one go.
             static QElapsedTimer clock;

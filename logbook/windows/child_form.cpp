@@ -18,14 +18,14 @@ void TChildForm::showEvent(QShowEvent* e)
     if (!placed_) {
         placed_ = true;
         SetFormFont(this);
+        FitToFont();
         // Without a place of its own the window opens below its owner, not over the fields it
         // follows (a double click in the log list shows its QSO in the QSO window, which must
-        // not lie hidden under the list).
+        // not lie hidden under the list), nor over another window it would hide (the worked
+        // status of the zone opened after that of the country).
         if (!RestoreFormPlacement(this, placementSlot_))
-            if (QWidget* owner = parentWidget(); owner && owner->isVisible()) {
-                move(owner->frameGeometry().left(), owner->frameGeometry().bottom() + 1);
-                KeepFormOnScreen(this);
-            }
+            if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+                PlaceClearOfOtherWindows(this, owner);
     }
     QWidget::showEvent(e);
 }

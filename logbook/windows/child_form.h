@@ -26,6 +26,8 @@ signals:
     void ChildWindowClosed(int childIndex);
 
 protected:
+    // Sizes the window to its contents in the user's font, before it is placed when first shown.
+    virtual void FitToFont() {}
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -3,7 +3,9 @@
 #include "platform/windows/win1252.h"
 
 #include <memory>
+#include <vector>
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
@@ -106,6 +108,28 @@ void KeepFormOnScreen(QWidget* form)
     TFormRect r = RectOf(form);
     KeepRectOnScreen(r, ScreenMetrics(), MainWidth(), MainHeight());
     ApplyRect(form, r);
+}
+
+void PlaceClearOfOtherWindows(QWidget* form, QWidget* owner)
+{
+    const QRect ownerFrame = owner->frameGeometry();
+    // The frame the window manager gives the window is not known before it is shown: it is taken
+    // to be its owner's.
+    const QSize frame = ownerFrame.size() - owner->geometry().size();
+    std::vector<TFormRect> taken;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip ||
+            w->windowType() == Qt::Popup)
+            continue;
+        const QRect f = w->frameGeometry();
+        taken.push_back({f.left(), f.top(), f.width(), f.height()});
+    }
+    TFormRect r{0, 0, form->width() + frame.width(), form->height() + frame.height()};
+    const TFormRect below{ownerFrame.left(), ownerFrame.top(), ownerFrame.width(), ownerFrame.height()};
+    if (!PlaceClearOf(r, below, taken, ScreenMetrics(), MainHeight()))
+        r = {ownerFrame.left(), ownerFrame.bottom() + 1, r.Width, r.Height};
+    form->move(r.Left, r.Top);
+    KeepFormOnScreen(form);
 }
 
 void ApplyConfiguredFont(QFont& font, int index)

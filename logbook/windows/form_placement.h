@@ -23,6 +23,10 @@ void SaveFormPlacement(QWidget* form, int slot);
 // it is kept on the screen.
 bool RestoreFormPlacement(QWidget* form, int slot);
 void KeepFormOnScreen(QWidget* form);
+// Places a window that has no place of its own yet where it hides no other window of the program:
+// below its owner, else beside it or beside another window (see PlaceClearOf); where the screen
+// has no such place, below its owner.
+void PlaceClearOfOtherWindows(QWidget* form, QWidget* owner);
 
 // Sets a font's family, size and weight from the record's font entry 0..2.
 void ApplyConfiguredFont(QFont& font, int index);

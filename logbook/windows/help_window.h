@@ -22,7 +22,9 @@ public:
     bool ShowSection(const std::string& heading);
     // The heading the operator's part of the README begins with: above it the README is for
     // those who build Korval.
-    static constexpr const char* OperatorPartHeading = "Logging a QSO";
+    static constexpr const char* OperatorPartHeading = "A first year on the air: the operator's guide";
+    // The QSO window's own section.
+    static constexpr const char* QsoWindowHeading = "Logging a QSO";
     QTextBrowser* Browser() const { return browser_; }
     QLineEdit* SearchText() const { return search_; }
 

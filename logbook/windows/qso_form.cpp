@@ -172,12 +172,17 @@ void TQSOForm::BuildControls()
             auto* f = new TOvcSimpleField(this);
             if (s.maxLength)
                 f->SetMaxLength(s.maxLength);
+            // The notes are free text, kept as an import keeps a name ("Łukasz, Łódź"); the other
+            // fields hold calls, references and codes of the 8-bit set.
+            f->SetKeepsUtf8(s.field == fNote || s.field == fCallNotes);
             w = f;
             break;
         }
         }
         w->setObjectName(QsoFieldName(s.field));
         auto* label = new QLabel(QString::fromLatin1(s.caption), this);
+        // What a field says of a key it refused names the field as its label does.
+        label->setBuddy(w);
         labels_[static_cast<std::size_t>(s.field)] = label;
         controls_[static_cast<std::size_t>(s.field)] = w;
         w->installEventFilter(this);
@@ -756,6 +761,7 @@ void TQSOForm::ApplyDateFormats()
 }
 
 bool TQSOForm::FinishEntry() { return entry_->FinishEntry(); }
+bool TQSOForm::MayClose() { return entry_->MayClose(); }
 
 void TQSOForm::Addrealtime1Click() { actions_[cmAddRealTime]->trigger(); }
 
@@ -973,7 +979,7 @@ bool TQSOForm::FormKeyDown(QKeyEvent* k)
         return true;
     }
     if (key == Qt::Key_F1 && (mods == Qt::ShiftModifier || (mods == Qt::NoModifier && !specialKeys_))) {
-        ShowHelp(this, THelpWindow::OperatorPartHeading);
+        ShowHelp(this, THelpWindow::QsoWindowHeading);
         return true;
     }
     if (key == Qt::Key_F12 && mods == Qt::ShiftModifier) {

@@ -61,8 +61,11 @@ public:
     void ResendLogScrollBar() { emit logScrollBarChanged(scrollBar_.visible, scrollBar_.max, scrollBar_.position); }
     // Re-applies the configured date and time pictures, keeping the values.
     void ApplyDateFormats();
-    // Asks the operator about an unfinished entry before the log closes; false keeps it.
+    // Asks the operator about an unfinished entry before a move or a mode change; false keeps it.
     bool FinishEntry();
+    // The same before the log closes: the entry stays on the screen until the close has gone
+    // through; false keeps it.
+    bool MayClose();
     void Addrealtime1Click();
     void Addoffline1Click();
     // The caption of a field's control ("Prefix", "RST sent" ...).

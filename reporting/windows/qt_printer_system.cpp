@@ -148,6 +148,10 @@ TStartDoc TQtPrinterContext::StartDoc(const std::string& title, const std::strin
         if (file.isEmpty())
             return TStartDoc::Cancelled;
     }
+    // What is written is a PDF file: a name typed without ".pdf" ("labels2") gets it, so that
+    // the desktop opens the file as what it is.
+    if (!file.isEmpty() && !file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
     if (!file.isEmpty())
         printer_->setOutputFileName(file);
     abortProc_ = std::move(abortProc);

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 
 #include <QAction>
 #include <QApplication>
@@ -649,6 +650,39 @@ TEST_F(ReportPrintTest, LabelsPrintedFromThePreviewAskToDateThePrintedLabels)
     ASSERT_EQ(log.Count(), 1);
     EXPECT_NE(log.At(0)->QslSentDate, 0) << "the printed label is dated";
     EXPECT_FALSE(log.At(0)->HasFlag(qfLabelToPrint)) << "its label flag is cleared";
+}
+
+// Labels printed to the PDF printer under a name typed without ".pdf" ("labels2"): the file
+// written is labels2.pdf, a PDF file the desktop opens as one (it was written as "labels2"). The
+// printed labels dated, the log changed and its crash backup counting down, the disk panel counts
+// down in the normal colour: red says only that a crash backup failed, as the README says.
+TEST_F(ReportPrintTest, LabelsPrintedToThePdfPrinterGetTheirExtensionAndLeaveTheDiskPanelBlack)
+{
+    WriteLabelLog("K1XYZ");
+    test::ScopedPdfPrinter pdfPrinter;
+    ScopedMessageRecorder answers(mrYes);
+    auto form = Start();
+    ASSERT_NE(form->QsoForm(), nullptr);
+    const std::string typed = home.file("labels2");
+    const auto previous = SetReportSetupAnswer([](bool, TSetupChoice& c) {
+        c.Destination = rdPrinter;
+        return true;
+    });
+    SaveThroughFileDialog([&] {
+        test::WithModal<TPrintLabelsDialog>([&] { form->QsoForm()->Action(cmPrintQslLabels)->trigger(); },
+                                            [](TPrintLabelsDialog& labels) { labels.BtnPrintClick(); });
+    }, typed);
+    SetReportSetupAnswer(previous);
+    EXPECT_FALSE(fs::exists(typed));
+    ASSERT_TRUE(fs::exists(typed + ".pdf"));
+    EXPECT_NE(test::PdfText(typed + ".pdf").find("K1XYZ"), std::string::npos);
+
+    ASSERT_TRUE(CurrentLog()->Modified()) << "the printed label was dated";
+    clock.Advance(5000);
+    driver.Fire();
+    EXPECT_TRUE(form->PanDisk->text().startsWith(QStringLiteral("Modified["))) << form->PanDisk->text().toStdString();
+    EXPECT_FALSE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    answers.answer(mrNo);  // not saved at Exit
 }
 
 // The report setup of a label run opens on the pages chosen at its last OK: all pages after a

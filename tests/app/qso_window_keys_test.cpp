@@ -559,6 +559,7 @@ TEST_F(QsoWindowKeys, F1OpensTheOperatorsGuideAtTheWindowsSection)
     EXPECT_EQ(guide.indexOf(QStringLiteral("FUZZ_SECONDS")), -1);
     // Whole to its end: a text such as "<ID>" in it is no tag that swallows what follows.
     EXPECT_NE(guide.indexOf(QStringLiteral("What Korval does not do yet")), -1);
+    EXPECT_NE(guide.indexOf(QStringLiteral("A first year on the air")), -1) << "the beginner's part is missing";
     EXPECT_NE(guide.indexOf(QStringLiteral("Error executing <ID>")), -1);
     auto topLine = [help] {
         return help->Browser()->cursorForPosition(QPoint(4, 4)).block().text();

@@ -41,5 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"OneLongUtf8Word", "\xD0\x96\xD0\xB6\xD0\xB6\xD0\xB6", 3, "\xD0\x96\xD0\xB6\xD0\xB6"}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+// The characters of a stored text and back, as the fields that keep UTF-8 edit it: a line with a
+// letter the 8-bit set lacks is UTF-8 as a whole, the others 8-bit; a cut never splits a
+// character.
+TEST(StoredText, CharactersLinesAndCuts)
+{
+    const std::string stored = "M\xFCller|\xC5\x81\xC3\xB3" "d\xC5\xBA|\xC3\xA9";  // Müller|Łódź|Ã©
+    const std::u32string chars = StoredTextChars(stored);
+    EXPECT_EQ(chars, U"Müller|Łódź|Ã©");
+    EXPECT_EQ(StoredTextOfChars(chars), stored);
+    EXPECT_EQ(StoredTextOfChars(U"Łó"), "\xC5\x81\xC3\xB3");
+    EXPECT_EQ(StoredTextOfChars(U"ó"), "\xF3");
+    EXPECT_EQ(StoredTextCut("\xC5\x81\xC5\x81\xC5\x81", 5), "\xC5\x81\xC5\x81");
+    EXPECT_EQ(StoredTextCut("M\xFCller", 3), "M\xFCl");
+}
+
 } // namespace
 } // namespace korval

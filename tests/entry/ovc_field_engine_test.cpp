@@ -12,6 +12,7 @@
 #include "entry/ovc_numeric_engine.h"
 #include "entry/ovc_picture_engine.h"
 #include "entry/ovc_simple_engine.h"
+#include "platform/char_sets.h"
 #include "test_support.h"
 
 namespace korval {
@@ -445,7 +446,8 @@ TEST(NumberFields, ARefusedSeparatorHoldsTheNumberBackUntilItIsMended)
     for (const Case& c : {Case{',', "14023,5", 14023.5, false}, Case{',', "14023.5", 140235, true},
                           Case{'.', "14023,5", 140235, true}, Case{'.', "14023.5", 14023.5, false},
                           Case{',', "14023.,5", 14023.5, false}, Case{',', "14023.5,", 140235, true},
-                          Case{',', "14023.5\b,5", 14023.5, false}, Case{',', "14023.5\x01" "7,5", 7.5, false}}) {
+                          Case{',', "14023.5\b,5", 14023.5, false}, Case{',', "14023.5\x01" "7,5", 7.5, false},
+                          Case{',', "14023.\b,5", 14023.5, false}}) {
         intl.DecimalChar = c.decimal;
         intl.ThousandsChar = c.decimal == ',' ? '.' : ',';
         FakeHost host;
@@ -491,6 +493,128 @@ TEST(NumberFields, ARefusedSeparatorHoldsTheNumberBackUntilItIsMended)
         }
     }
     intl = saved;
+}
+
+// Keys typed as the operator types them: characters (a letter the 8-bit set lacks as itself),
+// "\b" Backspace, "\x01" select all.
+void Keys(TOvcFieldEngine& f, const std::u32string& keys)
+{
+    for (char32_t k : keys) {
+        if (k == U'\b')
+            f.ExecuteCommand(ccBack);
+        else if (k == U'\x01')
+            f.SelectAll();
+        else if (k < 256 && Win1252Byte(k) >= 0)
+            f.ExecuteCommand(ccChar, TOvcEditMsg{static_cast<char>(Win1252Byte(k)), 0, false});
+        else
+            f.ExecuteCommand(ccChar, TOvcEditMsg{0, 0, false, k});
+    }
+}
+
+// A text field that keeps UTF-8 holds what was typed as an import holds a name: a line with a
+// letter the 8-bit set lacks in UTF-8 (the line "Łukasz, Łódź" whole, its "ó" too), every other
+// line in the 8-bit set; deleting the last such letter brings the line back to the 8-bit set.
+// Caret and deletions count letters, the capacity counts the bytes the log keeps.
+TEST(SimpleField, AFieldKeepingUtf8HoldsTypedLettersAsTheImportKeepsThem)
+{
+    struct Case { std::u32string keys; int capacity; std::string held; int caret; };
+    for (const Case& c : {Case{U"Łukasz, Łódź", 255, "\xC5\x81ukasz, \xC5\x81\xC3\xB3" "d\xC5\xBA", 12},
+                          Case{U"Müller", 255, "M\xFCller", 6},
+                          Case{U"Jiří\b\b", 255, "Ji", 2},
+                          Case{U"Jiř\bí", 255, "Ji\xED", 3},
+                          Case{U"Ştefan|Müller", 255, "\xC5\x9Etefan|M\xFCller", 13},
+                          Case{U"ŁŁŁ", 4, "\xC5\x81\xC5\x81", 2},
+                          Case{U"abŁ", 3, "ab", 2},
+                          Case{U"Łó\x01Paweł", 255, "Pawe\xC5\x82", 5}}) {
+        FakeHost host;
+        TOvcSimpleFieldEngine f(&host);
+        f.SetMaxLength(c.capacity);
+        f.SetKeepsUtf8(true);
+        f.FocusGained(false);
+        Keys(f, c.keys);
+        const std::string trace = testing::PrintToString(std::vector<uint32_t>(c.keys.begin(), c.keys.end()));
+        EXPECT_EQ(f.GetEditString(), c.held) << trace;
+        EXPECT_EQ(f.GetAsString(), c.held) << trace;
+        EXPECT_EQ(f.CaretPos(), c.caret) << trace;
+        EXPECT_EQ(f.ShownRefusal(), TRefusal::None) << trace;
+    }
+}
+
+// What the program puts into such a field and what the operator copies and pastes there stay the
+// letters they are: a name kept in UTF-8 is shown as letters, edited letter by letter, and a part
+// copied out of it is the same letters (an "ó" of a UTF-8 line is copied as the 8-bit set's ó).
+TEST(SimpleField, AFieldKeepingUtf8EditsAndCopiesAStoredNameByLetters)
+{
+    FakeHost host;
+    TOvcSimpleFieldEngine f(&host);
+    f.SetMaxLength(255);
+    f.SetKeepsUtf8(true);
+    f.SetAsString("\xC5\x81\xC3\xB3" "d\xC5\xBA");  // Łódź
+    f.FocusGained(false);
+    EXPECT_EQ(f.TextLength(), 4);
+    f.SetSelection(1, 2);
+    f.CopyToClipboard();
+    EXPECT_EQ(host.clipboard, "\xF3");
+    f.SetInsertionPoint(4);
+    f.ExecuteCommand(ccBack);
+    EXPECT_EQ(f.GetEditString(), "\xC5\x81\xC3\xB3" "d");
+    host.clipboard = "\xC5\xBA";  // ź, as the window gives the desktop's clipboard
+    f.ExecuteCommand(ccPaste);
+    EXPECT_EQ(f.GetEditString(), "\xC5\x81\xC3\xB3" "d\xC5\xBA");
+}
+
+// A field that keeps only the 8-bit set refuses a letter the set lacks where it is seen (a beep,
+// the refusal shown), typed or pasted, and never holds another character in its place; the keys
+// after it still go into the field.
+TEST(SimpleField, ALetterTheEightBitSetLacksIsRefusedNotReplaced)
+{
+    FakeHost host;
+    TOvcSimpleFieldEngine f(&host);
+    f.SetMaxLength(12);
+    f.SetPictureMask('!');
+    f.FocusGained(false);
+    Keys(f, U"SPŁ9");
+    EXPECT_EQ(f.GetEditString(), "SP9");
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(f.ShownRefusal(), TRefusal::NotIn8Bit);
+    EXPECT_EQ(f.ShownRefusedChar(), U'Ł');
+    EXPECT_EQ(f.ValidateContents(false), oeNone) << "the refusal holds nothing back";
+    f.FocusLost();
+    EXPECT_EQ(f.ShownRefusal(), TRefusal::None);
+    f.FocusGained(false);
+    host.clipboard = "\xC5\x81" "AB";  // ŁAB
+    f.SetInsertionPoint(3);
+    f.ExecuteCommand(ccPaste);
+    EXPECT_EQ(f.GetEditString(), "SP9AB");
+    EXPECT_EQ(f.ShownRefusal(), TRefusal::NotIn8Bit);
+}
+
+// A paper log typed into a time field: a key the time does not take ("q") is shown refused, and
+// the reflex Backspace right after it takes back only that key, not the good digit before it, so
+// that 1 0 q Backspace 4 0 is 10:40 (it was 14:0_ or worse). A Backspace later deletes as ever.
+// Dates alike.
+TEST(PictureField, ABackspaceRightAfterARefusedKeyTakesNothingGoodAway)
+{
+    struct Case { bool date; std::u32string keys; std::string held; bool shown; };
+    for (const Case& c : {Case{false, U"10q\b40", "10:40", false}, Case{false, U"10q40", "10:40", true},
+                          Case{false, U"1040\b", "10:4 ", false}, Case{false, U"10405\b", "10:40", false},
+                          Case{false, U"10Ł\b40", "10:40", false},
+                          Case{true, U"12x\b312020", "12/31/2020", false}}) {
+        FakeHost host;
+        TOvcPictureFieldEngine f(&host);
+        f.SetDataType(c.date ? pftDate : pftTime);
+        f.SetPictureMask(c.date ? "mm/dd/yyyy" : "hh:mm");
+        f.FocusGained(false);
+        f.SelectAll();
+        Keys(f, c.keys);
+        const std::string trace = testing::PrintToString(std::vector<uint32_t>(c.keys.begin(), c.keys.end()));
+        EXPECT_EQ(f.GetEditString(), c.held) << trace;
+        EXPECT_EQ(f.ShownRefusal() != TRefusal::None, c.shown) << trace;
+        if (c.shown) {
+            EXPECT_EQ(f.ShownRefusedChar(), U'q') << trace;
+        }
+        EXPECT_TRUE(host.posted.empty()) << trace;
+    }
 }
 
 TEST(PictureField, FullLengthValueIsCopiedOnlyWhenItsLiteralsMatch)

@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
+#include "entry/windows/ovc_base_field.h"
 #include "entry/windows/ovc_controller.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_picture_field.h"
@@ -206,7 +208,7 @@ void TSetupDialog::BuildPages()
         if (allow)
             StorePage(SetupNoteBook->PageIndex());
     };
-    SetupNoteBook->OnPageChanged = [this](TOvcNotebook*, int index) { LoadPage(index); };
+    SetupNoteBook->OnPageChanged = [this](TOvcNotebook*, int index) { LoadShownPage(index); };
     SetupNoteBook->OnDrawTab = [this](TOvcNotebook*, int index, const std::string& title, const QRect& r, bool,
                                       bool active, QPainter& p) { SetupNoteBookDrawTab(index, title, r, active, p); };
     SetupNoteBook->Loaded();
@@ -256,7 +258,25 @@ void TSetupDialog::FormShow()
     SetupNoteBook->setFont(f);
     SetupNoteBook->SetActiveTabFont(f);
     FitWindow();
-    LoadPage(SetupNoteBook->PageIndex());
+    asShown_ = Copy;
+    pageShown_.fill(false);
+    LoadShownPage(SetupNoteBook->PageIndex());
+}
+
+void TSetupDialog::LoadShownPage(int page)
+{
+    LoadPage(page);
+    if (page < 0 || page >= PageCount || pageShown_[static_cast<std::size_t>(page)])
+        return;
+    pageShown_[static_cast<std::size_t>(page)] = true;
+    // The first time a page is shown its controls hold the record as it was: what they store
+    // without an edit (a coordinate to the places the field shows) is no change of the
+    // operator's, and becomes part of the record the window compares with.
+    const TConfigRecord before = Copy;
+    StorePage(page);
+    for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+        if (Copy.Bytes()[i] != before.Bytes()[i])
+            asShown_.Bytes()[i] = Copy.Bytes()[i];
 }
 
 void TSetupDialog::FitWindow()
@@ -611,9 +631,27 @@ void TSetupDialog::Cancelchangesandexit2Click()
     done(QDialog::Rejected);
 }
 
+bool TSetupDialog::HasUnsavedChanges()
+{
+    if (Merged || FieldHoldingLessThanTyped(this))
+        return true;
+    StorePage(SetupNoteBook->PageIndex());
+    return std::memcmp(Copy.Bytes(), asShown_.Bytes(), TConfigRecord::Size) != 0;
+}
+
 void TSetupDialog::reject()
 {
-    Cancelchangesandexit2Click();
+    // The window's X (and Escape) asks about changes, as Exit asks about the log; "Cancel
+    // Changes and Exit" is the way to drop them without a question.
+    if (!HasUnsavedChanges()) {
+        Cancelchangesandexit2Click();
+        return;
+    }
+    const int answer = MessageDlg("Save the changes?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrYes)
+        Savechangesandexit1Click();
+    else if (answer == mrNo)
+        Cancelchangesandexit2Click();
 }
 
 // ---- the settings file ----

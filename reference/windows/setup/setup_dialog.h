@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFont>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -72,6 +73,8 @@ public:
     // Menu commands.
     void Savechangesandexit1Click();
     void Cancelchangesandexit2Click();
+    // Whether the operator changed a setting (a settings file merged counts).
+    bool HasUnsavedChanges();
     void WriteINIFile1Click();
     void MergeINIfile1Click();
     // The export and the merge themselves, on a file name.
@@ -132,9 +135,15 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
+    // LoadPage, and the first time a page is shown what its controls store untouched.
+    void LoadShownPage(int page);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The record as the window showed it, each page as its controls store it untouched: the
+    // operator's changes are what differs from it.
+    TConfigRecord asShown_;
+    std::array<bool, PageCount> pageShown_{};
     struct TBinding;
     // Makes the controls of a table on a page in its order and binds each to its value at
     // base + offset; place (when given) puts each in the page's layout before it is bound.
