@@ -2,8 +2,8 @@
 // A simulated Kenwood/Elecraft ASCII radio on a pseudo-terminal for the benchmarks that poll a
 // radio: the main-thread queue the port library delivers through, the engine's host over it,
 // and the radio's side of the line (FA;, MD; and IF; answered at 14.250 MHz USB).
+#include "bench/bench_queue.h"
 #include "comms/com_port_map.h"
-#include "comms/main_thread_queue.h"
 #include "station/radio.h"
 #include "station/radio_list.h"
 
@@ -23,36 +23,6 @@
 #include <unistd.h>
 
 namespace korval {
-
-class TBenchQueue : public TMainThreadQueue {
-public:
-    void Post(std::function<void()> call) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        calls_.push_back(std::move(call));
-        cv_.notify_one();
-    }
-    void RunFor(std::chrono::microseconds span)
-    {
-        const auto until = std::chrono::steady_clock::now() + span;
-        for (;;) {
-            std::function<void()> call;
-            {
-                std::unique_lock<std::mutex> g(lock_);
-                if (!cv_.wait_until(g, until, [this] { return !calls_.empty(); }))
-                    return;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> calls_;
-};
 
 class TBenchHost : public TRadioHost {
 public:

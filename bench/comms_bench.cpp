@@ -5,6 +5,7 @@
 // whole process spends in the 10 s after it. Goals: under a second, and next to nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_queue.h"
 #include "comms/apd_com_port.h"
 #include "comms/com_port_map.h"
 #include "comms/main_thread_queue.h"
@@ -28,32 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class TBenchQueue : public TMainThreadQueue {
-public:
-    void Post(std::function<void()> call) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        calls_.push_back(std::move(call));
-        cv_.notify_one();
-    }
-    void RunOne()
-    {
-        std::function<void()> call;
-        {
-            std::unique_lock<std::mutex> g(lock_);
-            if (!cv_.wait_for(g, std::chrono::milliseconds(5), [this] { return !calls_.empty(); }))
-                return;
-            call = std::move(calls_.front());
-            calls_.pop_front();
-        }
-        call();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> calls_;
-};
 
 struct TPtyPort {
     TPtyPort()
