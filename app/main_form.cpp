@@ -1,6 +1,5 @@
 #include "app/main_form.h"
 
-#include <cstring>
 
 #include <QAction>
 #include <QApplication>
@@ -236,14 +235,7 @@ void TMainForm::BuildMenus()
     M_Nr = panel("M_Nr", 60);
     M_Nr->hide(); // the contest serial number, shown only while the QSO window uses one
     PanNotice = panel("PanNotice", 0);
-    PanNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PanNotice->setTextFormat(Qt::PlainText);
-    PanNotice->setStyleSheet(QStringLiteral("color: red;"));
-    PanNotice->setFocusPolicy(Qt::NoFocus);
-    // Its width is the strip's to give: a long text is cut at the end, and the tip holds it whole.
-    PanNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    PanNotice->hide();
-    PanNotice->installEventFilter(this);
+    BuildNoticePanel();
     M_Time = panel("M_Time", 60);
     SB = new QScrollBar(Qt::Horizontal, strip);
     SB->setObjectName(QStringLiteral("SB"));
@@ -569,151 +561,6 @@ void TMainForm::ClockTick()
     // Not while CW goes out: the keying keeps its rhythm, as with the crash backups.
     if (!station_ || station_->SenderIdle())
         SaveChangedSettings();
-}
-
-void TMainForm::SaveChangedSettings()
-{
-    // What the operator confirmed (the function keys, contest mode, the QSO window's height, the
-    // next serial number) is on disk within a second, so that a crash or a power cut keeps it.
-    if (savedSettings_.size() == TConfigRecord::Size &&
-        std::memcmp(savedSettings_.data(), Config.Bytes(), TConfigRecord::Size) == 0)
-        return;
-    try {
-        SaveConfiguration();
-    } catch (const std::exception& e) {
-        // Said once; the next change tries again, and Exit saves as ever.
-        Notice(std::string("The settings could not be saved: ") + e.what());
-    }
-    savedSettings_.assign(Config.Bytes(), Config.Bytes() + TConfigRecord::Size);
-}
-
-void TMainForm::StartAutoSaveCountdown()
-{
-    if (autoSaveDue_ || triggers_[trAutoSave] != -1)
-        return;
-    int minutes = Config.AutoSaveInterval();
-    if (minutes <= 0)
-        return;
-    countdown_.Start(minutes);
-    StartTrigger(trAutoSave, 5000);
-}
-
-void TMainForm::BackupSoon()
-{
-    // An operator who turned the crash backups off keeps them off.
-    if (Config.AutoSaveInterval() <= 0)
-        return;
-    StopAutoSaveCountdown();
-    autoSaveDue_ = true;
-}
-
-void TMainForm::BulkChange(bool running)
-{
-    bulkChanges_ = std::max(0, bulkChanges_ + (running ? 1 : -1));
-    // What came in is backed up whole as soon as it is all there.
-    if (!running && bulkChanges_ == 0 && CurrentLog() && CurrentLog()->Modified())
-        BackupSoon();
-}
-
-void TMainForm::AutoSave()
-{
-    StopAutoSaveCountdown();
-    autoSaveDue_ = false;
-    const bool asked = backupAsked_;
-    backupAsked_ = false;
-    bool written = false;
-    std::vector<std::string> failures;
-    TQsoData* log = CurrentLog();
-    if (log && log->Modified()) {
-        std::string error;
-        if (WriteCrashBackup(*log, error))
-            written = true;
-        else
-            failures.push_back(error);
-    }
-    if (CountryDataModified()) {
-        try {
-            SaveCountryFile(false);
-            written = true;
-        } catch (const std::exception& e) {
-            failures.push_back(e.what());
-        }
-    }
-    if (Config.BackupSpots() && terminals_) {
-        std::string error;
-        if (terminals_->SaveSpots(error))
-            written = true;
-        else if (!error.empty())
-            failures.push_back(error);
-    }
-    if (!failures.empty()) {
-        StartAutoSaveCountdown(); // not backed up: the countdown runs again
-        std::string text = failures[0];
-        for (std::size_t i = 1; i < failures.size(); ++i)
-            text += "\r\r" + failures[i];
-        BackupFailed(text, asked);
-    } else if (written) {
-        backupFailure_.clear();
-        lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
-        RefreshCaption();
-    }
-    ShowLogState();
-}
-
-void TMainForm::BackupFailed(const std::string& text, bool asked)
-{
-    const bool first = backupFailure_.empty();
-    backupFailure_ = text;
-    // File > Backup: the operator asked and waits for the answer.
-    if (asked) {
-        MessageDlg(text, TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    // The backups run at idle times, mostly right after a QSO was logged, while the operator
-    // types the next one: a box would take those keys, and one at every QSO on a full disk. The
-    // first failure is said once, in a box that takes no keys; the next ones, until a backup
-    // succeeds again, by the disk panel, which stays "Modified" in red and names the failure.
-    if (!first)
-        return;
-    if (backupNotice_)
-        backupNotice_->close();
-    backupNotice_ = ShowNotice(TMessageRequest{text, TMsgDlgType::mtError, mbOK}, this);
-}
-
-void TMainForm::ShowStationNotice(const std::string& text)
-{
-    QString shown = FromWin1252(text);
-    PanNotice->setToolTip(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    PanNotice->setText(shown.replace(QLatin1Char('\r'), QStringLiteral(" - ")));
-    PanNotice->setVisible(!text.empty());
-}
-
-void TMainForm::ShowLogState()
-{
-    // "Modified": changes not saved (not yet in the crash backup either while the countdown
-    // runs); in red only while the crash backup fails, so that red always means data at risk;
-    // nothing: the log is as its file holds it. Spots and the country file do not count.
-    TQsoData* log = CurrentLog();
-    if (log && log->Modified())
-        SetDiskText(QStringLiteral("Modified"), BackupFailing());
-    else if (log && log->NeedsSaving())
-        SetDiskText(QStringLiteral("Modified"), false);
-    else
-        SetDiskText(QString(), false);
-    ShowDiskTip();
-}
-
-void TMainForm::ShowDiskTip()
-{
-    // The count of the open log, and while the crash backups fail, why.
-    TQsoData* log = CurrentLog();
-    QString tip = log ? QStringLiteral("%1 QSOs").arg(log->Count()) : QString();
-    if (!backupFailure_.empty()) {
-        if (!tip.isEmpty())
-            tip += QLatin1Char('\n');
-        tip += FromWin1252(backupFailure_).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    PanDisk->setToolTip(tip);
 }
 
 // ---- Idle processing ----

@@ -4,7 +4,9 @@
 // the log, runs the periodic work of its eight timer triggers and the idle handler, and takes
 // requests from other windows and threads as posted window messages.
 // The commands of its menus are defined by menu group beside it (main_form_file_menu.cpp,
-// main_form_databases.cpp, main_form_radio_menu.cpp, main_form_help_menu.cpp).
+// main_form_databases.cpp, main_form_radio_menu.cpp, main_form_help_menu.cpp), the crash backup
+// and the disk panel in main_form_backup.cpp, the notice panel and the settings write in
+// main_form_notices.cpp.
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
@@ -245,7 +247,9 @@ private:
     void ShowDiskTip();
     // A crash backup failed (asked: by File > Backup).
     void BackupFailed(const std::string& text, bool asked);
-    // The notice panel: a notice shown (empty: none).
+    // The notice panel (main_form_notices.cpp): made once with the status strip, a notice shown
+    // (empty: none).
+    void BuildNoticePanel();
     void ShowStationNotice(const std::string& text);
     // Writes the settings when they changed since they were last written.
     void SaveChangedSettings();
