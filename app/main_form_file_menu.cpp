@@ -138,9 +138,12 @@ void TMainForm::Saveas1Click()
     // A log that could not be written under the new name keeps its name, and the configuration
     // its last log (the writer said what failed).
     // The folder chosen must exist: a save makes no folder (the dialog can).
+    // The name chosen is the operator's word: the log goes there, wherever it was read from.
     const std::string oldName = std::exchange(log->FileName, *name);
+    TFileIdentity oldFile = std::exchange(log->FileIdentity, TFileIdentity());
     if (!WriteLogFile(*log, true)) {
         log->FileName = oldName;
+        log->FileIdentity = std::move(oldFile);
         if (log->Modified())
             StartAutoSaveCountdown();
         return;

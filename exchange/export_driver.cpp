@@ -19,6 +19,7 @@
 #include "logbook/progress.h"
 #include "logbook/qso_entry.h"
 #include "logbook/kept_fields_file.h"
+#include "logbook/outside_writes.h"
 #include "logbook/qso_data.h"
 #include "base/string_utils.h"
 #include "platform/atomic_file.h"
@@ -1023,6 +1024,13 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
             out.insert(0, "\xEF\xBB\xBF");
     }
     progress.Finish();
+    const bool withNotes = !isAdif && !filter.NoteExt.empty();
+    std::filesystem::path p(fileName);
+    if (withNotes)
+        p.replace_extension("." + filter.NoteExt);
+    // A run that ends while the files are written leaves their temporaries in a folder of the
+    // operator's; the next start finds them in this list. A failed write removes its own.
+    const TOutsideWrites writing(withNotes ? std::vector<std::string>{fileName, p.string()} : std::vector<std::string>{fileName});
     try {
         WriteFileAtomically(fileName, out);
     } catch (const std::exception& e) {
@@ -1030,9 +1038,7 @@ TExportResult ExportQsos(const std::string& fileName, const TFilterRecord& filte
         return result;
     }
     result.Written = true;
-    if (!isAdif && !filter.NoteExt.empty()) {
-        std::filesystem::path p(fileName);
-        p.replace_extension("." + filter.NoteExt);
+    if (withNotes) {
         progress.Start("Writing notes " + p.filename().string(), notes.Count());
         std::string text;
         for (int i = 0; i < notes.Count(); ++i) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 
 #include "logbook/log_file.h"
+#include "logbook/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 
@@ -77,6 +79,41 @@ void RecoverCountry(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& e
         env.reloadCountry();
 }
 
+// The log backup (and its companion, where it has one) written onto name as a save writes the
+// log: onto a log of that name, with that log's group, mode and ACL and its previous generation
+// kept; under a new name, as a new log of its folder (Save as). The two take their names
+// together; the backups go only then.
+bool SaveRecoveredLog(const std::string& backup, const std::string& keptBackup, const std::string& name)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(backup, ec) || fs::is_directory(name, ec))
+        return false;
+    const bool withKept = fs::exists(keptBackup, ec);
+    const std::string kept = KeptFieldsFileName(name);
+    try {
+        const TFileAccess access = FileAccessFor(name);
+        std::unique_ptr<AtomicFile> log = PrepareFileRewrite(name);
+        log->SetAccess(access);
+        log->WriteFileContents(backup);
+        if (withKept) {
+            std::unique_ptr<AtomicFile> companion = PrepareFileRewrite(kept);
+            companion->SetAccess(access);
+            companion->WriteFileContents(keptBackup);
+            CommitTogether({companion.get(), log.get()});
+        } else {
+            log->commit();
+        }
+    } catch (const EFileWriteError&) {
+        return false;
+    }
+    // No companion of an older log stays beside a recovered log that has none.
+    if (!withKept)
+        RemoveQuietly(kept);
+    RemoveQuietly(backup);
+    RemoveQuietly(keptBackup);
+    return true;
+}
+
 } // namespace
 
 TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& env)
@@ -98,18 +135,10 @@ TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const 
         return TCrashRecoveryResult::Cancelled;
     }
     for (;;) {
-        // Renaming over the chosen file replaces it in one step: a failed rename leaves both the
-        // backup and the old file as they were.
-        // The companion of kept fields goes first, with the log, or none stays beside it.
-        const std::string keptBackup = KeptFieldsFileName(files.logBackup), kept = KeptFieldsFileName(*name);
-        if (fs::exists(keptBackup, ec) ? !MoveFileReplacing(keptBackup, kept) : (fs::remove(kept, ec), false)) {
-            MessageDlg(kRenameProblemMessage, TMsgDlgType::mtError, mbOK);
-            name = env.askSaveName ? env.askSaveName() : std::nullopt;
-            if (!name)
-                return TCrashRecoveryResult::Cancelled;
-            continue;
-        }
-        if (MoveFileReplacing(files.logBackup, *name)) {
+        // The backup and its companion of kept fields are saved under the chosen name as a save
+        // writes a log; a failure leaves both the backup and the old files as they were.
+        const std::string keptBackup = KeptFieldsFileName(files.logBackup);
+        if (SaveRecoveredLog(files.logBackup, keptBackup, *name)) {
             RecoverCountry(files, env);
             return TCrashRecoveryResult::Saved;
         }

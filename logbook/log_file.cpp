@@ -392,6 +392,23 @@ bool MayReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock
     return false;
 }
 
+// Why target is not the file the log was read from or last saved to ("" where it is, or where
+// the log has no file yet).
+std::string NotTheLogsFile(const TQsoData& log, const std::string& target)
+{
+    switch (log.FileIdentity.Standing(target)) {
+    case TFileIdentity::fsFolderOther:
+        return "The folder " + std::filesystem::path(target).parent_path().string() + " is not the folder the log " + target +
+               " was read from or last saved to: the log was not saved.";
+    case TFileIdentity::fsFileGone:
+        return "The log file " + target + " has gone from its folder since the log was read or last saved: the log was not saved.";
+    case TFileIdentity::fsFileReplaced:
+        return "The log file " + target + " was replaced by another file since the log was read or last saved: the log was not saved.";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
@@ -429,6 +446,12 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
     if (!folder.empty() && std::filesystem::status(folder, folderState).type() == std::filesystem::file_type::not_found)
         return notSaved(showProgress ? "The folder " + folder + " of the log is gone: the log was not saved"
                                      : "The folder " + folder + " of the crash backup is gone: the crash backup was not written");
+    // The log's own file is written only where the log was read from or last saved to: a file
+    // that has gone from its folder, or a folder that is another one now (a share that went away
+    // and left its empty mount point), is not written anew there without the operator's word.
+    if (showProgress)
+        if (const std::string gone = NotTheLogsFile(log, target); !gone.empty())
+            return notSaved(gone + "\r" + kSaveElsewhere);
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
@@ -512,6 +535,7 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
             log.SaveId = save;
         if (showProgress) {
             log.FileLock = written.TakeLock();
+            log.FileIdentity = TFileIdentity::Take(target);
             log.ReadOnlyFile.clear();
         }
         if (kept == 0) {
@@ -754,6 +778,7 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         if (intoNewLog) {
             log.Header = header;
             log.FileName = fileName;
+            log.FileIdentity = TFileIdentity::Take(fileName);
             log.SaveId = mark.Save;
         }
         std::size_t groups = in.Count(in.U16(), 26);
@@ -1023,6 +1048,7 @@ bool CloseLog(TQsoData& log, bool save)
     }
     log.FileName.clear();
     log.FileLock.Release();
+    log.FileIdentity.Clear();
     log.ReadOnlyFile.clear();
     log.SetFlags(false, false);
     return true;

@@ -1,6 +1,7 @@
 #include "logbook/paths.h"
 
 #include "logbook/config_record.h"
+#include "logbook/outside_writes.h"
 #include "platform/korval_home.h"
 #include "platform/system_text.h"
 
@@ -142,6 +143,24 @@ bool IsProgramFileName(std::string_view name)
     return false;
 }
 
+namespace {
+
+// The previous-generation copy of one of the program's files ("CLUB.~VL", "KORVAL.~TY").
+bool IsProgramBackupName(std::string_view name)
+{
+    if (name.size() < 5 || name[name.size() - 3] != '~')
+        return false;
+    std::string original(name);
+    for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ$")) {
+        original[original.size() - 3] = c;
+        if (IsProgramFileName(original))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int RemoveStaleProgramTemporaries(const std::string& log)
 {
     std::vector<std::string> folders{GetProgramDir(), GetSaveDir()};
@@ -160,10 +179,12 @@ int RemoveStaleProgramTemporaries(const std::string& log)
             continue;
         const bool logFolder = slash != std::string::npos && folders[i] == log.substr(0, slash);
         removed += RemoveStaleTemporaries(folders[i], [&](std::string_view base) {
-            return IsProgramFileName(base) || (logFolder && !logBase.empty() && base == logBase);
+            return IsProgramFileName(base) || IsProgramBackupName(base) ||
+                   (logFolder && !logBase.empty() && (base == logBase || base == BackupFileName(logBase)));
         });
     }
-    return removed;
+    // An export killed halfway left its temporary in the folder the operator chose.
+    return removed + RemoveOutsideTemporaries();
 }
 
 std::string ShortPathName(const std::string& path) { return path; }

@@ -55,8 +55,9 @@ void MakeHomeFolders();
 // one of the two extension tables' extensions, or a log (any name ending in ".KVL", any case).
 bool IsProgramFileName(std::string_view name);
 // Removes what a save killed halfway left behind: the stale temporaries of the program's own
-// files (IsProgramFileName) in the home, its SAVE folder and the folder of log (may be empty),
-// and those of log itself, whatever its name.
+// files (IsProgramFileName) and of their previous-generation copies in the home, its SAVE folder
+// and the folder of log (may be empty), and those of log itself, whatever its name; and those of
+// the files written outside these folders that a run ended abnormally in (RemoveOutsideTemporaries).
 // Returns how many were removed.
 int RemoveStaleProgramTemporaries(const std::string& log);
 

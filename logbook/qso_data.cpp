@@ -1062,6 +1062,7 @@ TQsoData* NewLog(const std::string& fileName)
     LogHooks().StopAutoSave();
     SetCurrentLog(std::make_unique<TQsoData>(fileName));
     TQsoData* log = CurrentLog();
+    log->FileIdentity = TFileIdentity::Take(fileName);
     log->SetModified();
     log->MarkAwardStatusNotBuilt();
     LogHooks().ShowQsoWindow();

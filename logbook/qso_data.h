@@ -19,6 +19,7 @@
 #include "logbook/qso_record.h"
 #include "logbook/sort_orders.h"
 #include "logbook/swl_record.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 
 namespace korval {
@@ -154,6 +155,9 @@ public:
     std::string FileName;
     // The lock on the log's file while this program may write it (see WriteLogFile).
     TFileLock FileLock;
+    // The file the log was read from or last saved to, and its folder (for a new log, the folder
+    // it was named in): a save goes only there (see WriteLogFile).
+    TFileIdentity FileIdentity;
     // The file this log was opened from read-only (not writable, or open in another Korval):
     // it is never written over.
     std::string ReadOnlyFile;

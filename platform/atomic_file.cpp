@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,9 +32,79 @@ std::string Folder(const std::string& path)
     throw EFileWriteError(what + " " + path + ": " + SystemErrorText(err));
 }
 
+const char* const kAclAccess = "system.posix_acl_access";
+const char* const kAclDefault = "system.posix_acl_default";
+
+// The attributes a file carries that a rewrite keeps: its ACL and the user.* ones.
+bool KeptAttribute(std::string_view name) { return name == kAclAccess || name.rfind("user.", 0) == 0; }
+
+// The value of one attribute of path; false where it has none (or it cannot be read).
+bool AttributeValue(const std::string& path, const char* name, std::string& value)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)  // grown meanwhile: asked again
+            return false;
+    }
+    return false;
+}
+
+// The process's umask, read without changing it (another thread may create a file meanwhile).
+unsigned ProcessUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mask & 0777;
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask & 0777;
+}
+
+// The mode a new file of the folder is given: that of its default ACL where it has one (the
+// umask does not count then), else the process's umask taken from 0666.
+unsigned NewFileMode(const std::string& folder)
+{
+    std::string acl;
+    if (AttributeValue(folder, kAclDefault, acl) && acl.size() >= 4 && (acl.size() - 4) % 8 == 0) {
+        // The Linux form: a version word, then entries of tag (16 bits), permissions (16), id (32).
+        unsigned user = 0, group = 0, mask = 0, other = 0;
+        bool hasMask = false;
+        for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+            const unsigned tag = static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8;
+            const unsigned perm = (static_cast<unsigned char>(acl[at + 2]) | static_cast<unsigned char>(acl[at + 3]) << 8) & 7;
+            if (tag == 0x01)
+                user = perm;
+            else if (tag == 0x04)
+                group = perm;
+            else if (tag == 0x10)
+                mask = perm, hasMask = true;
+            else if (tag == 0x20)
+                other = perm;
+        }
+        return ((user << 6) | ((hasMask ? mask : group) << 3) | other) & 0666;
+    }
+    return 0666 & ~ProcessUmask();
+}
+
 // Gives the open file the access: owner and group where the writer may give them (the group
-// alone where it may not give the owner), then the mode, which a change of owner would clear of
-// its set-id bits.
+// alone where it may not give the owner), the attributes (an ACL the file took from its folder
+// off where the access has none), then the mode, which a change of owner would clear of its
+// set-id bits and which the ACL's mask follows.
 void ApplyAccess(int fd, const TFileAccess& access)
 {
     if (access.Owner >= 0 || access.Group >= 0) {
@@ -43,24 +114,31 @@ void ApplyAccess(int fd, const TFileAccess& access)
             // Not a member of the group: the file is still written, in the writer's own group.
         }
     }
+    if (access.Attributes) {
+        bool acl = false;
+        for (const TFileAttribute& a : *access.Attributes) {
+            // A file system that keeps no such attribute keeps the file without it.
+            ::fsetxattr(fd, a.Name.c_str(), a.Value.data(), a.Value.size(), 0);
+            acl = acl || a.Name == kAclAccess;
+        }
+        if (!acl)
+            ::fremovexattr(fd, kAclAccess);
+    }
     ::fchmod(fd, static_cast<mode_t>(access.Mode & 07777));
 }
 
-// Copies src to the new file tmp, which takes the access: 0, or the errno of the step that
-// failed, with reading true when it was reading src. A failed copy leaves no tmp.
-int CopyToTemporary(const std::string& src, const std::string& tmp, const TFileAccess& access, bool& reading)
+// Copies src into the new file out (closed here), which takes the access: 0, or the errno of the
+// step that failed, with reading true when it was reading src.
+int CopyToTemporary(const std::string& src, int out, const TFileAccess& access, bool& reading)
 {
     reading = true;
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    reading = false;
-    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
+    if (in < 0) {
         const int err = errno;
-        ::close(in);
+        ::close(out);
         return err;
     }
+    reading = false;
     char buf[65536];
     int err = 0;
     while (err == 0) {
@@ -91,9 +169,27 @@ int CopyToTemporary(const std::string& src, const std::string& tmp, const TFileA
         err = errno;
     if (::close(out) != 0 && err == 0)
         err = errno;
-    if (err != 0)
-        ::unlink(tmp.c_str());
     return err;
+}
+
+// A new file beside path, named as a temporary of its rewrite, open for writing and locked on a
+// second descriptor (handed over in lock): -1 with errno where it cannot be made.
+int NewTemporaryBeside(const std::string& path, std::string& name, TFileLock& lock)
+{
+    const auto slash = path.rfind('/');
+    name = Folder(path) + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return -1;
+    // Held on a second descriptor of the same open file, which outlives the file's close.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd >= 0) {
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
+            lock = TFileLock(lockFd);
+        else
+            ::close(lockFd);
+    }
+    return fd;
 }
 
 // A name of a file that is not there, beside path, in the form of a temporary of its rewrite.
@@ -136,8 +232,14 @@ TFileAccess FileAccessFor(const std::string& path)
         access.Mode = st.st_mode & 07777;
         access.Owner = static_cast<long>(st.st_uid);
         access.Group = static_cast<long>(st.st_gid);
-    } else if (::stat(Folder(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A new file: the folder's group, writable by the group where the folder is shared.
+        access.Attributes = FileAttributesOf(path);
+        return access;
+    }
+    // A new file: the mode any new file of the folder gets, in the folder's group, readable and
+    // writable by the group where the folder is shared.
+    const std::string folder = Folder(path);
+    access.Mode = NewFileMode(folder);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         access.Group = static_cast<long>(st.st_gid);
         if ((st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP))
             access.Mode |= S_IRGRP | S_IWGRP;
@@ -145,23 +247,43 @@ TFileAccess FileAccessFor(const std::string& path)
     return access;
 }
 
+std::vector<TFileAttribute> FileAttributesOf(const std::string& path)
+{
+    std::vector<TFileAttribute> kept;
+    std::string names;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size <= 0)
+            return kept;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return kept;
+        names.clear();
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = names.find('\0', at);
+        const std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? names.size() : end + 1;
+        std::string value;
+        if (KeptAttribute(name) && AttributeValue(path, name.c_str(), value))
+            kept.push_back({name, std::move(value)});
+    }
+    return kept;
+}
+
 AtomicFile::AtomicFile(std::string target, bool keepBackup)
     : target_(std::move(target)), keepBackup_(keepBackup)
 {
-    std::string base = target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
-    temp_ = Folder(target_) + "/." + base + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    // The temporary stays the writer's alone (mkstemp's 0600) until prepare() gives it the
+    // target's access: the old file may be nobody else's to read.
+    fd_ = NewTemporaryBeside(target_, temp_, lock_);
     if (fd_ < 0)
         Fail("Cannot create a temporary file for", target_, errno);
-    ::fchmod(fd_, 0644);
-    // Held on a second descriptor of the same open file, which outlives the close in commit().
-    int lockFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lockFd >= 0) {
-        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
-            lock_ = TFileLock(lockFd);
-        else
-            ::close(lockFd);
-    }
 }
 
 AtomicFile::~AtomicFile()
@@ -195,6 +317,33 @@ void AtomicFile::write(const void* data, std::size_t size)
     }
 }
 
+void AtomicFile::WriteFileContents(const std::string& source)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw EFileWriteError("Cannot read " + source + ": " + SystemErrorText(errno));
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            throw EFileWriteError("Cannot read " + source + ": " + SystemErrorText(err));
+        }
+        if (n == 0)
+            break;
+        try {
+            write(buf.data(), static_cast<std::size_t>(n));
+        } catch (...) {
+            ::close(in);
+            throw;
+        }
+    }
+    ::close(in);
+}
+
 void AtomicFile::prepare()
 {
     if (prepared_ || committed_)
@@ -212,14 +361,27 @@ void AtomicFile::prepare()
         Fail("Cannot close", target_, errno);
     if (keepBackup_) {
         const std::string backup = BackupFileName(target_);
-        struct stat st {};
+        struct stat st {}, named {};
         if (!backup.empty() && ::stat(target_.c_str(), &st) == 0) {
-            bool reading = false;
-            const std::string copy = backup + ".tmp~";
-            if (const int err = CopyToTemporary(target_, copy, access_, reading); err != 0)
-                Fail(reading ? "Cannot read for its backup copy" : "Cannot write the backup copy", reading ? target_ : backup,
-                     err);
-            backupTemp_ = copy;
+            // The old file itself becomes the backup copy, under a second link that takes the
+            // copy's name with the commit: no room is needed for it, and it keeps the old file's
+            // access as it was. A file system without links (FAT), or a target that is not a plain
+            // file (a link to the log elsewhere), gets a copy.
+            const bool plain = ::lstat(target_.c_str(), &named) == 0 && S_ISREG(named.st_mode);
+            std::string linked = plain ? UnusedNameBeside(backup) : std::string();
+            if (!linked.empty() && ::link(target_.c_str(), linked.c_str()) == 0) {
+                backupTemp_ = linked;
+            } else {
+                std::string copy;
+                const int out = NewTemporaryBeside(backup, copy, backupLock_);
+                if (out < 0)
+                    Fail("Cannot write the backup copy", backup, errno);
+                backupTemp_ = copy;
+                bool reading = false;
+                if (const int err = CopyToTemporary(target_, out, access_, reading); err != 0)
+                    Fail(reading ? "Cannot read for its backup copy" : "Cannot write the backup copy", reading ? target_ : backup,
+                         err);
+            }
         }
     }
     prepared_ = true;

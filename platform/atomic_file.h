@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_lock.h"
 
@@ -20,7 +22,15 @@ public:
 // replaced by '~' (KORVAL.CTY -> KORVAL.~TY). Empty when the name has no such extension.
 std::string BackupFileName(std::string_view name);
 
-// The permissions, owner and group a file that a save writes takes: those of the file it
+// An extended attribute of a file: its ACL (system.posix_acl_access) or one a file server or
+// the operator's tools keep in user.* (Samba's DOS attributes, tags).
+struct TFileAttribute {
+    std::string Name;
+    std::string Value;
+    bool operator==(const TFileAttribute&) const = default;
+};
+
+// The permissions, owner, group and ACL a file that a save writes takes: those of the file it
 // replaces, or of the file it stands beside (a log's companion and backup copies take the
 // log's), so that a file shared in a group stays usable by every member. Owner and group are
 // kept only where the writer may give them (root, a member of the group).
@@ -28,18 +38,27 @@ struct TFileAccess {
     unsigned Mode = 0644;
     long Owner = -1;  // -1: the writer's
     long Group = -1;  // -1: as the file system gives it
+    // The ACL and user.* attributes the file takes, exactly: an ACL it would have from its folder
+    // is taken off where these hold none. Absent for a new file, which keeps what its folder's
+    // default ACL gives it.
+    std::optional<std::vector<TFileAttribute>> Attributes;
 };
 // The access of the file at path; where there is none, that of a new file in its folder: the
-// folder's group, and group write where the folder is shared (group-writable with setgid).
+// mode the process's umask (or the folder's default ACL) gives a new file, the folder's group,
+// and group read and write where the folder is shared (group-writable with setgid).
 TFileAccess FileAccessFor(const std::string& path);
+// The ACL and user.* attributes of the file at path (none where the file system keeps none).
+std::vector<TFileAttribute> FileAttributesOf(const std::string& path);
 
 // Rewrites a file so that a failure at any point leaves the old file as it was:
 // the new contents go to a temporary file in the same folder, are flushed to disk and
-// renamed over the target. With keepBackup, the old file is first kept under its
-// BackupFileName. Uncommitted temporaries are removed when the object goes. The new file and
-// its backup copy take FileAccessFor the target, or the access given. The folder must exist:
-// nothing here creates one. The temporary is locked while it is written (TFileLock), so a
-// temporary nobody holds was left by a writer that died.
+// renamed over the target. With keepBackup, the old file itself becomes its BackupFileName
+// (a second link to it takes that name), so that a rewrite needs room for the new file once;
+// where the file system has no links, the old file is copied. Uncommitted temporaries are
+// removed when the object goes. The new file takes FileAccessFor the target, or the access
+// given. The folder must exist: nothing here creates one. Every temporary is named as
+// IsAtomicTemporaryOf its file and locked while it is written (TFileLock), so a temporary nobody
+// holds was left by a writer that died.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string target, bool keepBackup = false);
@@ -57,6 +76,9 @@ public:
     // Appends bytes; throws EFileWriteError on a short or failed write.
     void write(const void* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // Appends the whole contents of the file source; throws EFileWriteError when it cannot be
+    // read or written.
+    void WriteFileContents(const std::string& source);
 
     // Flushes, keeps the backup when asked, and renames the temporary over the target.
     // Throws EFileWriteError (the target untouched) on any failure.
@@ -75,6 +97,7 @@ private:
     std::string target_;
     std::string temp_;
     std::string backupTemp_;  // the backup copy, until it takes its name
+    TFileLock backupLock_;    // held on a backup copy written anew
     bool keepBackup_;
     int fd_ = -1;
     bool prepared_ = false;

@@ -3,9 +3,10 @@
 # (scripts/deps.sh clang-14 ...), when any is missing. The window and print tests measure text in
 # a real font, DejaVu Sans; the tests also run on desktops whose numbers have a decimal comma, so
 # the German and Russian locales are generated, and the US locale for the desktop's Letter paper.
+# The tests read a saved file's ACL with getfacl and set one with setfacl (acl).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libasound2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core locales "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core locales acl "$@")
 locales=(de_DE ru_RU en_US)
 
 sudo=""

@@ -7,16 +7,25 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "exchange/windows/filter_windows.h"
+#include "exchange/export_driver.h"
 #include "exchange/windows/import_dialogs.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
+#include "logbook/log_hooks.h"
+#include "logbook/outside_writes.h"
+#include "logbook/progress.h"
 #include "logbook/qso_data.h"
 #include "entry/windows/ovc_base_field.h"
 #include "logbook/qso_fields.h"
@@ -174,4 +183,79 @@ TEST_F(ExportViewTest, TheLogListShowsTheBandOfTheFileForABandTheTableLacks)
     std::map<std::string, std::string> listed = bandsListed(*again);
     for (const auto& [call, band] : want)
         EXPECT_EQ(listed[call], band) << call << " after the log was saved and opened again";
+}
+
+namespace {
+
+// The hidden files of a folder (the temporaries of atomic writes among them).
+std::set<std::string> HiddenIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.')
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// An export into a folder of the operator's that does not end: one that fails (a limit on the
+// size of the files the program writes) says so and leaves no temporary; one whose run ends
+// abnormally while the file is written (the process killed by the limit, as kill -9 leaves it)
+// leaves its hidden temporary, which the next start removes, and nothing else of the folder.
+TEST_F(ExportViewTest, AnExportThatDoesNotEndLeavesNoTemporaryAfterTheNextStart)
+{
+    ScopedMessageRecorder answers(mrOk);
+    const std::string folder = home.file("EXPORTS"), big = folder + "/big.adi", foreign = folder + "/.other.adi.AbC123";
+    fs::create_directories(folder);
+    test::WriteAll(foreign, "another program's temporary");
+    auto form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+    ASSERT_EQ(ExportThroughTheFilterWindow(*form, big).size(), 6u);
+    const std::string exported = test::ReadAll(big);
+    const std::size_t said = answers.texts().size();
+
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ExportThroughTheFilterWindow(*form, big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(answers.texts().size(), said + 1) << ::testing::PrintToString(answers.texts());
+    EXPECT_EQ(answers.texts()[said].rfind("Error writing " + big + "\r", 0), 0u) << answers.texts()[said];
+    EXPECT_EQ(HiddenIn(folder), std::set<std::string>{".other.adi.AbC123"});
+    EXPECT_EQ(test::ReadAll(big), exported);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The export as the program runs it, ended by the limit while it writes the file.
+        SetLogHooks(nullptr);
+        SetProgressSink(nullptr);
+        ScopedMessageRecorder quiet;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        rlimit noCore {};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        TFilterRecord adif;
+        adif.Id = "ADIF";
+        adif.Ext = "ADI";
+        adif.Usage = fuImpExp;
+        std::vector<const TQsoRecord*> qsos(CurrentLog()->Qsos().begin(), CurrentLog()->Qsos().end());
+        ExportQsos(big, adif, true, qsos, *CurrentLog());
+        _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(HiddenIn(folder).size(), 2u) << "the ended export's temporary";
+    form.reset();
+    FreeCurrentLog();
+
+    form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
+    EXPECT_EQ(HiddenIn(folder), std::set<std::string>{".other.adi.AbC123"});
+    EXPECT_EQ(test::ReadAll(big), exported);
+    EXPECT_FALSE(fs::exists(OutsideWritesFileName()));
 }

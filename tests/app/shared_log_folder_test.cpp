@@ -20,12 +20,14 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/main_form.h"
 #include "entry/ovc_timer_pool.h"
 #include "exchange/import_driver.h"
 #include "logbook/config_record.h"
+#include "logbook/crash_recovery.h"
 #include "logbook/log_file.h"
 #include "logbook/log_hooks.h"
 #include "logbook/progress.h"
@@ -150,6 +152,29 @@ std::string Download(int qsos)
         adif += "<eor>\n";
     }
     return adif;
+}
+
+// The ACL of a file as getfacl (of the acl package, a tool nobody here wrote) lists it; the guest
+// of the club reads the log by one (setfacl -m u:guest:r).
+bool AclTools()
+{
+    return std::system("getfacl --version >/dev/null 2>&1") == 0 && std::system("setfacl --version >/dev/null 2>&1") == 0;
+}
+std::string AclOf(const std::string& path)
+{
+    std::string out;
+    if (FILE* p = ::popen(("getfacl -c -n --absolute-names '" + path + "' 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+constexpr int kGuest = 4343;
+bool GiveTheGuestRead(const std::string& path)
+{
+    return std::system(("setfacl -m u:" + std::to_string(kGuest) + ":r '" + path + "' 2>/dev/null").c_str()) == 0;
 }
 
 struct SharedLogFolder : test::MainFormInHome {
@@ -323,7 +348,10 @@ TEST_F(SharedLogFolder, EveryFileASaveWritesBesideASharedLogIsTheClubs)
     ASSERT_EQ(SaveAsSecondMember(log, clubOfTest, "DL2ND"), 0);
     state = FolderState(club);
     for (const char* name : {"CLUB.KVL", "CLUB.KVF", "CLUB.~VL", "CLUB.~VF"}) {
-        EXPECT_EQ(state[name].owner, clubOfTest.secondMember) << name;
+        // The copies are the files of the first member's save, kept as they were.
+        if (name[5] != '~') {
+            EXPECT_EQ(state[name].owner, clubOfTest.secondMember) << name;
+        }
         EXPECT_EQ(state[name].mode, 0660u) << name;
         EXPECT_EQ(state[name].group, clubOfTest.group) << name;
     }
@@ -343,19 +371,192 @@ TEST_F(SharedLogFolder, EveryFileASaveWritesBesideASharedLogIsTheClubs)
     }
 }
 
-// A log with kept fields on a small disk (a stick): a QSO deleted, File > Save where the disk has
-// no room for the previous-generation copy of the log (a small file system filled up, where the
-// test may mount one; and a limit on the size of the files the program writes, which the copy of
-// the old log passes). The message says what could not be written, the log stays modified, and
-// the folder is as it was: the log, its companion and their copies unchanged, nothing begun left.
-// With room again, the save goes through and log and companion open as one save.
+// The club's folder changed under the program between a QSO and File > Save: swapped for an
+// empty one (the share gone and its mount point left: mv club club.away; mkdir club), the log moved
+// away in it, or the log replaced by another file. The save says that the log was not saved,
+// naming the log and pointing to Save as, and writes nothing: the folder is as the change left it,
+// and the log stays modified. Save as then puts the log where the operator says, and File > Save
+// goes there from then on.
+enum class TFolderChange { FolderSwapped, LogMovedAway, LogReplaced };
+std::string FolderChangeName(TFolderChange change)
+{
+    return change == TFolderChange::FolderSwapped ? "FolderSwapped" : change == TFolderChange::LogMovedAway ? "LogMovedAway" : "LogReplaced";
+}
+class ALogNotWhereItWas : public SharedLogFolder, public ::testing::WithParamInterface<TFolderChange> {};
+
+TEST_P(ALogNotWhereItWas, IsNotSavedThereWithoutTheOperatorsWord)
+{
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->FileName, log);
+    const std::string away = club + ".away";
+    std::string said;
+    switch (GetParam()) {
+    case TFolderChange::FolderSwapped:
+        ASSERT_EQ(::rename(club.c_str(), away.c_str()), 0);
+        ASSERT_EQ(::mkdir(club.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(club.c_str(), 02770), 0);
+        said = "The folder " + club + " is not the folder the log " + log + " was read from or last saved to: the log was not saved.";
+        break;
+    case TFolderChange::LogMovedAway:
+        ASSERT_EQ(::rename(log.c_str(), (club + "/CLUB.OLD").c_str()), 0);
+        said = "The log file " + log + " has gone from its folder since the log was read or last saved: the log was not saved.";
+        break;
+    case TFolderChange::LogReplaced:
+        test::WriteAll(club + "/OTHER", "another program's file");
+        ASSERT_EQ(::rename((club + "/OTHER").c_str(), log.c_str()), 0);
+        said = "The log file " + log + " was replaced by another file since the log was read or last saved: the log was not saved.";
+        break;
+    }
+    const auto changed = FolderState(club);
+    TypeQso(*form, "G3XYZ");
+    form->AppIdle();
+    form->Save1->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{said + "\rSave the log under another name with File > Save as."});
+    EXPECT_TRUE(FolderState(club) == changed) << ::testing::PrintToString(Names(FolderState(club)));
+    EXPECT_TRUE(CurrentLog()->Modified() || CurrentLog()->NeedsSaving());
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+
+    const std::string rescue = home.file("SAVE/RESCUE.KVL");
+    files.openAnswers.push_back(rescue);
+    form->Saveas1->trigger();
+    EXPECT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(CountQsos(rescue), 21);
+    TypeQso(*form, "F5ABC");
+    form->Save1->trigger();
+    EXPECT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(CountQsos(rescue), 22);
+    EXPECT_TRUE(FolderState(club) == changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ALogNotWhereItWas,
+                         ::testing::Values(TFolderChange::FolderSwapped, TFolderChange::LogMovedAway, TFolderChange::LogReplaced),
+                         [](const ::testing::TestParamInfo<TFolderChange>& info) { return FolderChangeName(info.param); });
+
+// The program ended abnormally with the club's log open (660 in the club's group, read by the
+// club's guest through an ACL), one QSO in the crash backup only. At the next start, Yes, and the
+// backup saved as the same CLUB.KVL: the log and its companion stay 660 in the club's group with
+// the guest's ACL, the log and companion of before are kept as the previous generation, as a save
+// keeps them, and the program goes on with the recovered log. The backup of a second such end,
+// saved under a new name in the club's folder, comes out as Save as makes a new log there: 664
+// (with the umask of 022) in the club's group.
+TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
+{
+    const bool acl = AclTools() && GiveTheGuestRead(log);
+    const std::string aclBefore = acl ? AclOf(log) : std::string();
+    // A run that logs the call and ends without its normal end: the crash backup stays.
+    auto runEndingAbnormally = [this](const char* call) {
+        auto form = Start();
+        ASSERT_NE(CurrentLog(), nullptr);
+        TypeQso(*form, call);
+        form->AppIdle();
+        form.reset();
+        FreeCurrentLog();
+        ASSERT_TRUE(fs::exists(home.file("KORVAL.KVB")));
+    };
+    runEndingAbnormally("G3XYZ");
+    const std::string logBefore = test::ReadAll(log), companionBefore = test::ReadAll(KeptFieldsFileName(log));
+
+    const mode_t umaskBefore = ::umask(022);
+    {
+        ScopedMessageRecorder yes(mrYes);
+        files.openAnswers.push_back(log);
+        auto form = Start();
+        EXPECT_EQ(yes.texts(), std::vector<std::string>{kCrashBackupPrompt});
+        ASSERT_NE(CurrentLog(), nullptr);
+        EXPECT_EQ(CurrentLog()->FileName, log);
+        EXPECT_EQ(CurrentLog()->Count(), 21);
+    }
+    FreeCurrentLog();
+    auto state = FolderState(club);
+    EXPECT_EQ(Names(state), (std::vector<std::string>{"CLUB.KVF", "CLUB.KVL", "CLUB.~VF", "CLUB.~VL"}));
+    for (const auto& [name, file] : state) {
+        EXPECT_EQ(file.mode, 0660u) << name;
+        EXPECT_EQ(file.group, clubOfTest.group) << name;
+    }
+    EXPECT_EQ(state["CLUB.~VL"].bytes, logBefore);
+    EXPECT_EQ(state["CLUB.~VF"].bytes, companionBefore);
+    EXPECT_EQ(CountQsos(log), 21);
+    if (acl) {
+        EXPECT_EQ(AclOf(log), aclBefore);
+        EXPECT_EQ(AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
+    }
+
+    runEndingAbnormally("F5ABC");
+    {
+        ScopedMessageRecorder yes(mrYes);
+        files.openAnswers.push_back(club + "/NEW.KVL");
+        auto form = Start();
+        ASSERT_NE(CurrentLog(), nullptr);
+        EXPECT_EQ(CurrentLog()->FileName, club + "/NEW.KVL");
+    }
+    ::umask(umaskBefore);
+    state = FolderState(club);
+    for (const char* name : {"NEW.KVL", "NEW.KVF"}) {
+        ASSERT_EQ(state.count(name), 1u) << name;
+        EXPECT_EQ(state[name].mode, 0664u) << name;
+        EXPECT_EQ(state[name].group, clubOfTest.group) << name;
+    }
+    EXPECT_EQ(CountQsos(club + "/NEW.KVL"), 22);
+    EXPECT_EQ(CountQsos(log), 21) << "the club's log as the first recovery left it";
+}
+
+// The club's guest reads the log by an ACL (setfacl -m u:guest:r CLUB.KVL), and a file server
+// keeps a user attribute on it: a QSO and File > Save keep both on the log, and its previous
+// generation keeps them too. A log saved with Save as into a folder of the operator's by a program
+// started with umask 077 is nobody else's to read.
+TEST_F(SharedLogFolder, ASaveKeepsTheGuestsAclAndANewLogFollowsTheUmask)
+{
+    if (!AclTools())
+        GTEST_SKIP() << "getfacl and setfacl (the acl package) are not installed";
+    if (!GiveTheGuestRead(log))
+        GTEST_SKIP() << "the file system of " << club << " keeps no ACL";
+    const bool userAttribute = ::setxattr(log.c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
+    const std::string aclBefore = AclOf(log);
+    ASSERT_NE(aclBefore.find("user:" + std::to_string(kGuest) + ":r--"), std::string::npos) << aclBefore;
+
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    TypeQso(*form, "G3XYZ");
+    form->Save1->trigger();
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(CountQsos(log), 21);
+    EXPECT_EQ(AclOf(log), aclBefore);
+    EXPECT_EQ(AclOf(club + "/CLUB.~VL"), aclBefore);
+    EXPECT_EQ(AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
+    if (userAttribute) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(log.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+        EXPECT_STREQ(value, "0x20");
+    }
+
+    const std::string mine = home.file("MINE");
+    ASSERT_EQ(::mkdir(mine.c_str(), 0755), 0);
+    const mode_t umaskBefore = ::umask(077);
+    files.openAnswers.push_back(mine + "/MINE.KVL");
+    form->Saveas1->trigger();
+    ::umask(umaskBefore);
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    for (const auto& [name, file] : FolderState(mine))
+        EXPECT_EQ(file.mode, 0600u) << name;
+    EXPECT_EQ(Names(FolderState(mine)), (std::vector<std::string>{"MINE.KVF", "MINE.KVL"}));
+}
+
+// A log with kept fields on a small disk (a stick), where a save has room for the new log and
+// its companion once (a small file system filled up, where the test may mount one; or a limit on
+// the size of the files the program writes, which a copy of the old log would pass). A QSO deleted
+// and File > Save: the save goes through without a copy of the old files, which are the previous
+// generation now. A QSO more where the new log has no room: the message says what could not be
+// written, the log stays modified, and the folder is as it was: the log, its companion and their
+// copies unchanged, nothing begun left. With room again, the save goes through and log and
+// companion open as one save.
 struct TDisk {
     const char* name;
     bool fileSystem;  // a small file system of its own, filled up; else a file-size limit
 };
 class FullDisk : public SharedLogFolder, public ::testing::WithParamInterface<TDisk> {};
 
-TEST_P(FullDisk, ASaveThatFailsForRoomLeavesTheFolderAsItWas)
+TEST_P(FullDisk, ASaveNeedsRoomForTheNewFilesOnceAndOneWithoutLeavesTheFolderAsItWas)
 {
     const std::string stick = home.file("STICK"), stickLog = home.file("STICK/STICK.KVL");
     ASSERT_EQ(::mkdir(stick.c_str(), 0755), 0);
@@ -383,41 +584,62 @@ TEST_P(FullDisk, ASaveThatFailsForRoomLeavesTheFolderAsItWas)
     ASSERT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
     ASSERT_TRUE(fs::exists(home.file("STICK/STICK.~VF")));
 
-    const std::uintmax_t oldLog = fs::file_size(stickLog), companion = fs::file_size(KeptFieldsFileName(stickLog));
-    ASSERT_GT(oldLog, 2 * companion + 3 * 4096);
-    DeleteQsoOf(*form, "G0NOTE");
-    ASSERT_EQ(CurrentLog()->Count(), 300);
-
     rlimit saved {};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (GetParam().fileSystem) {
-        // Room for the new log, its companion and the companion's copy, not for the log's copy.
-        struct statvfs vfs {};
-        ASSERT_EQ(::statvfs(stick.c_str(), &vfs), 0);
-        const std::uintmax_t page = vfs.f_frsize, free = vfs.f_bavail * page;
-        const auto pages = [page](std::uintmax_t bytes) { return (bytes + page - 1) / page; };
-        const std::uintmax_t room = (pages(oldLog) + 2 * pages(companion) + 2) * page;
-        ASSERT_GT(free, room);
-        test::WriteAll(home.file("STICK/filler"), std::string(free - room, 'f'));
-    } else {
-        // The new log is smaller than the old by the QSO deleted.
-        rlimit small = saved;
-        small.rlim_cur = oldLog - 1;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    const auto beforeSave = FolderState(stick);
+    // Room for files of these sizes once, with a page each to spare, and no more.
+    auto leaveRoomFor = [&](std::uintmax_t log, std::uintmax_t companion, const char* filler) {
+        if (GetParam().fileSystem) {
+            struct statvfs vfs {};
+            ASSERT_EQ(::statvfs(stick.c_str(), &vfs), 0);
+            const std::uintmax_t page = vfs.f_frsize, free = vfs.f_bavail * page;
+            const auto pages = [page](std::uintmax_t bytes) { return (bytes + page - 1) / page; };
+            const std::uintmax_t room = (pages(log) + pages(companion) + 2) * page;
+            ASSERT_GT(free, room);
+            test::WriteAll(stick + "/" + filler, std::string(free - room, 'f'));
+        } else {
+            rlimit small = saved;
+            small.rlim_cur = std::max(log, companion);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+    };
+    auto roomAgain = [&] {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        for (const char* filler : {"filler1", "filler2"})
+            fs::remove(stick + "/" + filler);
+    };
+
+    const std::string logBefore = test::ReadAll(stickLog), companionBefore = test::ReadAll(KeptFieldsFileName(stickLog));
+    ASSERT_GT(logBefore.size(), 2 * companionBefore.size() + 3 * 4096);
+    DeleteQsoOf(*form, "G0NOTE");
+    ASSERT_EQ(CurrentLog()->Count(), 300);
+    // The new files are smaller than the old ones by the QSO deleted.
+    leaveRoomFor(logBefore.size() - 1, companionBefore.size(), "filler1");
     form->Save1->trigger();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    EXPECT_FALSE(CurrentLog()->Modified() || CurrentLog()->NeedsSaving());
+    EXPECT_EQ(test::ReadAll(home.file("STICK/STICK.~VL")), logBefore);
+    EXPECT_EQ(test::ReadAll(home.file("STICK/STICK.~VF")), companionBefore);
+    EXPECT_EQ(CountQsos(stickLog), 300);
+
+    // A QSO more, and no room for the log with it.
+    roomAgain();
+    TypeQso(*form, "K9NEW");
+    Settle();
+    auto beforeSave = FolderState(stick);
+    leaveRoomFor(fs::file_size(stickLog) / 2, 0, "filler2");
+    form->Save1->trigger();
+    roomAgain();
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(messages.texts()[0].rfind("The log could not be saved to " + stickLog + "\r", 0), 0u) << messages.texts()[0];
     EXPECT_TRUE(CurrentLog()->Modified() || CurrentLog()->NeedsSaving());
-    EXPECT_EQ(Names(FolderState(stick)), Names(beforeSave));
-    EXPECT_TRUE(FolderState(stick) == beforeSave) << "log, companion and copies as they were";
+    auto afterSave = FolderState(stick);
+    afterSave.erase("filler2");
+    EXPECT_EQ(Names(afterSave), Names(beforeSave));
+    EXPECT_TRUE(afterSave == beforeSave) << "log, companion and copies as they were";
 
-    fs::remove(home.file("STICK/filler"));
     form->Save1->trigger();
     EXPECT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
     form->Close1->trigger();
@@ -426,7 +648,7 @@ TEST_P(FullDisk, ASaveThatFailsForRoomLeavesTheFolderAsItWas)
     TQsoData back;
     ASSERT_TRUE(LoadLogFileInto(back, stickLog, true, 3));
     EXPECT_TRUE(opened.texts().empty()) << ::testing::PrintToString(opened.texts());
-    EXPECT_EQ(back.Count(), 300);
+    EXPECT_EQ(back.Count(), 301);
     EXPECT_EQ(back.KeptCount(), 299);
     back.FileLock.Release();
 }

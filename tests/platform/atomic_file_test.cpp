@@ -2,8 +2,12 @@
 #include "test_support.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <gtest/gtest.h>
 
 using korval::test::ReadAll;
@@ -118,4 +122,107 @@ TEST(AtomicFile, TemporaryNames)
     EXPECT_FALSE(korval::IsAtomicTemporaryOf(".KORVAL.KVL.a1-2c3", "KORVAL.KVL"));
     EXPECT_FALSE(korval::IsAtomicTemporaryOf("KORVAL.KVL.a1B2c3x", "KORVAL.KVL"));
     EXPECT_FALSE(korval::IsAtomicTemporaryOf(".KORVAL.CFG.a1B2c3", "KORVAL.KVL"));
+}
+
+namespace {
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777u : 0u;
+}
+
+// A new file of a folder, written by a process of the umask.
+struct TNewFileCase {
+    const char* name;
+    unsigned folderMode;
+    unsigned umask;
+    unsigned fileMode;
+};
+class NewFileAccess : public ::testing::TestWithParam<TNewFileCase> {};
+
+} // namespace
+
+// A new file takes the mode the umask gives (started with umask 077, nobody else may read it; a
+// group-writable folder without setgid gives group write only where the umask does), and a folder
+// shared in its group (setgid, group-writable) adds the group's read and write.
+TEST_P(NewFileAccess, FollowsTheUmaskAndTheSharedFoldersRule)
+{
+    TempDir dir;
+    const std::string folder = dir.file("F");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), GetParam().folderMode), 0);
+    const mode_t before = ::umask(GetParam().umask);
+    korval::WriteFileAtomically(folder + "/NEW.KVL", "new");
+    ::umask(before);
+    EXPECT_EQ(ModeOf(folder + "/NEW.KVL"), GetParam().fileMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, NewFileAccess,
+                         ::testing::Values(TNewFileCase{"Private022", 0755, 022, 0644}, TNewFileCase{"Private077", 0755, 077, 0600},
+                                           TNewFileCase{"GroupWritable002", 0775, 002, 0664},
+                                           TNewFileCase{"GroupWritable022", 0775, 022, 0644},
+                                           TNewFileCase{"Shared022", 02770, 022, 0664}, TNewFileCase{"Shared077", 02770, 077, 0660}),
+                         [](const ::testing::TestParamInfo<TNewFileCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The ACL of a file as getfacl (of the acl package, a tool nobody here wrote) lists it.
+std::string AclOf(const std::string& path)
+{
+    std::string out;
+    if (FILE* p = ::popen(("getfacl -c -n --absolute-names '" + path + "' 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool SetAcl(const std::string& args, const std::string& path)
+{
+    return std::system(("setfacl " + args + " '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+} // namespace
+
+// A file a club's guest may read by an ACL (setfacl -m u:guest:r), with a user attribute a file
+// server keeps (Samba's DOS attributes): rewritten with its previous generation kept, the new file
+// and the copy have the ACL and the attribute. A file without an ACL stays without one in a folder
+// whose default ACL would give it one; a new file of that folder takes the folder's default ACL
+// and the mode it gives (group write for its named user, whatever the umask).
+TEST(AtomicFile, ARewriteKeepsTheFilesAclAndUserAttributes)
+{
+    if (std::system("getfacl --version >/dev/null 2>&1") != 0 || std::system("setfacl --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "getfacl and setfacl (the acl package) are not installed";
+    TempDir dir;
+    const std::string f = dir.file("CLUB.KVL"), plain = dir.file("PLAIN.KVL");
+    WriteAll(f, "old");
+    WriteAll(plain, "old");
+    ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+    if (!SetAcl("-m u:4243:r,g:4244:rw", f))
+        GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACL";
+    const bool userAttributes = ::setxattr(f.c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
+    const std::string acl = AclOf(f);
+    ASSERT_NE(acl.find("user:4243:r--"), std::string::npos) << acl;
+    ASSERT_TRUE(SetAcl("-d -m u:4243:rw", dir.path()));
+
+    korval::WriteFileAtomically(f, "new", true);
+    korval::WriteFileAtomically(plain, "new", true);
+    korval::WriteFileAtomically(dir.file("NEW.KVL"), "new");
+    EXPECT_EQ(ReadAll(f), "new");
+    EXPECT_EQ(AclOf(f), acl);
+    EXPECT_EQ(ModeOf(f), 0660u) << "the mode's group bits are the ACL's mask";
+    EXPECT_EQ(ReadAll(dir.file("CLUB.~VL")), "old");
+    EXPECT_EQ(AclOf(dir.file("CLUB.~VL")), acl);
+    if (userAttributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(f.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+        EXPECT_STREQ(value, "0x20");
+    }
+    EXPECT_EQ(AclOf(plain).find("user:4243"), std::string::npos) << AclOf(plain);
+    const std::string newAcl = AclOf(dir.file("NEW.KVL"));
+    EXPECT_NE(newAcl.find("user:4243:rw-\n"), std::string::npos) << newAcl;
+    EXPECT_EQ(ModeOf(dir.file("NEW.KVL")), 0660u) << "user and mask rw, others nothing: the folder's default ACL";
 }
