@@ -28,7 +28,7 @@ bool SameAs(int fd, const std::string& path, bool& named)
 } // namespace
 
 TFileIdentity::TFileIdentity(TFileIdentity&& other) noexcept
-    : folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1))
+    : path_(std::move(other.path_)), folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1))
 {
 }
 
@@ -36,6 +36,7 @@ TFileIdentity& TFileIdentity::operator=(TFileIdentity&& other) noexcept
 {
     if (this != &other) {
         Clear();
+        path_ = std::move(other.path_);
         folder_ = std::exchange(other.folder_, -1);
         file_ = std::exchange(other.file_, -1);
     }
@@ -51,6 +52,7 @@ TFileIdentity TFileIdentity::Take(const std::string& path)
     id.folder_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (id.folder_ < 0)
         return id;
+    id.path_ = path;
     const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     struct stat st {};
     if (file >= 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode))
@@ -62,7 +64,7 @@ TFileIdentity TFileIdentity::Take(const std::string& path)
 
 TFileIdentity::TStanding TFileIdentity::Standing(const std::string& path) const
 {
-    if (!Taken())
+    if (!Taken() || path != path_)
         return fsNone;
     bool named = false;
     if (!SameAs(folder_, FolderOf(path), named))
@@ -76,6 +78,7 @@ TFileIdentity::TStanding TFileIdentity::Standing(const std::string& path) const
 
 void TFileIdentity::Clear()
 {
+    path_.clear();
     if (folder_ >= 0)
         ::close(std::exchange(folder_, -1));
     if (file_ >= 0)

@@ -28,11 +28,13 @@ public:
     static TFileIdentity Take(const std::string& path);
     bool Taken() const { return folder_ >= 0; }
     bool HasFile() const { return file_ >= 0; }
-    // How path stands now against what was taken.
+    // How path stands now against what was taken for it (fsNone for another name: a file
+    // written under a name of its own is a new one).
     TStanding Standing(const std::string& path) const;
     void Clear();
 
 private:
+    std::string path_;  // the name they were taken for
     int folder_ = -1;
     int file_ = -1;
 };

@@ -474,8 +474,8 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
         EXPECT_EQ(file.mode, 0660u) << name;
         EXPECT_EQ(file.group, clubOfTest.group) << name;
     }
-    EXPECT_EQ(state["CLUB.~VL"].bytes, logBefore);
-    EXPECT_EQ(state["CLUB.~VF"].bytes, companionBefore);
+    EXPECT_TRUE(state["CLUB.~VL"].bytes == logBefore) << "the log of before is the previous generation";
+    EXPECT_TRUE(state["CLUB.~VF"].bytes == companionBefore) << "and its companion";
     EXPECT_EQ(CountQsos(log), 21);
     if (acl) {
         EXPECT_EQ(AclOf(log), aclBefore);
@@ -618,8 +618,8 @@ TEST_P(FullDisk, ASaveNeedsRoomForTheNewFilesOnceAndOneWithoutLeavesTheFolderAsI
     form->Save1->trigger();
     EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
     EXPECT_FALSE(CurrentLog()->Modified() || CurrentLog()->NeedsSaving());
-    EXPECT_EQ(test::ReadAll(home.file("STICK/STICK.~VL")), logBefore);
-    EXPECT_EQ(test::ReadAll(home.file("STICK/STICK.~VF")), companionBefore);
+    EXPECT_TRUE(test::ReadAll(home.file("STICK/STICK.~VL")) == logBefore) << "the log of before is the previous generation";
+    EXPECT_TRUE(test::ReadAll(home.file("STICK/STICK.~VF")) == companionBefore) << "and its companion";
     EXPECT_EQ(CountQsos(stickLog), 300);
 
     // A QSO more, and no room for the log with it.
