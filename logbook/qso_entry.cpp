@@ -1011,7 +1011,13 @@ void TQsoEntry::StartQsoFromSpot(const std::string& call, int mode, int band)
     if (band >= 1 && band <= BandCount)
         SetBand(band);
     CallEntered();
-    host_->FocusField(fRsts);
+    // The caret goes to the reports, as Tab would take it there: to the first field from RST
+    // sent on that the operator left in the Tab order (Log > Disable Fields), so that what he
+    // types next goes where he keeps typing it (the exchange, with both reports left out).
+    int field = fRsts;
+    while (field <= fSat && Config.FieldDisabled(field))
+        ++field;
+    host_->FocusField(field);
 }
 
 std::string TQsoEntry::NoteInsertText(char key) const
