@@ -70,6 +70,7 @@ struct TLabelFont {
     std::uint8_t Size = 10;
     std::uint32_t Color = 0;
     bool Bold = false, Italic = false;
+    bool operator==(const TLabelFont&) const = default;
 };
 
 // The label settings of the configuration, in one piece.

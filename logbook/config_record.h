@@ -345,8 +345,7 @@ public:
     KORVAL_FIELD_U8(GridSquareLength, 5986)
 
     // CW keyer.
-    // The character speed times the signs; the spacing speed (never above it) the gaps. The
-    // keyer's settings window keeps the 1240 bytes from CwCharWpm on as one block.
+    // The character speed times the signs; the spacing speed (never above it) the gaps.
     KORVAL_FIELD_I32(CwCharWpm, 5988)
     KORVAL_FIELD_I32(CwSpacingWpm, 5992)
     KORVAL_FIELD_I32(CwWeight, 5996)           // percent
@@ -360,7 +359,6 @@ public:
     static constexpr std::size_t CwKeyOffset = 6010;
     std::string CwKey(int index) const;        // 0..15: label, "|", text
     void SetCwKey(int index, std::string_view text);
-    static constexpr std::size_t CwBlockSize = 1240;
 
     KORVAL_FIELD_BOOL(ImportDiagnostics, 7228)
     KORVAL_FIELD_BOOL(ImportPrefixDiffs, 7229)
@@ -374,9 +372,6 @@ public:
     static constexpr std::size_t RotatorRuleOffset = 7248;
     std::uint8_t RotatorRule(int band) const;
     void SetRotatorRule(int band, std::uint8_t rule);
-    // The whole rotator block (kind, port, offset, correction, rules), for a window's Cancel.
-    static constexpr std::size_t RotatorBlockOffset = RotatorKindOffset;
-    static constexpr std::size_t RotatorBlockSize = RotatorRuleOffset + 16 - RotatorKindOffset;
     KORVAL_FIELD_U8(BandDecoder, 7264)
     KORVAL_FIELD_U8(BandDecoderPort, 7265)
     KORVAL_FIELD_U8(BandDecoderKind, 7266)

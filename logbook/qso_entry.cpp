@@ -98,6 +98,7 @@ void TQsoEntry::Addoffline()
 void TQsoEntry::NewEntry(bool fresh)
 {
     TQsoRecord tmpl;
+    bool minutes = false;
     if (fresh) {
         host_->ShowLogScrollBar(false, 0, 0);
         host_->EnableEditCommands(false);
@@ -116,6 +117,7 @@ void TQsoEntry::NewEntry(bool fresh)
         else
             Fields.SetBoxesEnabled(true, true);
     } else {
+        minutes = TimeTypedWithoutSeconds();
         TQsoRecord cur;
         BuildRecord(cur);
         FreeNote(cur.Note);
@@ -128,6 +130,8 @@ void TQsoEntry::NewEntry(bool fresh)
         tmpl.Group = cur.Group;
     }
     ApplyEntryDefaults(tmpl, fresh);
+    // Off-line, the next entry keeps the time of the one before (the clock does not set it).
+    keptMinutes_ = minutes && mode_ == emOffline;
     if (fresh && mode_ == emOffline) {
         TDayNumber d;
         std::int32_t t;
@@ -169,6 +173,7 @@ void TQsoEntry::ClockUpdate(TDayNumber date, std::int32_t seconds)
     Fields.SetTime(seconds);
     Fields.SetModified(fTime, false);
     storedTime_ = seconds;
+    keptMinutes_ = false;
 }
 
 void TQsoEntry::RadioUpdate(int mode, double kHz)
@@ -314,6 +319,7 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetDate(r.Date ? FieldDateOfDay(r.Date) : -1);
     Fields.SetTime(r.Time);
     storedTime_ = r.Time;
+    keptMinutes_ = false;
     Fields.SetText(fPrefix, r.Country ? CountryPrefix(r.Country) : std::string());
     Fields.SetCountryText(r.Country ? CountryName(r.Country) : std::string());
     Fields.SetText(fZone, std::to_string(r.Zone));
@@ -469,8 +475,8 @@ bool TQsoEntry::TimeTypedWithoutSeconds() const
 {
     // The time field takes hours and minutes (unless the time format gives seconds): a time typed
     // there gives no seconds, as a file's HHMM does not, and later imports and merges find the
-    // QSO by its minute (same_qso.h).
-    return Fields.Modified[fTime] && Config.TimeFormat() == 0;
+    // QSO by its minute (same_qso.h). So does such a time kept for the next off-line entry.
+    return (Fields.Modified[fTime] || keptMinutes_) && Config.TimeFormat() == 0;
 }
 
 void TQsoEntry::AddRadioFrequency(TQsoRecord& rec) const
@@ -1005,7 +1011,13 @@ void TQsoEntry::StartQsoFromSpot(const std::string& call, int mode, int band)
     if (band >= 1 && band <= BandCount)
         SetBand(band);
     CallEntered();
-    host_->FocusField(fRsts);
+    // The caret goes to the reports, as Tab would take it there: to the first field from RST
+    // sent on that the operator left in the Tab order (Log > Disable Fields), so that what he
+    // types next goes where he keeps typing it (the exchange, with both reports left out).
+    int field = fRsts;
+    while (field <= fSat && Config.FieldDisabled(field))
+        ++field;
+    host_->FocusField(field);
 }
 
 std::string TQsoEntry::NoteInsertText(char key) const

@@ -306,6 +306,9 @@ private:
     int mode_ = emIdle;
     bool clockFollow_ = false;
     std::int32_t storedTime_ = 0;
+    // The time of this off-line entry was kept from the entry before, where it was typed in
+    // hours and minutes: it gives no seconds either.
+    bool keptMinutes_ = false;
     bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry

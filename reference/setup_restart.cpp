@@ -43,7 +43,7 @@ bool AwardsDiffer(const TConfigRecord& a, const TConfigRecord& b)
 }
 
 // A terminal's window placement, which closing the window has just stored in the live record,
-// is kept in the copy that is about to replace it.
+// wins over one the copy brought (from a settings file merged).
 void KeepPlacement(TConfigRecord& copy, const TConfigRecord& live, int slot)
 {
     copy.SetPlacement(slot, live.Placement(slot));
@@ -114,10 +114,19 @@ TSetupChanges CompareSetup(const TConfigRecord& copy, const TConfigRecord& live,
     return c;
 }
 
-void ApplySetup(TConfigRecord& copy, TConfigRecord& live, bool merged, TSetupServices& services,
-                const std::function<void()>& hideDialog)
+TConfigRecord WithSetupEdits(const TConfigRecord& live, const TConfigRecord& opened, const TConfigRecord& copy)
 {
-    TSetupChanges c = CompareSetup(copy, live, merged, services.QsoWindowOpen());
+    TConfigRecord out = live;
+    for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+        if (copy.Bytes()[i] != opened.Bytes()[i])
+            out.Bytes()[i] = copy.Bytes()[i];
+    return out;
+}
+
+void ApplySetup(TConfigRecord& copy, const TConfigRecord& opened, TConfigRecord& live, bool merged,
+                TSetupServices& services, const std::function<void()>& hideDialog)
+{
+    TSetupChanges c = CompareSetup(WithSetupEdits(live, opened, copy), live, merged, services.QsoWindowOpen());
 
     // Shut down what runs on settings that change.
     if (c.radio && services.RadioRunning()) {
@@ -139,7 +148,7 @@ void ApplySetup(TConfigRecord& copy, TConfigRecord& live, bool merged, TSetupSer
         services.CloseRotator();
 
     const int oldScale = live.FormScale();
-    live = copy;
+    live = WithSetupEdits(live, opened, copy);
 
     // Start again what changed.
     if (!c.radio || live.RadioModel().empty())

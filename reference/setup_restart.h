@@ -86,10 +86,16 @@ inline constexpr const char* SoundPlayedQuestion = "Did the file play correctly?
 // The message when the library of the configured callbook is missing from EXTDATA.
 std::string CallbookFileMissingText(const std::string& fileName);
 
-// Copies the working copy over the live record and restarts what changed; hideDialog runs when
+// The live record with the setup's edits: every byte in which the working copy differs from
+// the record as the setup window opened on it; the rest stays as it is live (a window's height or
+// the next serial stored while the window was open).
+TConfigRecord WithSetupEdits(const TConfigRecord& live, const TConfigRecord& opened, const TConfigRecord& copy);
+
+// Writes the setup's edits (the working copy where it differs from opened, the record the window
+// opened on) into the live record and restarts what they changed; hideDialog runs when
 // the setup window is to go. The checks afterwards may correct the live record (keying line,
 // announcement kind, callbook source): what the caller saves is the record as they leave it.
-void ApplySetup(TConfigRecord& copy, TConfigRecord& live, bool merged, TSetupServices& services,
-                const std::function<void()>& hideDialog);
+void ApplySetup(TConfigRecord& copy, const TConfigRecord& opened, TConfigRecord& live, bool merged,
+                TSetupServices& services, const std::function<void()>& hideDialog);
 
 } // namespace korval

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 #include "exchange/windows/label_print_run.h"
 #include "exchange/windows/report_setup.h"
@@ -58,7 +59,7 @@ constexpr double kMmPerInch = 25.4;
 
 // ---- the label editor
 
-TLabelEditor::TLabelEditor(TConfigRecord& config, QWidget* parent) : QDialog(parent), config_(config), kept_(config)
+TLabelEditor::TLabelEditor(TConfigRecord& config, QWidget* parent) : QDialog(parent), config_(config)
 {
     setWindowTitle("Label Editor");
     CBW = new QComboBox(this);
@@ -152,14 +153,20 @@ TLabelEditor::TLabelEditor(TConfigRecord& config, QWidget* parent) : QDialog(par
     showProblems(list_);
     for (const TLabelLayout& l : list_.Layouts)
         CBW->addItem(FromWin1252(l.Name));
-    settings_ = TLabelSettings::FromConfig(config_);
-    F_LabHeaderFontName->setText(FromWin1252(settings_.CallFont.Name));
-    F_LabBodyFontName->setText(FromWin1252(settings_.BodyFont.Name));
-    F_LabMaxQSOs->setValue(settings_.MaxQsos);
-    F_LabUseLines->setChecked(settings_.UseLines);
-    F_Commercial->setChecked(settings_.Commercial);
-    F_LabCallRightAlgn->setChecked(settings_.CallRightAligned);
-    const int chosen = settings_.CurrentLayout < list_.Count() ? settings_.CurrentLayout : 0;
+    loadedCustom_[0] = list_.Layouts[0];
+    loadedCustom_[1] = list_.Layouts[1];
+    loaded_ = TLabelSettings::FromConfig(config_);
+    callFont_ = loaded_.CallFont;
+    bodyFont_ = loaded_.BodyFont;
+    F_LabHeaderFontName->setText(FromWin1252(callFont_.Name));
+    F_LabBodyFontName->setText(FromWin1252(bodyFont_.Name));
+    F_LabMaxQSOs->setValue(loaded_.MaxQsos);
+    F_LabUseLines->setChecked(loaded_.UseLines);
+    F_Commercial->setChecked(loaded_.Commercial);
+    F_LabCallRightAlgn->setChecked(loaded_.CallRightAligned);
+    const int chosen = loaded_.CurrentLayout < list_.Count() ? loaded_.CurrentLayout : 0;
+    // A chosen layout the list no longer has shows as the first; left there, the record keeps it.
+    loaded_.CurrentLayout = chosen;
     CBW->setCurrentIndex(chosen);
     ShowLayout(chosen);
 
@@ -296,33 +303,51 @@ void TLabelEditor::BtnCopyClick()
     ShowLayout(target);
 }
 
+TLabelSettings TLabelEditor::ShownSettings() const
+{
+    TLabelSettings s = TLabelSettings::FromConfig(config_);
+    s.CurrentLayout = CBW->currentIndex();
+    s.MaxQsos = static_cast<std::uint8_t>(F_LabMaxQSOs->value());
+    s.UseLines = F_LabUseLines->isChecked();
+    s.CallRightAligned = F_LabCallRightAlgn->isChecked();
+    s.Commercial = F_Commercial->isChecked();
+    s.CallFont = callFont_;
+    s.BodyFont = bodyFont_;
+    return s;
+}
+
 void TLabelEditor::SaveAll()
 {
     if (shown_ < 2)
         StoreLayout(shown_);
-    SetCustomLabelLayout(config_, 0, list_.Layouts[0]);
-    SetCustomLabelLayout(config_, 1, list_.Layouts[1]);
-    settings_ = TLabelSettings::FromConfig(config_);
-    settings_.CurrentLayout = CBW->currentIndex();
-    settings_.MaxQsos = static_cast<std::uint8_t>(F_LabMaxQSOs->value());
-    settings_.UseLines = F_LabUseLines->isChecked();
-    settings_.CallRightAligned = F_LabCallRightAlgn->isChecked();
-    settings_.Commercial = F_Commercial->isChecked();
-    settings_.CallFont.Name = ToWin1252(F_LabHeaderFontName->text());
-    settings_.BodyFont.Name = ToWin1252(F_LabBodyFontName->text());
-    settings_.ToConfig(config_);
+    // Only what the operator changed goes into the record: whatever else changed there since
+    // the editor opened (a window's height, the next serial) is not put back to how it was.
+    for (int i = 0; i < 2; ++i)
+        if (!(list_.Layouts[static_cast<std::size_t>(i)] == loadedCustom_[i]))
+            SetCustomLabelLayout(config_, i, list_.Layouts[static_cast<std::size_t>(i)]);
+    // Each setting changed goes in whole, at its place in the record; the others stay as they
+    // are there (a font the record never held is not written as the default it shows as).
+    const TLabelSettings shown = ShownSettings();
+    TConfigRecord edited = config_;
+    shown.ToConfig(edited);
+    auto take = [&](bool changed, std::size_t offset, std::size_t size) {
+        if (changed)
+            std::memcpy(config_.Bytes() + offset, edited.Bytes() + offset, size);
+    };
+    take(shown.CurrentLayout != loaded_.CurrentLayout, label_cfg::CurrentLayout, 2);
+    take(shown.MaxQsos != loaded_.MaxQsos, label_cfg::MaxQsos, 1);
+    take(shown.UseLines != loaded_.UseLines, label_cfg::UseLines, 1);
+    take(shown.Commercial != loaded_.Commercial, label_cfg::Commercial, 1);
+    take(shown.CallRightAligned != loaded_.CallRightAligned, label_cfg::CallRight, 1);
+    take(!(shown.CallFont == loaded_.CallFont), label_cfg::CallFont, label_cfg::FontSize);
+    take(!(shown.BodyFont == loaded_.BodyFont), label_cfg::BodyFont, label_cfg::FontSize);
 }
 
 void TLabelEditor::BtnPreviewClick()
 {
-    SaveAll();
-    PreviewSampleLabels(list_.Layouts[static_cast<std::size_t>(CBW->currentIndex())], TLabelSettings::FromConfig(config_), this);
-}
-
-void TLabelEditor::reject()
-{
-    config_ = kept_;
-    QDialog::reject();
+    if (shown_ < 2)
+        StoreLayout(shown_);
+    PreviewSampleLabels(list_.Layouts[static_cast<std::size_t>(CBW->currentIndex())], ShownSettings(), this);
 }
 
 bool AskLabelFont(QFont& font, TColor& colour, QWidget* parent)
@@ -377,8 +402,7 @@ bool AskLabelFont(QFont& font, TColor& colour, QWidget* parent)
 
 void TLabelEditor::chooseFont(bool callFont)
 {
-    settings_ = TLabelSettings::FromConfig(config_);
-    TLabelFont& f = callFont ? settings_.CallFont : settings_.BodyFont;
+    TLabelFont& f = callFont ? callFont_ : bodyFont_;
     QFont font(FromWin1252(f.Name), f.Size);
     font.setBold(f.Bold);
     font.setItalic(f.Italic);
@@ -390,7 +414,6 @@ void TLabelEditor::chooseFont(bool callFont)
     f.Color = colour;
     f.Bold = font.bold();
     f.Italic = font.italic();
-    settings_.ToConfig(config_);
     (callFont ? F_LabHeaderFontName : F_LabBodyFontName)->setText(FromWin1252(f.Name));
 }
 

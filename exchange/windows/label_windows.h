@@ -28,7 +28,10 @@ namespace korval {
 class TLabelEditor : public QDialog {
     Q_OBJECT
 public:
-    // Works on the configuration record; Cancel puts the record back as it was.
+    // Edits a working copy of the label settings and the two custom layouts of the
+    // configuration record; OK (SaveAll) writes into the record what the operator changed, and
+    // nothing else. Until then the record, and the settings file written from it, are as they
+    // were; Cancel leaves them so.
     explicit TLabelEditor(TConfigRecord& config, QWidget* parent = nullptr);
 
     QComboBox *CBW, *F_Units;
@@ -47,9 +50,12 @@ public:
     void SelectLayout(int index);
     void UnitsChanged();
     void BtnCopyClick();
+    // What OK does: the edits into the configuration record.
     void SaveAll();
+    // The label settings as the editor shows them (the record's, with the editor's values).
+    TLabelSettings ShownSettings() const;
+    // The sample labels of the shown layout and settings; the record is not touched.
     void BtnPreviewClick();
-    void reject() override;
     // Stands in for the font dialog (tests): the font and its colour in, the choice out; false
     // cancels.
     std::function<bool(QFont& font, TColor& colour)> AskFont;
@@ -62,9 +68,13 @@ private:
     void updatePaperFields();
 
     TConfigRecord& config_;
-    TConfigRecord kept_;
     TLabelLayoutList list_;
-    TLabelSettings settings_;
+    // The custom layouts and the settings as the editor showed them at first: what differs from
+    // them is the operator's.
+    TLabelLayout loadedCustom_[2];
+    TLabelSettings loaded_;
+    // The fonts as chosen in the editor.
+    TLabelFont callFont_, bodyFont_;
     int shown_ = 0;
     bool holdUnits_ = false;
 };

@@ -50,12 +50,6 @@ int InRange(TOvcNumericField* f)
     return v >= std::stoi(f->GetRangeLo()) && v <= std::stoi(f->GetRangeHi()) ? v : -1;
 }
 
-void UpdateSender()
-{
-    if (TMorseSender* sender = MorseSender())
-        sender->SetTiming();
-}
-
 } // namespace
 
 TMorseDialog::TMorseDialog(QWidget* parent) : QDialog(parent)
@@ -162,33 +156,74 @@ void TMorseDialog::showEvent(QShowEvent* e)
 void TMorseDialog::FillFields()
 {
     filling_ = true;
+    opened_.charWpm = Config.CwCharWpm();
+    opened_.spacingWpm = Config.CwSpacingWpm();
+    opened_.weight = Config.CwWeight();
+    opened_.toneHz = Config.CwSideToneHz();
+    opened_.sideTone = Config.CwSideTone();
+    opened_.echo = Config.CwEcho();
+    opened_.immediate = Config.CwImmediate();
+    opened_.showKeys = Config.CwShowFunctionKeys() != 0;
+    shown_ = opened_;
     F_speed->SetRangeHi(std::to_string(MaxWpm));
-    F_speed->SetAsInteger(Config.CwCharWpm());
-    F_wpm->SetRangeHi(std::to_string(std::max(MinWpm, Config.CwCharWpm())));
-    F_wpm->SetAsInteger(Config.CwSpacingWpm());
-    F_weight->SetAsInteger(Config.CwWeight());
-    F_Tone->SetAsInteger(Config.CwSideToneHz());
+    F_speed->SetAsInteger(shown_.charWpm);
+    F_wpm->SetRangeHi(std::to_string(std::max(MinWpm, shown_.charWpm)));
+    F_wpm->SetAsInteger(shown_.spacingWpm);
+    F_weight->SetAsInteger(shown_.weight);
+    F_Tone->SetAsInteger(shown_.toneHz);
     F_measured->SetAsFloat(0);
-    F_SideTone->setChecked(Config.CwSideTone());
-    F_Marquee->setChecked(Config.CwEcho());
-    F_Immediate->setChecked(Config.CwImmediate());
-    F_ShowFunc->setChecked(Config.CwShowFunctionKeys() != 0);
+    F_SideTone->setChecked(shown_.sideTone);
+    F_Marquee->setChecked(shown_.echo);
+    F_Immediate->setChecked(shown_.immediate);
+    F_ShowFunc->setChecked(shown_.showKeys);
     TuneBtn->setEnabled(Config.CwKeyingInterface() != 1);
     filling_ = false;
     RefreshSpeeds();
 }
 
+void TMorseDialog::SendShown()
+{
+    TMorseSender* sender = MorseSender();
+    if (!sender)
+        return;
+    TMorseSettings s = MorseSettingsFromConfig();
+    s.charWpm = shown_.charWpm;
+    s.spacingWpm = shown_.spacingWpm;
+    s.weight = shown_.weight;
+    s.toneHz = shown_.toneHz;
+    s.sideTone = shown_.sideTone;
+    s.immediate = shown_.immediate;
+    sender->SetTiming(s);
+}
+
+void TMorseDialog::WriteChanges()
+{
+    auto take = [](const auto& edited, const auto& opened, auto set) {
+        if (edited != opened)
+            (Config.*set)(edited);
+    };
+    take(shown_.charWpm, opened_.charWpm, &TConfigRecord::SetCwCharWpm);
+    take(shown_.spacingWpm, opened_.spacingWpm, &TConfigRecord::SetCwSpacingWpm);
+    take(shown_.weight, opened_.weight, &TConfigRecord::SetCwWeight);
+    take(shown_.toneHz, opened_.toneHz, &TConfigRecord::SetCwSideToneHz);
+    take(shown_.sideTone, opened_.sideTone, &TConfigRecord::SetCwSideTone);
+    take(shown_.echo, opened_.echo, &TConfigRecord::SetCwEcho);
+    take(shown_.immediate, opened_.immediate, &TConfigRecord::SetCwImmediate);
+    if (shown_.showKeys != opened_.showKeys)
+        Config.SetCwShowFunctionKeys(shown_.showKeys ? 1 : 0);
+}
+
 void TMorseDialog::RefreshSpeeds()
 {
     filling_ = true;
-    if (F_wpm->GetAsInteger() != Config.CwSpacingWpm())
-        F_wpm->SetAsInteger(Config.CwSpacingWpm());
-    UpdateSender();
+    if (F_wpm->GetAsInteger() != shown_.spacingWpm)
+        F_wpm->SetAsInteger(shown_.spacingWpm);
+    SendShown();
     TMorseTiming t;
     if (const TMorseSender* sender = MorseSender())
         t = sender->Timing();
     else
-        ComputeMorseTiming(Config.CwCharWpm(), Config.CwSpacingWpm(), Config.CwWeight(), t);
+        ComputeMorseTiming(shown_.charWpm, shown_.spacingWpm, shown_.weight, t);
     F_wpm_calc->SetAsFloat(t.EffectiveWpm);
     filling_ = false;
 }
@@ -196,30 +231,30 @@ void TMorseDialog::RefreshSpeeds()
 void TMorseDialog::F_speedChange()
 {
     const int v = InRange(F_speed);
-    if (filling_ || v < 0 || v == Config.CwCharWpm())
+    if (filling_ || v < 0 || v == shown_.charWpm)
         return;
-    Config.SetCwCharWpm(v);
+    shown_.charWpm = v;
     F_wpm->SetRangeHi(std::to_string(v));
-    if (v < Config.CwSpacingWpm())
-        Config.SetCwSpacingWpm(v);
+    if (v < shown_.spacingWpm)
+        shown_.spacingWpm = v;
     RefreshSpeeds();
 }
 
 void TMorseDialog::F_wpmChange()
 {
     const int v = InRange(F_wpm);
-    if (filling_ || v < 0 || v == Config.CwSpacingWpm())
+    if (filling_ || v < 0 || v == shown_.spacingWpm)
         return;
-    Config.SetCwSpacingWpm(v);
+    shown_.spacingWpm = v;
     RefreshSpeeds();
 }
 
 void TMorseDialog::F_weightChange()
 {
     const int v = InRange(F_weight);
-    if (filling_ || v < 0 || v == Config.CwWeight())
+    if (filling_ || v < 0 || v == shown_.weight)
         return;
-    Config.SetCwWeight(v);
+    shown_.weight = v;
     RefreshSpeeds();
 }
 
@@ -228,40 +263,40 @@ void TMorseDialog::F_ToneChange()
     const int v = InRange(F_Tone);
     if (filling_ || v < 0)
         return;
-    Config.SetCwSideToneHz(v);
-    UpdateSender();
+    shown_.toneHz = v;
+    SendShown();
 }
 
 void TMorseDialog::F_MarqueeClick()
 {
-    Config.SetCwEcho(F_Marquee->isChecked());
+    shown_.echo = F_Marquee->isChecked();
     if (!F_Marquee->isChecked()) {
         // Held text must be seen somewhere: without the marquee, typing goes out at once.
         F_Immediate->setChecked(true);
-        Config.SetCwImmediate(true);
+        shown_.immediate = true;
     }
-    UpdateSender();
+    SendShown();
 }
 
 void TMorseDialog::F_ImmediateClick()
 {
-    Config.SetCwImmediate(F_Immediate->isChecked());
+    shown_.immediate = F_Immediate->isChecked();
     if (!F_Immediate->isChecked()) {
         F_Marquee->setChecked(true);
-        Config.SetCwEcho(true);
+        shown_.echo = true;
     }
-    UpdateSender();
+    SendShown();
 }
 
 void TMorseDialog::F_SideToneClick()
 {
-    Config.SetCwSideTone(F_SideTone->isChecked());
-    UpdateSender();
+    shown_.sideTone = F_SideTone->isChecked();
+    SendShown();
 }
 
 void TMorseDialog::F_ShowFuncClick()
 {
-    Config.SetCwShowFunctionKeys(F_ShowFunc->isChecked() ? 1 : 0);
+    shown_.showKeys = F_ShowFunc->isChecked();
 }
 
 bool TMorseDialog::Measuring() const
@@ -323,6 +358,11 @@ void TMorseDialog::done(int result)
     if (Measuring())
         return; // the measurement must finish first
     StopTuning();
+    if (result == QDialog::Accepted)
+        WriteChanges();
+    // The sender keys by the configuration again: the confirmed settings, or those of before.
+    if (TMorseSender* sender = MorseSender())
+        sender->SetTiming();
     QDialog::done(result);
 }
 

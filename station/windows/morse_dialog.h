@@ -1,7 +1,9 @@
 #pragma once
 // "CW Parameters": the keyer's speeds, weight and side tone, marquee and immediate sending, the
-// speed measurement and the Tune carrier. It changes the configuration directly; the CW
-// keyboard keeps a copy to put back when the operator cancels.
+// speed measurement and the Tune carrier. It works on a copy of these settings, which the sender
+// keys by while the window is open (so the operator hears and measures them); OK writes into the
+// configuration what the operator changed, and the sender goes back to the configuration's
+// settings when the window closes either way.
 #include <QDialog>
 
 class QCheckBox;
@@ -56,6 +58,16 @@ private:
     void StopTuning();
     void CheckMeasurement();
 
+    // The keyer's settings the window edits.
+    struct TValues {
+        int charWpm = 20, spacingWpm = 20, weight = 100, toneHz = 850;
+        bool sideTone = true, echo = true, immediate = true, showKeys = false;
+    };
+    void SendShown();
+    void WriteChanges();
+
+    TValues opened_;  // the configuration's, when the window was shown
+    TValues shown_;   // as edited
     TOvcController* controller_ = nullptr;
     QTimer* tuneLimit_ = nullptr;
     QTimer* measure_ = nullptr;

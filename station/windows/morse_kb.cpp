@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstring>
-
 #include "logbook/config_record.h"
 #include "logbook/qso_macro_context.h"
 #include "logbook/text_macros.h"
@@ -326,16 +324,9 @@ void TMorseKb::Settings1Click()
     TMorseSender* sender = MorseSender();
     if (sender)
         sender->ClearBuffer();
-    std::uint8_t* block = Config.Bytes() + TConfigRecord::CwCharWpmOffset;
-    const std::string saved(reinterpret_cast<const char*>(block), TConfigRecord::CwBlockSize);
     TMorseDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.exec() == QDialog::Accepted)
         BuildFunctionKeys();
-    } else {
-        std::memcpy(block, saved.data(), saved.size());
-        if (sender)
-            sender->SetTiming();
-    }
     UpdateCaption();
 }
 

@@ -17,7 +17,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstring>
 
 namespace korval {
 
@@ -51,6 +50,13 @@ void TRotatorControl::ReadSettings()
 {
     settings_.type = Config.RotatorKind();
     settings_.comPort = Config.RotatorPort();
+    // The rotator window open: the turns follow what it shows, confirmed or not.
+    if (form_ && form_->isVisible()) {
+        settings_.extraOffset = form_->Shown().extraOffset;
+        settings_.correction = form_->Shown().correction;
+        settings_.rules = form_->Shown().rules;
+        return;
+    }
     settings_.extraOffset = Config.RotatorOffset();
     settings_.correction = Config.RotatorCorrection();
     for (int band = 0; band <= 15; ++band)
@@ -79,6 +85,12 @@ void TRotatorControl::StopRotator() { rotator_.StopRotator(); }
 
 TRotateForm* TRotatorControl::ShowRotateForm(QWidget* parent)
 {
+    // A window closed a moment ago (its deletion still to come) is not shown again with the
+    // edits that were dropped: a new one starts from the configuration.
+    if (form_ && !form_->isVisible()) {
+        form_->deleteLater();
+        form_ = nullptr;
+    }
     if (!form_) {
         form_ = new TRotateForm(*this, parent);
         form_->setAttribute(Qt::WA_DeleteOnClose);
@@ -109,7 +121,11 @@ TRotateForm::TRotateForm(TRotatorControl& control, QWidget* parent) : QDialog(pa
     setObjectName("RotateForm");
     setWindowTitle("Rotator Control");
     controller_ = new TOvcController(this);
-    std::memcpy(saved_.data(), Config.Bytes() + TConfigRecord::RotatorBlockOffset, saved_.size());
+    opened_.extraOffset = Config.RotatorOffset();
+    opened_.correction = Config.RotatorCorrection();
+    for (int band = 0; band <= 15; ++band)
+        opened_.rules[static_cast<std::size_t>(band)] = Config.RotatorRule(band);
+    working_ = opened_;
 
     F_Heading = DegreesField(this, "F_Heading", "0", "360");
     F_Corr = DegreesField(this, "F_Corr", "-30", "30");
@@ -154,8 +170,8 @@ TRotateForm::TRotateForm(TRotatorControl& control, QWidget* parent) : QDialog(pa
     lay->addLayout(g);
     lay->addLayout(buttons);
 
-    F_Corr->SetAsInteger(Config.RotatorCorrection());
-    F_offset->SetAsInteger(Config.RotatorOffset());
+    F_Corr->SetAsInteger(working_.correction);
+    F_offset->SetAsInteger(working_.extraOffset);
     ShowBand(1);
     F_Band->OnChange = [this](TCustomPopupBox*) {
         if (showing_)
@@ -177,12 +193,10 @@ TRotateForm::TRotateForm(TRotatorControl& control, QWidget* parent) : QDialog(pa
     });
     connect(Button1, &QPushButton::clicked, this, [this] {
         StoreOffsets();
+        WriteChanges();
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
-    connect(this, &QDialog::rejected, this, [this] {
-        std::memcpy(Config.Bytes() + TConfigRecord::RotatorBlockOffset, saved_.data(), saved_.size());
-    });
 }
 
 TRotateForm::~TRotateForm() = default;
@@ -199,7 +213,7 @@ void TRotateForm::ShowBand(int band)
     band_ = std::clamp(band, 1, BandCount);
     showing_ = true;
     F_Band->SetSelection(band_);
-    const std::uint8_t rule = Config.RotatorRule(band_);
+    const std::uint8_t rule = working_.rules[static_cast<std::size_t>(band_)];
     F_Status->SetSelection(rule < 4 ? rule + 1 : 1);
     showing_ = false;
 }
@@ -207,13 +221,27 @@ void TRotateForm::ShowBand(int band)
 void TRotateForm::StoreRule()
 {
     const int selection = F_Status->GetSelection();
-    Config.SetRotatorRule(band_, static_cast<std::uint8_t>(selection >= 1 && selection <= 4 ? selection - 1 : 0));
+    working_.rules[static_cast<std::size_t>(band_)] =
+        static_cast<std::uint8_t>(selection >= 1 && selection <= 4 ? selection - 1 : 0);
 }
 
 void TRotateForm::StoreOffsets()
 {
-    Config.SetRotatorCorrection(std::clamp<std::int32_t>(F_Corr->GetAsInteger(), -30, 30));
-    Config.SetRotatorOffset(std::clamp<std::int32_t>(F_offset->GetAsInteger(), -360, 360));
+    working_.correction = std::clamp<std::int32_t>(F_Corr->GetAsInteger(), -30, 30);
+    working_.extraOffset = std::clamp<std::int32_t>(F_offset->GetAsInteger(), -360, 360);
+}
+
+void TRotateForm::WriteChanges()
+{
+    if (working_.correction != opened_.correction)
+        Config.SetRotatorCorrection(working_.correction);
+    if (working_.extraOffset != opened_.extraOffset)
+        Config.SetRotatorOffset(working_.extraOffset);
+    for (int band = 0; band <= 15; ++band) {
+        const auto i = static_cast<std::size_t>(band);
+        if (working_.rules[i] != opened_.rules[i])
+            Config.SetRotatorRule(band, working_.rules[i]);
+    }
 }
 
 } // namespace korval

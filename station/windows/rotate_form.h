@@ -2,7 +2,9 @@
 // The antenna rotator in the program: TRotatorControl opens it on its serial port with the
 // configured kind, turns it by the band rules of the configuration and tells its menu state;
 // TRotateForm ("Rotator Control") edits the heading, the correction, the extra offset and the
-// rule of each band, and shows the rotator's status texts in its caption.
+// rule of each band, and shows the rotator's status texts in its caption. The window works on a
+// copy of the settings: while it is open the rotator turns by what it shows, and OK writes into
+// the configuration what the operator changed; Cancel leaves the configuration as it is.
 //
 // What the QSO window uses (its rotator menu):
 //   TRotatorControl& r = RotatorControl();
@@ -94,6 +96,9 @@ public:
     TWheelx* F_Status;
     QPushButton *Button1, *Button2;
 
+    // The settings as the window shows them (the rotator turns by them while it is open).
+    const TRotatorSettings& Shown() const { return working_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -101,10 +106,13 @@ private:
     void ShowBand(int band);
     void StoreRule();
     void StoreOffsets();
+    // OK: what differs from the settings the window opened with goes into the configuration.
+    void WriteChanges();
 
     TRotatorControl& control_;
     TOvcController* controller_;
-    std::array<std::uint8_t, TConfigRecord::RotatorBlockSize> saved_ {};  // the block at creation
+    TRotatorSettings opened_;   // the configuration's, when the window opened
+    TRotatorSettings working_;  // as edited
     int band_ = 1;
     bool showing_ = false;
 };

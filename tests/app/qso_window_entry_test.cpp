@@ -453,6 +453,89 @@ TEST_F(QsoWindowKeys, AQsoTypedInHoursAndMinutesIsTheDownloadsQsoOfThatMinute)
     EXPECT_EQ(CurrentLog()->Count(), 2);
 }
 
+// Off-line entry of a paper log: DL1XYZ at 1200 typed, K1ABC with the time kept from the entry
+// before (Tab, Return), W2XYZ at 1205 typed. None of the three times gives seconds, the kept one
+// no more than the typed ones: a download of the same QSOs with seconds (120037, 120012, 120550),
+// imported with "Imported QSO is ignored", finds each, and the log as saved and read again holds
+// each QSO once.
+TEST_F(QsoWindowKeys, AnOfflineTimeKeptFromTheEntryBeforeIsFoundByItsMinuteToo)
+{
+    test::WriteAll(home.file("SAVE/KORVAL.IEP"), test::ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.IEP"));
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdSSB)});
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emOffline);
+    auto typed = [this](const char* text) {
+        QTest::keyClicks(Focused(), text);
+        Settle();
+    };
+    typed("DL1XYZ");
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Tab);
+    ASSERT_EQ(qso->focusWidget(), qso->Control(fTime));
+    typed("1200");
+    Key(Qt::Key_Return);
+    typed("K1ABC");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    typed("W2XYZ");
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Tab);
+    typed("1205");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(CurrentLog()->Count(), 4);
+
+    const char* const calls[] = {"DL1XYZ", "K1ABC", "W2XYZ"};
+    const char* const times[] = {"120037", "120012", "120550"};
+    std::string download = "<eoh>\n";
+    for (int i = 0; i < 3; ++i) {
+        const TQsoRecord* q = Find(*CurrentLog(), calls[i]);
+        ASSERT_NE(q, nullptr) << calls[i];
+        ASSERT_EQ(q->Time, 12 * 3600 + (i == 2 ? 300 : 0)) << calls[i];
+        int y = 0, m = 0, d = 0;
+        DecodeDayNumber(q->Date, y, m, d);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
+        const std::string band = BandInfo(q->Band).Name, mode = ModeName(q->Mode);
+        auto tag = [](const char* name, const std::string& value) {
+            return "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + value;
+        };
+        download += tag("CALL", calls[i]) + tag("QSO_DATE", date) + tag("TIME_ON", times[i]) + tag("BAND", band) +
+                    tag("MODE", mode) + tag("QSL_RCVD", "Y") + "<eor>\n";
+    }
+    const std::string file = home.file("lotw.adi");
+    test::WriteAll(file, download);
+
+    test::ScopedFileAnswers files;
+    files.chooserAnswers.push_back(file);
+    ScopedMessageRecorder told;
+    test::WithModal<TPickIEFilter>([&] { form->ImpExpfilters1->trigger(); }, [&](TPickIEFilter& w) {
+        test::CloseIfOpen close{w};
+        w.SetCurrentIndex(w.Filters().IndexOf("ADIF"));
+        test::WithModal<TAskDupesImport>([&] { w.Import1->trigger(); }, [](TAskDupesImport& q) {
+            QTest::mouseClick(q.RG, Qt::LeftButton);
+            QTest::keyClick(q.RG, Qt::Key_Home);
+            for (int i = 0; i < 2; ++i)
+                QTest::keyClick(q.RG, Qt::Key_Down);
+            if (q.RG->Dropped())
+                QTest::keyClick(q.RG, Qt::Key_Return);
+            ASSERT_EQ(q.RG->GetText(), "Imported QSO is ignored");
+            QTest::mouseClick(q.Button1, Qt::LeftButton);
+        });
+        w.close();
+    });
+    ASSERT_EQ(told.texts().size(), 1u) << ::testing::PrintToString(told.texts());
+    EXPECT_NE(told.texts()[0].find("3 Duplicate QSOs  processed"), std::string::npos) << told.texts()[0];
+    const auto log = SavedLog();
+    EXPECT_EQ(log->Count(), 4);
+    for (const char* call : calls) {
+        int n = 0;
+        for (const TQsoRecord* q : log->Qsos())
+            n += q->Call.view() == call;
+        EXPECT_EQ(n, 1) << call;
+    }
+}
+
 // ---- small ones
 
 // Log > Selection, the window made as small as it goes: the selection editor's date fields stay

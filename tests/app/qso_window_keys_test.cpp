@@ -2,13 +2,16 @@
 // keys typed into its fields, its questions answered in the program's own message boxes, and the
 // log checked as it was saved and loaded again.
 #include "grids/windows/my_grid.h"
+#include "grids/windows/ovc_check_list.h"
 #include "logbook/qso_call_entry.h"
 #include "logbook/windows/child_windows.h"
+#include "logbook/windows/log_dialogs.h"
 #include "logbook/windows/logbook.h"
 #include "logbook/windows/help_window.h"
 #include "logbook/windows/picklist.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
+#include "tests/event_loop.h"
 
 #include <QLabel>
 #include <QTextBlock>
@@ -331,6 +334,52 @@ TEST_F(QsoWindowKeys, AClickedSpotShowsItsCountryWhole)
         EXPECT_GE(display->MaxLength(), static_cast<int>(text.size())) << text;
         EXPECT_LE(QFontMetrics(display->font()).horizontalAdvance(FromWin1252(text)), room) << text;
     }
+}
+
+// A spot double-clicked in contest entry puts the caret where Tab takes it to the reports: RST
+// sent, or the first field after it the operator left in the Tab order (Log > Disable Fields,
+// its boxes ticked with the keyboard). With both reports taken out, the serial typed next is the
+// exchange, and the QSO is logged (and saved and read again) with its reports 599 and the
+// exchange 123.
+TEST_F(QsoWindowKeys, AGrabbedSpotPutsTheCaretWhereTheTabOrderSays)
+{
+    Config.SetContestMode(true);
+    TPutoutW* spots =
+        StartWithSpots({}, "DX de W3LPL:     14025.0  DL1ZZZ       CW up 2                        1140Z\r\n");
+    ASSERT_NE(spots, nullptr);
+    auto disable = [this](std::initializer_list<int> fields) {
+        test::WithModal<TDisabledFields>([&] { qso->Action(cmDisableFields)->trigger(); }, [&](TDisabledFields& d) {
+            test::ReadTheBox();
+            for (int f = 1; f <= TDisabledFields::kFieldCount; ++f) {
+                const bool want = std::find(fields.begin(), fields.end(), f) != fields.end();
+                if ((d.CL->GetStates(f - 1) == cbChecked) != want)
+                    QTest::keyClick(d.CL, Qt::Key_Space);
+                QTest::keyClick(d.CL, Qt::Key_Down);
+            }
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        });
+        Settle();
+    };
+    const struct {
+        std::initializer_list<int> disabled;
+        int caret;
+    } rows[] = {{{}, fRsts}, {{fRsts}, fRstr}, {{fPrefix, fRstr}, fRsts}, {{fRsts, fRstr}, fRecvd}};
+    for (const auto& row : rows) {
+        disable(row.disabled);
+        ClickSpot(*spots, 1, true);
+        Settle();
+        ASSERT_EQ(qso->Field(fCall)->GetAsString(), "DL1ZZZ");
+        EXPECT_EQ(qso->focusWidget(), qso->Control(row.caret)) << TQSOForm::FieldCaption(row.caret);
+    }
+    QTest::keyClicks(Focused(), "123");
+    Key(Qt::Key_Return);
+    const auto log = SavedLog();
+    ASSERT_EQ(log->Count(), 1);
+    const TQsoRecord* q = Find(*log, "DL1ZZZ");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RstSent, 599);
+    EXPECT_EQ(q->RstRcvd, 599);
+    EXPECT_EQ(q->Exchange.str(), "123");
 }
 
 // ---- the fields' right-click menus

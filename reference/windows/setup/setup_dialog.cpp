@@ -234,6 +234,7 @@ void TSetupDialog::FormShow()
     SetFormFont(this);
     CutoffBand = 1;
     Copy = Config;
+    opened_ = Config;
     // Whether a spoken announcement plays is asked again after a change: only the copy forgets
     // the answer, so Cancel leaves the live record as it was.
     if (Copy.AnnounceContent() < 2)
@@ -622,7 +623,7 @@ void TSetupDialog::Savechangesandexit1Click()
     if (!TypedValuesComplete(this))
         return;
     StorePage(SetupNoteBook->PageIndex());
-    ApplySetup(Copy, Config, Merged, services_, [this] { hide(); });
+    ApplySetup(Copy, opened_, Config, Merged, services_, [this] { hide(); });
     done(QDialog::Accepted);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The setup window ("Setup Parameters"): every setting of the configuration on sixteen pages.
 // It edits a working copy of the record; each page loads its controls from the copy when it is
-// shown and stores them back when it is left. "Save Changes and Exit" makes the copy live and
-// restarts what changed (through the program's TSetupServices); "Cancel Changes and Exit"
-// leaves the live record as it was. The settings can also be written to an INI file and a
+// shown and stores them back when it is left. "Save Changes and Exit" writes the operator's
+// changes of the copy into the live record (nothing else of it: what changed there while the
+// window was open stays) and restarts what changed (through the program's TSetupServices);
+// "Cancel Changes and Exit" leaves the live record as it was. The settings can also be written to an INI file and a
 // file merged back into the copy.
 // This file's .cpp holds the frame (pages, showing, loading and storing, saving, the settings
 // file); each group of pages is built in a setup_dialog_<group>.cpp beside it, its bound fields
@@ -140,6 +141,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The live record as the window opened on it: Save writes into the live record what the
+    // copy holds otherwise, and nothing else.
+    TConfigRecord opened_;
     // The record as the window showed it, each page as its controls store it untouched: the
     // operator's changes are what differs from it.
     TConfigRecord asShown_;

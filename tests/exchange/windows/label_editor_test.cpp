@@ -1,6 +1,6 @@
 // The label editor: the layout list from the configuration and the layouts file, file layouts
 // read-only until copied (Custom1 overwritten only when the operator agrees), units converted and
-// not reinterpreted, page sizes kept for named papers, Cancel giving the configuration back.
+// not reinterpreted, page sizes kept for named papers, the configuration changed only by OK.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -125,16 +125,52 @@ TEST_F(LabelEditorTest, FileLayoutsAreReadOnlyUntilCopiedWithTheOperatorsConsent
     EXPECT_EQ(e.Layouts().Layouts[1].LabelWidth, 2.625);
 }
 
-TEST_F(LabelEditorTest, CancelGivesTheConfigurationBack)
+// Edits, a refused preview and a font chosen leave the configuration as it was until OK; Cancel
+// leaves it so. OK writes what the operator changed and nothing else: what changed in the record
+// meanwhile (a window's height) stays.
+TEST_F(LabelEditorTest, OnlyOkWritesAndOnlyWhatWasChanged)
 {
     const TConfigRecord before = config;
-    TLabelEditor e(config);
-    e.F_LabelWidth->setValue(1.5);
-    e.F_LabMaxQSOs->setValue(7);
-    e.SaveAll();
-    EXPECT_NE(TLabelSettings::FromConfig(config).MaxQsos, TLabelSettings::FromConfig(before).MaxQsos);
-    e.reject();
-    EXPECT_EQ(std::memcmp(config.Bytes(), before.Bytes(), 8584), 0);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        config = before;
+        TLabelEditor e(config);
+        e.F_NumAcross->setValue(5);
+        e.F_LabMaxQSOs->setValue(7);
+        e.AskFont = [](QFont& font, TColor& colour) {
+            font.setPointSize(20);
+            colour = RGB(255, 0, 0);
+            return true;
+        };
+        QTest::mouseDClick(static_cast<QWidget*>(e.F_LabBodyFontName), Qt::LeftButton);
+        const std::size_t told = messages.texts().size();
+        e.BtnPreviewClick();
+        ASSERT_EQ(messages.texts().size(), told + 1);
+        EXPECT_NE(messages.texts().back().find("inches wide, the page only 8.500"), std::string::npos)
+            << messages.texts().back();
+        EXPECT_TRUE(config == before) << "nothing written before OK";
+        config.SetQsoWindowSize(4);  // the QSO window made taller meanwhile
+        if (ok)
+            e.BtnOK->click();
+        else
+            e.BtnCancel->click();
+        TConfigRecord expected = before;
+        expected.SetQsoWindowSize(4);
+        if (ok) {
+            EXPECT_EQ(CustomLabelLayout(config, 0).NumAcross, 5);
+            const TLabelSettings s = TLabelSettings::FromConfig(config);
+            EXPECT_EQ(s.MaxQsos, 7);
+            EXPECT_EQ(s.BodyFont.Size, 20);
+            EXPECT_EQ(s.BodyFont.Color, RGB(255, 0, 0));
+            TLabelLayout custom1 = CustomLabelLayout(expected, 0);
+            custom1.NumAcross = 5;
+            SetCustomLabelLayout(expected, 0, custom1);
+            expected.Bytes()[label_cfg::MaxQsos] = 7;
+            std::memcpy(expected.Bytes() + label_cfg::BodyFont, config.Bytes() + label_cfg::BodyFont, label_cfg::FontSize);
+        }
+        for (std::size_t i = 0; i < TConfigRecord::Size; ++i)
+            ASSERT_EQ(config.Bytes()[i], expected.Bytes()[i]) << "byte " << i;
+    }
 }
 
 TEST_F(LabelEditorTest, DamagedLayoutsFileIsReportedAndTheGoodRecordsKept)

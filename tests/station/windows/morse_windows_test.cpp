@@ -1,6 +1,6 @@
 // The CW keyboard and CW parameters windows offscreen over a sender on a hand-run clock and a
 // recording key line: speed keys, typed and function-key text, the marquee, settings cancelled
-// byte for byte, the check boxes that force each other, Tune and the speed measurement.
+// only with OK, the check boxes that force each other, Tune and the speed measurement.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -123,34 +123,42 @@ TEST_F(MorseWindowsTest, FunctionKeysSendTheirMacroAndReportWhatDoesNotFit)
     EXPECT_EQ(messages.texts()[0], "The send buffer is full: the last 3 characters were not queued");
 }
 
-TEST_F(MorseWindowsTest, CancelledSettingsRestoreTheCwBlockByteForByte)
+// The window's settings are heard at once (the sender keys by them) but reach the configuration
+// only with OK, and then only those the operator changed: a speed changed meanwhile by another
+// path (the keyboard's +) stays. Cancel leaves the configuration as it was and the sender keys
+// by it again.
+TEST_F(MorseWindowsTest, SettingsReachTheConfigurationOnlyWithOk)
 {
     TMorseKb* kb = OpenKb();
-    const std::uint8_t* block = Config.Bytes() + TConfigRecord::CwCharWpmOffset;
-    const std::vector<std::uint8_t> before(block, block + TConfigRecord::CwBlockSize);
-    OnDialog([](TMorseDialog& d) {
+    const TConfigRecord before = Config;
+    OnDialog([before](TMorseDialog& d) {
         d.F_speed->SetAsInteger(12);
         d.F_speedChange();
         d.F_weight->SetAsInteger(150);
         d.F_weightChange();
         QTest::mouseClick(d.F_Marquee, Qt::LeftButton);
         QTest::mouseClick(d.F_ShowFunc, Qt::LeftButton);
-        EXPECT_EQ(Config.CwCharWpm(), 12);
-        EXPECT_EQ(Config.CwSpacingWpm(), 12) << "the spacing follows a lower character speed";
+        EXPECT_EQ(MorseSender()->Settings().charWpm, 12) << "the operator hears the speed he sets";
+        EXPECT_EQ(MorseSender()->Settings().spacingWpm, 12) << "the spacing follows a lower character speed";
+        EXPECT_TRUE(Config == before) << "nothing in the configuration before OK";
         QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
     });
     kb->Settings1Click();
-    EXPECT_EQ(std::vector<std::uint8_t>(block, block + TConfigRecord::CwBlockSize), before);
-    EXPECT_EQ(sender->Timing().Dot, 61) << "the sender's timing is back too";
+    EXPECT_TRUE(Config == before);
+    EXPECT_EQ(sender->Timing().Dot, 61) << "the sender keys by the configuration again";
 
     OnDialog([](TMorseDialog& d) {
-        d.F_speed->SetAsInteger(30);
-        d.F_speedChange();
+        d.F_weight->SetAsInteger(80);
+        d.F_weightChange();
+        Config.SetCwCharWpm(24);  // the keyboard's + while the window is up
         QTest::mouseClick(d.OkBtn, Qt::LeftButton);
     });
     kb->Settings1Click();
-    EXPECT_EQ(Config.CwCharWpm(), 30);
+    EXPECT_EQ(Config.CwWeight(), 80);
+    EXPECT_EQ(Config.CwCharWpm(), 24);
     EXPECT_EQ(Config.CwSpacingWpm(), 20);
+    EXPECT_EQ(sender->Settings().weight, 80);
+    EXPECT_EQ(sender->Settings().charWpm, 24);
 }
 
 TEST_F(MorseWindowsTest, MarqueeAndImmediateForceEachOther)
@@ -159,16 +167,17 @@ TEST_F(MorseWindowsTest, MarqueeAndImmediateForceEachOther)
     d.show();
     ASSERT_TRUE(d.F_Marquee->isChecked() && d.F_Immediate->isChecked());
     QTest::mouseClick(d.F_Immediate, Qt::LeftButton);
-    EXPECT_FALSE(Config.CwImmediate());
-    EXPECT_TRUE(Config.CwEcho());
+    EXPECT_TRUE(d.F_Marquee->isChecked());
     QTest::mouseClick(d.F_Marquee, Qt::LeftButton);
-    EXPECT_FALSE(Config.CwEcho());
     EXPECT_TRUE(d.F_Immediate->isChecked()) << "marquee off turns immediate on";
-    EXPECT_TRUE(Config.CwImmediate());
     QTest::mouseClick(d.F_Immediate, Qt::LeftButton);
     EXPECT_TRUE(d.F_Marquee->isChecked()) << "immediate off turns the marquee on";
-    EXPECT_TRUE(Config.CwEcho());
-    d.reject();
+    QTest::mouseClick(d.F_Immediate, Qt::LeftButton);
+    QTest::mouseClick(d.F_Marquee, Qt::LeftButton);
+    EXPECT_TRUE(d.F_Immediate->isChecked());
+    d.accept();
+    EXPECT_FALSE(Config.CwEcho());
+    EXPECT_TRUE(Config.CwImmediate());
 }
 
 TEST_F(MorseWindowsTest, SpeedOutsideItsRangeIsNotStored)
@@ -177,11 +186,11 @@ TEST_F(MorseWindowsTest, SpeedOutsideItsRangeIsNotStored)
     d.show();
     d.F_speed->SetAsInteger(0);
     d.F_speedChange();
-    EXPECT_EQ(Config.CwCharWpm(), 20);
     d.F_Tone->SetAsInteger(0);
     d.F_ToneChange();
+    d.accept();
+    EXPECT_EQ(Config.CwCharWpm(), 20);
     EXPECT_EQ(Config.CwSideToneHz(), 850);
-    d.reject();
 }
 
 TEST_F(MorseWindowsTest, TuneKeysUntilStoppedClosedOrTimedOut)

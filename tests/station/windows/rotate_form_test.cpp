@@ -1,5 +1,5 @@
 // The rotator window and the program's rotator offscreen: the band rules it keeps in the
-// configuration, the bytes a turn sends, and Cancel giving back what was there.
+// configuration, the bytes a turn sends, and the configuration changed only by OK.
 #include "station/windows/rotate_form.h"
 
 #include "entry/windows/ovc_numeric_field.h"
@@ -44,8 +44,6 @@ TEST_F(RotateFormTest, BandRulesAndOffsetsDecideTheBearingSent)
     w->F_Status->SetSelection(4);  // "Reverse"
     w->F_Band->SetSelection(7);    // moving on keeps the rule of band 5
     w->F_Status->SetSelection(3);  // "With Offset"
-    EXPECT_EQ(Config.Bytes()[7248 + 5], 3);
-    EXPECT_EQ(Config.RotatorRule(7), 2);
     w->F_Corr->SetAsInteger(20);
     w->F_offset->SetAsInteger(-45);
 
@@ -53,7 +51,6 @@ TEST_F(RotateFormTest, BandRulesAndOffsetsDecideTheBearingSent)
     w->Btn_rotate->click();  // band 5 reversed: 350 + 20 + 180 = 550 -> 190
     EXPECT_EQ(sent, "AP1190;AM1;");
     EXPECT_EQ(w->windowTitle().toStdString(), "Turning to 190");
-    EXPECT_EQ(GetI32(Config.Bytes(), 7244), 20);
 
     sent.clear();
     band = 7;  // with offset: 350 + 20 - 45 = 325
@@ -69,10 +66,24 @@ TEST_F(RotateFormTest, BandRulesAndOffsetsDecideTheBearingSent)
     w->Btn_Stop->click();
     EXPECT_EQ(sent, "AS1;");
     EXPECT_EQ(w->windowTitle().toStdString(), "Rotator Stopped");
-    w->close();
+
+    // OK: the rules and offsets the window turned by are the configuration's, at their offsets.
+    EXPECT_EQ(Config.RotatorRule(5), 0) << "not before OK";
+    w->Button1->click();
+    EXPECT_EQ(Config.Bytes()[7248 + 5], 3);
+    EXPECT_EQ(Config.RotatorRule(7), 2);
+    EXPECT_EQ(GetI32(Config.Bytes(), 7244), 20);
+    EXPECT_EQ(GetI32(Config.Bytes(), 7240), -45);
+    sent.clear();
+    band = 5;
+    control.SetRotatorAzimuth(350);
+    EXPECT_EQ(sent, "AP1190;AM1;") << "the window closed, the turns follow the configuration";
 }
 
-TEST_F(RotateFormTest, CancelGivesTheRotatorSettingsBack)
+// Until OK the configuration (and so the settings file the program writes from it every second)
+// holds none of the window's edits; Cancel leaves it so. OK writes only what the operator
+// changed: a rule stored meanwhile by another path stays.
+TEST_F(RotateFormTest, OnlyOkWritesAndOnlyWhatWasChanged)
 {
     Config.SetRotatorRule(3, 1);
     Config.SetRotatorCorrection(5);
@@ -80,13 +91,23 @@ TEST_F(RotateFormTest, CancelGivesTheRotatorSettingsBack)
     TRotateForm* w = control.ShowRotateForm(nullptr);
     EXPECT_EQ(control.ShowRotateForm(nullptr), w);  // one window, brought up again
     w->F_Band->SetSelection(3);
-    w->F_Status->SetSelection(1);  // "Disabled", stored at once
+    w->F_Status->SetSelection(1);  // "Disabled"
     w->F_Corr->SetAsInteger(-30);
     w->Btn_Stop->click();
-    EXPECT_EQ(Config.RotatorRule(3), 0);
-    EXPECT_EQ(Config.RotatorCorrection(), -30);
+    EXPECT_TRUE(Config == before);
     w->Button2->click();
     EXPECT_TRUE(Config == before);
+
+    w = control.ShowRotateForm(nullptr);
+    w->F_Band->SetSelection(3);
+    w->F_Status->SetSelection(4);  // "Reverse"
+    Config.SetRotatorRule(9, 2);   // another path, while the window is open
+    Config.SetRotatorOffset(90);
+    w->Button1->click();
+    EXPECT_EQ(Config.RotatorRule(3), 3);
+    EXPECT_EQ(Config.RotatorRule(9), 2);
+    EXPECT_EQ(Config.RotatorOffset(), 90);
+    EXPECT_EQ(Config.RotatorCorrection(), 5);
 }
 
 TEST_F(RotateFormTest, MenuStateFollowsTheRotatorAndAFailedPortIsReported)
