@@ -320,21 +320,31 @@ bool TChoiceModel::KeyChar(char ch, std::int64_t nowMs)
         return false;
     const bool goesOn = nowMs != kKeyAfterPause && !typed_.empty() && nowMs - lastKeyMs_ <= TypeAheadPauseMs;
     lastKeyMs_ = nowMs;
-    typed_ = goesOn ? typed_ + ch : std::string(1, ch);
+    if (!goesOn) {
+        typed_.clear();
+        refused_ = false;
+        beforeIndex_ = itemIndex_;
+        beforeText_ = text_;
+    }
+    typed_ += ch;
+    // A text no line begins with stays refused as it grows: a later letter that some line
+    // begins with on its own is no choice of the operator's ("FT8" is not "T").
+    if (refused_)
+        return false;
     bool oneLetter = true;
     for (char c : typed_)
         oneLetter = oneLetter && Upper(c) == Upper(typed_[0]);
-    int found = -1;
-    if (!oneLetter)
-        found = FindPrefix(typed_, itemIndex_);  // the current line may already fit the longer prefix
+    // One letter, or the same letter again, steps to the next line it begins; a longer text
+    // finds the first line it begins from the current one (which may fit it already).
+    const int found = oneLetter ? FindPrefix(std::string(1, ch), itemIndex_ + 1) : FindPrefix(typed_, itemIndex_);
     if (found < 0) {
-        // A letter that extends no prefix starts a new one.
-        if (!oneLetter)
-            typed_.assign(1, ch);
-        found = FindPrefix(std::string(1, ch), itemIndex_ + 1);
-    }
-    if (found < 0)
+        // Nothing begins with what was typed: the choice is what it was before the typing, not
+        // a line its first letters passed on the way.
+        refused_ = true;
+        SetListIndex(beforeIndex_);
+        SetText(beforeText_);
         return false;
+    }
     SetListIndex(found);
     TakeTextFromSelection();
     return true;

@@ -94,15 +94,22 @@ public:
     // A printable character typed at nowMs (a monotonic clock in milliseconds); true when it
     // was taken: a line begins with what was typed, and the text follows it, in the open list
     // as in the closed box (what the operator typed is the choice, however the box was shown).
-    // Characters typed within TypeAheadPauseMs of each other form one prefix that selects the
+    // Characters typed within TypeAheadPauseMs of each other form one text that selects the
     // first line starting with it, from the current line on; a single letter, or the same
     // letter repeated, steps to the next line starting with it. kKeyAfterPause starts a new
-    // prefix. False when no line begins with it (nothing changes).
-    // The prefix typed so far (after a refused character, the character that was refused).
+    // text. False when no line begins with the text typed: the choice (line and text) is then
+    // what it was before the text's first character, and stays so while the text goes on.
+    // Typed(): the text typed so far, the refused one whole.
     static constexpr std::int64_t kKeyAfterPause = -1;
     static constexpr std::int64_t TypeAheadPauseMs = 1000;
     bool KeyChar(char ch, std::int64_t nowMs = kKeyAfterPause);
     const std::string& Typed() const { return typed_; }
+    // The box was entered or left: the next character begins a new text.
+    void EndTyping()
+    {
+        typed_.clear();
+        refused_ = false;
+    }
 
     std::function<void(int index, std::string& value, bool& allowed)> OnSetFieldValue;
     std::function<void()> OnChange;        // the text changed
@@ -118,8 +125,11 @@ private:
     int FindPrefix(const std::string& prefix, int from) const;
     int itemIndex_ = -1;
     std::string text_;
-    std::string typed_;          // the prefix typed so far
+    std::string typed_;          // the text typed so far
     std::int64_t lastKeyMs_ = 0;
+    bool refused_ = false;       // no line begins with typed_
+    int beforeIndex_ = -1;       // the line and text before typed_ was begun
+    std::string beforeText_;
 };
 
 class TWheelxModel : public TChoiceModel {

@@ -53,14 +53,32 @@ void TQsoCallEntry::MarkDirty(std::initializer_list<int> slots)
         host_.MarkChildDirty(s);
 }
 
+bool TQsoCallEntry::NotesFollow(const std::string& oldCall, const std::string& newCall) const
+{
+    if (oldCall.empty() || newCall.empty() || oldCall == newCall || !log_.GetCallNote(newCall).empty())
+        return false;
+    TQsoRecord key;
+    key.Call.assign(oldCall);
+    int i = 0;
+    log_.ByCall().Find(key, i);
+    int qsos = 0;
+    for (; i < log_.ByCall().Count() && log_.ByCall().At(i)->Call == oldCall; ++i)
+        ++qsos;
+    return qsos <= 1;
+}
+
 void TQsoCallEntry::FillFromCall(const std::string& call, const TQsoRecord& look)
 {
     auto fill = [this](int field, const std::string& text) {
         if (!fields_.EverModified[field])
             fields_.SetText(field, text);
     };
-    fill(fCallNotes, log_.GetCallNote(call));
+    fill(fCallNotes, log_.GetCallNote(NotesFollow(loggedCall_, call) ? loggedCall_ : call));
     fill(fQslMgr, GetQslManager(call, look.Date));
+    shownFor_ = call;
+    // A logged QSO keeps what was logged with it: a corrected call is the same QSO.
+    if (!loggedCall_.empty())
+        return;
     std::string iota, county, grid;
     std::string state = StateAbbrev(look.State);
     bool yl = false;
@@ -83,7 +101,6 @@ void TQsoCallEntry::FillFromCall(const std::string& call, const TQsoRecord& look
     // A YL flag carried from another call's QSO is not this call's.
     if (!fields_.EverModified[fYl])
         fields_.SetSel(fYl, yl ? ynYes : ynNo);
-    shownFor_ = call;
 }
 
 bool TQsoCallEntry::Entered()
@@ -113,11 +130,16 @@ void TQsoCallEntry::Changed()
     const std::string call = EnteredCall();
     if (call == shownFor_)
         return;
-    const std::string grid = fields_.Text[fGrid], iota = fields_.Text[fIota];
-    FillFromCall(call, LookUpEntered());
-    // The heading goes by the grid or the island when there is one.
-    if (fields_.Text[fGrid] != grid || fields_.Text[fIota] != iota)
-        location_.ShowHeading();
+    const TQsoRecord look = LookUpEntered();
+    FillFromCall(call, look);
+    // The country shown is the call's as typed (a prefix the operator typed stays his); the
+    // state waits for the whole call, since a call being typed passes through other countries.
+    if (!fields_.EverModified[fPrefix]) {
+        location_.ShowCountry(look.Country, false);
+        if (look.Country && !fields_.EverModified[fZone])
+            fields_.SetText(fZone, std::to_string(look.Zone));
+    }
+    location_.ShowHeading();
 }
 
 void TQsoCallEntry::DateExit()

@@ -31,13 +31,24 @@ public:
     // The fields of the entered call; true when the call is a valid one. What the operator
     // typed into the fields that come from the call stays his.
     bool Entered();
-    // The call was edited: the call's notes, its QSL manager and what its last QSO carried
-    // (state, county, IOTA, grid, YL) follow the call now typed at once, so that nothing shown
-    // for another call is sent or logged under this one; the country and zone follow when the
-    // field is left. What the operator typed into those fields stays.
+    // The call was edited: the call's notes, its QSL manager, what its last QSO carried (state,
+    // county, IOTA, grid, YL) and the country, prefix and zone follow the call now typed at once,
+    // so that nothing shown for another call is sent or logged under this one. What the operator
+    // typed into those fields stays.
     void Changed();
-    // A QSO or an entry was shown: what the fields show belongs to its call.
-    void Shown(std::string_view call) { shownFor_.assign(call); }
+    // A QSO or an entry was shown: what the fields show belongs to its call. A logged QSO's own
+    // values (state, county, IOTA, grid, YL) stay with it when its call is corrected, and its
+    // call's notes go with the correction where NotesFollow says so.
+    void Shown(std::string_view call, bool logged)
+    {
+        shownFor_.assign(call);
+        loggedCall_ = logged ? std::string(call) : std::string();
+    }
+    // The notes of a logged QSO's call go with the call it is corrected to: the old call has no
+    // other QSO in the log, and the new call has no notes of its own.
+    bool NotesFollow(const std::string& oldCall, const std::string& newCall) const;
+    // The call the logged QSO shown was logged with; empty while an entry is shown.
+    const std::string& LoggedCall() const { return loggedCall_; }
     // The exits of the date, prefix and state fields: nothing unless the field was modified.
     void DateExit();
     void PrefixExit();
@@ -60,6 +71,7 @@ private:
     const TQsoData& log_;
     TQsoLocation& location_;
     std::string shownFor_;  // the call whose notes and carried values the fields show
+    std::string loggedCall_;
 };
 
 } // namespace korval

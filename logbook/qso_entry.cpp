@@ -97,6 +97,9 @@ void TQsoEntry::Addoffline()
 
 void TQsoEntry::NewEntry(bool fresh)
 {
+    // A QSO held after a refusal is gone: the next one takes what the radio read meanwhile.
+    held_ = false;
+    const std::optional<std::pair<int, double>> reading = std::exchange(heldReading_, std::nullopt);
     TQsoRecord tmpl;
     bool minutes = false;
     if (fresh) {
@@ -142,6 +145,8 @@ void TQsoEntry::NewEntry(bool fresh)
         storedTime_ = t;
     }
     Fields.SetModified(fCall, true);
+    if (reading)
+        RadioUpdate(reading->first, reading->second);
     if (mode_ == emRealTime && RadioAttached())
         host_->PollRadioNow();
 }
@@ -183,6 +188,10 @@ void TQsoEntry::RadioUpdate(int mode, double kHz)
     int band = BandFromFrequency(kHz);
     if (band == 0)
         return;
+    if (held_) {
+        heldReading_.emplace(mode, kHz);
+        return;
+    }
     radioKHz_ = kHz;
     if (band != GetBand())
         SetBand(band);
@@ -353,7 +362,7 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetText(fNote, std::string(NoteText(r.Note)));
     Fields.SetText(fCallNotes, r.Call.empty() ? std::string() : log_->GetCallNote(r.Call.view()));
     Fields.SetText(fQslMgr, r.Call.empty() ? std::string() : GetQslManager(r.Call.view(), r.Date));
-    callEntry_.Shown(r.Call.view());
+    callEntry_.Shown(r.Call.view(), mode_ == emIdle || mode_ == emBrowse);
     FillAwardTypes(r.CustAwdId.str(), r.CustAwdVal.str());
     Fields.SetCallIsDupe(false);
     ShowHeading();
@@ -434,15 +443,24 @@ bool TQsoEntry::SettleRefusedFields()
     return true;
 }
 
+bool TQsoEntry::Refused()
+{
+    // The operator reads the refusal and mends the QSO he typed: a radio turned meanwhile (the
+    // next station tuned in while the box was up) must not change it under his correction.
+    if (mode_ == emRealTime)
+        held_ = true;
+    return false;
+}
+
 bool TQsoEntry::AddQso(const std::string& exchange)
 {
     if (RefuseUnreadable() || !ValidateEntry())
-        return false;
+        return Refused();
     if (host_->FieldHasFocus(fCall))
         CallExit();
     // A value its field refuses is answered here, for this QSO, before it goes into the log.
     if (!SettleRefusedFields())
-        return false;
+        return Refused();
     TQsoRecord rec;
     BuildRecord(rec);
     if (!exchange.empty()) {
@@ -581,13 +599,12 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
         return false;
     TQsoRecord rec;
     BuildRecord(rec);
-    // A report shown as none because the QSO's file gave none stays as the record holds it
-    // until the operator types one.
-    if (!Fields.EverModified[fRsts] && ReportNotGiven(log_->Fields, *old, true))
-        rec.RstSent = old->RstSent;
-    if (!Fields.EverModified[fRstr] && ReportNotGiven(log_->Fields, *old, false))
-        rec.RstRcvd = old->RstRcvd;
+    KeepReportsNotGiven(rec, *old);
     rec.SeqPrtNr = sequence ? sequence : old->SeqPrtNr;
+    // The notes of a corrected call go with it where the old call has no other QSO (the window
+    // showed them with the corrected call).
+    const std::string oldCall = old->Call.str();
+    const bool notesFollow = callEntry_.NotesFollow(oldCall, rec.Call.str());
     TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note
     if (TimeTypedWithoutSeconds())
         KeepTimeWithoutSeconds(log_->Fields, *now);
@@ -595,11 +612,14 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     LogHooks().BackupSoon();
     int moved = ReassignLaterQsos(*now, now);
     nav_.SetCurrentFromRecord(now);
-    // A corrected call leaves the old call's notes where they are: what the operator wrote of
-    // that station goes only with his doing (typed into the field, it becomes the new call's).
+    // The notes field shows the corrected call's notes, or those of the old call where they go
+    // with the correction; the old call keeps its own where it has other QSOs or the new call
+    // had notes of its own.
     const std::string call = now->Call.str();
-    if (Fields.EverModified[fCallNotes])
+    if (Fields.EverModified[fCallNotes] || notesFollow)
         log_->SetCallNote(call, TrimSpaces(Fields.Text[fCallNotes]));
+    if (notesFollow)
+        log_->DeleteUnworkedNote(oldCall);
     if (Fields.EverModified[fQslMgr] && !TrimSpaces(Fields.Text[fQslMgr]).empty())
         SetQslManager(call, now->Date, UpperAscii(TrimSpaces(Fields.Text[fQslMgr])));
     host_->LogListChanged(moved > 0 || mode_ == emBrowse);
@@ -619,14 +639,65 @@ bool TQsoEntry::Update2Click()
     return true;
 }
 
-bool TQsoEntry::AskSaveEdit()
+void TQsoEntry::KeepReportsNotGiven(TQsoRecord& rec, const TQsoRecord& old) const
+{
+    if (!Fields.EverModified[fRsts] && ReportNotGiven(log_->Fields, old, true))
+        rec.RstSent = old.RstSent;
+    if (!Fields.EverModified[fRstr] && ReportNotGiven(log_->Fields, old, false))
+        rec.RstRcvd = old.RstRcvd;
+}
+
+bool TQsoEntry::EditChangesLog() const
+{
+    const TQsoRecord* old = ShownQso();
+    if (!old)
+        return true;
+    TQsoRecord rec;
+    BuildRecord(rec);
+    KeepReportsNotGiven(rec, *old);
+    const std::string note(NoteText(rec.Note));
+    FreeNote(rec.Note);
+    rec.Note = nullptr;
+    // What the fields hold of the record: the flags and award bits the window has boxes for.
+    std::uint8_t flags = 0;
+    for (int f : kFlagFields)
+        flags |= FlagOfField(f);
+    std::uint32_t awards = 0;
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        if (IsAwardField(f))
+            awards |= AwardMaskOfField(f) * 3;
+    const TQsoRecord& o = *old;
+    const bool same = rec.Call == o.Call && rec.Date == o.Date && rec.Time == o.Time && rec.Country == o.Country &&
+                      rec.Zone == o.Zone && rec.Mode == o.Mode && rec.Band == o.Band && rec.RstRcvd == o.RstRcvd &&
+                      rec.RstSent == o.RstSent && rec.Exchange == o.Exchange && (rec.Flags & flags) == (o.Flags & flags) &&
+                      rec.State == o.State && rec.County == o.County && rec.Iota == o.Iota &&
+                      rec.QslSentDate == o.QslSentDate && rec.QslRoute == o.QslRoute && rec.SatMode == o.SatMode &&
+                      rec.Grid == o.Grid && (rec.AwardFlags & awards) == (o.AwardFlags & awards) &&
+                      rec.Group == o.Group && rec.CustAwdId == o.CustAwdId && rec.CustAwdVal == o.CustAwdVal &&
+                      note == NoteText(o.Note);
+    if (!same)
+        return true;
+    const std::string call = rec.Call.str();
+    if (Fields.EverModified[fCallNotes] && TrimSpaces(Fields.Text[fCallNotes]) != log_->GetCallNote(call))
+        return true;
+    const std::string manager = UpperAscii(TrimSpaces(Fields.Text[fQslMgr]));
+    return Fields.EverModified[fQslMgr] && !manager.empty() && manager != GetQslManager(call, rec.Date);
+}
+
+bool TQsoEntry::AskSaveEdit(bool keepOnNo)
 {
     if (mode_ != emIdle && mode_ != emBrowse)
         return true;
-    if (!Fields.AnyEverModified())
+    // An edit taken back (Ctrl+Z, the old text typed again) is no edit.
+    if (!Fields.AnyEverModified() || !EditChangesLog())
         return true;
-    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
+        // The edit is given up: the window shows the QSO as the log holds it, so that nothing
+        // shown is taken for what was saved.
+        if (!keepOnNo)
+            ShowCurrent();
         return true;
+    }
     // A save that was wanted and refused (a bad call, a date that cannot be read) leaves the
     // edit on the screen to be mended, or answered No the next time, as a refused post does.
     return Update2Click();
@@ -681,7 +752,7 @@ bool TQsoEntry::MayClose()
         // A search being typed is no QSO: nothing to save.
         return true;
     default:
-        return AskSaveEdit();
+        return AskSaveEdit(true);
     }
 }
 
@@ -833,6 +904,10 @@ void TQsoEntry::SetEntryMode(int mode)
     if (mode == mode_)
         return;
     mode_ = mode;
+    if (mode_ != emRealTime) {
+        held_ = false;
+        heldReading_.reset();
+    }
     Fields.Tell(kShowEntryState);
 }
 
@@ -950,6 +1025,8 @@ void TQsoEntry::CallChange()
         return;
     }
     callEntry_.Changed();
+    // The dupe colour is that of the call as typed, not of the call last taken in.
+    CheckDupe();
 }
 
 void TQsoEntry::CallExit()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/day_number.h"
@@ -122,8 +123,17 @@ public:
     bool UpdateQso(std::uint16_t sequence);
     // Saves the shown QSO and keeps it shown; false when the save was refused.
     bool Update2Click();
-    // Offers to save an edited QSO; false when Yes was answered and the save was refused.
-    bool AskSaveEdit();
+    // Offers to save an edited QSO; false when Yes was answered and the save was refused. An edit
+    // taken back (the fields hold what the log holds) is no edit: nothing is asked. After No the
+    // QSO is shown as it is in the log, unless keepOnNo (the close that asks may be cancelled).
+    bool AskSaveEdit(bool keepOnNo = false);
+    // A save of the QSO shown would change the log: its record, the call's notes or its QSL
+    // manager differ from what the fields hold.
+    bool EditChangesLog() const;
+    // A real-time QSO whose post was refused stays as it was at its Return (band, mode, the
+    // radio's frequency, reports) until it is posted or given up: the radio's readings meanwhile
+    // are for the next QSO.
+    bool HeldAfterRefusal() const { return held_; }
     // Before a move, a mode change or a close: false keeps the entry (Cancel, or a save that
     // was wanted and refused).
     bool FinishEntry();
@@ -272,6 +282,11 @@ private:
     // A real-time QSO keeps the frequency the radio gave for its band as the "Freq=" line of its
     // note, as an import keeps a file's FREQ, for the export and the reports.
     void AddRadioFrequency(TQsoRecord& rec) const;
+    // A post was refused: false, and a real-time QSO is held as it stands.
+    bool Refused();
+    // A report shown as none because the QSO's file gave none stays as the record holds it until
+    // the operator types one.
+    void KeepReportsNotGiven(TQsoRecord& rec, const TQsoRecord& old) const;
     // The operator typed the QSO's time in hours and minutes: it gives no seconds.
     bool TimeTypedWithoutSeconds() const;
     bool ActiveSelection() const;
@@ -312,6 +327,8 @@ private:
     bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
     double radioKHz_ = 0;  // the radio's last frequency in real-time entry
+    bool held_ = false;    // HeldAfterRefusal
+    std::optional<std::pair<int, double>> heldReading_;  // the radio's last mode and kHz while held
     std::string previewCall_;
     TQsoNavigator nav_;
     TQsoFilter filter_;

@@ -45,19 +45,22 @@ int HeadingOfDirDist(std::string_view text)
     return heading;
 }
 
-void TQsoLocation::ShowCountry(std::uint16_t country)
+void TQsoLocation::ShowCountry(std::uint16_t country, bool withState)
 {
     TCountryRecord c;
     if (country != 0 && GetCountry(country, c)) {
         fields_.SetText(fPrefix, c.Prefix);
         fields_.SetCountryText(c.Name);
-        const std::string st = TrimSpaces(fields_.Text[fState]);
-        fields_.SetText(fState, WasStateFor(c.StatesKind, st, StateNumber(st) != 0).substr(0, 2));
-        host_.MarkChildDirty(cwStateSummary);
+        if (withState) {
+            const std::string st = TrimSpaces(fields_.Text[fState]);
+            fields_.SetText(fState, WasStateFor(c.StatesKind, st, StateNumber(st) != 0).substr(0, 2));
+            host_.MarkChildDirty(cwStateSummary);
+        }
     } else {
         fields_.SetCountryText({});
         fields_.SetText(fPrefix, {});
-        fields_.SetText(fState, {});
+        if (withState)
+            fields_.SetText(fState, {});
         fields_.SetText(fZone, {});
     }
     for (int slot : {cwCountrySummary, cwCountryInfo, cwZoneSummary})

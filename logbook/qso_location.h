@@ -20,8 +20,9 @@ public:
     TQsoLocation(TQsoFields& fields, TQsoEntryHost& host) : fields_(fields), host_(host) {}
 
     // Prefix, country name and the state as the country has states; country 0 (or unknown)
-    // clears prefix, name, state and zone.
-    void ShowCountry(std::uint16_t country);
+    // clears prefix, name, state and zone. Without withState the state is left as it is (a call
+    // still being typed passes through other countries on its way).
+    void ShowCountry(std::uint16_t country, bool withState = true);
     // The heading display from the grid, else the IOTA island, else the prefix's country.
     void ShowHeading();
     double Longitude() const { return lon_; }

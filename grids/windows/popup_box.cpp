@@ -550,6 +550,7 @@ void TCustomPopupBox::paintEvent(QPaintEvent*)
 void TCustomPopupBox::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
+    model_->EndTyping();
     LayoutButton();
     const int len = static_cast<int>(model_->Text().size());
     if (AutoSelect) {
@@ -570,6 +571,7 @@ void TCustomPopupBox::focusOutEvent(QFocusEvent* e)
 {
     QWidget::focusOutEvent(e);
     HideFieldNotice(notice_);
+    model_->EndTyping();
     if (TrimText) {
         const std::string t = TrimSpaces(model_->Text());
         if (t != model_->Text())
@@ -735,6 +737,8 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
     if (nav && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
         model_->PageLines = list_->VisibleLines();
         if (model_->KeyDown(ck)) {
+            // The choice moved: what the notice said it stays is past.
+            HideFieldNotice(notice_);
             list_->ShowSelection();
             list_->update();
             return;
@@ -757,8 +761,10 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
                 clock.start();
             const std::int64_t nowMs = e->timestamp() != 0 ? std::int64_t(e->timestamp()) : clock.elapsed();
             if (bytes.empty() || !model_->KeyChar(bytes[0], nowMs)) {
-                // No line begins with what was typed: the choice stays as it was, and the box
-                // says so where the operator looks, so that nothing typed is dropped unseen.
+                // No line begins with what was typed: the choice is what it was before the
+                // typing, and the box says so, naming the whole text, where the operator looks
+                // until he types into it again or leaves it, so that nothing typed is dropped
+                // unseen.
                 QApplication::beep();
                 const std::string caption = FieldCaption(this);
                 const std::string refused = bytes.empty() ? ToWin1252KeepingUtf8(typed) : model_->Typed();
@@ -766,6 +772,9 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
                                 FromWin1252((caption.empty() ? std::string("No choice") : caption + ": no choice") +
                                             " begins with \"" + refused + "\": it stays " +
                                             (model_->Text().empty() ? "empty" : model_->Text())));
+                list_->ShowSelection();
+                list_->update();
+                update();
                 return;
             }
             HideFieldNotice(notice_);

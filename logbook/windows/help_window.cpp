@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +40,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     contents->setAutoDefault(false);
     auto* howTo = new QPushButton(QStringLiteral("&How to Use Help"), this);
     howTo->setAutoDefault(false);
-    connect(search_, &QLineEdit::returnPressed, this, &THelpWindow::FindNext);
+    // Enter in the search line finds the next place (eventFilter): the dialog's default button
+    // would close the help instead.
+    search_->installEventFilter(this);
     connect(next, &QPushButton::clicked, this, &THelpWindow::FindNext);
     connect(contents, &QPushButton::clicked, this, &THelpWindow::ShowContents);
     connect(howTo, &QPushButton::clicked, this, &THelpWindow::ShowHowToUse);
@@ -62,6 +65,18 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize() * 9 / 10);
     resize(size);
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            FindNext();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void THelpWindow::LoadFile(const std::string& path)

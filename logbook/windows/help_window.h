@@ -37,6 +37,9 @@ public:
     void ShowHowToUse();
     void ShowContents();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTextBrowser* browser_;
     QLineEdit* search_;

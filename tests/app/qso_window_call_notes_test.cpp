@@ -168,10 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CorrectedCallCase{"WorkedBefore", true, "Tom, Portland", "ME", "FN43", "K1ZX TOM "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A logged QSO's call corrected from G4XQZ to G4XQY and saved: the notes field shows G4XQY's
-// notes (or what the operator typed there), the saved QSO has the corrected call, G4XQY's notes
-// are what the field showed, and G4XQZ keeps its own. A correction taken in with Tab is still
-// an edit: Enter offers to save it.
+// A logged QSO's call corrected from G4XQZ to G4XQY and saved: G4XQZ has no other QSO and G4XQY
+// no notes, so the notes go with the corrected call; the notes field shows them (or what the
+// operator typed there), the saved QSO has the corrected call, G4XQY's notes are what the field
+// showed, and G4XQZ, worked no more, has none left. A correction taken in with Tab is still an
+// edit: Enter offers to save it.
 struct CorrectedLoggedCase {
     const char* name;
     const char* typedNotes;  // typed before the call is corrected; null: none
@@ -180,7 +181,7 @@ struct CorrectedLoggedCase {
 };
 struct CorrectedLoggedCall : CallNotes, ::testing::WithParamInterface<CorrectedLoggedCase> {};
 
-TEST_P(CorrectedLoggedCall, SavesTheNotesShownAndKeepsTheOldCallsNotes)
+TEST_P(CorrectedLoggedCall, SavesTheNotesShownWhichGoWithTheCall)
 {
     const CorrectedLoggedCase& c = GetParam();
     Start({Qso("G4XQZ", CountryNumberOfPrefix("G"), 5, mdCW, "first QSO")}, {}, {{"G4XQZ", "Bob|London"}});
@@ -208,13 +209,13 @@ TEST_P(CorrectedLoggedCall, SavesTheNotesShownAndKeepsTheOldCallsNotes)
     EXPECT_EQ(log->At(0)->Call.view(), "G4XQY");
     EXPECT_EQ(NoteText(log->At(0)->Note), "first QSO");
     EXPECT_EQ(log->GetCallNote("G4XQY"), c.shown);
-    EXPECT_EQ(log->GetCallNote("G4XQZ"), "Bob|London");
+    EXPECT_EQ(log->GetCallNote("G4XQZ"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, CorrectedLoggedCall,
-    ::testing::Values(CorrectedLoggedCase{"CtrlUInTheCallField", nullptr, false, ""},
-                      CorrectedLoggedCase{"TabThenEnter", nullptr, true, ""},
+    ::testing::Values(CorrectedLoggedCase{"CtrlUInTheCallField", nullptr, false, "Bob|London"},
+                      CorrectedLoggedCase{"TabThenEnter", nullptr, true, "Bob|London"},
                       CorrectedLoggedCase{"NotesTypedFirst", "Bob|London|via buro", false, "Bob|London|via buro"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -194,7 +194,7 @@ TEST_F(TypeAheadIntoBoxes, APickListOpenedByARefusedPrefixChoosesNothingTypedAhe
     EXPECT_EQ(qso->focusWidget(), qso->Control(fCall));
     test::TypeAtSpeed(Strokes("K9FD"), kPace);
     EXPECT_EQ(qso->Entry().Fields.Text[fCall], "K9FD");
-    EXPECT_EQ(qso->Entry().Fields.Text[fPrefix], "");
+    EXPECT_EQ(qso->Entry().Fields.Text[fPrefix], "K");  // the call's country, none of its keys
 }
 
 // "Valid range is 0..40": a report typed into Zone (the window made taller, so the Tab key reaches

@@ -130,8 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Choices, TypeAhead, ::testing::Values(
     TypeAheadCase{"SST", 100, "SSTV"}, TypeAheadCase{"15", 100, "15m"}, TypeAheadCase{"PSK3", 100, "PSK3"},
     // A repeated letter steps through the lines that start with it.
     TypeAheadCase{"S", 100, "SSB"}, TypeAheadCase{"SS", 100, "SSTV"}, TypeAheadCase{"PPPP", 100, "PTOR"},
-    // After a pause each key starts afresh; a letter no prefix continues starts a new one.
-    TypeAheadCase{"CW", 1500, "CLOV"}, TypeAheadCase{"CX", 100, "CLOV"}, TypeAheadCase{"SR", 100, "RTTY"}));
+    // After a pause each key starts afresh; a text no line begins with leaves the choice as it
+    // was before its first letter, however the text goes on.
+    TypeAheadCase{"CW", 1500, "CLOV"}, TypeAheadCase{"CX", 100, "FM"}, TypeAheadCase{"SR", 100, "FM"},
+    TypeAheadCase{"SSX", 100, "FM"}, TypeAheadCase{"CXW", 100, "FM"}, TypeAheadCase{"QCW", 100, "FM"}));
 
 // An operator who clicked the box open and typed the choice has chosen it: the text follows as in
 // the closed box, so that leaving the box by Tab keeps what was typed.

@@ -61,6 +61,9 @@ TEST_F(QsoFormUseTest, TypingIntoTheModeAndBandBoxesPicksWhatWasTyped)
         std::string shown;
     } const rows[] = {{fMode, "SSB", "SSB"}, {fMode, "CW", "CW"}, {fBand, "15", BandName(7)}, {fBand, "160", BandName(1)}};
     for (const auto& r : rows) {
+        // Each choice typed on entering its box: what is typed in one go in a box is one text.
+        form_->Control(fCall)->setFocus(Qt::TabFocusReason);
+        Settle();
         QWidget* w = form_->Control(r.field);
         w->setFocus(Qt::TabFocusReason);
         Settle();
