@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "logbook/crash_backup.h"
 #include "logbook/log_file.h"
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
@@ -81,19 +82,21 @@ void RecoverCountry(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& e
 
 TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& env)
 {
+    // An update of the backup that the crash cut short is finished (or dropped) first.
+    SettleCrashBackup(files.logBackup);
     std::error_code ec;
     if (!fs::exists(files.logBackup, ec))
         return TCrashRecoveryResult::NoBackup;
     if (MessageDlg(kCrashBackupPrompt, TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes) {
         RemoveQuietly(files.logBackup);
-        RemoveQuietly(KeptFieldsFileName(files.logBackup));
+        RemoveQuietly(CrashBackupFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Declined;
     }
     std::optional<std::string> name = env.askSaveName ? env.askSaveName() : std::nullopt;
     if (!name) {
         RemoveQuietly(files.logBackup);
-        RemoveQuietly(KeptFieldsFileName(files.logBackup));
+        RemoveQuietly(CrashBackupFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Cancelled;
     }
@@ -101,7 +104,7 @@ TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const 
         // Renaming over the chosen file replaces it in one step: a failed rename leaves both the
         // backup and the old file as they were.
         // The companion of kept fields goes first, with the log, or none stays beside it.
-        const std::string keptBackup = KeptFieldsFileName(files.logBackup), kept = KeptFieldsFileName(*name);
+        const std::string keptBackup = CrashBackupFieldsFileName(files.logBackup), kept = KeptFieldsFileName(*name);
         if (fs::exists(keptBackup, ec) ? !MoveFileReplacing(keptBackup, kept) : (fs::remove(kept, ec), false)) {
             MessageDlg(kRenameProblemMessage, TMsgDlgType::mtError, mbOK);
             name = env.askSaveName ? env.askSaveName() : std::nullopt;
