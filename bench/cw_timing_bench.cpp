@@ -242,8 +242,8 @@ void BM_CwEdgeErrorWhileBackingUp(benchmark::State& state)
                         state.SkipWithError(error.c_str());
                         break;
                     }
-                    slowestBackupMs = std::max(
-                        slowestBackupMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+                    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+                    slowestBackupMs = std::max(slowestBackupMs, took.count());
                     ++backups;
                     nextBackup += std::chrono::milliseconds(100);
                 }

@@ -34,7 +34,10 @@ namespace fs = std::filesystem;
 
 // ---- the bytes of a log file ----
 
-void PutBytes(std::string& out, const std::uint8_t* b, std::size_t n) { out.append(reinterpret_cast<const char*>(b), n); }
+void PutBytes(std::string& out, const std::uint8_t* b, std::size_t n)
+{
+    out.append(reinterpret_cast<const char*>(b), n);
+}
 
 void PutU16(std::string& out, std::uint16_t v)
 {
@@ -228,7 +231,9 @@ enum TFileOf : std::uint8_t { kBackup = 0, kFields = 1 };
 
 struct TBackupFiles {
     explicit TBackupFiles(const std::string& backupFile)
-        : backup(backupFile), fields(CrashBackupFieldsFileName(backupFile)), journal(CrashBackupJournalFileName(backupFile))
+        : backup(backupFile),
+          fields(CrashBackupFieldsFileName(backupFile)),
+          journal(CrashBackupJournalFileName(backupFile))
     {
         const fs::path p(backupFile);
         folder = p.parent_path().string();

@@ -210,7 +210,8 @@ TEST_F(KilledRuns, AStartTakesTheSerialAfterTheLogsHighest)
     std::vector<TQsoRecord> qsos{Qso("JA1ZZZ", CountryNumberOfPrefix("JA"), 5, mdCW, "599 250")};
     qsos[0].Time = 1000;  // before the contest began
     for (int serial : {5, 17, 9}) {
-        qsos.push_back(Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW, ("Hans 599 " + std::to_string(serial)).c_str()));
+        const std::string note = "Hans 599 " + std::to_string(serial);
+        qsos.push_back(Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW, note.c_str()));
         qsos.back().Time = 3600 + serial;
     }
     Start(qsos);

@@ -47,7 +47,10 @@ std::string WithoutSave(std::string bytes, bool companion)
     return bytes;
 }
 
-std::string ReadIfThere(const std::string& path) { return fs::exists(path) ? test::ReadAll(path) : std::string("(none)"); }
+std::string ReadIfThere(const std::string& path)
+{
+    return fs::exists(path) ? test::ReadAll(path) : std::string("(none)");
+}
 
 ino_t InodeOf(const std::string& path)
 {
@@ -182,7 +185,8 @@ TEST_F(CrashBackup, AfterEveryKindOfChangeTheBackupHoldsWhatASaveWrites)
                  in.push_back(Qso("DL9ZZ", i % 12, i * 60 + 7));
              log.MergeQsos(in, {});
          }},
-        {"Delete QSOs", [](TQsoData& log) { log.DeleteQsosIf([](const TQsoRecord& q) { return q.Call.view() == "G3ABC"; }); }},
+        {"Delete QSOs",
+         [](TQsoData& log) { log.DeleteQsosIf([](const TQsoRecord& q) { return q.Call.view() == "G3ABC"; }); }},
         {"a QSO before all others", [](TQsoData& log) { log.InsertQso(Qso("4X4AA", -5, 0)); }},
         {"the last kept fields gone", [](TQsoData& log) {
              std::vector<TQsoRecord*> kept;
