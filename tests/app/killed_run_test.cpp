@@ -182,6 +182,10 @@ TEST_F(KilledRuns, AContestGoesOnAfterTheHighestSerialOfTheLog)
     Config.SetContestStartDate(EncodeDayNumber(2000, 1, 1));
     Config.SetContestStartTime(0);
     RunKilled("ThirtyContestQsos");
+    // The settings on disk have the serial after the last QSO backed up.
+    Config = TConfigRecord();
+    LoadConfiguration();
+    EXPECT_EQ(Config.ContestSerial(), 31);
     std::vector<std::string> asked;
     Restart(asked);
     ASSERT_FALSE(asked.empty());
