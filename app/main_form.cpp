@@ -44,6 +44,7 @@
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
 #include "logbook/windows/progress_bar.h"
+#include "logbook/qso_contest.h"
 #include "logbook/qso_data.h"
 #include "logbook/report_definitions.h"
 #include "logbook/windows/qso_form.h"
@@ -558,9 +559,9 @@ void TMainForm::ClockTick()
         qso->ClockUpdate(day, seconds);
     if (TWorldMap* map = WorldMapWindow(); map && map->TimeChanged(day, static_cast<std::uint16_t>(seconds / 60)))
         map->SetTimeToNow();
-    // Not while CW goes out: the keying keeps its rhythm, as with the crash backups.
-    if (!station_ || station_->SenderIdle())
-        SaveChangedSettings();
+    // While CW goes out too: the sender keys from a thread of its own, which a file written here
+    // does not hold up.
+    SaveChangedSettings();
 }
 
 // ---- Idle processing ----
@@ -575,12 +576,12 @@ void TMainForm::AppIdle()
         PanStatus->setText(mode);
         lastMode_ = mode;
     }
-    // The crash backups wait while CW goes out, so the keying keeps its rhythm. The radio is
-    // polled all the same: the sender keys from its own thread at real-time priority, and a CAT
-    // exchange on the radio's port goes beside a change of its DTR or RTS line; an operator who
-    // keeps the keyer busy with macros must not log on the band and mode of minutes ago.
-    const bool cwIdle = !station_ || station_->SenderIdle();
-    if (autoSaveDue_ && cwIdle && bulkChanges_ == 0)
+    // The crash backups and the radio's poll go on while CW goes out: the sender keys from its
+    // own thread at real-time priority, which neither a file written here nor a CAT exchange on
+    // the radio's port (beside a change of its DTR or RTS line) holds up. An operator who keeps
+    // the keyer busy with macros or spot announcements loses no QSO to a crash, and does not log
+    // on the band and mode of minutes ago.
+    if (autoSaveDue_ && bulkChanges_ == 0)
         AutoSave();
     if (radioPollDue_) {
         radioPollDue_ = false;
@@ -635,7 +636,13 @@ void TMainForm::OpenStartLog()
         RefreshCaption();
         return;
     }
-    OpenLogFile(name);
+    // A contest goes on with the serial number after the highest its QSOs were sent with, also
+    // where the number stored lags them (a crash, a backup taken up at the start).
+    if (!OpenLogFile(name) || !CurrentLog())
+        return;
+    TQsoContest(*CurrentLog()).CatchUpSerial();
+    if (TQSOForm* qso = QsoForm())
+        qso->Entry().ShowSerialNumber();
 }
 
 bool TMainForm::OpenLogFile(const std::string& name)

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "logbook/country_db.h"
+#include "logbook/crash_backup.h"
 #include "logbook/log_file.h"
 #include "logbook/qso_data.h"
 #include "logbook/config_record.h"
@@ -60,6 +61,9 @@ void TMainForm::AutoSave()
         else
             failures.push_back(error);
     }
+    // The settings with the QSOs they go with: the contest's next serial number is on disk
+    // with the QSO it followed.
+    SaveChangedSettings();
     if (CountryDataModified()) {
         try {
             SaveCountryFile(false);

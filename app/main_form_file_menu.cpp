@@ -115,8 +115,11 @@ void TMainForm::Save1Click()
     StopAutoSaveCountdown();
     autoSaveDue_ = false;
     TQsoData* log = CurrentLog();
-    if (log)
-        WriteLogFile(*log, true);
+    if (log && WriteLogFile(*log, true)) {
+        // The saved log took the crash backup's place: the caption names none any more.
+        lastBackup_ = 0;
+        RefreshCaption();
+    }
     // The country file only when it changed: a failure was told, naming the file.
     SaveChangedCountryFile();
     // What could not be saved is still backed up.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/main_form.h"
+#include "logbook/crash_backup.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
 #include "logbook/progress.h"
@@ -85,8 +86,7 @@ int RunKorval(const TStartupOptions& options)
     } // the main window's destroy handler saves the configuration
 
     // A normal end: the crash backups are not needed any more.
-    RemoveQuietly(GetProgramDirFileName(pfLogBackup));
-    RemoveQuietly(KeptFieldsFileName(GetProgramDirFileName(pfLogBackup)));
+    RemoveCrashBackupFiles(GetProgramDirFileName(pfLogBackup));
     RemoveQuietly(GetProgramDirFileName(pfCountryBackup));
     return rc;
 }

@@ -71,11 +71,6 @@ void TStationServices::Shutdown()
         sender_->Stop();
 }
 
-bool TStationServices::SenderIdle() const
-{
-    return !sender_ || sender_->IsIdle();
-}
-
 void TStationServices::Beep()
 {
     QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);

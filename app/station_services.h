@@ -33,8 +33,6 @@ public:
 
     // Where the spot list queues its announcements (null before StartAnnouncer).
     TSpotAnnouncer* Announcer() const { return announcer_.get(); }
-    // True while no CW is being sent (idle-time work waits for it otherwise).
-    bool SenderIdle() const;
 
 private:
     // TAnnounceHost

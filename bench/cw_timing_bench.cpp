@@ -5,14 +5,20 @@
 // pseudo-terminal every 100 ms, as the program does in real-time entry, with the key on no line
 // or on the DTR line of the radio's own port (the key line sharing the radio's handle; a
 // pseudo-terminal refuses the modem-line call, which costs the same system call).
+// BM_CwEdgeErrorWhileBackingUp does the same while the main thread logs a QSO into a 100,000-QSO
+// log and writes its crash backup every 100 ms, as the program does after each QSO (the backup to
+// a folder beside the build, on its disk), with the key on no line or on the radio port's DTR line.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_radio.h"
+#include "bench/million_log.h"
+#include "logbook/log_file.h"
 #include "station/key_lines.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -175,6 +181,102 @@ void BM_CwEdgeErrorWhilePolling(benchmark::State& state)
 BENCHMARK(BM_CwEdgeErrorWhilePolling)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"dtr", "polling"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Argument: the key line (0 none, 1 the radio port's DTR line).
+void BM_CwEdgeErrorWhileBackingUp(benchmark::State& state)
+{
+    const bool dtr = state.range(0) != 0;
+    const std::string home = std::string(KORVAL_BINARY_DIR) + "/bench-cw-backup";
+    std::filesystem::create_directories(home);
+    setenv("KORVAL_HOME", home.c_str(), 1);
+    const std::vector<std::int64_t> ideal = Schedule();
+    std::vector<double> errorsUs;
+    long backups = 0;
+    double slowestBackupMs = 0;
+    {
+        TBenchRadio bench;
+        if (!bench.Ok()) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        auto log = bench::GenerateLog("CW.KVL", 100000);
+        std::string error;
+        log->SetModified();
+        if (!WriteCrashBackup(*log, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::mt19937 rng(11);
+        TPreciseClock& clock = SystemPreciseClock();
+        for (auto _ : state) {
+            std::shared_ptr<TKeyLine> port;
+            if (dtr) {
+                int lineError = 0;
+                port = TSerialKeyLine::Open(TBenchRadio::DevicePath(), false, lineError);
+                if (!port) {
+                    state.SkipWithError("the radio's port could not be keyed");
+                    break;
+                }
+            }
+            auto line = std::make_shared<TTimedLine>(port, clock);
+            TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
+            sender.Start();
+            sender.QueueText(Text);
+            auto nextBackup = std::chrono::steady_clock::now();
+            while (!sender.BufferText().empty()) {
+                if (std::chrono::steady_clock::now() >= nextBackup) {
+                    // A QSO logged after the last, then its backup.
+                    TQsoRecord* q = log->NewQsoRecord();
+                    q->Call.assign(bench::RandomCall(rng));
+                    q->Date = 50000;
+                    q->Time = static_cast<std::int32_t>(backups % 86400);
+                    q->Band = 5;
+                    q->Mode = 4;
+                    q->RstSent = q->RstRcvd = 599;
+                    log->InsertQso(q);
+                    const auto began = std::chrono::steady_clock::now();
+                    if (!WriteCrashBackup(*log, error)) {
+                        state.SkipWithError(error.c_str());
+                        break;
+                    }
+                    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+                    slowestBackupMs = std::max(slowestBackupMs, took.count());
+                    ++backups;
+                    nextBackup += std::chrono::milliseconds(100);
+                }
+                bench.Queue().RunFor(std::chrono::milliseconds(5));
+            }
+            sender.Stop();
+            std::vector<std::int64_t> actual = Edges(line->Record());
+            actual.resize(std::min(actual.size(), ideal.size()));
+            if (actual.size() != ideal.size()) {
+                state.SkipWithError("edge count differs from the schedule");
+                break;
+            }
+            for (std::size_t i = 1; i < ideal.size(); ++i)
+                errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
+        }
+    }
+    const std::filesystem::path backup = CrashBackupFileName();
+    for (const char* ext : {".KVB", ".KBF", ".KBJ", ".KVF"})
+        std::filesystem::remove(std::filesystem::path(backup).replace_extension(ext));
+    if (errorsUs.empty())
+        return;
+    std::sort(errorsUs.begin(), errorsUs.end());
+    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = errorsUs.back();
+    state.counters["backups"] = static_cast<double>(backups);
+    state.counters["slowest_backup_ms"] = slowestBackupMs;
+}
+BENCHMARK(BM_CwEdgeErrorWhileBackingUp)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("dtr")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

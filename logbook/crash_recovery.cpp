@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "logbook/crash_backup.h"
 #include "logbook/log_file.h"
 #include "logbook/paths.h"
 #include "platform/atomic_file.h"
@@ -118,26 +119,28 @@ bool SaveRecoveredLog(const std::string& backup, const std::string& keptBackup, 
 
 TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& env)
 {
+    // An update of the backup that the crash cut short is finished (or dropped) first.
+    SettleCrashBackup(files.logBackup);
     std::error_code ec;
     if (!fs::exists(files.logBackup, ec))
         return TCrashRecoveryResult::NoBackup;
     if (MessageDlg(kCrashBackupPrompt, TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes) {
         RemoveQuietly(files.logBackup);
-        RemoveQuietly(KeptFieldsFileName(files.logBackup));
+        RemoveQuietly(CrashBackupFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Declined;
     }
     std::optional<std::string> name = env.askSaveName ? env.askSaveName() : std::nullopt;
     if (!name) {
         RemoveQuietly(files.logBackup);
-        RemoveQuietly(KeptFieldsFileName(files.logBackup));
+        RemoveQuietly(CrashBackupFieldsFileName(files.logBackup));
         RemoveQuietly(files.countryBackup);
         return TCrashRecoveryResult::Cancelled;
     }
     for (;;) {
         // The backup and its companion of kept fields are saved under the chosen name as a save
         // writes a log; a failure leaves both the backup and the old files as they were.
-        const std::string keptBackup = KeptFieldsFileName(files.logBackup);
+        const std::string keptBackup = CrashBackupFieldsFileName(files.logBackup);
         if (SaveRecoveredLog(files.logBackup, keptBackup, *name)) {
             RecoverCountry(files, env);
             return TCrashRecoveryResult::Saved;

@@ -559,13 +559,18 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
 
 bool WriteLogFile(TQsoData& log, bool showProgress)
 {
-    return WriteLog(log, showProgress, nullptr);
-}
-
-bool WriteCrashBackup(TQsoData& log, std::string& error)
-{
-    error.clear();
-    return WriteLog(log, false, &error);
+    if (!showProgress) {
+        std::string error;
+        if (WriteCrashBackup(log, error))
+            return true;
+        MessageDlg(error, TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    if (!WriteLog(log, true, nullptr))
+        return false;
+    // The log's file holds what the log holds: a crash backup of it is older than the file.
+    DiscardCrashBackupOf(log);
+    return true;
 }
 
 // ---- reading ----
@@ -1051,6 +1056,8 @@ bool CloseLog(TQsoData& log, bool save)
     log.FileIdentity.Clear();
     log.ReadOnlyFile.clear();
     log.SetFlags(false, false);
+    // Saved or given up: nothing of it is to be offered after a crash.
+    DiscardCrashBackupOf(log);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The log file: written always in format version H ("MERXLOGH"), read in every version from B
 // to H with the older QSO records converted on the fly, either as a new log or merged into the
-// open one with a policy for duplicates. The same writer produces the crash backup KORVAL.KVB.
+// open one with a policy for duplicates. The crash backup KORVAL.KVB is a log file of the same
+// form (logbook/crash_backup.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "logbook/crash_backup.h"
 #include "logbook/kept_fields_file.h"
 #include "logbook/qso_data.h"
 
@@ -18,16 +20,14 @@ std::string CrashBackupFileName();
 
 
 // With showProgress writes the log's own file (with progress and a disk-panel text), without
-// it the crash backup. Every write replaces the old file atomically; a failure is reported to
-// the operator, leaves the old file and the log's flags as they were, and returns false.
+// it the crash backup (WriteCrashBackup, its failure shown). Every write replaces the old file
+// atomically; a failure is reported to the operator, leaves the old file and the log's flags as
+// they were, and returns false.
 // A log without QSOs is written as a valid file so that its notes and lists survive.
 // The log's own file is refused (with a message) when it is read-only, was opened read-only,
-// or is open in another Korval; after a save the log holds the lock on the file it wrote.
+// or is open in another Korval; after a save the log holds the lock on the file it wrote, and
+// the crash backup written of it, older than the file now, is gone.
 bool WriteLogFile(TQsoData& log, bool showProgress);
-// The crash backup as WriteLogFile (log, false) writes it, except that a failure is not shown:
-// its text for the operator is handed back in `error`, for the caller to say where it takes no
-// keys (the backup runs at idle times, while the operator may be typing).
-bool WriteCrashBackup(TQsoData& log, std::string& error);
 
 // Reads a log file into log: as its whole contents (intoNewLog, log freshly created) or merged
 // into it with a duplicate policy (dpAbort, dpReplace, dpSkip). Problems are reported to the
@@ -44,7 +44,7 @@ bool LoadLogFile(const std::string& fileName, bool intoNewLog, int duplicatePoli
 // Closes the log: with save writes it when it changed and a changed country database (false when
 // either write fails: the log stays as it was, named and flagged, the country data changed);
 // without save a changed country database is reloaded. The file name and both flags are then
-// cleared.
+// cleared, and the crash backup written of the log goes.
 bool CloseLog(TQsoData& log, bool save);
 
 // ---- record forms of the older versions ----

@@ -20,6 +20,13 @@ public:
     static std::string Exchange(bool realTime, const TQsoRadio* radio);
     // The serial number is shown in real-time entry while a contest with a serial is on.
     static bool SerialShown(bool realTime);
+    // The serial number after the highest one the contest's QSOs in the log were sent with (the
+    // exchange a real-time post put at the end of its note); 0 where they hold none, or no
+    // contest with a serial is on.
+    int SerialAfterLog() const;
+    // A contest's next serial number is never one the log holds already: after a crash (the
+    // number stored lags the QSOs backed up) it becomes the one after the log's highest.
+    void CatchUpSerial() const;
 
 private:
     const TQsoData& log_;

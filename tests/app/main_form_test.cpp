@@ -534,7 +534,7 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
     EXPECT_TRUE(rec.texts().empty()) << ::testing::PrintToString(rec.texts());
     const std::vector<std::string> notices = test::NoticesUp();
     ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind("The log could not be saved to " + home.file("KORVAL.KVB") + "\r", 0), 0u) << notices[0];
+    EXPECT_EQ(notices[0].rfind("The crash backup could not be written to " + home.file("KORVAL.KVB") + "\r", 0), 0u) << notices[0];
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(form->lastBackupTime(), 0);

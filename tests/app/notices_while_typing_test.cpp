@@ -231,7 +231,7 @@ TEST_F(NoticesWhileTyping, AFailingCrashBackupIsSaidOnceWithoutTakingKeys)
 {
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
     const std::string backup = home.file("KORVAL.KVB");
-    const std::string failure = "The log could not be saved to " + backup + "\r";
+    const std::string failure = "The crash backup could not be written to " + backup + "\r";
     fs::create_directory(backup);
     Key(Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(qso->EntryMode(), emRealTime);

@@ -142,7 +142,7 @@ TEST_F(RecoveryFixture, ChosenNameThatIsAFolderFailsWithoutHarm)
 // beside a recovered log that has none.
 TEST_F(RecoveryFixture, TheCompanionOfKeptFieldsGoesWithTheBackup)
 {
-    const std::string keptBackup = home.file("KORVAL.KVF");
+    const std::string keptBackup = home.file("KORVAL.KBF");
     test::WriteAll(keptBackup, "KVFIELDS kept");
     const std::string target = home.file("SAVE/RECOVER.KVL");
     names.push_back(target);

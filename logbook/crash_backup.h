@@ -1,0 +1,47 @@
+#pragma once
+// The crash backup of the open log: KORVAL.KVB in the Korval home, a log file as File > Save
+// writes one, which the recovery at the next start takes as any log. The kept fields of its QSOs
+// go beside it under a name of its own, KORVAL.KBF: a log's companion always ends in ".KVF", so a
+// log saved as <home>/KORVAL.KVL keeps its KORVAL.KVF.
+//
+// The backup follows the log as the logbook tells its changes: a QSO logged rewrites that QSO,
+// what stands after it in the file (the callsign notes, the SWL records, the mark of kept fields)
+// and the counts before it, so that it costs what the QSO costs, not what the log costs. Each
+// such update is written whole into a journal beside the backup (KORVAL.KBJ) before it goes into
+// the backup, so that a crash at any moment leaves the backup as it was before the update or as
+// it is with it: SettleCrashBackup brings it together at the next start. A change of the log as
+// a whole (an import, a bulk edit, Delete QSOs, another log) writes the backup anew beside it,
+// then its companion and it take their names under the same journal.
+#include <string>
+
+namespace korval {
+
+class TQsoData;
+
+// The companion of kept fields and the journal of the crash backup at backup (beside it).
+std::string CrashBackupFieldsFileName(const std::string& backup);
+std::string CrashBackupJournalFileName(const std::string& backup);
+
+// Brings the crash backup of log (CrashBackupFileName) up to the log: what changed since its last
+// backup, or the whole log. A failure leaves the backup as the last one that succeeded (or none),
+// returns false and hands its text for the operator back in error, naming the crash backup. On
+// success the log counts as backed up (not as saved).
+bool WriteCrashBackup(TQsoData& log, std::string& error);
+
+// The log's file now holds what the log holds (saved), or the log was closed: the crash backup
+// written of it is stale and goes, with its companion and journal. A backup of another log, or
+// one left from an earlier run, stays.
+void DiscardCrashBackupOf(const TQsoData& log);
+
+// Removes the crash backup at backup with its companion, journal and the files of an update
+// left halfway (a normal end, a backup the operator declined).
+void RemoveCrashBackupFiles(const std::string& backup);
+
+// At a start: the update a crash interrupted is completed where the journal holds it whole, and
+// dropped where it does not (the backup then is the one before it); what an update left beside
+// it goes. A backup that an earlier Korval wrote with its companion under a log companion's name
+// (KORVAL.KVF) gets a copy of it under the backup's own name where that companion names the
+// backup's save; the file itself stays, as it may be a log's.
+void SettleCrashBackup(const std::string& backup);
+
+} // namespace korval

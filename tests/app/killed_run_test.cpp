@@ -1,0 +1,276 @@
+// What a crash leaves of a run of the assembled program: the program started, driven through its
+// own windows and keys, then kill -9; the next start recovers from what the killed run left on
+// disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
+// the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
+// log saved or closed leaves no backup to be offered.
+#include "station/morse_sender.h"
+#include "station/windows/morse_kb.h"
+#include "tests/app/operator_typing.h"
+#include "tests/app/qso_window_fixture.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace korval;
+using test::Strokes;
+
+namespace {
+
+constexpr const char* kChildHome = "KORVAL_KILLED_RUN_HOME";
+constexpr const char* kChildWay = "KORVAL_KILLED_RUN_WAY";
+
+struct KilledRuns : test::QsoWindowKeys {
+    const std::string recovered = home.file("SAVE/RECOVERED.KVL");
+
+    void SetUp() override
+    {
+        QsoWindowKeys::SetUp();
+        soundDevice = "korval_missing_sound_device";
+        Config.SetAutoSaveInterval(5);
+        Config.SetCwKeyingInterface(1);  // keying line: none
+    }
+    void TearDown() override
+    {
+        TMorseKb::CloseWindow();
+        QsoWindowKeys::TearDown();
+    }
+    // In the run that is killed: the home its parent gave it, or false (the test is then only
+    // a part of its parent's).
+    bool InKilledRun(std::optional<test::ScopedHome>& there)
+    {
+        const char* childHome = std::getenv(kChildHome);
+        if (!childHome)
+            return false;
+        there.emplace(childHome);
+        file = std::string(childHome) + "/SAVE/KEYS.KVL";
+        // The settings its parent saved for it.
+        Config = TConfigRecord();
+        LoadConfiguration();
+        return true;
+    }
+    // Runs the named test of this program as a program of its own in this home (a fork of a
+    // program whose Qt threads already run could wait on them for ever) and waits for its kill.
+    void RunKilled(const char* test)
+    {
+        SaveConfiguration();
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string filter = std::string("--gtest_filter=KilledRuns.") + test;
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv(kChildHome, home.path().c_str(), 1);
+            execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    // The next start, on the settings the killed run left on disk; a crash backup it finds is
+    // taken up (Yes, saved as RECOVERED.KVL). The questions it asked, in texts.
+    void Restart(std::vector<std::string>& texts)
+    {
+        Config = TConfigRecord();
+        LoadConfiguration();
+        Config.SetWarnUnsavedQso(false);
+        test::ScopedFileAnswers names;
+        names.openAnswers.push_back(recovered);
+        test::RealMessageBoxes boxes(mrYes);
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}, soundDevice});
+        texts = boxes.texts();
+        qso = form->QsoForm();
+    }
+    // Real-time entry with the caret in the call field.
+    void RealTime()
+    {
+        ASSERT_NE(qso, nullptr);
+        qso->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == qso->windowHandle(); }));
+        Key(Qt::Key_R, Qt::ControlModifier);
+        ASSERT_EQ(qso->EntryMode(), emRealTime);
+        qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+        Settle();
+    }
+    void LogCall(const char* call) { test::TypeAtSpeed(Strokes(call) + Qt::Key_Return, 30); }
+    // The log file read back from disk.
+    static std::unique_ptr<TQsoData> OnDisk(const std::string& name)
+    {
+        auto log = std::make_unique<TQsoData>(name);
+        ScopedMessageRecorder quiet;
+        EXPECT_TRUE(LoadLogFileInto(*log, name, true, 3));
+        return log;
+    }
+    static bool IsBackupQuestion(const std::string& text) { return text.rfind("A backup copy of a log file", 0) == 0; }
+};
+
+// ---- CW goes out while the operator logs
+
+// The CW keyboard open, the keying line none, the keyer at 5 WPM with a CQ in its buffer; OH2XYZ
+// logged and the QSO window made taller (F5) while it sends; a second of the program's clock; the
+// program killed with the CQ still going out.
+TEST_F(KilledRuns, LoggingWhileCwGoesOut)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of WhatIsLoggedWhileCwGoesOutSurvivesACrash";
+    Config.SetCwCharWpm(5);
+    Config.SetCwSpacingWpm(5);
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+    TMorseKb* kb = TMorseKb::Instance();
+    if (!kb || !QTest::qWaitFor([kb] { return QGuiApplication::focusWindow() == kb->windowHandle(); }))
+        _exit(3);
+    test::TypeAtSpeed(Strokes("cq cq de k1kor k1kor test") + Qt::Key_Return, 20);
+    RealTime();
+    LogCall("oh2xyz");
+    Key(Qt::Key_F5);
+    clock.Advance(1000);
+    driver.Fire();
+    Settle(50);
+    // The scenario holds only while the keyer still sends.
+    if (!MorseSender() || MorseSender()->IsIdle() || CurrentLog()->Count() != 2)
+        _exit(4);
+    raise(SIGKILL);
+}
+
+TEST_F(KilledRuns, WhatIsLoggedWhileCwGoesOutSurvivesACrash)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    const int sizeAfter = (Config.QsoWindowSize() + 1) % TQSOForm::kWindowSizeCount;
+    RunKilled("LoggingWhileCwGoesOut");
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    EXPECT_EQ(qso->WindowSize(), sizeAfter);
+    auto log = OnDisk(recovered);
+    EXPECT_NE(Find(*log, "OH2XYZ"), nullptr) << "the QSO logged while CW went out is in the crash backup";
+    EXPECT_NE(Find(*log, "W1AW"), nullptr);
+}
+
+// ---- the contest's serial number
+
+// Contest mode with "599 ##" from serial 1; thirty QSOs logged in real time, Enter after each call,
+// then the program killed before its clock wrote the settings.
+TEST_F(KilledRuns, ThirtyContestQsos)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AContestGoesOnAfterTheHighestSerialOfTheLog";
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    RealTime();
+    for (int i = 0; i < 30; ++i) {
+        const std::string call = std::string("dl") + char('1' + i % 9) + char('a' + i % 26) + char('a' + i / 26);
+        LogCall(call.c_str());
+    }
+    Settle(50);
+    if (CurrentLog()->Count() != 31 || Config.ContestSerial() != 31)
+        _exit(4);
+    raise(SIGKILL);
+}
+
+TEST_F(KilledRuns, AContestGoesOnAfterTheHighestSerialOfTheLog)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    Config.SetContestMode(true);
+    Config.SetContestExchange("599 ##");
+    Config.SetContestSerial(1);
+    Config.SetContestStartDate(EncodeDayNumber(2000, 1, 1));
+    Config.SetContestStartTime(0);
+    RunKilled("ThirtyContestQsos");
+    // The settings on disk have the serial after the last QSO backed up.
+    Config = TConfigRecord();
+    LoadConfiguration();
+    EXPECT_EQ(Config.ContestSerial(), 31);
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    ASSERT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    ASSERT_EQ(CurrentLog()->Count(), 31);
+    RealTime();
+    LogCall("k1zzz");
+    form->Save1->trigger();
+    auto log = OnDisk(recovered);
+    const TQsoRecord* next = Find(*log, "K1ZZZ");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(NoteText(next->Note), "599 31");
+}
+
+// A start on a log whose contest QSOs were sent with serials up to 17 (and one of an earlier
+// contest with 250), the stored next serial 10: the next QSO gets 18.
+TEST_F(KilledRuns, AStartTakesTheSerialAfterTheLogsHighest)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    Config.SetContestMode(true);
+    Config.SetContestExchange("599 ##");
+    Config.SetContestSerial(10);
+    Config.SetContestStartDate(EncodeDayNumber(2020, 5, 1));
+    Config.SetContestStartTime(3000);
+    std::vector<TQsoRecord> qsos{Qso("JA1ZZZ", CountryNumberOfPrefix("JA"), 5, mdCW, "599 250")};
+    qsos[0].Time = 1000;  // before the contest began
+    for (int serial : {5, 17, 9}) {
+        const std::string note = "Hans 599 " + std::to_string(serial);
+        qsos.push_back(Qso("DL1ABC", CountryNumberOfPrefix("DL"), 5, mdCW, note.c_str()));
+        qsos.back().Time = 3600 + serial;
+    }
+    Start(qsos);
+    RealTime();
+    LogCall("k1zzz");
+    form->Save1->trigger();
+    auto log = OnDisk(file);
+    const TQsoRecord* next = Find(*log, "K1ZZZ");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(NoteText(next->Note), "599 18");
+}
+
+// ---- a backup made stale
+
+// OH2XYZ logged (and backed up), then File > Save, or File > Close without saving; later the
+// program is killed.
+TEST_F(KilledRuns, SavedOrClosedLog)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of ALogSavedOrClosedLeavesNoBackupToBeOffered";
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    RealTime();
+    LogCall("oh2xyz");
+    Settle(50);
+    if (!std::filesystem::exists(CrashBackupFileName()))
+        _exit(4);
+    if (std::string(std::getenv(kChildWay) ? std::getenv(kChildWay) : "") == "CLOSE") {
+        test::RealMessageBoxes boxes(mrNo);  // "The log has changed. Save it?"
+        form->Close1->trigger();
+    } else {
+        form->Save1->trigger();
+    }
+    Settle(50);
+    raise(SIGKILL);
+}
+
+TEST_F(KilledRuns, ALogSavedOrClosedLeavesNoBackupToBeOffered)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    for (const char* how : {"SAVE", "CLOSE"}) {
+        SCOPED_TRACE(how);
+        setenv(kChildWay, how, 1);
+        RunKilled("SavedOrClosedLog");
+        unsetenv(kChildWay);
+        EXPECT_FALSE(std::filesystem::exists(home.file("KORVAL.KVB")));
+        std::vector<std::string> asked;
+        Restart(asked);
+        for (const std::string& text : asked)
+            EXPECT_FALSE(IsBackupQuestion(text)) << text;
+        form.reset();
+        FreeCurrentLog();
+        Config.SetLastLogFile(file);
+    }
+}
+
+} // namespace
