@@ -2,6 +2,7 @@
 
 #include "comms/apd_com_port.h"
 #include "comms/apd_errors.h"
+#include "entry/ovc_intl.h"
 #include "logbook/bands_modes.h"
 #include "base/decimal_text.h"
 #include "base/string_utils.h"
@@ -84,15 +85,18 @@ constexpr std::uint8_t CivOk = 0xFB, CivNg = 0xFA;
 // The operation gave up softly: its answer is awaited in the background.
 struct ERadioLate {};
 
+// "14,250": the text goes into what the operator reads (a note, the exchange), grouped with the
+// desktop's thousands character.
 std::string WithThousands(double kHz)
 {
+    const char comma = OvcIntlSup().CommaChar();
     std::string digits = FormatFixed(kHz, 0), out;
     const bool negative = !digits.empty() && digits[0] == '-';
     if (negative)
         digits.erase(0, 1);
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
+            out += comma;
         out += digits[i];
     }
     return negative ? "-" + out : out;

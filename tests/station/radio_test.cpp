@@ -2,6 +2,7 @@
 // definitions of the three command families.
 #include "station/radio.h"
 
+#include "entry/ovc_intl.h"
 #include "station/radio_feed.h"
 #include "station/radio_list.h"
 #include "tests/station/radio_sim.h"
@@ -382,6 +383,16 @@ TEST_F(RadioTest, BcdByteOrderAndModeCodes)
     std::string text;
     radio->FormatFrequency(text);
     EXPECT_EQ(text, "14,250KHz");
+    // The text goes into what the operator reads (Ctrl+R in a note): on a German desktop the
+    // thousands go with a point, where "14,250" would read as 14.25.
+    const TOvcIntlSettings before = OvcIntlSup().Settings();
+    TOvcIntlSettings german = before;
+    german.sDecimal = ",";
+    german.sThousand = ".";
+    OvcIntlSup().Apply(german);
+    radio->FormatFrequency(text);
+    OvcIntlSup().Apply(before);
+    EXPECT_EQ(text, "14.250KHz");
 }
 
 TEST_F(RadioTest, FeedServesQsoWindowAndSpotTuner)
