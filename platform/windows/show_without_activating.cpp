@@ -45,6 +45,8 @@ void ShowWithoutActivating(QWidget* window, bool toFront)
         return;
     QWidget* active = QApplication::activeWindow();
     const bool appears = !window->isVisible() || window->isMinimized();
+    // For this showing only: the operator's own "show me" later activates the window as ever.
+    const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (appears && active && active != window)
         new TActivationGiveBack(window, active);
@@ -53,6 +55,7 @@ void ShowWithoutActivating(QWidget* window, bool toFront)
     window->show();
     if (toFront)
         window->raise();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 } // namespace korval
