@@ -72,6 +72,7 @@
 #include "logbook/windows/qso_window_services.h"
 #include "platform/windows/idle_hook.h"
 #include "platform/windows/korval_application.h"
+#include "platform/windows/menu_keyboard_return.h"
 #include "platform/message_dlg.h"
 #include "platform/port_io.h"
 #include "station/morse_sender.h"
@@ -144,6 +145,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent) : QMainWindow(parent), e
     BuildMenus();
     FormCreate();
     qApp->installEventFilter(this);
+    ReturnKeyboardFromMenus();
 }
 
 TMainForm::~TMainForm()
@@ -314,6 +316,7 @@ void TMainForm::FormCreate()
     cluster.qsoWindow = [this] { return QsoForm(); };
     cluster.radio = &RadioFeed(); // spots tune the radio while it runs
     cluster.postToMainForm = [](int code) { PostToMainForm(code); };
+    cluster.withdrawNotice = [this](const std::string& text) { WithdrawStationNotice(text); };
     // Later, not from inside the terminal's menu: a save may close that very terminal.
     cluster.settings = [this] { QTimer::singleShot(0, this, [this] { Preferences1Click(); }); };
     terminals_ = std::make_unique<TClusterTerminals>(std::move(cluster), this);

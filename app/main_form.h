@@ -251,6 +251,8 @@ private:
     // (empty: none).
     void BuildNoticePanel();
     void ShowStationNotice(const std::string& text);
+    // The notice panel is cleared when it still says text (what it said no longer holds).
+    void WithdrawStationNotice(const std::string& text);
     // Writes the settings when they changed since they were last written.
     void SaveChangedSettings();
     // The spot window while it is sorted by frequency: it follows the radio's frequency.

@@ -31,6 +31,12 @@ void TMainForm::ShowStationNotice(const std::string& text)
     PanNotice->setVisible(!text.empty());
 }
 
+void TMainForm::WithdrawStationNotice(const std::string& text)
+{
+    if (!PanNotice->isHidden() && PanNotice->toolTip() == FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n')))
+        ShowStationNotice(std::string());
+}
+
 void TMainForm::SaveChangedSettings()
 {
     // What the operator confirmed (the function keys, contest mode, the QSO window's height, the

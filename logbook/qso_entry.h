@@ -190,6 +190,8 @@ public:
     std::string NoteInsertText(char key) const;
     double HeadingLongitude() const { return location_.Longitude(); }
     double HeadingLatitude() const { return location_.Latitude(); }
+    // The heading the heading display shows, in degrees (0 while it shows none).
+    int Heading() const { return location_.Heading(); }
 
     // ---- search and filter ----
     void BeginSearch(bool clearTemplate);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "entry/ovc_intl.h"
 #include "logbook/call_lookup.h"
 #include "logbook/child_window.h"
 #include "logbook/config_record.h"
@@ -16,13 +17,15 @@ namespace korval {
 
 namespace {
 
+// Grouped with the desktop's thousands character: "14,940" is 14.94 to a German eye.
 std::string ThousandsSep(long v)
 {
+    const char comma = OvcIntlSup().CommaChar();
     std::string s = std::to_string(v < 0 ? -v : v), out;
     int n = 0;
     for (auto it = s.rbegin(); it != s.rend(); ++it) {
         if (n && n % 3 == 0)
-            out.insert(out.begin(), ',');
+            out.insert(out.begin(), comma);
         out.insert(out.begin(), *it);
         ++n;
     }
@@ -30,20 +33,6 @@ std::string ThousandsSep(long v)
 }
 
 } // namespace
-
-int HeadingOfDirDist(std::string_view text)
-{
-    const std::size_t degree = text.find('\xB0');
-    if (degree == std::string_view::npos)
-        return 0;
-    const std::size_t blank = text.substr(0, degree).rfind(' ');
-    const std::size_t from = blank == std::string_view::npos ? 0 : blank + 1;
-    int heading = 0;
-    for (char c : text.substr(from, degree - from))
-        if (c >= '0' && c <= '9' && heading < 100000)  // a display is no place for more digits
-            heading = heading * 10 + (c - '0');
-    return heading;
-}
 
 void TQsoLocation::ShowCountry(std::uint16_t country, bool withState)
 {
@@ -101,6 +90,7 @@ void TQsoLocation::ShowHeading()
     }
     double homeLat = 0, homeLon = 0;
     if (label.empty() || !HomePosition(homeLat, homeLon)) {
+        heading_ = 0;
         fields_.SetDirDist({});
         return;
     }
@@ -114,6 +104,7 @@ void TQsoLocation::ShowHeading()
     // The position first: whoever is told of the display reads it.
     lon_ = lon;
     lat_ = lat;
+    heading_ = heading;
     fields_.SetDirDist(text.substr(0, 20));
     host_.PostToMainForm(mfWorkedStatusChanged);
 }

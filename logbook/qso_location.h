@@ -2,17 +2,12 @@
 // Where the station of the entry is: the country fields shown for a country, and the heading and
 // distance from home to the grid, IOTA island or country the fields name.
 #include <cstdint>
-#include <string_view>
 
 #include "logbook/qso_fields.h"
 
 namespace korval {
 
 class TQsoEntryHost;
-
-// The heading the heading display shows ("FN31: 123\xB0 5,432Km" gives 123): the digits between
-// the blank before the degree sign and the degree sign; 0 without text or without a degree sign.
-int HeadingOfDirDist(std::string_view text);
 
 class TQsoLocation {
 public:
@@ -27,11 +22,15 @@ public:
     void ShowHeading();
     double Longitude() const { return lon_; }
     double Latitude() const { return lat_; }
+    // The heading the display shows, as a number for the rotator (0 while it shows none): the
+    // display's text is for the operator's eye, in the desktop's way of writing numbers.
+    int Heading() const { return heading_; }
 
 private:
     TQsoFields& fields_;
     TQsoEntryHost& host_;
     double lon_ = 0, lat_ = 0;
+    int heading_ = 0;
 };
 
 } // namespace korval

@@ -288,7 +288,13 @@ void TOvcCustomControl::OvcMessage(const TOvcMessage& msg)
 {
     switch (msg.Msg) {
     case om_AfterEnter: DoAfterEnter(); break;
-    case om_AfterExit: DoAfterExit(); break;
+    case om_AfterExit:
+        exitPending_ = false;
+        if (exitTakenBack_)
+            exitTakenBack_ = false;
+        else
+            DoAfterExit();
+        break;
     case om_PositionLabel: PositionLabel(); break;
     default: break;
     }
@@ -320,12 +326,22 @@ bool TOvcCustomControl::event(QEvent* e)
 
 void TOvcCustomControl::focusInEvent(QFocusEvent* e)
 {
+    // The window lost the activation and had it back before anything ran: a window the program
+    // showed without meaning it to take the keys, on a platform that activates it all the same.
+    // The operator never left the control: no exit, and no new entry.
+    if (exitPending_ && e->reason() == Qt::ActiveWindowFocusReason) {
+        exitPending_ = false;
+        exitTakenBack_ = true;
+        QWidget::focusInEvent(e);
+        return;
+    }
     PostOvcMessage(this, {om_AfterEnter, 0, this, nullptr});
     QWidget::focusInEvent(e);
 }
 
 void TOvcCustomControl::focusOutEvent(QFocusEvent* e)
 {
+    exitPending_ = e->reason() == Qt::ActiveWindowFocusReason;
     PostOvcMessage(this, {om_AfterExit, 0, this, nullptr});
     QWidget::focusOutEvent(e);
 }

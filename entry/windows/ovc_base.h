@@ -206,6 +206,10 @@ private:
     TOvcLabelAttachment label_{this};
     std::unique_ptr<TOvcCollectionStreamer> streamer_;
     bool destroying_ = false;
+    // The focus went to another window and the exit waits in the queue; taken back when the
+    // focus returns before it runs.
+    bool exitPending_ = false;
+    bool exitTakenBack_ = false;
 };
 
 // A key press as the controls see it.

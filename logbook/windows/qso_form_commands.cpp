@@ -14,7 +14,6 @@
 
 #include "logbook/config_record.h"
 #include "logbook/main_form_code.h"
-#include "logbook/qso_location.h"
 #include "logbook/sort_orders.h"
 #include "base/string_utils.h"
 #include "logbook/windows/qsl_commands.h"
@@ -198,7 +197,7 @@ void TQSOForm::EnableRotatorMenu(bool enabled)
         EnableCommand(c, enabled);
 }
 
-int TQSOForm::RotatorHeading() const { return HeadingOfDirDist(entry_->Fields.DirDist); }
+int TQSOForm::RotatorHeading() const { return entry_->Heading(); }
 
 void TQSOForm::ShortPath1Click() { Need(services_.TurnRotator, cmShortPath)(RotatorHeading()); }
 

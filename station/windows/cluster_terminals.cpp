@@ -8,7 +8,9 @@
 #include "logbook/main_form_code.h"
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
+#include "platform/message_dlg.h"
 #include "platform/windows/korval_application.h"
+#include "platform/windows/show_without_activating.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/putout_window.h"
 #include "station/windows/talk_window.h"
@@ -133,6 +135,7 @@ TPacketW* TClusterTerminals::CreatePacketWindow(int kind)
     e.radio = env_.radio;
     e.settings = env_.settings;
     e.announce = [this, kind](const std::string& command) { Announce(kind, command); };
+    e.connectionNotice = [this, spots = e.takesSpots](const std::string& text) { ConnectionNotice(spots, text); };
 
     if (e.takesSpots && !spot_)
         CreateSpotWindow();
@@ -158,6 +161,22 @@ void TClusterTerminals::FreePacketWindow(int kind)
     windows_[kind] = nullptr;
     delete w;
     emit windowsChanged();
+}
+
+void TClusterTerminals::ConnectionNotice(bool takesSpots, const std::string& text)
+{
+    // A drop is said in the main window's notice panel (the operator types in the QSO window and
+    // does not watch the terminal) and in the spot window, which otherwise simply stops.
+    if (takesSpots && spot_)
+        spot_->SayNotice(text);
+    if (!text.empty()) {
+        dropNotice_ = text;
+        Notice(text);
+    } else if (!dropNotice_.empty()) {
+        if (env_.withdrawNotice)
+            env_.withdrawNotice(dropNotice_);
+        dropNotice_.clear();
+    }
 }
 
 void TClusterTerminals::CreateSpotWindow()
@@ -250,23 +269,28 @@ void TClusterTerminals::RouteTalkLine(const std::string& line)
         QApplication::beep();
         return;
     }
-    ViewAnnouncements();
+    // The line comes while the operator types a QSO: the window shows it (in front with action
+    // 3) without taking the keyboard, and the rest of the QSO goes where it was typed.
+    if (!talk_)
+        talk_ = new TFTalkMessages(parent_);
+    talk_->ShowLines(talkLines_.Text());
     if (action >= 3) {
         QApplication::beep();
         if (parent_ && parent_->isMinimized())
-            parent_->showNormal();
-        talk_->showNormal();
-        talk_->raise();
-        talk_->activateWindow();
+            ShowWithoutActivating(parent_);
     }
+    ShowWithoutActivating(talk_, action >= 3);
 }
 
 void TClusterTerminals::ViewAnnouncements()
 {
+    // Asked for by the operator: the window comes up to be read.
     if (!talk_)
         talk_ = new TFTalkMessages(parent_);
-    talk_->show();
     talk_->ShowLines(talkLines_.Text());
+    talk_->show();
+    talk_->raise();
+    talk_->activateWindow();
 }
 
 void TClusterTerminals::Announce(int fromKind, const std::string& command)

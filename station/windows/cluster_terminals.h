@@ -32,6 +32,8 @@ struct TClusterEnv {
     TSpotRadio* radio = nullptr;                  // the running radio, when there is one
     std::function<void()> settings;               // the setup dialog, when there is one
     std::function<void(int code)> postToMainForm; // codes 5 and 6: the spot window went or came
+    // A notice given earlier (a connection lost) no longer holds: it goes, if it still stands.
+    std::function<void(const std::string& text)> withdrawNotice;
 };
 
 class TClusterTerminals : public QObject {
@@ -89,8 +91,12 @@ private:
     void CreateSpotWindow();
     void FreeSpotWindow();
     void SuspendSpotUpdates(bool on);
+    // A terminal's connection dropped (the text) or was made (empty).
+    void ConnectionNotice(bool takesSpots, const std::string& text);
 
     TClusterEnv env_;
+    // The last drop told, until a connection is made again.
+    std::string dropNotice_;
     QWidget* parent_;
     QPointer<TPacketW> windows_[2];
     QPointer<TPutoutW> spot_;

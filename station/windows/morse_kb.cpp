@@ -253,8 +253,8 @@ void TMorseKb::keyPressEvent(QKeyEvent* e)
     } else if (c == '+') {
         Faster1Click();
     } else if (Sendable(c)) {
-        if (sender && sender->QueueText(text) > 0)
-            QApplication::beep(); // the buffer is full
+        if (sender)
+            NoteDropped(sender->QueueText(text));
         ShowSendingProblems();
     } else {
         QWidget::keyPressEvent(e);
@@ -287,14 +287,29 @@ void TMorseKb::SendFunctionKey(int index)
     TQSOForm* qso = QsoWindow();
     TQsoMacroContext context(qso ? &qso->Entry() : nullptr);
     const std::string text = Upper1252(ExpandMacros(index, keys, false, context)) + " ";
-    if (const std::size_t dropped = sender->QueueText(text); dropped > 0)
-        MessageDlg(TooLongText(dropped), TMsgDlgType::mtWarning, mbOK);
+    NoteDropped(sender->QueueText(text));
+    ShowSendingProblems();
+}
+
+// A full buffer is found while the operator types on (a function key in the QSO window at
+// contest speed): said in the notice line, never in a box that would take the next QSO's keys.
+// It stays until a text goes into the buffer whole again or the buffer runs empty.
+void TMorseKb::NoteDropped(std::size_t dropped)
+{
+    if (dropped > 0) {
+        QApplication::beep();
+        bufferFull_ = TooLongText(dropped);
+    } else {
+        bufferFull_.clear();
+    }
 }
 
 void TMorseKb::StopSending1Click()
 {
     if (TMorseSender* sender = MorseSender())
         sender->ClearBuffer();
+    bufferFull_.clear();
+    ShowSendingProblems();
 }
 
 void TMorseKb::ChangeSpeeds(int step)
@@ -365,10 +380,10 @@ void TMorseKb::EditFunctionKeys1Click()
 }
 
 // Without a keying line the text goes into the buffer and nowhere else, and without a sound
-// device it sounds nowhere either. Both are said in the notice line, which takes no keys: a box
-// would take the next keys the operator types (and lose them, or press its button with them).
-// The line shows the setup as it is now, so it goes when a keying line is chosen or the side
-// tone turned off.
+// device it sounds nowhere either. Both are said in the notice line, as is a text the full buffer
+// did not take; the line takes no keys: a box would take the next keys the operator types (and
+// lose them, or press its button with them). The line shows the setup as it is now, so it goes
+// when a keying line is chosen or the side tone turned off.
 void TMorseKb::ShowSendingProblems()
 {
     TMorseSender* sender = MorseSender();
@@ -379,6 +394,10 @@ void TMorseKb::ShowSendingProblems()
         lines << QString::fromLatin1(CouldNotOpenCwDriverText);
     if (const std::string sound = sender ? sender->SoundProblem() : std::string(); !sound.empty())
         lines << FromWin1252(sound);
+    if (!bufferFull_.empty() && (!sender || sender->BufferText().empty()))
+        bufferFull_.clear();
+    if (!bufferFull_.empty())
+        lines << FromWin1252(bufferFull_);
     SetNoticeLine(KbNotice, lines.join(QLatin1Char('\n')));
     FitNotice();
 }

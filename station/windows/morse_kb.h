@@ -57,8 +57,8 @@ public:
         "Choose the CW port in File > Preferences, page Radio.";
 
     QLabel* KbInp = nullptr;
-    // What keeps the text from being keyed or heard (no keying line, no sound device), under the
-    // text; hidden while there is nothing to say. It takes no keys: the operator reads it while
+    // What keeps the text from being keyed or heard (no keying line, no sound device, a full
+    // send buffer), under the text; hidden while there is nothing to say. It takes no keys: the operator reads it while
     // typing on, and it goes once the setup that caused it changes.
     QLabel* KbNotice = nullptr;
     TButtonFrame* ButtonFrame = nullptr;
@@ -83,8 +83,12 @@ private:
     void ShowMarquee();
     void ChangeSpeeds(int step);
     void ShowSendingProblems();
+    // What a full buffer did not take (0: it took the text whole).
+    void NoteDropped(std::size_t dropped);
 
     QTimer* marquee_ = nullptr;
+    // "The send buffer is full: ..." while it holds.
+    std::string bufferFull_;
 };
 
 } // namespace korval

@@ -304,16 +304,28 @@ void TPacketW::BindPorts()
     };
     env_.tcp->OnWsConnect = [this](TApdWinsockPort&) {
         SayNotice(std::string());
-        if (webSet_)
+        if (webSet_) {
             fetch_.Connected();
-        else
-            ReceiveText("\rConnected to " + address_.Text() + "\r");
+            return;
+        }
+        connected_ = true;
+        ReceiveText("\rConnected to " + address_.Text() + "\r");
+        if (env_.connectionNotice)
+            env_.connectionNotice(std::string());
     };
     env_.tcp->OnWsDisconnect = [this](TApdWinsockPort&) {
-        if (webSet_)
+        if (webSet_) {
             fetch_.Disconnected();
-        else if (!address_.host.empty())
+            return;
+        }
+        // Dropped by the node or the network while the operator may be typing a QSO elsewhere:
+        // said where he looks (a notice, the spot window), not only in the terminal's text.
+        const bool dropped = connected_;
+        connected_ = false;
+        if (!address_.host.empty())
             ReceiveText("\rConnection to " + address_.Text() + " closed\r");
+        if (dropped && env_.connectionNotice)
+            env_.connectionNotice(ConnectionLostText(env_.kind, address_.Text()));
     };
     env_.tcp->OnWsError = [this](TApdWinsockPort&, int code) {
         // The code as the terminal always gave it, and the system's reason beside it.
@@ -713,8 +725,17 @@ void TPacketW::ConnectTo(const TInternetAddress& address)
 
 void TPacketW::CloseConnection()
 {
+    // Closed by the operator (or to connect elsewhere): no drop to tell.
+    connected_ = false;
     if (env_.tcp)
         RunShowingExceptions([&] { env_.tcp->SetOpen(false); });
+}
+
+std::string TPacketW::ConnectionLostText(int kind, const std::string& address)
+{
+    return std::string(kind == 0 ? "Packet" : "RTTY") + " terminal: the connection to " + address +
+           " was lost\rNo cluster lines come in until it connects again (\"Internet connection\" in the "
+           "terminal's pop-up menu).";
 }
 
 void TPacketW::OpenConnection(const TInternetAddress& address)

@@ -54,6 +54,9 @@ struct TPacketEnv {
     std::function<void(const std::string& command)> announce;
     // Opens the setup dialog; without it "Settings" is disabled.
     std::function<void()> settings;
+    // A telnet connection that was up dropped (the text to tell the operator), or a connection
+    // was made (empty). Not called for a connection the operator closed.
+    std::function<void(const std::string& text)> connectionNotice;
 };
 
 class TPacketW : public QWidget, private THttpFetchHost {
@@ -85,6 +88,9 @@ public:
     static constexpr const char* NotConnectedText =
         "The terminal is not connected: the line was not sent.\r"
         "Connect with \"Internet connection\" in the terminal's pop-up menu (right-click).";
+    // What a telnet connection that dropped tells the operator, on its terminal kind (0 packet,
+    // 1 RTTY) and the address it had.
+    static std::string ConnectionLostText(int kind, const std::string& address);
     static constexpr const char* PortClosedText =
         "The terminal's port is not open: the line was not sent.\r"
         "Check the COM port of the terminal in File > Preferences.";
@@ -174,6 +180,8 @@ private:
     QAction* escItem_ = nullptr;
     QAction* showKeys_ = nullptr;
     bool webSet_ = false;
+    // The telnet connection is up (connected, not yet closed by anyone).
+    bool connected_ = false;
     bool holding_ = false;
     bool pasting_ = false;
     bool stopPaste_ = false;

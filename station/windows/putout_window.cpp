@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "station/windows/notice_line.h"
 #include "logbook/configured_formats.h"
 
 namespace korval {
@@ -117,6 +119,8 @@ TPutoutW::TPutoutW(TPutoutEnv env, QWidget* parent)
             pointed_ = -1;
     };
     lay->addWidget(DG);
+    NoticeLine = NewNoticeLine(this, QStringLiteral("NoticeLine"));
+    lay->addWidget(NoticeLine);
 
     BuildMenu();
     DG->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -395,6 +399,11 @@ QString TPutoutW::CaptionText() const
 }
 
 void TPutoutW::UpdateCaption() { setWindowTitle(CaptionText()); }
+
+void TPutoutW::SayNotice(const std::string& text)
+{
+    SetNoticeLine(NoticeLine, FromWin1252(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
 
 void TPutoutW::SetHolding(bool on)
 {

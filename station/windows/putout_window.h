@@ -16,6 +16,7 @@
 #include "station/spot_tuner.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace korval {
@@ -94,6 +95,11 @@ public:
     QString CaptionText() const;
 
     TMyGrid* DG = nullptr;
+    // What keeps spots from coming (a cluster connection that dropped), in red under the list,
+    // taking no keys; hidden while there is nothing to say.
+    QLabel* NoticeLine = nullptr;
+    // Shows the text in the notice line ("\r" a line break; empty hides it).
+    void SayNotice(const std::string& text);
 
 protected:
     void showEvent(QShowEvent* e) override;

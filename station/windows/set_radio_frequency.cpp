@@ -8,6 +8,7 @@
 #include "logbook/config_record.h"
 #include "logbook/windows/form_fonts.h"
 #include "logbook/windows/form_placement.h"
+#include "platform/windows/kept_under_box.h"
 #include "station/frequency_step.h"
 #include "station/windows/radio_fields.h"
 #include "station/windows/radio_control.h"
@@ -167,6 +168,9 @@ void TSetRadioFrequency::ApplyToRadio()
     if (failed && Radio() && Radio()->Error() == reCommandRefused && !refusalPending_) {
         refusalPending_ = true;
         QTimer::singleShot(0, this, [this] {
+            // The radio may stop answering while the box is up, and the main window then closes
+            // this window: it goes once the box is answered, not under it.
+            TKeptUnderBox kept(this);
             ShowRadioError(reCommandRefused);
             refusalPending_ = false;
         });

@@ -392,23 +392,7 @@ TEST_F(QsoEntryTest, DeletingTheLastQsoSwitchesToOfflineEntry)
     EXPECT_TRUE(entry_->Fields.Text[fCall].empty());
 }
 
-// The rotator turns to the heading the display shows: the digits between the blank before the
-// degree sign and the degree sign.
-TEST(HeadingOfDirDist, DigitsBeforeTheDegreeSign)
-{
-    struct {
-        const char* text;
-        int heading;
-    } const rows[] = {
-        {"CM87: 311\xB0 9,012Km", 311}, {"K: 5\xB0 1Km", 5},     {"359\xB0 12Km", 359},
-        {"", 0},                         {"CM87: 311 9,012Km", 0}, {"NA001: 0\xB0 0Km", 0},
-        {"A: 12\xB0 3\xB0", 12},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(HeadingOfDirDist(r.text), r.heading) << r.text;
-}
-
-TEST_F(QsoEntryTest, HeadingReadBackIsTheBearingToTheShownGrid)
+TEST_F(QsoEntryTest, TheHeadingShownIsTheBearingToTheShownGrid)
 {
     Config.SetOwnGrid("JO62");
     entry_->Addoffline();
@@ -421,7 +405,8 @@ TEST_F(QsoEntryTest, HeadingReadBackIsTheBearingToTheShownGrid)
     int heading = 0, km = 0;
     CalcBearingDistanceFrom(homeLat, homeLon, true, heading, km, lat, lon);
     ASSERT_GT(heading, 99) << "three digits make a real test";
-    EXPECT_EQ(HeadingOfDirDist(entry_->Fields.DirDist), heading) << entry_->Fields.DirDist;
+    EXPECT_EQ(entry_->Heading(), heading) << entry_->Fields.DirDist;
+    EXPECT_NE(entry_->Fields.DirDist.find(std::to_string(heading) + "\xB0 "), std::string::npos) << entry_->Fields.DirDist;
 }
 
 TEST_F(QsoEntryTest, LogChangedMarksTheLogAndDropsTheAwardStatusUnlessKept)

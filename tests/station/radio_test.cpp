@@ -2,6 +2,7 @@
 // definitions of the three command families.
 #include "station/radio.h"
 
+#include "entry/ovc_intl.h"
 #include "station/radio_feed.h"
 #include "station/radio_list.h"
 #include "tests/station/radio_sim.h"
@@ -381,6 +382,16 @@ TEST_F(RadioTest, BcdByteOrderAndModeCodes)
     EXPECT_EQ(radio->ModeWriteCode(SSB, 10000.1), 1);
     std::string text;
     radio->FormatFrequency(text);
+    EXPECT_EQ(text, "14,250KHz");
+    // The text goes into the QSO (Ctrl+R in a note, "$$" in the exchange) and so into the log file
+    // and the exchange sent: it is the same on every desktop.
+    const TOvcIntlSettings before = OvcIntlSup().Settings();
+    TOvcIntlSettings german = before;
+    german.sDecimal = ",";
+    german.sThousand = ".";
+    OvcIntlSup().Apply(german);
+    radio->FormatFrequency(text);
+    OvcIntlSup().Apply(before);
     EXPECT_EQ(text, "14,250KHz");
 }
 

@@ -13,7 +13,6 @@
 
 #include "logbook/config_record.h"
 #include "logbook/main_form_code.h"
-#include "logbook/qso_location.h"
 #include "logbook/windows/child_windows.h"
 #include "logbook/windows/qso_commands.h"
 #include "qso_form_fixture.h"
@@ -163,7 +162,7 @@ TEST_F(QsoCommandsTest, RotatorTurnsToTheDisplayedHeadingAndItsReverse)
     for (TQsoCommand c : {cmShortPath, cmLongPath, cmStopRotator})
         EXPECT_FALSE(form_->Action(c)->isEnabled()) << "waits for the rotator to open";
     form_->EnableRotatorMenu(true);
-    const int heading = HeadingOfDirDist(form_->Entry().Fields.DirDist);
+    const int heading = form_->Entry().Heading();
     ASSERT_GT(heading, 99) << form_->Entry().Fields.DirDist;
     EXPECT_EQ(form_->RotatorHeading(), heading);
     for (TQsoCommand c : {cmShortPath, cmLongPath, cmStopRotator}) {

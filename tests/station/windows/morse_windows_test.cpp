@@ -119,8 +119,13 @@ TEST_F(MorseWindowsTest, FunctionKeysSendTheirMacroAndReportWhatDoesNotFit)
     ScopedMessageRecorder messages;
     kb->SendFunctionKey(1);
     EXPECT_EQ(sender->BufferText().size(), TMorseSender::BufferCapacity);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0], "The send buffer is full: the last 3 characters were not queued");
+    // Said in the notice line, which takes no keys; no box.
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(kb->KbNotice->text().contains(QStringLiteral("The send buffer is full: the last 3 characters were not queued")))
+        << kb->KbNotice->text().toStdString();
+    // Gone once the buffer is emptied.
+    kb->StopSending1Click();
+    EXPECT_FALSE(kb->KbNotice->text().contains(QStringLiteral("send buffer is full"))) << kb->KbNotice->text().toStdString();
 }
 
 // The window's settings are heard at once (the sender keys by them) but reach the configuration
