@@ -20,6 +20,7 @@
 #include "base/record_bytes.h"
 #include "logbook/kept_fields_file.h"
 #include "logbook/log_file.h"
+#include "logbook/log_file_layout.h"
 #include "logbook/log_save_id.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_observer.h"
@@ -32,25 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- the bytes of a log file ----
-
-void PutBytes(std::string& out, const std::uint8_t* b, std::size_t n)
-{
-    out.append(reinterpret_cast<const char*>(b), n);
-}
-
-void PutU16(std::string& out, std::uint16_t v)
-{
-    std::uint8_t b[2];
-    korval::PutU16(b, 0, v);
-    PutBytes(out, b, 2);
-}
+// ---- the bytes of the journal ----
 
 void PutI32(std::string& out, std::int32_t v)
 {
     std::uint8_t b[4];
     korval::PutI32(b, 0, v);
-    PutBytes(out, b, 4);
+    out.append(reinterpret_cast<const char*>(b), 4);
 }
 
 void PutU64(std::string& out, std::uint64_t v)
@@ -65,67 +54,6 @@ std::uint64_t GetU64(const std::uint8_t* p)
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | p[i];
     return v;
-}
-
-void PutShort(std::string& out, std::string_view s, std::size_t capacity)
-{
-    std::uint8_t b[256];
-    PutShortStr(b, 0, capacity, s);
-    PutBytes(out, b, capacity + 1);
-}
-
-std::size_t RecordBytes(const TQsoRecord& q) { return kQsoStoredSize + 1 + NoteText(q.Note).size(); }
-
-void PutRecord(std::string& out, const TQsoRecord& q)
-{
-    std::uint8_t rec[kQsoStoredSize + 1];
-    PutQsoStored(rec, q);
-    const std::string_view note = NoteText(q.Note);
-    rec[kQsoStoredSize] = static_cast<std::uint8_t>(note.size());
-    PutBytes(out, rec, sizeof rec);
-    out.append(note);
-}
-
-// What stands before the first QSO: the format, the header, the group names, the saved
-// selections and the number of QSOs.
-std::string HeadBytes(const TQsoData& log)
-{
-    std::string out;
-    PutShort(out, "MERXLOGH", 8);
-    PutI32(out, log.Header);
-    PutU16(out, static_cast<std::uint16_t>(log.GroupNames.size()));
-    for (const std::string& g : log.GroupNames)
-        PutShort(out, g, 25);
-    const std::size_t saved = log.Selections.empty() ? 0 : log.Selections.size() - 1;
-    PutU16(out, static_cast<std::uint16_t>(saved));
-    std::uint8_t sel[kQsoSelectionSize];
-    for (std::size_t i = 1; i < log.Selections.size(); ++i) {
-        PutQsoSelection(sel, log.Selections[i]);
-        PutBytes(out, sel, kQsoSelectionSize);
-    }
-    PutI32(out, log.Count());
-    return out;
-}
-
-// What stands after the last QSO: the callsign notes, the SWL records and the mark that says
-// how many QSOs keep fields in the companion, of which save.
-std::string TailBytes(const TQsoData& log, std::size_t kept, const TLogSaveId& save)
-{
-    std::string out;
-    PutI32(out, log.Notes.Count());
-    for (int i = 0; i < log.Notes.Count(); ++i) {
-        PutShort(out, log.Notes.CallAt(i), 12);
-        const std::string_view text = log.Notes.TextAt(i);
-        PutShort(out, text, std::min<std::size_t>(text.size(), 255));
-    }
-    PutI32(out, static_cast<std::int32_t>(log.Swl().size()));
-    std::uint8_t swl[kSwlRecordSize];
-    for (const TSwlRecord& s : log.Swl()) {
-        PutSwlRecord(swl, s);
-        PutBytes(out, swl, kSwlRecordSize);
-    }
-    out += KeptFieldsMarkBytes(static_cast<std::int32_t>(kept), save);
-    return out;
 }
 
 // ---- the files ----
@@ -456,9 +384,9 @@ private:
     }
     // Whether the backup file is still the one written last, as it was written.
     bool StillAsWritten() const;
-    void WriteWhole(TQsoData& log, const std::string& head);
+    void WriteWhole(TQsoData& log);
     // False where the update would cost more than the backup written whole.
-    bool WriteUpdate(TQsoData& log, const std::string& head);
+    bool WriteUpdate(TQsoData& log);
     // Journals the steps, then takes them.
     void Commit(std::vector<TStep> steps);
     void OpenJournal();
@@ -467,11 +395,14 @@ private:
     // The QSO leaves the part of the file still as written.
     void Leave(const TQsoRecord& q)
     {
-        cleanBytes_ -= RecordBytes(q);
+        cleanBytes_ -= LogQsoBytes(q);
         cleanKept_ -= TQsoKeptFields::Has(q) ? 1 : 0;
     }
     // Where the record stands in the log's order; npos when it is not there.
     std::size_t PlaceOf(const TQsoRecord* rec) const;
+    // The record's place where the backup follows the log QSO by QSO; npos where it does not
+    // (the next backup is written whole, as it is where the record is not found).
+    std::size_t FollowedPlace(const TQsoRecord* rec);
     // The QSOs from place on no longer stand in the file as written.
     void DirtyFrom(std::size_t place, std::size_t firstMoved);
 
@@ -527,18 +458,22 @@ void TCrashBackupWriter::DirtyFrom(std::size_t place, std::size_t firstMoved)
     clean_ = place;
 }
 
+std::size_t TCrashBackupWriter::FollowedPlace(const TQsoRecord* rec)
+{
+    if (whole_ || !log_)
+        return std::string::npos;
+    const std::size_t place = PlaceOf(rec);
+    if (place == std::string::npos)
+        whole_ = true;
+    return place;
+}
+
 void TCrashBackupWriter::QsoInserted(TQsoRecord* rec)
 {
     ++added_;
-    if (whole_ || !log_)
-        return;
-    const std::size_t place = PlaceOf(rec);
-    if (place == std::string::npos) {
-        whole_ = true;
-        return;
-    }
     // The QSOs that stood from its place on stand one place further now.
-    DirtyFrom(place, place + 1);
+    if (const std::size_t place = FollowedPlace(rec); place != std::string::npos)
+        DirtyFrom(place, place + 1);
 }
 
 void TCrashBackupWriter::QsoDeleting(TQsoRecord* rec)
@@ -546,14 +481,8 @@ void TCrashBackupWriter::QsoDeleting(TQsoRecord* rec)
     --added_;
     if (TQsoKeptFields::Has(*rec))
         keptGone_ = true;
-    if (whole_ || !log_)
-        return;
-    const std::size_t place = PlaceOf(rec);
-    if (place == std::string::npos) {
-        whole_ = true;
-        return;
-    }
-    DirtyFrom(place, place);
+    if (const std::size_t place = FollowedPlace(rec); place != std::string::npos)
+        DirtyFrom(place, place);
 }
 
 void TCrashBackupWriter::Follow(TQsoData& log, const std::string& backup)
@@ -639,7 +568,7 @@ void TCrashBackupWriter::Commit(std::vector<TStep> steps)
     pending_.clear();
 }
 
-void TCrashBackupWriter::WriteWhole(TQsoData& log, const std::string& head)
+void TCrashBackupWriter::WriteWhole(TQsoData& log)
 {
     const std::size_t kept = static_cast<std::size_t>(log.KeptCount());
     const TLogSaveId save = kept > 0 ? NextLogSave(log.SaveId) : TLogSaveId();
@@ -647,19 +576,28 @@ void TCrashBackupWriter::WriteWhole(TQsoData& log, const std::string& head)
     // The backup and its companion beside their names, each whole on disk before either takes
     // its name.
     auto written = std::make_unique<TNewFile>(files_->backupTemp);
-    std::string chunk = head;
-    std::uint64_t records = 0;
-    for (const TQsoRecord* q : log.Qsos()) {
-        PutRecord(chunk, *q);
-        records += RecordBytes(*q);
-        if (chunk.size() >= (std::size_t(1) << 20)) {
-            written->Append(chunk);
-            chunk.clear();
+    // The file goes to disk a megabyte at a time.
+    class TChunks final : public TLogBytesSink {
+    public:
+        explicit TChunks(TNewFile& file) : file_(file) {}
+        void Put(const void* bytes, std::size_t n) override
+        {
+            chunk_.append(static_cast<const char*>(bytes), n);
+            if (chunk_.size() >= (std::size_t(1) << 20))
+                Flush();
         }
-    }
-    const std::string tail = TailBytes(log, kept, save);
-    chunk += tail;
-    written->Append(chunk);
+        void Flush()
+        {
+            file_.Append(chunk_);
+            chunk_.clear();
+        }
+
+    private:
+        TNewFile& file_;
+        std::string chunk_;
+    } chunks(*written);
+    const TLogFileSizes sizes = PutLogFile(log, static_cast<std::int32_t>(kept), save, chunks);
+    chunks.Flush();
     written->Sync();
     std::unique_ptr<TNewFile> fields;
     if (kept > 0) {
@@ -680,18 +618,19 @@ void TCrashBackupWriter::WriteWhole(TQsoData& log, const std::string& head)
     backup_ = TFd(::open(files_->backup.c_str(), O_RDWR | O_CLOEXEC));
     if (backup_.get() < 0)
         Fail("Cannot write", files_->backup, errno);
-    headBytes_ = head.size();
+    headBytes_ = sizes.Head;
     fileQsos_ = clean_ = log.Qsos().size();
-    fileBytes_ = head.size() + records + tail.size();
-    cleanBytes_ = records;
+    fileBytes_ = sizes.Head + sizes.Qsos + sizes.Tail;
+    cleanBytes_ = sizes.Qsos;
     cleanKept_ = kept;
     fieldsSave_ = save;
     if (kept > 0)
         log.SaveId = save;
 }
 
-bool TCrashBackupWriter::WriteUpdate(TQsoData& log, const std::string& head)
+bool TCrashBackupWriter::WriteUpdate(TQsoData& log)
 {
+    const std::string head = LogHeadBytes(log);
     const TQsoPtrList& qsos = log.Qsos();
     const std::size_t n = qsos.size();
     if (head.size() != headBytes_ || static_cast<long>(fileQsos_) + added_ != static_cast<long>(n) || clean_ > n)
@@ -699,7 +638,7 @@ bool TCrashBackupWriter::WriteUpdate(TQsoData& log, const std::string& head)
     std::string body;
     std::size_t dirtyKept = 0;
     for (std::size_t i = clean_; i < n; ++i) {
-        PutRecord(body, *qsos[i]);
+        AppendLogQso(body, *qsos[i]);
         dirtyKept += TQsoKeptFields::Has(*qsos[i]) ? 1 : 0;
     }
     const std::uint64_t records = cleanBytes_ + body.size();
@@ -708,8 +647,7 @@ bool TCrashBackupWriter::WriteUpdate(TQsoData& log, const std::string& head)
     // in the log's order: a QSO without fields before or after them leaves them as they are).
     const bool fieldsChange = dirtyKept > 0 || keptGone_ || (kept > 0 && !Exists(files_->fields));
     const TLogSaveId save = kept == 0 ? TLogSaveId() : fieldsChange ? NextLogSave(log.SaveId) : fieldsSave_;
-    const std::string tail = TailBytes(log, kept, save);
-    body += tail;
+    body += LogTailBytes(log, static_cast<std::int32_t>(kept), save);
     const std::uint64_t at = headBytes_ + cleanBytes_;
     const std::uint64_t size = at + body.size();
     // Written twice (journal and file), an update of more than half the file costs more than
@@ -762,9 +700,8 @@ bool TCrashBackupWriter::Write(TQsoData& log, std::string& error)
             unsettled_ = false;
             pending_.clear();
         }
-        const std::string head = HeadBytes(log);
-        if (whole_ || !StillAsWritten() || !WriteUpdate(log, head))
-            WriteWhole(log, head);
+        if (whole_ || !StillAsWritten() || !WriteUpdate(log))
+            WriteWhole(log);
         whole_ = false;
         added_ = 0;
         keptGone_ = false;

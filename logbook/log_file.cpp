@@ -15,6 +15,7 @@
 #include "base/day_number.h"
 #include "base/file_bytes.h"
 #include "logbook/kept_fields_file.h"
+#include "logbook/log_file_layout.h"
 #include "logbook/log_hooks.h"
 #include "logbook/paths.h"
 #include "logbook/progress.h"
@@ -32,35 +33,6 @@ namespace {
 
 const char* const kFatalReadMessage = "A fatal error occured reading the logfile";
 const char* const kSaveElsewhere = "Save the log under another name with File > Save as.";
-
-// ---- writing ----
-
-class TLogWriter {
-public:
-    explicit TLogWriter(TBufferedFileStream& file) : file_(file) {}
-    void Bytes(const void* p, std::size_t n) { file_.WriteBuffer(p, static_cast<std::int32_t>(n)); }
-    void U16(std::uint16_t v)
-    {
-        std::uint8_t b[2];
-        PutU16(b, 0, v);
-        Bytes(b, 2);
-    }
-    void I32(std::int32_t v)
-    {
-        std::uint8_t b[4];
-        PutI32(b, 0, v);
-        Bytes(b, 4);
-    }
-    void ShortStr(std::string_view s, std::size_t capacity)
-    {
-        std::uint8_t b[256];
-        PutShortStr(b, 0, capacity, s);
-        Bytes(b, capacity + 1);
-    }
-
-private:
-    TBufferedFileStream& file_;
-};
 
 // ---- reading ----
 
@@ -415,52 +387,43 @@ std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
 
 namespace {
 
-// The writer of both files. A failure is said to the operator, or, with `error`, handed back in it.
-bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
+// The log's own file (File > Save): a failure is said to the operator, with the log as it was.
+bool SaveLog(TQsoData& log)
 {
-    auto fail = [error](const std::string& text) {
-        if (error)
-            *error = text;
+    // Not saved: the panel says again what the log holds that its file does not.
+    auto notSaved = [&log](const std::string& text) {
+        Progress().Finish();
+        if (log.Modified())
+            LogHooks().ShowModified();
         else
-            MessageDlg(text, TMsgDlgType::mtError, mbOK);
+            LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
+        MessageDlg(text, TMsgDlgType::mtError, mbOK);
         return false;
     };
-    // Not saved: the panel says again what the log holds that its file does not.
-    auto notSaved = [&log, showProgress, &fail](const std::string& text) {
-        if (showProgress) {
-            Progress().Finish();
-            if (log.Modified())
-                LogHooks().ShowModified();
-            else
-                LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
-        }
-        return fail(text);
-    };
-    std::string target = showProgress ? log.FileName : CrashBackupFileName();
-    if (target.empty())
-        return fail("The log has no file name to save it under");
+    const std::string target = log.FileName;
+    if (target.empty()) {
+        MessageDlg("The log has no file name to save it under", TMsgDlgType::mtError, mbOK);
+        return false;
+    }
     // A save goes only into the folder as it is: a folder that has gone (a share that went away)
     // is not made again, where the QSOs saved would lie in a copy nobody else sees.
     const std::string folder = std::filesystem::path(target).parent_path().string();
     std::error_code folderState;
     if (!folder.empty() && std::filesystem::status(folder, folderState).type() == std::filesystem::file_type::not_found)
-        return notSaved(showProgress ? "The folder " + folder + " of the log is gone: the log was not saved"
-                                     : "The folder " + folder + " of the crash backup is gone: the crash backup was not written");
+        return notSaved("The folder " + folder + " of the log is gone: the log was not saved");
     // The log's own file is written only where the log was read from or last saved to: a file
     // that has gone from its folder, or a folder that is another one now (a share that went away
     // and left its empty mount point), is not written anew there without the operator's word.
-    if (showProgress)
-        if (const std::string gone = NotTheLogsFile(log, target); !gone.empty())
-            return notSaved(gone + "\r" + kSaveElsewhere);
+    if (const std::string gone = NotTheLogsFile(log, target); !gone.empty())
+        return notSaved(gone + "\r" + kSaveElsewhere);
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
     TFileLock probe;
-    if (showProgress && !MayReplaceLogFile(log, target, probe))
+    if (!MayReplaceLogFile(log, target, probe))
         return false;
     TProgressSink& progress = Progress();
-    if (showProgress)
-        LogHooks().SetDiskPanel("Saving");
+    LogHooks().SetDiskPanel("Saving");
     try {
         // Every file of the save takes the log's permissions and group (a new log: those a new
         // file of its folder takes), so that a log shared in a group stays usable by every member.
@@ -469,50 +432,6 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
         atomic->SetAccess(access);
         AtomicFile& written = *atomic;
         TBufferedFileStream file(std::move(atomic));
-        TLogWriter w(file);
-        w.ShortStr("MERXLOGH", 8);
-        w.I32(log.Header);
-        w.U16(static_cast<std::uint16_t>(log.GroupNames.size()));
-        for (const auto& g : log.GroupNames)
-            w.ShortStr(g, 25);
-        std::size_t saved = log.Selections.empty() ? 0 : log.Selections.size() - 1;
-        w.U16(static_cast<std::uint16_t>(saved));
-        std::uint8_t rec[kQsoStoredSize + 1 + 255];
-        for (std::size_t i = 1; i < log.Selections.size(); ++i) {
-            PutQsoSelection(rec, log.Selections[i]);
-            w.Bytes(rec, kQsoSelectionSize);
-        }
-        w.I32(log.Count());
-        if (showProgress)
-            progress.Start("Writing QSOs", log.Count());
-        for (const TQsoRecord* q : log.Qsos()) {
-            PutQsoStored(rec, *q);
-            std::string_view note = NoteText(q->Note);
-            rec[kQsoStoredSize] = static_cast<std::uint8_t>(note.size());
-            if (!note.empty())
-                std::memcpy(rec + kQsoStoredSize + 1, note.data(), note.size());
-            w.Bytes(rec, kQsoStoredSize + 1 + note.size());
-            if (showProgress)
-                progress.Step();
-        }
-        w.I32(log.Notes.Count());
-        if (showProgress)
-            progress.Start("Writing Notes", log.Notes.Count());
-        for (int i = 0; i < log.Notes.Count(); ++i) {
-            w.ShortStr(log.Notes.CallAt(i), 12);
-            w.ShortStr(log.Notes.TextAt(i), 255 < log.Notes.TextAt(i).size() ? 255 : log.Notes.TextAt(i).size());
-            if (showProgress)
-                progress.Step();
-        }
-        w.I32(static_cast<std::int32_t>(log.Swl().size()));
-        if (showProgress)
-            progress.Start("Writing SWL records", static_cast<int>(log.Swl().size()));
-        for (const TSwlRecord& s : log.Swl()) {
-            PutSwlRecord(rec, s);
-            w.Bytes(rec, kSwlRecordSize);
-            if (showProgress)
-                progress.Step();
-        }
         // The companion with the log: a log is never saved without the fields its QSOs keep.
         // The log says after its last record how many QSOs keep fields in its companion, so that
         // a copy without it is told; and, with none, that it is a log of this form (an older
@@ -522,8 +441,15 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
         // and its companion as they were, never of two saves.
         const int kept = log.KeptCount();
         const TLogSaveId save = kept > 0 ? NextLogSave(log.SaveId) : TLogSaveId();
-        const std::string mark = KeptFieldsMarkBytes(kept, save);
-        w.Bytes(mark.data(), mark.size());
+        class TToFile final : public TLogBytesSink {
+        public:
+            explicit TToFile(TBufferedFileStream& file) : file_(file) {}
+            void Put(const void* bytes, std::size_t n) override { file_.WriteBuffer(bytes, static_cast<std::int32_t>(n)); }
+
+        private:
+            TBufferedFileStream& file_;
+        } toFile(file);
+        PutLogFile(log, kept, save, toFile, &progress);
         std::unique_ptr<AtomicFile> companion;
         if (kept > 0) {
             companion = PrepareFileRewrite(KeptFieldsFileName(target));
@@ -533,11 +459,9 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
         file.Commit(companion.get());
         if (kept > 0)
             log.SaveId = save;
-        if (showProgress) {
-            log.FileLock = written.TakeLock();
-            log.FileIdentity = TFileIdentity::Take(target);
-            log.ReadOnlyFile.clear();
-        }
+        log.FileLock = written.TakeLock();
+        log.FileIdentity = TFileIdentity::Take(target);
+        log.ReadOnlyFile.clear();
         if (kept == 0) {
             std::error_code gone;
             std::filesystem::remove(KeptFieldsFileName(target), gone);
@@ -545,13 +469,9 @@ bool WriteLog(TQsoData& log, bool showProgress, std::string* error)
     } catch (const std::exception& e) {
         return notSaved("The log could not be saved to " + target + "\r" + e.what());
     }
-    if (showProgress) {
-        progress.Finish();
-        LogHooks().SetDiskPanel("");
-        log.SetFlags(false, false);
-    } else {
-        log.SetFlags(false, log.NeedsSaving() || log.Modified());
-    }
+    progress.Finish();
+    LogHooks().SetDiskPanel("");
+    log.SetFlags(false, false);
     return true;
 }
 
@@ -566,7 +486,7 @@ bool WriteLogFile(TQsoData& log, bool showProgress)
         MessageDlg(error, TMsgDlgType::mtError, mbOK);
         return false;
     }
-    if (!WriteLog(log, true, nullptr))
+    if (!SaveLog(log))
         return false;
     // The log's file holds what the log holds: a crash backup of it is older than the file.
     DiscardCrashBackupOf(log);

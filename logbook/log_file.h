@@ -2,7 +2,7 @@
 // The log file: written always in format version H ("MERXLOGH"), read in every version from B
 // to H with the older QSO records converted on the fly, either as a new log or merged into the
 // open one with a policy for duplicates. The crash backup KORVAL.KVB is a log file of the same
-// form (logbook/crash_backup.h).
+// form (logbook/crash_backup.h); both are written through logbook/log_file_layout.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>
