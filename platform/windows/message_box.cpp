@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
@@ -58,6 +59,12 @@ int ShowMessageBox(const TMessageRequest& req)
             box.setDefaultButton(m.qt);
             break;
         }
+    // Return presses the default whichever button has the focus: an arrow or a Tab typed on
+    // unseen never turns it into the answer that throws the typing away. The other buttons answer
+    // to their Alt letter or a click.
+    for (QAbstractButton* b : box.buttons())
+        if (auto* push = qobject_cast<QPushButton*>(b))
+            push->setAutoDefault(push == box.defaultButton());
     // The operator may be typing on when the box comes up, or have a hand on the mouse while the
     // other types: what was typed ahead answers nothing, and the box names it.
     GuardTypeAhead(&box);

@@ -49,7 +49,12 @@ TTypeAheadGuard::TTypeAheadGuard(QWidget* window) : QObject(window), window_(win
     if (window->isVisible())
         shown_.start();
     if (auto* box = qobject_cast<QMessageBox*>(window))
-        showDropped_ = [box](const QString& line) { box->setInformativeText(line); };
+        showDropped_ = [box](const QString& line) {
+            // On one line, the box widened for it: broken, the keys read as two words.
+            QString unbroken = line;
+            unbroken.replace(QLatin1Char(' '), QChar(0x00A0));
+            box->setInformativeText(unbroken);
+        };
     // Application-wide: a key reaches the box's focus widget, its buttons and its shortcuts by
     // way of the application before any of them sees it.
     qApp->installEventFilter(this);

@@ -100,7 +100,7 @@ public:
     static QString DroppedLine(QWidget* w)
     {
         if (auto* box = qobject_cast<QMessageBox*>(w))
-            return box->informativeText();
+            return box->informativeText().replace(QChar(0x00A0), QLatin1Char(' '));
         auto* line = w->findChild<QLabel*>(QStringLiteral("TypedAhead"));
         return line && line->isVisible() ? line->text().section(QLatin1Char('\n'), 0, 0) : QString();
     }
@@ -404,8 +404,8 @@ TEST_F(BoxRhythms, AQuestionADoubleClickAskedTakesNoKeyTypedOn)
 }
 
 // "Delete current QSO?" from the QSO menu: a Y typed 0.3 s after it and another 0.7 s later are
-// letters, no answer; Return, once it is read, is its No; only Alt+Y, its button's letter with Alt,
-// deletes the QSO.
+// letters, no answer; Return, once it is read, is its No, even with the focus moved to Yes; only
+// Alt+Y, its button's letter with Alt, deletes the QSO.
 TEST_F(BoxRhythms, DeleteIsAnsweredNoByReturnAndYesOnlyByItsAltLetter)
 {
     TQsoRecord w1aw = Qso("W1AW", CountryNumberOfPrefix("K"), 3, mdSSB);
@@ -417,7 +417,9 @@ TEST_F(BoxRhythms, DeleteIsAnsweredNoByReturnAndYesOnlyByItsAltLetter)
     ASSERT_FALSE(shown.empty());
     const auto remove = [&] { ClickMenu(QStringLiteral("&QSO"), qso->Action(TQSOForm::cmDelete)); };
 
-    std::vector<TBoxSeen> seen = Run({{300, Strokes("Y")}, {1000, Strokes("Y")}}, remove);
+    // Tab, once the box is read, moves the focus to Yes; Return is still the box's No.
+    const TStroke tab{Qt::Key_Tab, 0, Qt::NoModifier};
+    std::vector<TBoxSeen> seen = Run({{300, Strokes("Y")}, {1000, Strokes("Y")}, {1800, {tab}}}, remove);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(firstUpAtLook_) << "a letter answered";
     EXPECT_EQ(seen[0].dropped.toStdString(), "Not taken, typed ahead: YY");
