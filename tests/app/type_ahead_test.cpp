@@ -1,10 +1,10 @@
 // A pile-up operator types the next QSO before looking at the screen. The boxes the QSO window
 // opens on its own (a refused post, a field's range, a prefix's pick list) come up while those
 // keys are on their way: typed ahead at 30 ms a key through the real event path, each key to
-// whatever has the focus when it comes, with the program's own boxes. No key that came in a box's
-// first moments (or right behind such a key) answers it, chooses from it or lands anywhere; the
-// refused QSO stays on the screen, nothing is logged that the operator did not see, and no
-// exception record is written. What the station finds on its own (a radio gone quiet or away, a
+// whatever has the focus when it comes, with the program's own boxes. No key typed ahead (a text
+// key, or a Return in the box's first moments or right behind such keys) answers it, chooses from
+// it or lands anywhere, whatever opened the box; the refused QSO stays on the screen, nothing is
+// logged that the operator did not see, and no exception record is written. What the station finds on its own (a radio gone quiet or away, a
 // cluster not connected) is said without a box, and the keys typed meanwhile reach the field.
 #include "logbook/country_db.h"
 #include "platform/windows/type_ahead_guard.h"
