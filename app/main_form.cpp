@@ -80,7 +80,6 @@
 #include "station/psk31/psk_key_port.h"
 #include "station/windows/psk31_window.h"
 #include "platform/windows/message_box.h"
-#include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
 #include "platform/windows/window_message.h"
 
@@ -303,7 +302,6 @@ void TMainForm::FormCreate()
 
     previousHooks_ = SetLogHooks(this);
     previousNotice_ = SetNoticeHandler([this](const std::string& text) { ShowStationNotice(text); });
-    WatchOperatorInput();
     children_ = std::make_unique<TChildWindows>();
     PlugChildWindows(*children_, [this] { return QsoForm(); });
     idle_ = new TIdleHook(this);

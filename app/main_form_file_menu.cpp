@@ -91,7 +91,7 @@ void TMainForm::New1Click()
     std::error_code ec;
     if (std::filesystem::exists(*name, ec) &&
         MessageDlg("The file " + *name + " exists already.\rStart a new log under this name?", TMsgDlgType::mtWarning,
-                   mbYes | mbNo) != mrYes)
+                   mbYes | mbNo, mbNo) != mrYes)
         return;
     NewLog(*name);
     if (TQSOForm* qso = QsoForm())

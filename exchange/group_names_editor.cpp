@@ -70,7 +70,7 @@ bool TGroupNamesEditor::Delete()
     const long used = e.origin > 0 ? uses_[static_cast<std::size_t>(e.origin)] : 0;
     if (used > 0 && MessageDlg(CountText(used, "QSO") + "of group \"" + e.name +
                                    "\" will have no group.\rDelete the name all the same?",
-                               TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+                               TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return false;
     names_.erase(names_.begin() + selected_);
     if (names_.empty())

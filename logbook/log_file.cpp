@@ -596,7 +596,7 @@ bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::i
     if (!intoNewLog)
         return MessageDlg(text + (given > 0 ? "\rMerge its QSOs with only the fields it holds for them?"
                                             : "\rMerge its QSOs without their kept fields?"),
-                          TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes;
+                          TMsgDlgType::mtWarning, mbYes | mbNo, mbNo) == mrYes;
     if (log.ReadOnlyFile == fileName) {
         MessageDlg(text + "\rThe log is opened read-only.", TMsgDlgType::mtWarning, mbOK);
         return true;
@@ -676,7 +676,8 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
                 log.ReadOnlyFile = fileName;
                 log.FileLock.Release();
             }
-        } else if (MessageDlg(missing + "\rMerge its QSOs without them?", TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes) {
+        } else if (MessageDlg(missing + "\rMerge its QSOs without them?", TMsgDlgType::mtWarning, mbYes | mbNo,
+                              mbNo) != mrYes) {
             return false;
         }
     }

@@ -102,7 +102,7 @@ void TQslMarking::ConfirmQso(bool advance)
     bool queue = false;
     bool labelPart = action > 0;
     if (labelPart && F.QslDate >= 0 &&
-        MessageDlg("QSL was sent already, mark again?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        MessageDlg("QSL was sent already, mark again?", TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         labelPart = false;
     if (labelPart && action == 1) {
         set(fLabel, ynYes);
@@ -237,7 +237,7 @@ void TQslMarking::ConfirmSwl(bool advance)
     int i = 0;
     if (log.FindSwl(r, i)) {
         if (MessageDlg("An SWL entry exists already\rdo you want to remove it?", TMsgDlgType::mtConfirmation,
-                       mbYes | mbNo) == mrYes)
+                       mbYes | mbNo, mbNo) == mrYes)
             log.DeleteSwl(i);
     } else {
         log.InsertSwl(r);
@@ -257,7 +257,8 @@ void TQslMarking::SetLabelFlags(bool clear)
                  : std::string(clear ? "Clearing" : "Setting") +
                        " label fields and no QSO filter active!\rDo you want to proceed?";
     if (!e.BeginLogChange() ||
-        MessageDlg(question, filtered ? TMsgDlgType::mtConfirmation : TMsgDlgType::mtWarning, mbYes | mbNo) != mrYes)
+        MessageDlg(question, filtered ? TMsgDlgType::mtConfirmation : TMsgDlgType::mtWarning, mbYes | mbNo, mbNo) !=
+            mrYes)
         return;
     if (mode == emSearch) {
         e.CompileFilter();
@@ -295,7 +296,7 @@ void TQslMarking::SetLabelFlags(bool clear)
 void TQslMarking::ClearSequencedPrint()
 {
     if (!entry_.BeginLogChange() ||
-        MessageDlg("Clear all sequenced print flags?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        MessageDlg("Clear all sequenced print flags?", TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return;
     TQsoData& log = *entry_.Log();
     long n = 0;
@@ -312,7 +313,7 @@ void TQslMarking::ClearSequencedPrint()
 
 void TQslMarking::ClearSwlLabels()
 {
-    if (MessageDlg("Clear all SWL labels", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg("Clear all SWL labels", TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return;
     TQsoData& log = *entry_.Log();
     log.DeleteSwlIf([](const TSwlRecord&) { return true; });
@@ -349,7 +350,8 @@ void TQslMarking::PrintLabels(int kind)
         bool any = false;
         for (const TSwlRecord& r : log.Swl())
             any = any || r.Printed != 0;
-        if (any && MessageDlg("Delete SWL records that were printed", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes) {
+        if (any && MessageDlg("Delete SWL records that were printed", TMsgDlgType::mtConfirmation, mbYes | mbNo,
+                              mbNo) == mrYes) {
             log.DeleteSwlIf([](const TSwlRecord& r) { return r.Printed != 0; });
             log.SetModified();
         }
@@ -362,7 +364,7 @@ void TQslMarking::PrintLabels(int kind)
             break;
         }
     if (!any || MessageDlg("Update QSL Date for printed labels and\rclear the print flags?",
-                           TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+                           TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return;
     const TDayNumber today = UtcToday();
     for (TQsoRecord* q : log.Qsos()) {

@@ -20,7 +20,7 @@ namespace {
 bool Sure(const std::string& lead, long count)
 {
     return MessageDlg(lead + CountText(count, "QSO") + "\rAre you sure", TMsgDlgType::mtConfirmation,
-                      mbYes | mbNo) == mrYes;
+                      mbYes | mbNo, mbNo) == mrYes;
 }
 
 // The report is one the mode can carry (an empty report always can).

@@ -779,7 +779,7 @@ void TQsoEntry::Delete2Click()
     if (!ShowsItsQso())
         return;
     TQsoRecord* rec = ShownQso();
-    if (MessageDlg("Delete current QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg("Delete current QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return;
     const std::string call = rec->Call.str();
     log_->DeleteQso(rec);

@@ -31,14 +31,14 @@ int PrintedMessage(const TMessageRequest& req)
 
 } // namespace
 
-int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons)
+int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons, unsigned defaultButton)
 {
     TMessageHandler handler;
     {
         std::lock_guard lock(g_mutex);
         handler = g_handler;
     }
-    TMessageRequest req{text, kind, buttons};
+    TMessageRequest req{text, kind, buttons, defaultButton};
     return handler ? handler(req) : PrintedMessage(req);
 }
 

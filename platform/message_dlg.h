@@ -34,12 +34,16 @@ struct TMessageRequest {
     std::string text;  // 8-bit program text; "\r" is a line break
     TMsgDlgType kind;
     unsigned buttons;
+    // The button Return presses (one of the buttons). A question's default never throws away
+    // what the operator typed nor deletes anything: "Delete current QSO?" defaults to No. 0: OK,
+    // or else Yes, whichever the buttons offer.
+    unsigned defaultButton = 0;
 };
 
 using TMessageHandler = std::function<int(const TMessageRequest&)>;
 
-// Shows a message and returns the answer (a TModalResult).
-int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons);
+// Shows a message and returns the answer (a TModalResult); defaultButton as in TMessageRequest.
+int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons, unsigned defaultButton = 0);
 // Shorthand for an information message with an OK button.
 void ShowMessage(const std::string& text);
 

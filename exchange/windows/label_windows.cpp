@@ -282,7 +282,8 @@ void TLabelEditor::BtnCopyClick()
 {
     const int target = shown_ == 0 ? 1 : 0;
     if (target == 0 &&
-        MessageDlg("Copy the shown layout over the layout Custom1?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        MessageDlg("Copy the shown layout over the layout Custom1?", TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) !=
+            mrYes)
         return;
     if (shown_ < 2)
         StoreLayout(shown_);

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -24,11 +25,25 @@ TPicklist::TPicklist(QWidget* parent, const std::string& caption, const TTwoInde
     ListBox1->installEventFilter(this);
     // The window's size follows the names it lists, not the list box's own wish.
     ListBox1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    ListBox1->OnClick = [this](TOvcCustomListBox*) { model_.Select(ListBox1->ItemIndex()); };
-    ListBox1->OnDblClick = [this](TOvcCustomListBox*) { Choose(); };
+    ListBox1->OnClick = [this](TOvcCustomListBox*) {
+        moved_ = true;
+        model_.Select(ListBox1->ItemIndex());
+    };
+    ListBox1->OnDblClick = [this](TOvcCustomListBox*) {
+        moved_ = true;
+        Choose();
+    };
+    // What the list did not take, named under it once something was typed into it unread.
+    TypedAhead = new QLabel(this);
+    TypedAhead->setObjectName(QStringLiteral("TypedAhead"));
+    TypedAhead->setWordWrap(true);
+    TypedAhead->setContentsMargins(4, 2, 4, 2);
+    TypedAhead->hide();
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(ListBox1);
+    lay->setSpacing(0);
+    lay->addWidget(ListBox1, 1);
+    lay->addWidget(TypedAhead);
 
     PopupMenu1 = new QMenu(this);
     Cancel1 = PopupMenu1->addAction(QStringLiteral("Cancel"), this, &QDialog::reject);
@@ -46,8 +61,17 @@ TPicklist::TPicklist(QWidget* parent, const std::string& caption, const TTwoInde
             [this](const QPoint& at) { PopupMenu1->exec(ListBox1->mapToGlobal(at)); });
     Fill();
     // A refused field opens the list while the operator may be typing on: keys typed ahead
-    // neither search it nor choose from it.
-    GuardTypeAhead(this);
+    // neither search it nor choose from it. Text searches it once the operator moved in it.
+    TTypeAheadGuard* guard = GuardTypeAhead(this);
+    guard->SetTakesText([this] { return moved_; });
+    guard->SetShowDropped([this](const QString& line) {
+        TypedAhead->setText(line + QStringLiteral("\nAn arrow key or a click in the list, then type to search it."));
+        if (TypedAhead->isHidden()) {
+            TypedAhead->show();
+            // Room for the line below the list, the list keeping its lines.
+            resize(width(), height() + TypedAhead->heightForWidth(width()));
+        }
+    });
 }
 
 void TPicklist::Fill()
@@ -62,6 +86,12 @@ void TPicklist::ShowSelected() { ListBox1->SetItemIndex(model_.Selected()); }
 
 void TPicklist::Choose()
 {
+    // Only a line the operator moved to or clicked: with none, the list is left as by Escape,
+    // and the field that opened it waits to be mended.
+    if (!moved_) {
+        reject();
+        return;
+    }
     model_.Select(ListBox1->ItemIndex());
     if (model_.Chosen() >= 0)
         accept();
@@ -93,6 +123,21 @@ bool TPicklist::eventFilter(QObject* watched, QEvent* event)
             Choose();
             return true;
         }
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            moved_ = true;
+            return false;  // the list box moves
+        default:
+            break;
+        }
+        // Typing searches only a list the operator works in.
+        if (!moved_)
+            return QDialog::eventFilter(watched, event);
         if (k->key() == Qt::Key_Backspace) {
             model_.Type('\b');
             ShowSelected();

@@ -1,7 +1,9 @@
 #pragma once
 // TPicklist: the modal pick list over the records of a TTwoIndex (countries, states, IOTA
 // references, counties, group names): one line per record, in name order or key order, and the
-// beginning of a name (or key) typed selects the line.
+// beginning of a name (or key) typed selects the line once the operator has moved in the list (an
+// arrow, Page, Home or End key, or a click): before that, text is the next QSO typed on unread,
+// and Return leaves the list as Escape does.
 #include <QDialog>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "logbook/picklist_model.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace korval {
@@ -30,6 +33,8 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* Cancel1 = nullptr;
     QAction* SortbyName1 = nullptr;
+    // The keys typed into the list that it did not take; hidden while there are none.
+    QLabel* TypedAhead = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +45,7 @@ private:
     void ShowSelected();
     void Choose();
     TPicklistModel model_;
+    bool moved_ = false;  // the operator moved in the list or clicked it
 };
 
 // Shows the pick list modally: the chosen record's index in key order, -1 when cancelled.

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
@@ -47,7 +48,25 @@ int ShowMessageBox(const TMessageRequest& req)
         if (req.buttons & m.btn)
             set |= m.qt;
     box.setStandardButtons(set ? set : QMessageBox::StandardButtons(QMessageBox::Ok));
-    // The operator may be typing on when the box comes up: what was typed ahead answers nothing.
+    // Return presses the request's default; without one, OK or else Yes.
+    unsigned def = req.defaultButton & req.buttons;
+    if (!def)
+        def = req.buttons & (mbOK | mbYes);
+    if (def & mbOK)
+        def = mbOK;
+    for (const Map& m : maps)
+        if (def == m.btn) {
+            box.setDefaultButton(m.qt);
+            break;
+        }
+    // Return presses the default whichever button has the focus: an arrow or a Tab typed on
+    // unseen never turns it into the answer that throws the typing away. The other buttons answer
+    // to their Alt letter or a click.
+    for (QAbstractButton* b : box.buttons())
+        if (auto* push = qobject_cast<QPushButton*>(b))
+            push->setAutoDefault(push == box.defaultButton());
+    // The operator may be typing on when the box comes up, or have a hand on the mouse while the
+    // other types: what was typed ahead answers nothing, and the box names it.
     GuardTypeAhead(&box);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Map& m : maps)

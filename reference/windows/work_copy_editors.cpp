@@ -80,7 +80,7 @@ void TWorkCopyDialog::ImportClick()
         return;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool deleteFirst = MessageDlg(DeleteQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+    const bool deleteFirst = MessageDlg(DeleteQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo) == mrYes;
     const TImportSummary summary = Import(text, deleteFirst);
     Refresh();
     MessageDlg(summary.Text(SummaryWithSkipped()), TMsgDlgType::mtInformation, mbOK);

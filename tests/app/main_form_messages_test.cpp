@@ -367,6 +367,7 @@ TEST_F(MainFormMessages, TheFirstGroupOfThePickListCanBeChosen)
     };
     WithModal<TPicklist>(showGroupNames,
                          [](TPicklist& list) {
+                             test::ReadTheBox();
                              QTest::keyClick(list.ListBox1, Qt::Key_Home);
                              QTest::keyClick(list.ListBox1, Qt::Key_Return);
                          });

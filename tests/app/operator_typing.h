@@ -90,7 +90,7 @@ public:
             texts_.push_back(req.text);
             QString text = FromWin1252(req.text);
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            QTimer::singleShot(5000, qApp, [text] {
+            QTimer::singleShot(5000, &alive_, [text] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (box && box->text() == text)
                     box->reject();
@@ -106,6 +106,7 @@ public:
 private:
     TMessageHandler previous_;
     std::vector<std::string> texts_;
+    QObject alive_;  // the closing of a box left up ends with these boxes, not in a later test
 };
 
 // The message boxes of the program that are up without holding the operator's keys: shown, not

@@ -258,6 +258,9 @@ TEST_F(QsoWindowKeys, ShowCountriesFromThePrefixFieldsRightClick)
                                [&](TPicklist& list) {
                                    ++lists;
                                    EXPECT_EQ(list.windowTitle(), QStringLiteral("Prefix"));
+                                   // Read, a step into the list, then its search typed.
+                                   test::ReadTheBox();
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Home);
                                    QTest::keyClicks(list.focusWidget(), "Japan");
                                    QTest::keyClick(list.focusWidget(), Qt::Key_Return);
                                });

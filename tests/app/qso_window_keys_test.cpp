@@ -429,6 +429,8 @@ TEST_F(QsoWindowKeys, ShowStatesAndCheckOtherQsosFromTheRightClick)
                                [&](TPicklist& list) {
                                    ++lists;
                                    EXPECT_EQ(list.windowTitle(), QStringLiteral("States"));
+                                   test::ReadTheBox();
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Home);
                                    QTest::keyClicks(list.focusWidget(), "New York");
                                    QTest::keyClick(list.focusWidget(), Qt::Key_Return);
                                });
@@ -470,6 +472,8 @@ TEST_F(QsoWindowKeys, SelectAwardValueFromTheRightClick)
                                [&](TPicklist& list) {
                                    ++lists;
                                    EXPECT_EQ(list.windowTitle(), QStringLiteral("Award Value"));
+                                   test::ReadTheBox();
+                                   QTest::keyClick(list.focusWidget(), Qt::Key_Home);
                                    QTest::keyClicks(list.focusWidget(), "Charlie");
                                    QTest::keyClick(list.focusWidget(), Qt::Key_Return);
                                });

@@ -183,6 +183,7 @@ TEST_F(OneCopy, ARefusedPrefixIsSettledForItsOwnQsoBeforeItIsLogged)
                                [&](TPicklist& list) {
                                    ++choosers;
                                    test::ReadTheBox();
+                                   QTest::keyClick(list.ListBox1, Qt::Key_Down);
                                    QTest::keyClicks(list.ListBox1, "Eng");
                                    chosenLine = list.Model().Line(list.Model().Selected());
                                    QTest::keyClick(list.ListBox1, Qt::Key_Return);

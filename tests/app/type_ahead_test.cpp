@@ -1,21 +1,24 @@
 // A pile-up operator types the next QSO before looking at the screen. The boxes the QSO window
 // opens on its own (a refused post, a field's range, a prefix's pick list) come up while those
 // keys are on their way: typed ahead at 30 ms a key through the real event path, each key to
-// whatever has the focus when it comes, with the program's own boxes. No key that came in a box's
-// first moments (or right behind such a key) answers it, chooses from it or lands anywhere; the
-// refused QSO stays on the screen, nothing is logged that the operator did not see, and no
-// exception record is written. What the station finds on its own (a radio gone quiet or away, a
+// whatever has the focus when it comes, with the program's own boxes. No key typed ahead (a text
+// key, or a Return in the box's first moments or right behind such keys) answers it, chooses from
+// it or lands anywhere, whatever opened the box; the refused QSO stays on the screen, nothing is
+// logged that the operator did not see, and no exception record is written. What the station finds on its own (a radio gone quiet or away, a
 // cluster not connected) is said without a box, and the keys typed meanwhile reach the field.
 #include "logbook/country_db.h"
 #include "platform/windows/type_ahead_guard.h"
 #include "station/windows/packet_window.h"
 #include "station/windows/radio_control.h"
+#include "station/windows/set_radio_frequency.h"
+#include "entry/windows/ovc_numeric_field.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
 #include "tests/station/windows/radio_window_fixture.h"
 #include "grids/windows/ovc_list_box.h"
 #include "logbook/windows/picklist.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 using namespace korval;
@@ -138,7 +141,7 @@ TEST_F(TypeAheadIntoBoxes, ARefusedPostTakesNoKeyOfTheNextQso)
             EXPECT_EQ(AllFields().find("SP5XYZ"), std::string::npos) << AllFields();
             EXPECT_EQ(CurrentLog()->Count(), before);
         },
-        Qt::Key_Space);
+        Qt::Key_Return);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(qso->Entry().Fields.Text[fCall], "OK1ABC");
     EXPECT_EQ(qso->focusWidget(), qso->Control(fRsts)) << "the report to mend has the caret";
@@ -304,6 +307,57 @@ TEST_F(StationWhileTyping, ARadioThatFailsIsSaidWithoutTakingAKey)
     EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
     EXPECT_NE(form->PanNotice->text().toStdString().find(RadioConnectionLostText), std::string::npos)
         << form->PanNotice->text().toStdString();
+}
+
+// Radio > Set Frequency: Split clicked with the mouse, a change the radio refuses. "Radio error
+// number 12" comes from the window's timer once the radio has said no, a moment after the click,
+// while the other hand types the next call on: a box that came at a click is guarded as any
+// other. The keys answer nothing and are named on the box.
+TEST_F(StationWhileTyping, ARadioRefusalThatComesAtAClickTakesNoKeyTypedOn)
+{
+    test::TIcomSim& radio = StartSim<test::TIcomSim>("Icom IC-7300");
+    radio.freqHz = 14025000;
+    radio.Refuse(0x05);  // the frequency: NG
+    form = test::StartMainForm(TMainFormEnv{});
+    ASSERT_NE(Radio(), nullptr);
+    form->SetFrequency1->trigger();
+    auto* setFrequency = form->findChild<TSetRadioFrequency*>();
+    ASSERT_NE(setFrequency, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setFrequency));
+    test::Spin(300);
+    test::OperatorMessageBoxes boxes;
+
+    // The call typed on from the moment the box shows; a look once it has come; then the box
+    // read and answered.
+    QPointer<QMessageBox> box;
+    bool upAtLook = false, answered = false;
+    QString dropped;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (box || !(box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())))
+            return;
+        watch.stop();
+        const auto keys = Strokes("DL1ABC") + kReturn;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            QTimer::singleShot(kPace * static_cast<int>(i + 1), Qt::PreciseTimer, box, [s = keys[i]] {
+                if (QWindow* target = QGuiApplication::focusWindow())
+                    s.ch ? QTest::keyClick(target, s.ch) : QTest::keyClick(target, s.key);
+            });
+        QTimer::singleShot(kPace * static_cast<int>(keys.size()) + 300, Qt::PreciseTimer, box, [&] {
+            upAtLook = true;
+            dropped = box->informativeText().replace(QChar(0x00A0), QLatin1Char(' '));
+            QTest::qWait(TTypeAheadGuard::FirstMomentsMs + 500);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            answered = true;
+        });
+    });
+    watch.start(2);
+    QTest::mouseClick(setFrequency->F_Split, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Radio error number 12\rPress Help for details"});
+    EXPECT_TRUE(upAtLook) << "the box was answered by keys typed on";
+    EXPECT_EQ(dropped.toStdString(), "Not taken, typed ahead: DL1ABC \u23CE");
+    EXPECT_EQ(radio.freqHz, 14025000);
 }
 
 } // namespace

@@ -301,6 +301,7 @@ TEST_F(LogViewsTest, LeavingARefusedPrefixAsksForTheCountryBeforeTakingIt)
     WhenShown<TPicklist>([&lists](TPicklist* p) {
         ++lists;
         test::ReadTheBox();
+        QTest::keyClick(p->ListBox1, Qt::Key_Down);
         QTest::keyClicks(p->ListBox1, "fr");
         QTest::keyClick(p->ListBox1, Qt::Key_Return);
     });
@@ -319,6 +320,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
         EXPECT_EQ(p->windowTitle(), "Prefix");
         EXPECT_TRUE(p->SortbyName1->isChecked());
         test::ReadTheBox();
+        QTest::keyClick(p->ListBox1, Qt::Key_Down);
         QTest::keyClicks(p->ListBox1, "aus");
         QTest::keyClick(p->ListBox1, Qt::Key_Return);
     });
@@ -329,6 +331,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
 
     WhenShown<TPicklist>([](TPicklist* p) {
         test::ReadTheBox();
+        QTest::keyClick(p->ListBox1, Qt::Key_Down);
         QTest::keyClicks(p->ListBox1, "ha");
         p->Cancel1->trigger();
     });
@@ -338,6 +341,7 @@ TEST_F(LogViewsTest, PickListTypeAheadChoosesTheRecordAndCancelChoosesNothing)
     TPicklist keys(form_.get(), "Prefix", *CountryDb.Countries, 1);
     keys.SortbyName1->trigger();
     EXPECT_FALSE(keys.SortbyName1->isChecked());
+    QTest::keyClick(keys.ListBox1, Qt::Key_Home);
     QTest::keyClicks(keys.ListBox1, "kl");
     EXPECT_EQ(keys.Model().Chosen(), 5);
     EXPECT_EQ(keys.ListBox1->ItemIndex(), keys.Model().Selected());
