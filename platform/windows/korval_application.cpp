@@ -15,19 +15,25 @@ std::string AppExceptionText(const std::string& message)
     return "An exception occured!\r" + message;
 }
 
-bool RunShowingExceptions(const std::function<void()>& fn)
+std::string RunCatchingExceptions(const std::function<void()>& fn)
 {
-    std::string message;
     try {
         fn();
-        return true;
+        return std::string();
     } catch (const std::system_error& e) {
-        message = SystemText(e.what()); // its reason is the system's text
+        return SystemText(e.what()); // its reason is the system's text
     } catch (const std::exception& e) {
-        message = e.what();
+        return *e.what() ? std::string(e.what()) : std::string("Unknown error");
     } catch (...) {
-        message = "Unknown error";
+        return "Unknown error";
     }
+}
+
+bool RunShowingExceptions(const std::function<void()>& fn)
+{
+    const std::string message = RunCatchingExceptions(fn);
+    if (message.empty())
+        return true;
     // Shown outside the catch block so that a nested event loop runs with no exception active.
     MessageDlg(AppExceptionText(message), TMsgDlgType::mtError, mbOK);
     return false;

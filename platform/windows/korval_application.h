@@ -13,6 +13,9 @@ std::string AppExceptionText(const std::string& message);
 
 // Runs fn; an exception it throws is shown through MessageDlg (error, OK) and false is returned.
 bool RunShowingExceptions(const std::function<void()>& fn);
+// Runs fn; the text of an exception it throws is handed back (empty when none was thrown), for a
+// caller that says it where it takes no keys.
+std::string RunCatchingExceptions(const std::function<void()>& fn);
 
 class TKorvalApplication : public QApplication {
 public:

@@ -62,14 +62,24 @@ void TClusterTerminals::CreateConfigured()
 {
     for (int kind = 0; kind < 2; ++kind)
         if (Config.PortSettings(kind).TerminalKind() > 1)
-            CreatePacketWindow(kind);
+            CreatePacketWindow(kind, false);
 }
 
-void TClusterTerminals::SetUpPorts(int kind, TApdComPort* serial, TApdWinsockPort* tcp)
+void TClusterTerminals::SetUpPorts(int kind, TApdComPort* serial, TApdWinsockPort* tcp, bool asked)
 {
     const TPortSettings ps = Config.PortSettings(kind);
+    const auto run = [kind, asked](const std::function<void()>& fn) {
+        if (asked) {
+            RunShowingExceptions(fn);
+            return;
+        }
+        // At the start nobody asked: a port that is gone must not take the keys of the first QSO.
+        const std::string failure = RunCatchingExceptions(fn);
+        if (!failure.empty())
+            Notice((kind == 0 ? "Packet terminal: " : "RTTY terminal: ") + failure);
+    };
     if (serial)
-        RunShowingExceptions([&] {
+        run([&] {
             serial->SetOpen(false);
             const int baud = TPortSettings::BaudRate(ps.BaudIndex());
             serial->SetBaud(baud > 0 ? baud : 9600);
@@ -88,14 +98,14 @@ void TClusterTerminals::SetUpPorts(int kind, TApdComPort* serial, TApdWinsockPor
             serial->SetOpen(true);
         });
     if (tcp)
-        RunShowingExceptions([&] {
+        run([&] {
             tcp->SetOpen(false);
             tcp->SetDeviceLayer(dlWinsock);
             tcp->SetAutoOpen(false);
         });
 }
 
-TPacketW* TClusterTerminals::CreatePacketWindow(int kind)
+TPacketW* TClusterTerminals::CreatePacketWindow(int kind, bool asked)
 {
     if (kind != 0 && kind != 1)
         return nullptr;
@@ -123,7 +133,7 @@ TPacketW* TClusterTerminals::CreatePacketWindow(int kind)
         e.tcp = nullptr;
     if (com == kTelnet || com < 1 || com > kTelnet)
         e.serial = nullptr;
-    SetUpPorts(kind, e.serial, e.tcp);
+    SetUpPorts(kind, e.serial, e.tcp, asked);
     e.addressFile = GetDataFileName(dfTelnet);
     e.listenName = QString::fromStdString(KorvalHome() + (kind == 0 ? "/PACKET.SOCK" : "/RTTY.SOCK"));
     e.spotLine = [this](const std::string& line) {

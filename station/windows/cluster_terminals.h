@@ -49,8 +49,10 @@ public:
 
     // Opens each terminal whose settings ask for it (terminal kind above 1).
     void CreateConfigured();
-    // kind 0 packet, 1 RTTY. An open terminal of the kind is freed first.
-    TPacketW* CreatePacketWindow(int kind);
+    // kind 0 packet, 1 RTTY. An open terminal of the kind is freed first. asked: the operator
+    // asked for it (the setup saved), and waits for a port that cannot be opened to be answered in
+    // a box; else (the start) it is said in a notice that takes no keys.
+    TPacketW* CreatePacketWindow(int kind, bool asked = true);
     void FreePacketWindow(int kind);
     TPacketW* Window(int kind) const;
     TPacketW* PacketWindow() const { return Window(0); }
@@ -87,7 +89,7 @@ signals:
     void windowsChanged();
 
 private:
-    void SetUpPorts(int kind, TApdComPort* serial, TApdWinsockPort* tcp);
+    void SetUpPorts(int kind, TApdComPort* serial, TApdWinsockPort* tcp, bool asked);
     void CreateSpotWindow();
     void FreeSpotWindow();
     void SuspendSpotUpdates(bool on);

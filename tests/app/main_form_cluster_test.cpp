@@ -38,6 +38,7 @@
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
 #include "station/windows/announce_dx_dialog.h"
+#include "comms/com_port_map.h"
 #include "station/windows/cluster_terminals.h"
 #include "entry/windows/ovc_numeric_field.h"
 #include "entry/windows/ovc_simple_field.h"
@@ -434,6 +435,29 @@ TEST_F(ClusterAppTest, AnnounceDxTakesTheTypedCallAndTheDesktopsDecimalCharacter
         }
         EXPECT_TRUE(cluster.Got("DX 14023.50 K1ABC UP 2", 5000)) << "the cluster got \"" << cluster.Received() << "\"";
     }
+}
+
+// The TNC's port is gone (a USB adapter not plugged in) when Korval starts: nobody asked for the
+// terminal then, and the operator may already be typing, so the start says it in the notice panel
+// and opens no box.
+TEST_F(ClusterAppTest, ATncPortThatIsGoneAtTheStartIsSaidInANotice)
+{
+    test::WriteAll(home.file(kComPortMapName), "COM4=" + home.file("ttyUSB-unplugged") + "\n");
+    TComPortMap::SetFolder(home.path());
+    struct Restore {
+        ~Restore() { TComPortMap::SetFolder(""); }
+    } restore;
+    TPortSettings ps = Config.PacketPort();
+    ps.SetComPort(4);
+    Config.SetPortSettings(0, ps);
+    auto form = Start();
+    ASSERT_NE(form->Terminals()->PacketWindow(), nullptr);
+    EXPECT_TRUE(unexpected.texts().empty()) << unexpected.texts()[0];
+    const std::string notice = form->PanNotice->text().toStdString();
+    EXPECT_TRUE(form->PanNotice->isVisible());
+    EXPECT_EQ(notice.rfind("Packet terminal: ", 0), 0u) << notice;
+    EXPECT_NE(notice.find("COM4"), std::string::npos) << notice;
+    form.reset();
 }
 
 TEST_F(ClusterAppTest, SwitchesHandTheSpotFileToTheSpotWindowAndTheFakeFlagToThePacketTerminal)
