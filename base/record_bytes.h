@@ -22,14 +22,14 @@ inline void PutU32(std::uint8_t* b, std::size_t off, std::uint32_t v)
     for (int i = 0; i < 4; ++i)
         b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+inline void PutU64(std::uint8_t* b, std::size_t off, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 inline void PutI16(std::uint8_t* b, std::size_t off, std::int16_t v) { PutU16(b, off, static_cast<std::uint16_t>(v)); }
 inline void PutI32(std::uint8_t* b, std::size_t off, std::int32_t v) { PutU32(b, off, static_cast<std::uint32_t>(v)); }
-inline void PutDouble(std::uint8_t* b, std::size_t off, double v)
-{
-    auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        b[off + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
+inline void PutDouble(std::uint8_t* b, std::size_t off, double v) { PutU64(b, off, std::bit_cast<std::uint64_t>(v)); }
 
 inline std::uint8_t GetU8(const std::uint8_t* b, std::size_t off) { return b[off]; }
 inline std::uint16_t GetU16(const std::uint8_t* b, std::size_t off)
@@ -43,14 +43,27 @@ inline std::uint32_t GetU32(const std::uint8_t* b, std::size_t off)
         v = (v << 8) | b[off + i];
     return v;
 }
+inline std::uint64_t GetU64(const std::uint8_t* b, std::size_t off)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | b[off + i];
+    return v;
+}
 inline std::int16_t GetI16(const std::uint8_t* b, std::size_t off) { return static_cast<std::int16_t>(GetU16(b, off)); }
 inline std::int32_t GetI32(const std::uint8_t* b, std::size_t off) { return static_cast<std::int32_t>(GetU32(b, off)); }
-inline double GetDouble(const std::uint8_t* b, std::size_t off)
+inline double GetDouble(const std::uint8_t* b, std::size_t off) { return std::bit_cast<double>(GetU64(b, off)); }
+
+// A file's bytes put together in order: the value appended little-endian.
+inline void AppendU32(std::string& out, std::uint32_t v)
 {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | b[off + i];
-    return std::bit_cast<double>(bits);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>(v >> (8 * i));
+}
+inline void AppendU64(std::string& out, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>(v >> (8 * i));
 }
 
 // A short string of capacity N occupies N + 1 bytes: the length byte, then the characters.

@@ -33,29 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- the bytes of the journal ----
-
-void PutI32(std::string& out, std::int32_t v)
-{
-    std::uint8_t b[4];
-    korval::PutI32(b, 0, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
-}
-
-void PutU64(std::string& out, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t GetU64(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // ---- the files ----
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err)
@@ -209,21 +186,19 @@ std::uint64_t Check(const std::uint8_t* p, std::size_t n)
 std::string JournalBytes(const std::vector<TStep>& steps, const TIdentity& id)
 {
     std::string out(kJournalMagic);
-    PutU64(out, 0);  // the length, below
-    PutU64(out, id.Device);
-    PutU64(out, id.Inode);
-    PutI32(out, static_cast<std::int32_t>(steps.size()));
+    AppendU64(out, 0);  // the length, below
+    AppendU64(out, id.Device);
+    AppendU64(out, id.Inode);
+    AppendU32(out, static_cast<std::uint32_t>(steps.size()));
     for (const TStep& s : steps) {
         out += static_cast<char>(s.Kind);
         out += static_cast<char>(s.File);
-        PutU64(out, s.At);
-        PutU64(out, s.Bytes.size());
+        AppendU64(out, s.At);
+        AppendU64(out, s.Bytes.size());
         out += s.Bytes;
     }
-    const std::uint64_t length = out.size() + 8;
-    for (int i = 0; i < 8; ++i)
-        out[8 + static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    PutU64(out, Check(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+    PutU64(reinterpret_cast<std::uint8_t*>(out.data()), 8, out.size() + 8);
+    AppendU64(out, Check(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
     return out;
 }
 
@@ -233,20 +208,20 @@ bool ParseJournal(std::string_view bytes, std::vector<TStep>& steps, TIdentity& 
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (bytes.size() < kJournalHead + 8 || bytes.substr(0, kJournalMagic.size()) != kJournalMagic)
         return false;
-    const std::uint64_t length = GetU64(p + 8);
+    const std::uint64_t length = GetU64(p, 8);
     if (length < kJournalHead + 8 || length > bytes.size())
         return false;
-    if (GetU64(p + length - 8) != Check(p, length - 8))
+    if (GetU64(p, length - 8) != Check(p, length - 8))
         return false;
-    id = {GetU64(p + 16), GetU64(p + 24)};
+    id = {GetU64(p, 16), GetU64(p, 24)};
     const std::uint32_t count = GetU32(p, 32);
     std::size_t at = kJournalHead;
     const std::size_t end = length - 8;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (end - at < 18)
             return false;
-        TStep s{static_cast<TStepKind>(p[at]), static_cast<TFileOf>(p[at + 1]), GetU64(p + at + 2), {}};
-        const std::uint64_t n = GetU64(p + at + 10);
+        TStep s{static_cast<TStepKind>(p[at]), static_cast<TFileOf>(p[at + 1]), GetU64(p, at + 2), {}};
+        const std::uint64_t n = GetU64(p, at + 10);
         at += 18;
         if (n > end - at || s.Kind < skWrite || s.Kind > skRemove || s.File > kFields)
             return false;

@@ -43,40 +43,20 @@ void putVarint(std::string& out, std::uint32_t v)
     out += static_cast<char>(v);
 }
 
-void putU32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void putU64(std::string& out, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t getU64(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // The save as both files carry it: the log's number, the save's place, the save's own number.
 void putSave(std::string& out, const TLogSaveId& save)
 {
-    putU64(out, save.Log);
-    putU32(out, save.Number);
-    putU64(out, save.Save);
+    AppendU64(out, save.Log);
+    AppendU32(out, save.Number);
+    AppendU64(out, save.Save);
 }
 
 TLogSaveId getSave(const std::uint8_t* p)
 {
     TLogSaveId save;
-    save.Log = getU64(p);
+    save.Log = GetU64(p, 0);
     save.Number = GetU32(p, 8);
-    save.Save = getU64(p + 12);
+    save.Save = GetU64(p, 12);
     return save;
 }
 constexpr std::size_t kSaveBytes = 20;
@@ -166,7 +146,7 @@ std::string KeptFieldsMarkBytes(std::int32_t count, const TLogSaveId& save)
         putSave(out, save);
     }
     out += kKeptFieldsMark;
-    putU32(out, static_cast<std::uint32_t>(count));
+    AppendU32(out, static_cast<std::uint32_t>(count));
     return out;
 }
 
@@ -207,7 +187,7 @@ public:
             std::memcpy(&v, p, 8);
             return v;
         } else {
-            return getU64(reinterpret_cast<const std::uint8_t*>(p));
+            return GetU64(reinterpret_cast<const std::uint8_t*>(p), 0);
         }
     }
 
@@ -462,7 +442,7 @@ std::string KeptFieldsFileBytes(const TQsoData& log, const TLogSaveId& save)
         entry += static_cast<char>(q->Mode);
         entry += static_cast<char>(q->Call.view().size());
         entry.append(q->Call.view());
-        putU32(entry, KeptFieldsCheck(*q));
+        AppendU32(entry, KeptFieldsCheck(*q));
         putVarint(entry, static_cast<std::uint32_t>(ids.size()));
         for (std::uint32_t pair : ids) {
             if (pairMap[pair] == UINT32_MAX) {
@@ -481,19 +461,19 @@ std::string KeptFieldsFileBytes(const TQsoData& log, const TLogSaveId& save)
     std::string out(kMagic);
     out += '\x03';
     putSave(out, save);
-    putU32(out, static_cast<std::uint32_t>(tags.size()));
+    AppendU32(out, static_cast<std::uint32_t>(tags.size()));
     for (std::uint32_t t : tags) {
         putVarint(out, static_cast<std::uint32_t>(store.Tag(t).size()));
         out.append(store.Tag(t));
     }
-    putU32(out, static_cast<std::uint32_t>(values.size()));
+    AppendU32(out, static_cast<std::uint32_t>(values.size()));
     for (std::uint32_t v : values) {
         putVarint(out, static_cast<std::uint32_t>(store.Value(v).size()));
         out.append(store.Value(v));
     }
-    putU32(out, static_cast<std::uint32_t>(pairs.size()));
+    AppendU32(out, static_cast<std::uint32_t>(pairs.size()));
     out += pairText;
-    putU32(out, entries);
+    AppendU32(out, entries);
     out += body;
     return out;
 }

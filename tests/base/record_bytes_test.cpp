@@ -19,3 +19,23 @@ TEST(RecordBytes, LittleEndianFieldsAndShortStrings)
     b[14] = 200;  // a damaged length byte reads no further than the field
     EXPECT_EQ(korval::GetShortStr(b, 14, 5), "ABCDE");
 }
+
+// 64-bit values, in a record and appended to bytes put together in order; high bytes with their
+// top bit set, which a signed char must not turn into anything but the byte.
+TEST(RecordBytes, SixtyFourBitAndAppendedValues)
+{
+    std::uint8_t b[10] = {};
+    korval::PutU64(b, 1, 0x8899AABBCCDDEEFFull);
+    EXPECT_EQ(b[1], 0xFF);
+    EXPECT_EQ(b[8], 0x88);
+    EXPECT_EQ(b[9], 0);
+    EXPECT_EQ(korval::GetU64(b, 1), 0x8899AABBCCDDEEFFull);
+
+    std::string out = "M";
+    korval::AppendU32(out, 0xDEADBEEFu);
+    korval::AppendU64(out, 0x8000000000000001ull);
+    EXPECT_EQ(out, std::string("M\xEF\xBE\xAD\xDE\x01\0\0\0\0\0\0\x80", 13));
+    const auto* p = reinterpret_cast<const std::uint8_t*>(out.data());
+    EXPECT_EQ(korval::GetU32(p, 1), 0xDEADBEEFu);
+    EXPECT_EQ(korval::GetU64(p, 5), 0x8000000000000001ull);
+}
