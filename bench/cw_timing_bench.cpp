@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,30 @@ std::vector<std::int64_t> Schedule()
     return Edges(*line);
 }
 
+// Adds the distance of each sent edge from its edge in the schedule (in µs, the first edge the
+// start of both) to errorsUs; false when the edges sent are not as many as the schedule's.
+bool AddEdgeErrors(const TRecordingKeyLine& sent, const std::vector<std::int64_t>& ideal,
+                   std::vector<double>& errorsUs)
+{
+    std::vector<std::int64_t> actual = Edges(sent);
+    actual.resize(std::min(actual.size(), ideal.size())); // Stop's own release write
+    if (actual.size() != ideal.size())
+        return false;
+    for (std::size_t i = 1; i < ideal.size(); ++i)
+        errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
+    return true;
+}
+
+// The median, 99th percentile and largest of the edge errors as the benchmark's counters.
+void CountEdgeErrors(benchmark::State& state, std::vector<double>& errorsUs)
+{
+    std::sort(errorsUs.begin(), errorsUs.end());
+    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = errorsUs.back();
+}
+
 void BM_CwEdgeError(benchmark::State& state)
 {
     const std::vector<std::int64_t> ideal = Schedule();
@@ -75,21 +100,13 @@ void BM_CwEdgeError(benchmark::State& state)
         while (!sender.BufferText().empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         sender.Stop();
-        std::vector<std::int64_t> actual = Edges(*line);
-        actual.resize(std::min(actual.size(), ideal.size())); // Stop's own release write
-        if (actual.size() != ideal.size()) {
+        if (!AddEdgeErrors(*line, ideal, errorsUs)) {
             state.SkipWithError("edge count differs from the schedule");
             return;
         }
-        for (std::size_t i = 1; i < ideal.size(); ++i)
-            errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
     }
-    std::sort(errorsUs.begin(), errorsUs.end());
-    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
     state.counters["edges"] = static_cast<double>(errorsUs.size());
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = errorsUs.back();
+    CountEdgeErrors(state, errorsUs);
     state.counters["realtime_priority"] = [] {
         bool raised = false;
         std::thread([&raised] { raised = RaiseThreadToRealtime(); }).join();
@@ -118,6 +135,46 @@ private:
     TRecordingKeyLine record_;
 };
 
+// Sends the text once on the real clock, the key on the radio port's DTR line (dtr) or on no
+// line, while this thread delivers the radio's port data and runs `work` (when there is one)
+// every 100 ms, as the program's main thread does; the edge errors go into errorsUs. False, the
+// state's error set, when the send could not be measured or the work failed.
+bool SendWhileWorking(benchmark::State& state, TBenchRadio& bench, bool dtr, const std::vector<std::int64_t>& ideal,
+                      std::vector<double>& errorsUs, const std::function<bool()>& work)
+{
+    std::shared_ptr<TKeyLine> port;
+    if (dtr) {
+        int error = 0;
+        port = TSerialKeyLine::Open(TBenchRadio::DevicePath(), false, error);
+        if (!port) {
+            state.SkipWithError("the radio's port could not be keyed");
+            return false;
+        }
+    }
+    TPreciseClock& clock = SystemPreciseClock();
+    auto line = std::make_shared<TTimedLine>(port, clock);
+    TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
+    sender.Start();
+    sender.QueueText(Text);
+    bool worked = true;
+    auto nextWork = std::chrono::steady_clock::now();
+    while (worked && !sender.BufferText().empty()) {
+        if (work && std::chrono::steady_clock::now() >= nextWork) {
+            worked = work();
+            nextWork += std::chrono::milliseconds(100);
+        }
+        bench.Queue().RunFor(std::chrono::milliseconds(5));
+    }
+    sender.Stop();
+    if (!worked)
+        return false;
+    if (!AddEdgeErrors(line->Record(), ideal, errorsUs)) {
+        state.SkipWithError("edge count differs from the schedule");
+        return false;
+    }
+    return true;
+}
+
 // Arguments: the key line (0 none, 1 the radio port's DTR line), polling (0 off, 1 every 100 ms).
 void BM_CwEdgeErrorWhilePolling(benchmark::State& state)
 {
@@ -131,51 +188,23 @@ void BM_CwEdgeErrorWhilePolling(benchmark::State& state)
             state.SkipWithError("no pseudo-terminal");
             return;
         }
-        TPreciseClock& clock = SystemPreciseClock();
-        for (auto _ : state) {
-            std::shared_ptr<TKeyLine> port;
-            if (dtr) {
-                int error = 0;
-                port = TSerialKeyLine::Open(TBenchRadio::DevicePath(), false, error);
-                if (!port) {
-                    state.SkipWithError("the radio's port could not be keyed");
-                    break;
-                }
-            }
-            auto line = std::make_shared<TTimedLine>(port, clock);
-            TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
-            sender.Start();
-            sender.QueueText(Text);
-            auto nextPoll = std::chrono::steady_clock::now();
-            while (!sender.BufferText().empty()) {
-                if (polling && std::chrono::steady_clock::now() >= nextPoll) {
-                    double rx = 0, tx = 0;
-                    std::uint8_t mode = 0;
-                    bool split = false;
-                    if (!bench.Radio().ReadFrequencyAndMode(rx, tx, mode, split))
-                        ++polls;
-                    nextPoll += std::chrono::milliseconds(100);
-                }
-                bench.Queue().RunFor(std::chrono::milliseconds(5));
-            }
-            sender.Stop();
-            std::vector<std::int64_t> actual = Edges(line->Record());
-            actual.resize(std::min(actual.size(), ideal.size()));
-            if (actual.size() != ideal.size()) {
-                state.SkipWithError("edge count differs from the schedule");
+        std::function<bool()> pollRadio;
+        if (polling)
+            pollRadio = [&bench, &polls] {
+                double rx = 0, tx = 0;
+                std::uint8_t mode = 0;
+                bool split = false;
+                if (!bench.Radio().ReadFrequencyAndMode(rx, tx, mode, split))
+                    ++polls;
+                return true;
+            };
+        for (auto _ : state)
+            if (!SendWhileWorking(state, bench, dtr, ideal, errorsUs, pollRadio))
                 break;
-            }
-            for (std::size_t i = 1; i < ideal.size(); ++i)
-                errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
-        }
     }
     if (errorsUs.empty())
         return;
-    std::sort(errorsUs.begin(), errorsUs.end());
-    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = errorsUs.back();
+    CountEdgeErrors(state, errorsUs);
     state.counters["polls"] = static_cast<double>(polls);
 }
 BENCHMARK(BM_CwEdgeErrorWhilePolling)
@@ -210,66 +239,36 @@ void BM_CwEdgeErrorWhileBackingUp(benchmark::State& state)
             return;
         }
         std::mt19937 rng(11);
-        TPreciseClock& clock = SystemPreciseClock();
-        for (auto _ : state) {
-            std::shared_ptr<TKeyLine> port;
-            if (dtr) {
-                int lineError = 0;
-                port = TSerialKeyLine::Open(TBenchRadio::DevicePath(), false, lineError);
-                if (!port) {
-                    state.SkipWithError("the radio's port could not be keyed");
-                    break;
-                }
+        // A QSO logged after the last, then its backup.
+        const auto logAndBackUp = [&] {
+            TQsoRecord* q = log->NewQsoRecord();
+            q->Call.assign(bench::RandomCall(rng));
+            q->Date = 50000;
+            q->Time = static_cast<std::int32_t>(backups % 86400);
+            q->Band = 5;
+            q->Mode = 4;
+            q->RstSent = q->RstRcvd = 599;
+            log->InsertQso(q);
+            const auto began = std::chrono::steady_clock::now();
+            if (!WriteCrashBackup(*log, error)) {
+                state.SkipWithError(error.c_str());
+                return false;
             }
-            auto line = std::make_shared<TTimedLine>(port, clock);
-            TMorseSender sender(clock, [line](const TMorseSettings&, bool) { return line; }, nullptr, Settings());
-            sender.Start();
-            sender.QueueText(Text);
-            auto nextBackup = std::chrono::steady_clock::now();
-            while (!sender.BufferText().empty()) {
-                if (std::chrono::steady_clock::now() >= nextBackup) {
-                    // A QSO logged after the last, then its backup.
-                    TQsoRecord* q = log->NewQsoRecord();
-                    q->Call.assign(bench::RandomCall(rng));
-                    q->Date = 50000;
-                    q->Time = static_cast<std::int32_t>(backups % 86400);
-                    q->Band = 5;
-                    q->Mode = 4;
-                    q->RstSent = q->RstRcvd = 599;
-                    log->InsertQso(q);
-                    const auto began = std::chrono::steady_clock::now();
-                    if (!WriteCrashBackup(*log, error)) {
-                        state.SkipWithError(error.c_str());
-                        break;
-                    }
-                    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
-                    slowestBackupMs = std::max(slowestBackupMs, took.count());
-                    ++backups;
-                    nextBackup += std::chrono::milliseconds(100);
-                }
-                bench.Queue().RunFor(std::chrono::milliseconds(5));
-            }
-            sender.Stop();
-            std::vector<std::int64_t> actual = Edges(line->Record());
-            actual.resize(std::min(actual.size(), ideal.size()));
-            if (actual.size() != ideal.size()) {
-                state.SkipWithError("edge count differs from the schedule");
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+            slowestBackupMs = std::max(slowestBackupMs, took.count());
+            ++backups;
+            return true;
+        };
+        for (auto _ : state)
+            if (!SendWhileWorking(state, bench, dtr, ideal, errorsUs, logAndBackUp))
                 break;
-            }
-            for (std::size_t i = 1; i < ideal.size(); ++i)
-                errorsUs.push_back(std::abs(static_cast<double>(actual[i] - ideal[i])) / 1000.0);
-        }
     }
     const std::filesystem::path backup = CrashBackupFileName();
     for (const char* ext : {".KVB", ".KBF", ".KBJ", ".KVF"})
         std::filesystem::remove(std::filesystem::path(backup).replace_extension(ext));
     if (errorsUs.empty())
         return;
-    std::sort(errorsUs.begin(), errorsUs.end());
-    auto at = [&errorsUs](double q) { return errorsUs[static_cast<std::size_t>(q * (errorsUs.size() - 1))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = errorsUs.back();
+    CountEdgeErrors(state, errorsUs);
     state.counters["backups"] = static_cast<double>(backups);
     state.counters["slowest_backup_ms"] = slowestBackupMs;
 }
