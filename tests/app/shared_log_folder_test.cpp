@@ -34,6 +34,7 @@
 #include "logbook/qso_data.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "acl_tools.h"
 #include "test_support.h"
 #include "tests/app/main_form_start.h"
 #include "tests/app/operator_typing.h"
@@ -154,27 +155,11 @@ std::string Download(int qsos)
     return adif;
 }
 
-// The ACL of a file as getfacl (of the acl package, a tool nobody here wrote) lists it; the guest
-// of the club reads the log by one (setfacl -m u:guest:r).
-bool AclTools()
-{
-    return std::system("getfacl --version >/dev/null 2>&1") == 0 && std::system("setfacl --version >/dev/null 2>&1") == 0;
-}
-std::string AclOf(const std::string& path)
-{
-    std::string out;
-    if (FILE* p = ::popen(("getfacl -c -n --absolute-names '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
+// The guest of the club reads the log by an ACL (setfacl -m u:guest:r).
 constexpr int kGuest = 4343;
 bool GiveTheGuestRead(const std::string& path)
 {
-    return std::system(("setfacl -m u:" + std::to_string(kGuest) + ":r '" + path + "' 2>/dev/null").c_str()) == 0;
+    return test::SetAcl("-m u:" + std::to_string(kGuest) + ":r", path);
 }
 
 struct SharedLogFolder : test::MainFormInHome {
@@ -442,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ALogNotWhereItWas,
 // (with the umask of 022) in the club's group.
 TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
 {
-    const bool acl = AclTools() && GiveTheGuestRead(log);
-    const std::string aclBefore = acl ? AclOf(log) : std::string();
+    const bool acl = test::AclToolsInstalled() && GiveTheGuestRead(log);
+    const std::string aclBefore = acl ? test::AclOf(log) : std::string();
     // A run that logs the call and ends without its normal end: the crash backup stays.
     auto runEndingAbnormally = [this](const char* call) {
         auto form = Start();
@@ -478,8 +463,8 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
     EXPECT_TRUE(state["CLUB.~VF"].bytes == companionBefore) << "and its companion";
     EXPECT_EQ(CountQsos(log), 21);
     if (acl) {
-        EXPECT_EQ(AclOf(log), aclBefore);
-        EXPECT_EQ(AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
+        EXPECT_EQ(test::AclOf(log), aclBefore);
+        EXPECT_EQ(test::AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
     }
 
     runEndingAbnormally("F5ABC");
@@ -507,12 +492,12 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
 // started with umask 077 is nobody else's to read.
 TEST_F(SharedLogFolder, ASaveKeepsTheGuestsAclAndANewLogFollowsTheUmask)
 {
-    if (!AclTools())
+    if (!test::AclToolsInstalled())
         GTEST_SKIP() << "getfacl and setfacl (the acl package) are not installed";
     if (!GiveTheGuestRead(log))
         GTEST_SKIP() << "the file system of " << club << " keeps no ACL";
     const bool userAttribute = ::setxattr(log.c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
-    const std::string aclBefore = AclOf(log);
+    const std::string aclBefore = test::AclOf(log);
     ASSERT_NE(aclBefore.find("user:" + std::to_string(kGuest) + ":r--"), std::string::npos) << aclBefore;
 
     auto form = Start();
@@ -521,9 +506,9 @@ TEST_F(SharedLogFolder, ASaveKeepsTheGuestsAclAndANewLogFollowsTheUmask)
     form->Save1->trigger();
     EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(CountQsos(log), 21);
-    EXPECT_EQ(AclOf(log), aclBefore);
-    EXPECT_EQ(AclOf(club + "/CLUB.~VL"), aclBefore);
-    EXPECT_EQ(AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
+    EXPECT_EQ(test::AclOf(log), aclBefore);
+    EXPECT_EQ(test::AclOf(club + "/CLUB.~VL"), aclBefore);
+    EXPECT_EQ(test::AclOf(KeptFieldsFileName(log)), aclBefore) << "the companion takes the log's";
     if (userAttribute) {
         char value[16] = {};
         EXPECT_EQ(::getxattr(log.c_str(), "user.DOSATTRIB", value, sizeof value), 4);

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "acl_tools.h"
 #include "test_support.h"
 
 #include <csignal>
@@ -10,7 +11,10 @@
 #include <sys/xattr.h>
 #include <gtest/gtest.h>
 
+using korval::test::AclOf;
+using korval::test::AclToolsInstalled;
 using korval::test::ReadAll;
+using korval::test::SetAcl;
 using korval::test::TempDir;
 using korval::test::WriteAll;
 
@@ -165,28 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, NewFileAccess,
                                            TNewFileCase{"Shared022", 02770, 022, 0664}, TNewFileCase{"Shared077", 02770, 077, 0660}),
                          [](const ::testing::TestParamInfo<TNewFileCase>& info) { return std::string(info.param.name); });
 
-namespace {
-
-// The ACL of a file as getfacl (of the acl package, a tool nobody here wrote) lists it.
-std::string AclOf(const std::string& path)
-{
-    std::string out;
-    if (FILE* p = ::popen(("getfacl -c -n --absolute-names '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool SetAcl(const std::string& args, const std::string& path)
-{
-    return std::system(("setfacl " + args + " '" + path + "' 2>/dev/null").c_str()) == 0;
-}
-
-} // namespace
-
 // A file a club's guest may read by an ACL (setfacl -m u:guest:r), with a user attribute a file
 // server keeps (Samba's DOS attributes): rewritten with its previous generation kept, the new file
 // and the copy have the ACL and the attribute. A file without an ACL stays without one in a folder
@@ -194,7 +176,7 @@ bool SetAcl(const std::string& args, const std::string& path)
 // and the mode it gives (group write for its named user, whatever the umask).
 TEST(AtomicFile, ARewriteKeepsTheFilesAclAndUserAttributes)
 {
-    if (std::system("getfacl --version >/dev/null 2>&1") != 0 || std::system("setfacl --version >/dev/null 2>&1") != 0)
+    if (!AclToolsInstalled())
         GTEST_SKIP() << "getfacl and setfacl (the acl package) are not installed";
     TempDir dir;
     const std::string f = dir.file("CLUB.KVL"), plain = dir.file("PLAIN.KVL");
