@@ -164,45 +164,17 @@ protected:
             qso->activateWindow();
             QCoreApplication::processEvents();
         }
-        QWindow* target = QGuiApplication::focusWindow();
-        if (!target && QApplication::activeWindow())
-            target = QApplication::activeWindow()->windowHandle();
         lastKeyAt_ = watch_ ? watch_->clock.elapsed() : 0;
-        if (!target)
-            return;
-        if (s.ch)
-            QTest::keyClick(target, s.ch, s.mods);
-        else
-            QTest::keyClick(target, s.key, s.mods);
+        test::StrikeWhereTheFocusIs(s);
     }
     // Clicks the QSO window's menu open and an item of it, as the operator does with the mouse.
-    void ClickMenu(const QString& title, QAction* item)
-    {
-        QMenuBar* bar = qso->MenuBar();
-        QAction* menu = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title)
-                menu = a;
-        ASSERT_NE(menu, nullptr) << title.toStdString();
-        QTimer::singleShot(50, qApp, [item] {
-            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-                QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
-    }
+    void ClickMenu(const QString& title, QAction* item) { test::ClickMenuBarItem(qso->MenuBar(), title, item); }
     std::vector<TRecordKey> Records(const TQsoData& log)
     {
         std::vector<TRecordKey> out;
         for (const TQsoRecord* q : log.Qsos())
             out.push_back({q->Call.str(), q->Country, q->Band, q->Mode, q->RstSent, q->RstRcvd});
         return out;
-    }
-    std::string AllFields()
-    {
-        std::string all;
-        for (int f = 0; f < kQsoFieldCount; ++f)
-            all += qso->Entry().Fields.Text[f] + "|";
-        return all;
     }
 
     // Opens the box with `open` and plays the keys from its showing; once they have all come, a

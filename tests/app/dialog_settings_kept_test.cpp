@@ -15,13 +15,13 @@
 #include "reference/windows/setup/setup_dialog.h"
 #include "station/windows/rotate_form.h"
 #include "tests/app/qso_window_fixture.h"
+#include "tests/app/run_until_killed.h"
 #include "tests/event_loop.h"
 
 #include <QComboBox>
 #include <QSpinBox>
 
 #include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korval;
@@ -33,13 +33,6 @@ constexpr const char* kAddress = "12 Harbour Road";
 constexpr int kRuleBand = 5;
 
 struct DialogSettingsKept : test::QsoWindowKeys {
-    // One second of the program's clock: its one-second trigger runs.
-    void Second()
-    {
-        clock.Advance(1000);
-        driver.Fire();
-        Settle(20);
-    }
     // The QSO window dragged taller with the mouse until it snaps to the next size; that size.
     int Taller()
     {
@@ -139,18 +132,7 @@ TEST_F(DialogSettingsKept, OnlyWhatWasConfirmedIsOnDiskAfterACrash)
     ASSERT_NE(across, 5);
     const int sizeBefore = Config.QsoWindowSize();
     ASSERT_LE(sizeBefore + 2, TQSOForm::kWindowSizeCount - 1);
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv(kChildHome, home.path().c_str(), 1);
-        execl(self, self, "--gtest_filter=DialogSettingsKept.KilledRun", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    ASSERT_NO_FATAL_FAILURE(test::RunUntilKilled("DialogSettingsKept.KilledRun", kChildHome, home.path()));
 
     // KORVAL.CFG as the killed run left it.
     Config = TConfigRecord();

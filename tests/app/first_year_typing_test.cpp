@@ -96,18 +96,7 @@ struct FirstYear : QsoWindowKeys {
         form->raise();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QMenuBar* bar = form->menuBar();
-        QAction* menuAction = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == menuTitle)
-                menuAction = a;
-        ASSERT_NE(menuAction, nullptr) << menuTitle.toStdString();
-        QTimer::singleShot(50, qApp, [item] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu)
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+        ASSERT_NO_FATAL_FAILURE(test::ClickMenuBarItem(form->menuBar(), menuTitle, item));
         QTest::qWait(150);
         Settle();
         // The desktop gives the keys back to the window whose menu closed (the offscreen test

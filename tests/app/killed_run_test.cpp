@@ -7,9 +7,9 @@
 #include "station/windows/morse_kb.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
+#include "tests/app/run_until_killed.h"
 
 #include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korval;
@@ -49,24 +49,12 @@ struct KilledRuns : test::QsoWindowKeys {
         LoadConfiguration();
         return true;
     }
-    // Runs the named test of this program as a program of its own in this home (a fork of a
-    // program whose Qt threads already run could wait on them for ever) and waits for its kill.
+    // Runs the named test of this program in this home, on the settings as they stand, and waits
+    // for its kill.
     void RunKilled(const char* test)
     {
         SaveConfiguration();
-        char self[4096] = {};
-        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-        const std::string filter = std::string("--gtest_filter=KilledRuns.") + test;
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv(kChildHome, home.path().c_str(), 1);
-            execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        test::RunUntilKilled(std::string("KilledRuns.") + test, kChildHome, home.path());
     }
     // The next start, on the settings the killed run left on disk; a crash backup it finds is
     // taken up (Yes, saved as RECOVERED.KVL). The questions it asked, in texts.
@@ -101,6 +89,17 @@ struct KilledRuns : test::QsoWindowKeys {
         ScopedMessageRecorder quiet;
         EXPECT_TRUE(LoadLogFileInto(*log, name, true, 3));
         return log;
+    }
+    // K1ZZZ logged in real time and File > Save: the note it has in the log read back from disk.
+    std::string NoteOfTheNextQso(const std::string& saved)
+    {
+        RealTime();
+        LogCall("k1zzz");
+        form->Save1->trigger();
+        auto log = OnDisk(saved);
+        const TQsoRecord* next = Find(*log, "K1ZZZ");
+        EXPECT_NE(next, nullptr) << "K1ZZZ is not in " << saved;
+        return next ? std::string(NoteText(next->Note)) : std::string();
     }
     static bool IsBackupQuestion(const std::string& text) { return text.rfind("A backup copy of a log file", 0) == 0; }
 };
@@ -191,13 +190,7 @@ TEST_F(KilledRuns, AContestGoesOnAfterTheHighestSerialOfTheLog)
     ASSERT_FALSE(asked.empty());
     ASSERT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
     ASSERT_EQ(CurrentLog()->Count(), 31);
-    RealTime();
-    LogCall("k1zzz");
-    form->Save1->trigger();
-    auto log = OnDisk(recovered);
-    const TQsoRecord* next = Find(*log, "K1ZZZ");
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(NoteText(next->Note), "599 31");
+    EXPECT_EQ(NoteOfTheNextQso(recovered), "599 31");
 }
 
 // A start on a log whose contest QSOs were sent with serials up to 17 (and one of an earlier
@@ -219,13 +212,7 @@ TEST_F(KilledRuns, AStartTakesTheSerialAfterTheLogsHighest)
         qsos.back().Time = 3600 + serial;
     }
     Start(qsos);
-    RealTime();
-    LogCall("k1zzz");
-    form->Save1->trigger();
-    auto log = OnDisk(file);
-    const TQsoRecord* next = Find(*log, "K1ZZZ");
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(NoteText(next->Note), "599 18");
+    EXPECT_EQ(NoteOfTheNextQso(file), "599 18");
 }
 
 // ---- a backup made stale

@@ -55,16 +55,6 @@ std::vector<std::string> CallsOf(const std::string& file)
     return calls;
 }
 
-// The hidden files of a folder (the temporaries of atomic saves among them).
-std::set<std::string> Hidden(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string()[0] == '.')
-            names.insert(e.path().filename().string());
-    return names;
-}
-
 // The program's file dialogs, answered one after the other as they come up: each answer works in
 // the dialog as the operator does (a name typed and Enter).
 class FileDialogAnswers {
@@ -214,9 +204,9 @@ TEST_F(LogFileNames, ALogNameTypedWithoutTheExtensionIsTheLogsName)
     FreeCurrentLog();
 
     KillASaveHalfway(save + "/HOME.KVL");
-    ASSERT_EQ(Hidden(save).size(), 1u) << "the killed save's temporary";
+    ASSERT_EQ(test::HiddenFilesIn(save).size(), 1u) << "the killed save's temporary";
     form = Start();
-    EXPECT_TRUE(Hidden(save).empty());
+    EXPECT_TRUE(test::HiddenFilesIn(save).empty());
     ASSERT_NE(CurrentLog(), nullptr);
     EXPECT_EQ(CurrentLog()->FileName, save + "/HOME.KVL");
     EXPECT_EQ(CurrentLog()->Count(), 3);
@@ -228,11 +218,11 @@ TEST_F(LogFileNames, TheTemporaryOfALogWithoutTheExtensionIsRemovedAtTheNextStar
 {
     WriteLog(save + "/HOME", {"K1ABC", "DL1XYZ"});
     KillASaveHalfway(save + "/HOME");
-    ASSERT_EQ(Hidden(save).size(), 1u) << "the killed save's temporary";
+    ASSERT_EQ(test::HiddenFilesIn(save).size(), 1u) << "the killed save's temporary";
     Config.SetLastLogFile(save + "/HOME");
     ScopedMessageRecorder quiet;
     std::unique_ptr<TMainForm> form = Start();
-    EXPECT_TRUE(Hidden(save).empty());
+    EXPECT_TRUE(test::HiddenFilesIn(save).empty());
     ASSERT_NE(CurrentLog(), nullptr);
     EXPECT_EQ(CurrentLog()->Count(), 2);
     EXPECT_EQ(CallsOf(save + "/HOME"), (std::vector<std::string>{"K1ABC", "DL1XYZ"}));

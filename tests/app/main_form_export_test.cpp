@@ -185,19 +185,6 @@ TEST_F(ExportViewTest, TheLogListShowsTheBandOfTheFileForABandTheTableLacks)
         EXPECT_EQ(listed[call], band) << call << " after the log was saved and opened again";
 }
 
-namespace {
-
-// The hidden files of a folder (the temporaries of atomic writes among them).
-std::set<std::string> HiddenIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string()[0] == '.')
-            names.insert(e.path().filename().string());
-    return names;
-}
-
-} // namespace
 
 // An export into a folder of the operator's that does not end: one that fails (a limit on the
 // size of the files the program writes) says so and leaves no temporary; one whose run ends
@@ -225,7 +212,7 @@ TEST_F(ExportViewTest, AnExportThatDoesNotEndLeavesNoTemporaryAfterTheNextStart)
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(answers.texts().size(), said + 1) << ::testing::PrintToString(answers.texts());
     EXPECT_EQ(answers.texts()[said].rfind("Error writing " + big + "\r", 0), 0u) << answers.texts()[said];
-    EXPECT_EQ(HiddenIn(folder), std::set<std::string>{".other.adi.AbC123"});
+    EXPECT_EQ(test::HiddenFilesIn(folder), std::set<std::string>{".other.adi.AbC123"});
     EXPECT_EQ(test::ReadAll(big), exported);
 
     const pid_t child = ::fork();
@@ -250,12 +237,12 @@ TEST_F(ExportViewTest, AnExportThatDoesNotEndLeavesNoTemporaryAfterTheNextStart)
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    ASSERT_EQ(HiddenIn(folder).size(), 2u) << "the ended export's temporary";
+    ASSERT_EQ(test::HiddenFilesIn(folder).size(), 2u) << "the ended export's temporary";
     form.reset();
     FreeCurrentLog();
 
     form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}});
-    EXPECT_EQ(HiddenIn(folder), std::set<std::string>{".other.adi.AbC123"});
+    EXPECT_EQ(test::HiddenFilesIn(folder), std::set<std::string>{".other.adi.AbC123"});
     EXPECT_EQ(test::ReadAll(big), exported);
     EXPECT_FALSE(fs::exists(OutsideWritesFileName()));
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,31 @@ inline bool ChooseFromMenu(const std::function<void()>& open, const QString& cho
     QTest::qWait(20);
     QCoreApplication::processEvents();
     return chosen;
+}
+
+// Clicks a menu of a menu bar open and an item of it, as the operator does with the mouse.
+inline void ClickMenuBarItem(QMenuBar* bar, const QString& menuTitle, QAction* item)
+{
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == menuTitle)
+            menuAction = a;
+    ASSERT_NE(menuAction, nullptr) << menuTitle.toStdString();
+    QTimer::singleShot(50, qApp, [item] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+}
+
+// The hidden files of a folder (the temporaries of atomic writes among them).
+inline std::set<std::string> HiddenFilesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.')
+            names.insert(e.path().filename().string());
+    return names;
 }
 
 // The file dialogs of Import/Export answered from a queue of names (none left: cancelled).

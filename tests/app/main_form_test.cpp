@@ -753,14 +753,7 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    auto hidden = [](const std::string& folder) {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string()[0] == '.')
-                names.insert(e.path().filename().string());
-        return names;
-    };
-    ASSERT_EQ(hidden(home.file("SAVE")).size(), 2u) << "the killed save's temporaries";
+    ASSERT_EQ(test::HiddenFilesIn(home.file("SAVE")).size(), 2u) << "the killed save's temporaries";
 
     // The companions of kept fields of the log and of the crash backup, as their logs.
     for (const char* name : {"SAVE/.KORVAL.CFG.Zz9Yy8", "LOGS/.FIELD.KVL.x1y2z3", ".KORVAL.KVB.a1b2c3",
@@ -780,9 +773,9 @@ TEST_F(LogFileSafety, TheNextStartRemovesStaleTemporariesOfOwnSavesOnly)
     ScopedMessageRecorder rec;
     auto form = Start();
     ASSERT_NE(CurrentLog(), nullptr);
-    EXPECT_EQ(hidden(home.file("SAVE")), kept);
-    EXPECT_TRUE(hidden(logs).empty());
-    EXPECT_TRUE(hidden(home.path()).empty());
+    EXPECT_EQ(test::HiddenFilesIn(home.file("SAVE")), kept);
+    EXPECT_TRUE(test::HiddenFilesIn(logs).empty());
+    EXPECT_TRUE(test::HiddenFilesIn(home.path()).empty());
     EXPECT_TRUE(fs::exists(home.file("SAVE/KORVAL.KVL.abc123")));
     EXPECT_EQ(CountQsos(log), 3);
 }

@@ -154,12 +154,7 @@ TEST_F(NoticesWhileTyping, EnterAfterF2LogsTheQsoAtOnce)
     ASSERT_EQ(qso->EntryMode(), emRealTime);
     TMorseKb* kb = OpenCwKeyboard();
     ASSERT_NE(kb, nullptr);
-    qso->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
-    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
-    ASSERT_TRUE(qso->SpecialKeys());
-    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(SpecialKeysOnInTheCall());
 
     test::OperatorMessageBoxes boxes;
     test::TypeAtSpeed(Strokes("dl9xyz") + Qt::Key_F2 + Qt::Key_Return, kMsPerKey);

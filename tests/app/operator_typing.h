@@ -48,6 +48,21 @@ inline std::vector<TStroke> operator+(std::vector<TStroke> a, Qt::Key key)
     return a;
 }
 
+// One stroke as the window system delivers it: to the window that has the focus, else to the
+// active window; lost when there is neither.
+inline void StrikeWhereTheFocusIs(const TStroke& s)
+{
+    QWindow* target = QGuiApplication::focusWindow();
+    if (!target && QApplication::activeWindow())
+        target = QApplication::activeWindow()->windowHandle();
+    if (!target)
+        return;
+    if (s.ch)
+        QTest::keyClick(target, s.ch, s.mods);
+    else
+        QTest::keyClick(target, s.key, s.mods);
+}
+
 // Types the strokes msPerKey apart into the window that has the focus at each stroke (a box that
 // came up in between takes the strokes that follow, as on the desk). Every stroke has a timer of
 // its own, so the strokes keep coming while a box opened by an earlier one waits for its answer.
@@ -62,16 +77,8 @@ inline void TypeAtSpeed(const std::vector<TStroke>& strokes, int msPerKey)
         // Precise timers: a coarse one (Qt's choice from two seconds on) may fire a later stroke
         // before an earlier one.
         QTimer::singleShot(static_cast<int>(i) * msPerKey, Qt::PreciseTimer, qApp, [s, struck] {
-            QWindow* target = QGuiApplication::focusWindow();
-            if (!target && QApplication::activeWindow())
-                target = QApplication::activeWindow()->windowHandle();
             ++*struck;
-            if (!target)
-                return;
-            if (s.ch)
-                QTest::keyClick(target, s.ch, s.mods);
-            else
-                QTest::keyClick(target, s.key, s.mods);
+            StrikeWhereTheFocusIs(s);
         });
     }
     QTimer::singleShot(static_cast<int>(strokes.size()) * msPerKey, Qt::PreciseTimer, &loop, &QEventLoop::quit);

@@ -220,6 +220,31 @@ struct QsoWindowKeys : ::testing::Test {
         QTest::qWait(ms);
         QCoreApplication::processEvents();
     }
+    // One second of the program's clock: its one-second trigger runs.
+    void Second()
+    {
+        clock.Advance(1000);
+        driver.Fire();
+        Settle(20);
+    }
+    // Special Keys CW/RTTY switched on in the active QSO window, the caret in the call field.
+    void SpecialKeysOnInTheCall()
+    {
+        qso->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
+        qso->Action(TQSOForm::cmSpecialKeys)->trigger();
+        ASSERT_TRUE(qso->SpecialKeys());
+        qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
+        Settle();
+    }
+    // Every field's text the entry holds, to tell where a key went.
+    std::string AllFields() const
+    {
+        std::string all;
+        for (int f = 0; f < kQsoFieldCount; ++f)
+            all += qso->Entry().Fields.Text[f] + "|";
+        return all;
+    }
     // Where the next key goes: the QSO window's field with the focus (a message box closed
     // offscreen does not hand the activation back by itself).
     QWidget* Focused()

@@ -11,25 +11,17 @@
 #include "station/windows/button_frame.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/qso_window_fixture.h"
+#include "tests/app/run_until_killed.h"
 #include "tests/event_loop.h"
 
 #include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korval;
 
 namespace {
 
-struct SettingsKept : test::QsoWindowKeys {
-    // One second of the program's clock: its one-second trigger runs.
-    void Second()
-    {
-        clock.Advance(1000);
-        driver.Fire();
-        Settle(20);
-    }
-};
+struct SettingsKept : test::QsoWindowKeys {};
 
 constexpr const char* kChildHome = "KORVAL_SETTINGS_KEPT_HOME";
 
@@ -85,18 +77,7 @@ TEST_F(SettingsKept, WhatWasConfirmedIsOnDiskBeforeACrash)
     if (std::getenv(kChildHome))
         GTEST_SKIP();
     const int sizeAfter = (Config.QsoWindowSize() + 1) % TQSOForm::kWindowSizeCount;
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv(kChildHome, home.path().c_str(), 1);
-        execl(self, self, "--gtest_filter=SettingsKept.KilledRun", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    ASSERT_NO_FATAL_FAILURE(test::RunUntilKilled("SettingsKept.KilledRun", kChildHome, home.path()));
 
     // The next start, on the settings as the killed run left them on disk.
     Config = TConfigRecord();

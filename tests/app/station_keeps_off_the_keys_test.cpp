@@ -183,12 +183,7 @@ TEST_F(StationKeepsOffTheKeys, AFullSendBufferIsSaidInTheCwKeyboardAndTheQsosBeh
     qso->Action(TQSOForm::cmCwKeyboard)->trigger();
     TMorseKb* kb = TMorseKb::Instance();
     ASSERT_NE(kb, nullptr);
-    qso->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(qso));
-    qso->Action(TQSOForm::cmSpecialKeys)->trigger();
-    ASSERT_TRUE(qso->SpecialKeys());
-    qso->Control(fCall)->setFocus(Qt::OtherFocusReason);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(SpecialKeysOnInTheCall());
 
     const char* calls[] = {"dl1aaa", "dl2bbb", "dl3ccc", "dl4ddd", "dl5eee", "dl6fff"};
     std::vector<TStroke> strokes;

@@ -74,14 +74,6 @@ struct TypeAheadIntoBoxes : test::QsoWindowKeys {
         Settle(5);
         return n;
     }
-    // Every field's text, to tell where a key went.
-    std::string AllFields()
-    {
-        std::string all;
-        for (int f = 0; f < kQsoFieldCount; ++f)
-            all += qso->Entry().Fields.Text[f] + "|";
-        return all;
-    }
     void RealTimeEntry()
     {
         // Every row in reach of the Tab key, as a contest operator has the window.
