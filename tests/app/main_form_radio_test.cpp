@@ -31,7 +31,7 @@
 #include "station/morse_sender.h"
 #include "logbook/bands_modes.h"
 #include "logbook/windows/qso_commands.h"
-#include "tests/station/windows/radio_window_fixture.h"
+#include "tests/app/main_form_radio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +49,6 @@ using namespace korval;
 using namespace korval::test;
 
 namespace {
-
-constexpr int PollMs = 2000;
 
 // The entry fields' settings as the start-up takes them from a desktop locale, the earlier ones
 // back when the test ends.
@@ -83,45 +81,7 @@ void WriteOneQsoStartLog()
     ASSERT_TRUE(WriteLogFile(log, true));
 }
 
-class MainFormRadio : public RadioWindowFixture {
-protected:
-    void SetUp() override
-    {
-        RadioWindowFixture::SetUp();
-        std::filesystem::create_directories(home.file("SAVE"));
-        WriteAll(home.file("SAVE/KORVAL.CTY"), ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FreeCurrentLog();
-        RadioWindowFixture::TearDown();
-    }
-    // The main window over the configuration as it stands, shown, its start log open.
-    TQSOForm& Show()
-    {
-        Config.SetRadioPollInterval(PollMs);
-        NoteScreenMetrics();
-        SaveConfiguration();
-        form = std::make_unique<TMainForm>(TMainFormEnv {{}, &clock, &driver, {}});
-        QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
-        form->show();
-        if (idle.isEmpty())
-            idle.wait(5000);
-        Spin(20);
-        return *form->QsoForm();
-    }
-    void Tick(int ms)
-    {
-        clock.Advance(static_cast<std::uint32_t>(ms));
-        driver.Fire();
-        Spin(50);  // the poll runs at idle time
-    }
-
-    TOvcManualTickSource clock {1000};
-    TOvcManualTimerDriver driver;
-    std::unique_ptr<TMainForm> form;
-};
+using MainFormRadio = MainFormWithRadio;
 
 TEST_F(MainFormRadio, RealTimeEntryFollowsTheRadiosBandAndModeWithinOnePollPeriod)
 {

@@ -17,7 +17,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/win1252.h"
 #include "station/windows/radio_control.h"
-#include "tests/station/windows/radio_window_fixture.h"
+#include "tests/app/main_form_radio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,42 +33,12 @@ using namespace korval::test;
 
 namespace {
 
-constexpr int PollMs = 2000;
-
-class RefusedQsoAndRadio : public RadioWindowFixture {
+class RefusedQsoAndRadio : public MainFormWithRadio {
 protected:
     void SetUp() override
     {
-        RadioWindowFixture::SetUp();
-        std::filesystem::create_directories(home.file("SAVE"));
-        WriteAll(home.file("SAVE/KORVAL.CTY"), ReadAll(KORVAL_SOURCE_DIR "/data/SAVE/KORVAL.CTY"));
+        MainFormWithRadio::SetUp();
         Config.SetWarnUnsavedQso(false);
-        Config.SetRadioPollInterval(PollMs);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FreeCurrentLog();
-        RadioWindowFixture::TearDown();
-    }
-    TQSOForm& Show()
-    {
-        NoteScreenMetrics();
-        SaveConfiguration();
-        form = std::make_unique<TMainForm>(TMainFormEnv{{}, &clock, &driver, {}});
-        QSignalSpy idle(form.get(), &TMainForm::firstIdleDone);
-        form->show();
-        if (idle.isEmpty())
-            idle.wait(5000);
-        Spin(20);
-        return *form->QsoForm();
-    }
-    // The radio's poll, which runs at idle time.
-    void Tick(int ms)
-    {
-        clock.Advance(static_cast<std::uint32_t>(ms));
-        driver.Fire();
-        Spin(50);
     }
     static void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -80,10 +50,6 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), text);
         Spin(10);
     }
-
-    TOvcManualTickSource clock{1000};
-    TOvcManualTimerDriver driver;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(RefusedQsoAndRadio, KeepsWhatItHadAtItsReturnWhileTheRadioTurns)
