@@ -278,12 +278,12 @@ TEST_F(SharedLogFolder, ALogWhoseFolderHasGoneIsNotSavedIntoANewOne)
     fs::rename(home.path(), away);
     TypeQso(*form, "F5ABC");
     form->AppIdle();
-    const std::vector<std::string> notices = test::NoticesUp();
+    // Said in the main window's notice panel.
+    const std::string notice = test::NoticePanelText(*form);
     fs::rename(away, home.path());
     EXPECT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind("The folder " + home.path() + " of the crash backup is gone: the crash backup was not written", 0), 0u)
-        << notices[0];
+    EXPECT_EQ(notice.rfind("The folder " + home.path() + " of the crash backup is gone: the crash backup was not written", 0), 0u)
+        << notice;
     EXPECT_EQ(CountQsos(home.file("KORVAL.KVB")), 21) << "the home was not made again meanwhile";
     EXPECT_TRUE(CurrentLog()->Modified());
 
