@@ -2,14 +2,22 @@
 // own windows and keys, then kill -9; the next start recovers from what the killed run left on
 // disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
 // the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
-// log saved or closed leaves no backup to be offered.
+// log saved or closed leaves no backup to be offered. The next start on a home whose disk a
+// killed run filled up says so and goes on.
+#include "app/startup.h"
+#include "logbook/paths.h"
+#include "platform/korval_home.h"
+#include "platform/system_text.h"
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
 #include "tests/app/run_until_killed.h"
 
+#include <cerrno>
 #include <csignal>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korval;
@@ -49,12 +57,12 @@ struct KilledRuns : test::QsoWindowKeys {
         LoadConfiguration();
         return true;
     }
-    // Runs the named test of this program in this home, on the settings as they stand, and waits
-    // for its kill.
-    void RunKilled(const char* test)
+    // Runs the named test of this program in this home (or in the one named), on the settings as
+    // they stand, and waits for its kill.
+    void RunKilled(const char* test, const std::string& in = {})
     {
         SaveConfiguration();
-        test::RunUntilKilled(std::string("KilledRuns.") + test, kChildHome, home.path());
+        test::RunUntilKilled(std::string("KilledRuns.") + test, kChildHome, in.empty() ? home.path() : in);
     }
     // The next start, on the settings the killed run left on disk; a crash backup it finds is
     // taken up (Yes, saved as RECOVERED.KVL). The questions it asked, in texts.
@@ -258,6 +266,107 @@ TEST_F(KilledRuns, ALogSavedOrClosedLeavesNoBackupToBeOffered)
         FreeCurrentLog();
         Config.SetLastLogFile(file);
     }
+}
+
+// ---- a home on a small disk
+
+// The killed run's home on a small disk of its own (the home a test names): the country file, and
+// the settings the killed run starts with.
+struct HomeOnADisk {
+    test::ScopedHome scoped;
+    explicit HomeOnADisk(const std::string& folder, const std::string& countryFile) : scoped(folder)
+    {
+        std::filesystem::create_directories(folder + "/SAVE");
+        test::WriteAll(folder + "/SAVE/KORVAL.CTY", test::ReadAll(countryFile));
+    }
+};
+
+int QsosIn(const std::string& name)
+{
+    TQsoData log(name);
+    ScopedMessageRecorder quiet;
+    return LoadLogFileInto(log, name, true, 3) ? log.Count() : -1;
+}
+
+// The program started as it starts, its lock on the home taken, on a log of W1AW: G4AAA and G4BBB
+// logged and backed up; the disk filled up; the program killed.
+TEST_F(KilledRuns, RunOnAHomeFilledUp)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AStartOnAFullHomeTakesOverTheKilledRunsLockAndSaysTheHomeIsFull";
+    {
+        TQsoData log(file);
+        log.InsertQso(new TQsoRecord(Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)));
+        if (!WriteLogFile(log, true))
+            _exit(3);
+    }
+    Config.SetLastLogFile(file);
+    SaveConfiguration();
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [this, &started] {
+        if (!MainForm() || !MainForm()->QsoForm() || QApplication::activeModalWidget())
+            return;
+        started.stop();
+        qso = MainForm()->QsoForm();
+        RealTime();
+        LogCall("g4aaa");
+        LogCall("g4bbb");
+        Settle(50);
+        if (QsosIn(CrashBackupFileName()) != 3)
+            _exit(4);
+        test::FillUpDisk(GetProgramDir());
+        raise(SIGKILL);
+    });
+    started.start(20);
+    test::TempDir shipped;
+    RunKorval(TStartupOptions{{}, shipped.path(), false, {}});
+    _exit(5);
+}
+
+// A run killed on a home whose disk it filled up left its lock there. The next start on the full
+// disk takes the lock over, and says in a window that the home cannot be written, naming it and
+// why; then it goes on: the crash backup is offered and saved elsewhere, and the log opens.
+TEST_F(KilledRuns, AStartOnAFullHomeTakesOverTheKilledRunsLockAndSaysTheHomeIsFull)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk disk(home.file("DISK"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    HomeOnADisk there(disk.path(), home.file("SAVE/KORVAL.CTY"));
+    RunKilled("RunOnAHomeFilledUp", disk.path());
+    ASSERT_TRUE(std::filesystem::exists(disk.path() + "/KORVAL.LCK"));
+    ASSERT_NE(FolderWriteProblem(disk.path()), "") << "the disk is full";
+
+    Config = TConfigRecord();
+    LoadConfiguration();
+    test::ScopedFileAnswers names;
+    names.openAnswers.push_back(recovered);
+    test::RealMessageBoxes boxes(mrYes);
+    std::string opened;
+    int count = -1;
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [&] {
+        if (!MainForm() || !CurrentLog() || QApplication::activeModalWidget())
+            return;
+        started.stop();
+        opened = CurrentLog()->FileName;
+        count = CurrentLog()->Count();
+        MainForm()->close();
+    });
+    started.start(20);
+    test::TempDir shipped;
+    EXPECT_EQ(RunKorval(TStartupOptions{{}, shipped.path(), false, {}}), 0);
+    ASSERT_FALSE(boxes.texts().empty()) << "nothing was said";
+    EXPECT_EQ(boxes.texts()[0], HomeNotWritableText(disk.path(), SystemErrorText(ENOSPC)));
+    EXPECT_TRUE(std::any_of(boxes.texts().begin(), boxes.texts().end(), IsBackupQuestion))
+        << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(opened, recovered) << "the start went on to the log";
+    EXPECT_EQ(count, 3);
+    auto log = OnDisk(recovered);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
 }
 
 } // namespace
