@@ -2,8 +2,8 @@
 // own windows and keys, then kill -9; the next start recovers from what the killed run left on
 // disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
 // the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
-// log saved or closed leaves no backup to be offered. The next start on a home whose disk a
-// killed run filled up says so and goes on.
+// log saved or closed leaves no backup to be offered. A home on a small disk that fills up keeps
+// what was backed up, and the next start on a full home says so and goes on.
 #include "app/startup.h"
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
@@ -367,6 +367,89 @@ TEST_F(KilledRuns, AStartOnAFullHomeTakesOverTheKilledRunsLockAndSaysTheHomeIsFu
     auto log = OnDisk(recovered);
     for (const char* call : {"W1AW", "G4AAA", "G4BBB"})
         EXPECT_NE(Find(*log, call), nullptr) << call;
+}
+
+// How many QSOs like the test's make a log whose file, with one QSO more, leaves room in its last
+// page of the disk for one QSO more still, and not for two: of the next QSOs logged, the first
+// backup's update fits into the pages the backup has, the second needs a page more.
+std::size_t QsosBeforeTheEndOfAPage(const std::string& scratch, const std::function<TQsoRecord(int)>& qso)
+{
+    const auto bytesOf = [&](int n) {
+        TQsoData log(scratch);
+        for (int i = 0; i < n; ++i)
+            log.InsertQso(new TQsoRecord(qso(i)));
+        EXPECT_TRUE(WriteLogFile(log, true));
+        log.FileLock.Release();
+        return std::filesystem::file_size(scratch);
+    };
+    // A log without QSOs is not written: the bytes of one QSO less are reckoned.
+    const std::uintmax_t one = bytesOf(1), per = bytesOf(2) - one, head = one - per, page = 4096;
+    for (std::size_t n = 1;; ++n)
+        if (const std::uintmax_t last = (head + (n + 1) * per) % page; last > page - 2 * per && last <= page - per)
+            return n;
+}
+
+// A log whose backup ends just short of a page of the home's disk; G4AAA logged and backed up,
+// then the disk filled up. G4BBB is backed up into the pages the backup has; G4CCC needs a page
+// more: its update stands whole in the journal, but not in the backup; G4DDD finds the backup
+// as the failure left it. Every QSO stays in the log, the failure is said, and the program is
+// killed.
+TEST_F(KilledRuns, LoggingWhileTheHomeFillsUp)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AHomeThatFillsUpWhileLoggingKeepsEveryQsoWhoseBackupSucceeded";
+    const auto w = [](int i) {
+        TQsoRecord q = Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW);
+        q.Time = 60 * i;
+        return q;
+    };
+    std::vector<TQsoRecord> qsos;
+    for (std::size_t i = 0, n = QsosBeforeTheEndOfAPage(home.file("SCRATCH.KVL"), w); i < n; ++i)
+        qsos.push_back(w(static_cast<int>(i)));
+    Start(qsos);
+    RealTime();
+    LogCall("g4aaa");
+    Settle(50);
+    if (QsosIn(CrashBackupFileName()) != static_cast<int>(qsos.size()) + 1)
+        _exit(3);
+    test::FillUpDisk(GetProgramDir());
+    LogCall("g4bbb");
+    Settle(50);
+    if (test::DiskPanelRed(*form))
+        _exit(4);
+    LogCall("g4ccc");
+    LogCall("g4ddd");
+    Settle(50);
+    if (CurrentLog()->Count() != static_cast<int>(qsos.size()) + 4)
+        _exit(5);
+    if (!test::DiskPanelRed(*form) || test::NoticePanelText(*form).rfind("The crash backup could not be written to " + CrashBackupFileName(), 0) != 0)
+        _exit(6);
+    raise(SIGKILL);
+}
+
+// A home on a small disk filled up while the operator logs: every QSO stays in the log and the
+// failure is said (in the killed run). With room again, the next start offers the crash backup
+// with every QSO whose backup succeeded, and the one whose update the journal held whole; not
+// the one logged after it.
+TEST_F(KilledRuns, AHomeThatFillsUpWhileLoggingKeepsEveryQsoWhoseBackupSucceeded)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk disk(home.file("DISK"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    HomeOnADisk there(disk.path(), home.file("SAVE/KORVAL.CTY"));
+    RunKilled("LoggingWhileTheHomeFillsUp", disk.path());
+    disk.Unfill();
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    auto log = OnDisk(recovered);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
+    EXPECT_EQ(Find(*log, "G4DDD"), nullptr);
 }
 
 } // namespace
