@@ -2,8 +2,9 @@
 // own windows and keys, then kill -9; the next start recovers from what the killed run left on
 // disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
 // the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
-// log saved or closed leaves no backup to be offered. A home on a small disk that fills up keeps
-// what was backed up, and the next start on a full home says so and goes on.
+// log saved or closed leaves no backup to be offered. A home on a small disk that fills up, or
+// whose disk goes away, keeps what was backed up, and the next start on a full home says so and
+// goes on.
 #include "app/startup.h"
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
@@ -450,6 +451,74 @@ TEST_F(KilledRuns, AHomeThatFillsUpWhileLoggingKeepsEveryQsoWhoseBackupSucceeded
     for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC"})
         EXPECT_NE(Find(*log, call), nullptr) << call;
     EXPECT_EQ(Find(*log, "G4DDD"), nullptr);
+}
+
+// The home on a disk of its own: four QSOs logged and backed up; the disk goes away (unmounted
+// lazily: the stick pulled), leaving its empty mount point under the home's name; three QSOs more
+// are logged into the log, said as not backed up (the notice, the disk panel in red); killed.
+TEST_F(KilledRuns, LoggingWhileTheHomesDiskGoesAway)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AHomeWhoseDiskWentAwayIsNotWrittenIntoAndItsBackupComesBackWithIt";
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    RealTime();
+    for (const char* call : {"g4aaa", "g4bbb", "g4ccc", "g4ddd"})
+        LogCall(call);
+    Settle(50);
+    if (QsosIn(CrashBackupFileName()) != 5)
+        _exit(3);
+    if (::umount2(GetProgramDir().c_str(), MNT_DETACH) != 0)
+        _exit(4);
+    for (const char* call : {"g4eee", "g4fff", "g4ggg"})
+        LogCall(call);
+    Settle(50);
+    if (CurrentLog()->Count() != 8)
+        _exit(5);
+    const std::string said =
+        "The crash backup could not be written to " + CrashBackupFileName() + "\r" + ProgramDirReplacedText(CrashBackupFileName());
+    if (!test::DiskPanelRed(*form) || test::NoticePanelText(*form) != said)
+        _exit(6);
+    raise(SIGKILL);
+}
+
+// What the killed run above left: nothing under the empty mount point. With the disk back, the
+// next start offers the crash backup with the four QSOs backed up before the disk went away.
+TEST_F(KilledRuns, AHomeWhoseDiskWentAwayIsNotWrittenIntoAndItsBackupComesBackWithIt)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk stick(home.file("STICK"));
+    if (!stick.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    // The stick is seen at DISK, the home, where the killed run unmounts it.
+    const std::string disk = home.file("DISK");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    ASSERT_EQ(::mount(stick.path().c_str(), disk.c_str(), nullptr, MS_BIND, nullptr), 0);
+    struct TUnmount {
+        std::string at;
+        ~TUnmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    HomeOnADisk there(disk, home.file("SAVE/KORVAL.CTY"));
+    RunKilled("LoggingWhileTheHomesDiskGoesAway", disk);
+    struct stat mountPoint {}, root {};
+    ASSERT_EQ(::stat(disk.c_str(), &mountPoint), 0);
+    ASSERT_EQ(::stat(home.path().c_str(), &root), 0);
+    ASSERT_EQ(mountPoint.st_dev, root.st_dev) << "the disk went away";
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(disk))
+        written.push_back(e.path().string());
+    EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
+
+    ASSERT_EQ(::mount(stick.path().c_str(), disk.c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    auto log = OnDisk(recovered);
+    EXPECT_EQ(log->Count(), 5);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC", "G4DDD"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
 }
 
 } // namespace
