@@ -296,6 +296,8 @@ void TMainForm::FormCreate()
     SetCountryFileFailHandler(nullptr);
     // A save killed halfway (power cut, kill) left its hidden temporary beside the file.
     RemoveStaleProgramTemporaries(Config.LastLogFile());
+    // The files of this run go into the home as it is now, and into no other folder under its name.
+    HoldProgramDir();
     LoadWPXDeleted();
     LoadReportDefinitions();
     previousSortNotify_ = SetSortNotify(&TMainForm::SortNotice);

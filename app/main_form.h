@@ -289,7 +289,6 @@ private:
     bool autoSaveDue_ = false;
     bool backupAsked_ = false;    // File > Backup: a failure is answered in a box
     std::string backupFailure_;   // why the crash backups fail, until one succeeds again
-    QPointer<QMessageBox> backupNotice_;
     bool countryNotSaved_ = false; // a close could not write the country file: the next one asks
     int bulkChanges_ = 0; // running imports and merges: no crash backup meanwhile
     double lastBackup_ = 0;

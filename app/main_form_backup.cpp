@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QLabel>
-#include <QMessageBox>
 
 #include "logbook/country_db.h"
 #include "logbook/crash_backup.h"
@@ -12,7 +11,6 @@
 #include "logbook/qso_data.h"
 #include "logbook/config_record.h"
 #include "station/windows/cluster_terminals.h"
-#include "platform/windows/message_box.h"
 #include "platform/windows/win1252.h"
 
 namespace korval {
@@ -86,6 +84,9 @@ void TMainForm::AutoSave()
             text += "\r\r" + failures[i];
         BackupFailed(text, asked);
     } else if (written) {
+        // The failure said no longer holds.
+        if (!backupFailure_.empty())
+            WithdrawStationNotice(backupFailure_);
         backupFailure_.clear();
         lastBackup_ = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         RefreshCaption();
@@ -95,22 +96,18 @@ void TMainForm::AutoSave()
 
 void TMainForm::BackupFailed(const std::string& text, bool asked)
 {
-    const bool first = backupFailure_.empty();
+    const bool anew = backupFailure_ != text;
     backupFailure_ = text;
-    // File > Backup: the operator asked and waits for the answer.
-    if (asked) {
-        MessageDlg(text, TMsgDlgType::mtError, mbOK);
-        return;
-    }
     // The backups run at idle times, mostly right after a QSO was logged, while the operator
-    // types the next one: a box would take those keys, and one at every QSO on a full disk. The
-    // first failure is said once, in a box that takes no keys; the next ones, until a backup
-    // succeeds again, by the disk panel, which stays "Modified" in red and names the failure.
-    if (!first)
-        return;
-    if (backupNotice_)
-        backupNotice_->close();
-    backupNotice_ = ShowNotice(TMessageRequest{text, TMsgDlgType::mtError, mbOK}, this);
+    // types the next one: the failure is said in the notice panel, in red, which takes no keys
+    // and hides no field, and by the disk panel, "Modified" in red with the failure in its tip,
+    // until a backup succeeds again. A failure said already is not said again at every QSO: the
+    // operator who clicked its notice away has read it.
+    if (anew)
+        Notice(text);
+    // File > Backup: the operator asked and waits for the answer.
+    if (asked)
+        MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
 
 void TMainForm::ShowLogState()

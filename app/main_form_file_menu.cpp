@@ -137,11 +137,19 @@ void TMainForm::Saveas1Click()
     const std::optional<std::string> name = AskLogFileName(TFileDialogKind::SaveLogAs);
     if (!name)
         return;
+    // The log's own name where its folder is another one now (a stick unmounted, its empty mount
+    // point left): chosen again, the name does not say that this other folder is meant. The log
+    // goes there only as File > Save would take it, which refuses it and says why.
+    if (std::filesystem::path(*name).lexically_normal() == std::filesystem::path(log->FileName).lexically_normal() &&
+        log->FileIdentity.Standing(log->FileName) == TFileIdentity::fsFolderOther) {
+        Save1Click();
+        return;
+    }
     StopAutoSaveCountdown();
     // A log that could not be written under the new name keeps its name, and the configuration
     // its last log (the writer said what failed).
     // The folder chosen must exist: a save makes no folder (the dialog can).
-    // The name chosen is the operator's word: the log goes there, wherever it was read from.
+    // Any other name chosen is the operator's word: the log goes there, wherever it was read from.
     const std::string oldName = std::exchange(log->FileName, *name);
     TFileIdentity oldFile = std::exchange(log->FileIdentity, TFileIdentity());
     if (!WriteLogFile(*log, true)) {

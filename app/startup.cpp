@@ -32,6 +32,13 @@ void RemoveQuietly(const std::string& path)
 
 } // namespace
 
+std::string HomeNotWritableText(const std::string& home, const std::string& why)
+{
+    return "The Korval home " + home + " cannot be written: " + why +
+           ".\rKorval starts all the same: logs can be read and saved elsewhere, but the crash backup and the "
+           "settings are not written until the home can be written again.";
+}
+
 int RunKorval(const TStartupOptions& options)
 {
     const std::string home = KorvalHome();
@@ -45,14 +52,23 @@ int RunKorval(const TStartupOptions& options)
         return 0;
     }
 
+    std::string folderProblem;
     try {
         // The program's own folders are made at the start; a save later goes only into a folder
         // that exists.
         MakeHomeFolders();
         CopyShippedDefaults(options.shippedDataDir, home);
     } catch (const std::exception& e) {
-        MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+        folderProblem = e.what();
     }
+    // A home that cannot be written (a full disk, a file system mounted read-only) is said before
+    // anything else, naming it and why; the program goes on with what it can read: the operator
+    // reads his logs, and a crash backup found is offered to be saved elsewhere.
+    if (const std::string why = FolderWriteProblem(home); !why.empty())
+        MessageDlg(HomeNotWritableText(home, why) + (folderProblem.empty() ? std::string() : "\r\r" + folderProblem),
+                   TMsgDlgType::mtError, mbOK);
+    else if (!folderProblem.empty())
+        MessageDlg(folderProblem, TMsgDlgType::mtError, mbOK);
 
     // What the operator types and reads in the entry fields follows the desktop's settings
     // (its decimal character above all); files and the wire keep their own fixed formats.

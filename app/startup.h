@@ -20,4 +20,7 @@ struct TStartupOptions {
 // and for a second start that woke the first one, non-zero when the start-up failed.
 int RunKorval(const TStartupOptions& options);
 
+// What the start says of a home it cannot write into (why: the system's words).
+std::string HomeNotWritableText(const std::string& home, const std::string& why);
+
 } // namespace korval

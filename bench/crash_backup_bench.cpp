@@ -15,6 +15,7 @@
 #include "bench/shipped_country.h"
 #include "logbook/config_record.h"
 #include "logbook/log_file.h"
+#include "logbook/paths.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_entry.h"
 
@@ -28,6 +29,8 @@ bool Ready()
         const std::string home = std::string(KORVAL_BINARY_DIR) + "/bench-crash-backup";
         std::filesystem::create_directories(home);
         setenv("KORVAL_HOME", home.c_str(), 1);
+        // As the program takes its home at the start: each backup checks it is still that folder.
+        HoldProgramDir();
         Config.SetDefaultMode(4);
         Config.SetDefaultBand(5);
         Config.SetWarnUnsavedQso(false);

@@ -22,6 +22,7 @@
 #include "logbook/log_file.h"
 #include "logbook/log_file_layout.h"
 #include "logbook/log_save_id.h"
+#include "logbook/paths.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_observer.h"
 #include "platform/atomic_file.h"
@@ -665,6 +666,12 @@ bool TCrashBackupWriter::Write(TQsoData& log, std::string& error)
     std::error_code ec;
     if (fs::status(files_->folder, ec).type() == fs::file_type::not_found) {
         error = "The folder " + files_->folder + " of the crash backup is gone: the crash backup was not written";
+        return false;
+    }
+    // A home of that name that is another folder now (its disk went away and left the mount
+    // point) is not written into: nobody would find the backup there.
+    if (ProgramDirReplaced()) {
+        error = "The crash backup could not be written to " + backup + "\r" + ProgramDirReplacedText(backup);
         return false;
     }
     try {

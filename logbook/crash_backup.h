@@ -23,9 +23,11 @@ std::string CrashBackupFieldsFileName(const std::string& backup);
 std::string CrashBackupJournalFileName(const std::string& backup);
 
 // Brings the crash backup of log (CrashBackupFileName) up to the log: what changed since its last
-// backup, or the whole log. A failure leaves the backup as the last one that succeeded (or none),
-// returns false and hands its text for the operator back in error, naming the crash backup. On
-// success the log counts as backed up (not as saved).
+// backup, or the whole log; never into a home that is another folder now than the one the start
+// took (ProgramDirReplaced: a disk that went away left its mount point). A failure leaves the
+// backup as the last one that succeeded (or none), returns false and hands its text for the
+// operator back in error, naming the crash backup. On success the log counts as backed up (not
+// as saved).
 bool WriteCrashBackup(TQsoData& log, std::string& error);
 
 // The log's file now holds what the log holds (saved), or the log was closed: the crash backup

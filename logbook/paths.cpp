@@ -2,6 +2,7 @@
 
 #include "logbook/config_record.h"
 #include "logbook/outside_writes.h"
+#include "platform/file_identity.h"
 #include "platform/korval_home.h"
 #include "platform/system_text.h"
 
@@ -59,6 +60,15 @@ void MakeFolders(const std::string& folder)
     }
 }
 
+// The home as the start took it, under the home's name with a '/' after it (a name whose folder
+// is the home).
+TFileIdentity& HeldProgramDir()
+{
+    static TFileIdentity held;
+    return held;
+}
+std::string ProgramDirName() { return Join(KorvalHome(), ""); }
+
 } // namespace
 
 const char* DataFileExtension(int index)
@@ -90,8 +100,25 @@ std::string GetRadiosDir() { return Under(GetProgramDir(), "RADIOS"); }
 std::string GetRigFileName(const std::string& name) { return Under(GetRadiosDir(), name + ".rig"); }
 std::string GetHelpFileName() { return Under(GetProgramDir(), "korval.hlp"); }
 
+void HoldProgramDir() { HeldProgramDir() = TFileIdentity::TakeFolderOf(ProgramDirName()); }
+
+bool ProgramDirReplaced()
+{
+    struct stat st {};
+    return ::stat(GetProgramDir().c_str(), &st) == 0 &&
+           HeldProgramDir().Standing(ProgramDirName()) == TFileIdentity::fsFolderOther;
+}
+
+std::string ProgramDirReplacedText(const std::string& name)
+{
+    return "Cannot write " + name + ": the folder " + GetProgramDir() +
+           " is not the Korval home Korval started with (has its disk gone away?)";
+}
+
 std::unique_ptr<AtomicFile> PrepareFileRewrite(const std::string& name)
 {
+    if (name.rfind(ProgramDirName(), 0) == 0 && ProgramDirReplaced())
+        throw EFileWriteError(ProgramDirReplacedText(name));
     // One of the program's own folders of a home that is there may be made (a home that began
     // without it); no other folder, nor the home itself.
     const auto slash = name.rfind('/');

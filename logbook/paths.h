@@ -42,10 +42,22 @@ std::string GetHelpFileName();                      // home/korval.hlp
 // Nothing on disk changes before commit(), so a failed write leaves the old file as it was.
 // The file goes only into its folder as it is: a folder that is missing (gone with a share
 // that went away) is not made again, except the program's own SAVE, IMPORT and RADIOS of a
-// home that is there. Throws EFileWriteError when it cannot start.
+// home that is there; a file of a home that is another folder now (ProgramDirReplaced) is not
+// written. Throws EFileWriteError when it cannot start.
 std::unique_ptr<AtomicFile> PrepareFileRewrite(const std::string& name);
 // The same for a whole file's contents at once.
 void RewriteDataFile(const std::string& name, std::string_view bytes);
+
+// Takes the home as it is now (the start does): the program's own files are then written into the
+// home and its folders only while the home is that folder, never into another one that has come
+// to stand under its name (the empty mount point a disk that went away leaves), where the next
+// start would not find them.
+void HoldProgramDir();
+// A folder stands under the home's name that is not the home taken by HoldProgramDir (false
+// where none was taken, or where nothing stands there: a home gone is a failure of its own).
+bool ProgramDirReplaced();
+// What is said of a file of the home not written because the home is another folder now.
+std::string ProgramDirReplacedText(const std::string& name);
 
 // Makes the program's own folders that are missing: the home, SAVE, IMPORT and RADIOS. The start
 // does, before anything is read or written there. Throws EFileWriteError when one cannot be made.

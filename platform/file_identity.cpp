@@ -48,17 +48,24 @@ TFileIdentity TFileIdentity::Take(const std::string& path)
     // Held open (for their identity only) so that the file system keeps them as they are: a
     // number taken from a folder let go may be given to another one (FAT on a stick numbers
     // the folders it reads anew).
-    TFileIdentity id;
-    id.folder_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (id.folder_ < 0)
+    TFileIdentity id = TakeFolderOf(path);
+    if (!id.Taken())
         return id;
-    id.path_ = path;
     const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     struct stat st {};
     if (file >= 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode))
         id.file_ = file;
     else if (file >= 0)
         ::close(file);
+    return id;
+}
+
+TFileIdentity TFileIdentity::TakeFolderOf(const std::string& path)
+{
+    TFileIdentity id;
+    id.folder_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (id.folder_ >= 0)
+        id.path_ = path;
     return id;
 }
 

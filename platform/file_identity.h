@@ -26,6 +26,9 @@ public:
 
     // The folder of path as it is now, and the regular file path names, when there is one.
     static TFileIdentity Take(const std::string& path);
+    // The folder of path alone, for a file written anew under path again and again (a file held
+    // would keep each one it was taken of on the disk).
+    static TFileIdentity TakeFolderOf(const std::string& path);
     bool Taken() const { return folder_ >= 0; }
     bool HasFile() const { return file_ >= 0; }
     // How path stands now against what was taken for it (fsNone for another name: a file

@@ -1,10 +1,13 @@
 #include "platform/korval_home.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
+
+#include "platform/system_text.h"
 
 namespace korval {
 
@@ -48,6 +51,30 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name)
         closedir(dir);
     }
     return exact;
+}
+
+std::string FolderWriteProblem(const std::string& folder)
+{
+    std::string name = folder + "/.korval-write-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return SystemErrorText(errno);
+    // Nameless from here on: a run that ends meanwhile leaves nothing behind.
+    ::unlink(name.c_str());
+    const std::string page(4096, '\0');
+    int err = 0;
+    std::size_t done = 0;
+    while (done < page.size() && err == 0) {
+        const ssize_t n = ::write(fd, page.data() + done, page.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            err = n == 0 ? ENOSPC : errno;
+    }
+    if (err == 0 && ::fdatasync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    return err == 0 ? std::string() : SystemErrorText(err);
 }
 
 } // namespace korval

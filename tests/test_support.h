@@ -9,6 +9,8 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +125,47 @@ struct ScopedFileSizeLimit {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, handler);
     }
+};
+
+// Writes FILLER into folder until its disk has no room left; UnfillDisk removes it.
+inline void FillUpDisk(const std::string& folder)
+{
+    const int fd = ::open((folder + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const std::string chunk(65536, 'f');
+    for (std::size_t n = chunk.size(); fd >= 0 && n > 0;)
+        if (::write(fd, chunk.data(), n) < static_cast<ssize_t>(n))
+            n /= 2;
+    if (fd >= 0)
+        ::close(fd);
+}
+inline void UnfillDisk(const std::string& folder) { ::unlink((folder + "/FILLER").c_str()); }
+
+// A small file system of its own (a stick, a small disk: tmpfs) mounted at a folder for the life
+// of the object, where the test may mount one (Mounted() is false where it may not: skip), then
+// unmounted.
+class ScopedSmallDisk {
+public:
+    explicit ScopedSmallDisk(const std::string& at, const char* size = "8m") : at_(at)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(at, ec);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~ScopedSmallDisk()
+    {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    ScopedSmallDisk(const ScopedSmallDisk&) = delete;
+    ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& path() const { return at_; }
+    void FillUp() { FillUpDisk(at_); }
+    void Unfill() { UnfillDisk(at_); }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
 };
 
 // Sets the C library's locale, every category, for the life of the object, as the window toolkit

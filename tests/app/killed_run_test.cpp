@@ -2,14 +2,23 @@
 // own windows and keys, then kill -9; the next start recovers from what the killed run left on
 // disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
 // the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
-// log saved or closed leaves no backup to be offered.
+// log saved or closed leaves no backup to be offered. A home on a small disk that fills up, or
+// whose disk goes away, keeps what was backed up, and the next start on a full home says so and
+// goes on.
+#include "app/startup.h"
+#include "logbook/paths.h"
+#include "platform/korval_home.h"
+#include "platform/system_text.h"
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
 #include "tests/app/run_until_killed.h"
 
+#include <cerrno>
 #include <csignal>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korval;
@@ -49,12 +58,12 @@ struct KilledRuns : test::QsoWindowKeys {
         LoadConfiguration();
         return true;
     }
-    // Runs the named test of this program in this home, on the settings as they stand, and waits
-    // for its kill.
-    void RunKilled(const char* test)
+    // Runs the named test of this program in this home (or in the one named), on the settings as
+    // they stand, and waits for its kill.
+    void RunKilled(const char* test, const std::string& in = {})
     {
         SaveConfiguration();
-        test::RunUntilKilled(std::string("KilledRuns.") + test, kChildHome, home.path());
+        test::RunUntilKilled(std::string("KilledRuns.") + test, kChildHome, in.empty() ? home.path() : in);
     }
     // The next start, on the settings the killed run left on disk; a crash backup it finds is
     // taken up (Yes, saved as RECOVERED.KVL). The questions it asked, in texts.
@@ -258,6 +267,258 @@ TEST_F(KilledRuns, ALogSavedOrClosedLeavesNoBackupToBeOffered)
         FreeCurrentLog();
         Config.SetLastLogFile(file);
     }
+}
+
+// ---- a home on a small disk
+
+// The killed run's home on a small disk of its own (the home a test names): the country file, and
+// the settings the killed run starts with.
+struct HomeOnADisk {
+    test::ScopedHome scoped;
+    explicit HomeOnADisk(const std::string& folder, const std::string& countryFile) : scoped(folder)
+    {
+        std::filesystem::create_directories(folder + "/SAVE");
+        test::WriteAll(folder + "/SAVE/KORVAL.CTY", test::ReadAll(countryFile));
+    }
+};
+
+int QsosIn(const std::string& name)
+{
+    TQsoData log(name);
+    ScopedMessageRecorder quiet;
+    return LoadLogFileInto(log, name, true, 3) ? log.Count() : -1;
+}
+
+// The program started as it starts, its lock on the home taken, on a log of W1AW: G4AAA and G4BBB
+// logged and backed up; the disk filled up; the program killed.
+TEST_F(KilledRuns, RunOnAHomeFilledUp)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AStartOnAFullHomeTakesOverTheKilledRunsLockAndSaysTheHomeIsFull";
+    {
+        TQsoData log(file);
+        log.InsertQso(new TQsoRecord(Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)));
+        if (!WriteLogFile(log, true))
+            _exit(3);
+    }
+    Config.SetLastLogFile(file);
+    SaveConfiguration();
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [this, &started] {
+        if (!MainForm() || !MainForm()->QsoForm() || QApplication::activeModalWidget())
+            return;
+        started.stop();
+        qso = MainForm()->QsoForm();
+        RealTime();
+        LogCall("g4aaa");
+        LogCall("g4bbb");
+        Settle(50);
+        if (QsosIn(CrashBackupFileName()) != 3)
+            _exit(4);
+        test::FillUpDisk(GetProgramDir());
+        raise(SIGKILL);
+    });
+    started.start(20);
+    test::TempDir shipped;
+    RunKorval(TStartupOptions{{}, shipped.path(), false, {}});
+    _exit(5);
+}
+
+// A run killed on a home whose disk it filled up left its lock there. The next start on the full
+// disk takes the lock over, and says in a window that the home cannot be written, naming it and
+// why; then it goes on: the crash backup is offered and saved elsewhere, and the log opens.
+TEST_F(KilledRuns, AStartOnAFullHomeTakesOverTheKilledRunsLockAndSaysTheHomeIsFull)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk disk(home.file("DISK"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    HomeOnADisk there(disk.path(), home.file("SAVE/KORVAL.CTY"));
+    RunKilled("RunOnAHomeFilledUp", disk.path());
+    ASSERT_TRUE(std::filesystem::exists(disk.path() + "/KORVAL.LCK"));
+    ASSERT_NE(FolderWriteProblem(disk.path()), "") << "the disk is full";
+
+    Config = TConfigRecord();
+    LoadConfiguration();
+    test::ScopedFileAnswers names;
+    names.openAnswers.push_back(recovered);
+    test::RealMessageBoxes boxes(mrYes);
+    std::string opened;
+    int count = -1;
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [&] {
+        if (!MainForm() || !CurrentLog() || QApplication::activeModalWidget())
+            return;
+        started.stop();
+        opened = CurrentLog()->FileName;
+        count = CurrentLog()->Count();
+        MainForm()->close();
+    });
+    started.start(20);
+    test::TempDir shipped;
+    EXPECT_EQ(RunKorval(TStartupOptions{{}, shipped.path(), false, {}}), 0);
+    ASSERT_FALSE(boxes.texts().empty()) << "nothing was said";
+    EXPECT_EQ(boxes.texts()[0], HomeNotWritableText(disk.path(), SystemErrorText(ENOSPC)));
+    EXPECT_TRUE(std::any_of(boxes.texts().begin(), boxes.texts().end(), IsBackupQuestion))
+        << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(opened, recovered) << "the start went on to the log";
+    EXPECT_EQ(count, 3);
+    auto log = OnDisk(recovered);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
+}
+
+// How many QSOs like the test's make a log whose file, with one QSO more, leaves room in its last
+// page of the disk for one QSO more still, and not for two: of the next QSOs logged, the first
+// backup's update fits into the pages the backup has, the second needs a page more.
+std::size_t QsosBeforeTheEndOfAPage(const std::string& scratch, const std::function<TQsoRecord(int)>& qso)
+{
+    const auto bytesOf = [&](int n) {
+        TQsoData log(scratch);
+        for (int i = 0; i < n; ++i)
+            log.InsertQso(new TQsoRecord(qso(i)));
+        EXPECT_TRUE(WriteLogFile(log, true));
+        log.FileLock.Release();
+        return std::filesystem::file_size(scratch);
+    };
+    // A log without QSOs is not written: the bytes of one QSO less are reckoned.
+    const std::uintmax_t one = bytesOf(1), per = bytesOf(2) - one, head = one - per, page = 4096;
+    for (std::size_t n = 1;; ++n)
+        if (const std::uintmax_t last = (head + (n + 1) * per) % page; last > page - 2 * per && last <= page - per)
+            return n;
+}
+
+// A log whose backup ends just short of a page of the home's disk; G4AAA logged and backed up,
+// then the disk filled up. G4BBB is backed up into the pages the backup has; G4CCC needs a page
+// more: its update stands whole in the journal, but not in the backup; G4DDD finds the backup
+// as the failure left it. Every QSO stays in the log, the failure is said, and the program is
+// killed.
+TEST_F(KilledRuns, LoggingWhileTheHomeFillsUp)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AHomeThatFillsUpWhileLoggingKeepsEveryQsoWhoseBackupSucceeded";
+    const auto w = [](int i) {
+        TQsoRecord q = Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW);
+        q.Time = 60 * i;
+        return q;
+    };
+    std::vector<TQsoRecord> qsos;
+    for (std::size_t i = 0, n = QsosBeforeTheEndOfAPage(home.file("SCRATCH.KVL"), w); i < n; ++i)
+        qsos.push_back(w(static_cast<int>(i)));
+    Start(qsos);
+    RealTime();
+    LogCall("g4aaa");
+    Settle(50);
+    if (QsosIn(CrashBackupFileName()) != static_cast<int>(qsos.size()) + 1)
+        _exit(3);
+    test::FillUpDisk(GetProgramDir());
+    LogCall("g4bbb");
+    Settle(50);
+    if (test::DiskPanelRed(*form))
+        _exit(4);
+    LogCall("g4ccc");
+    LogCall("g4ddd");
+    Settle(50);
+    if (CurrentLog()->Count() != static_cast<int>(qsos.size()) + 4)
+        _exit(5);
+    if (!test::DiskPanelRed(*form) || test::NoticePanelText(*form).rfind("The crash backup could not be written to " + CrashBackupFileName(), 0) != 0)
+        _exit(6);
+    raise(SIGKILL);
+}
+
+// A home on a small disk filled up while the operator logs: every QSO stays in the log and the
+// failure is said (in the killed run). With room again, the next start offers the crash backup
+// with every QSO whose backup succeeded, and the one whose update the journal held whole; not
+// the one logged after it.
+TEST_F(KilledRuns, AHomeThatFillsUpWhileLoggingKeepsEveryQsoWhoseBackupSucceeded)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk disk(home.file("DISK"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    HomeOnADisk there(disk.path(), home.file("SAVE/KORVAL.CTY"));
+    RunKilled("LoggingWhileTheHomeFillsUp", disk.path());
+    disk.Unfill();
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    auto log = OnDisk(recovered);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
+    EXPECT_EQ(Find(*log, "G4DDD"), nullptr);
+}
+
+// The home on a disk of its own: four QSOs logged and backed up; the disk goes away (unmounted
+// lazily: the stick pulled), leaving its empty mount point under the home's name; three QSOs more
+// are logged into the log, said as not backed up (the notice, the disk panel in red); killed.
+TEST_F(KilledRuns, LoggingWhileTheHomesDiskGoesAway)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of AHomeWhoseDiskWentAwayIsNotWrittenIntoAndItsBackupComesBackWithIt";
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    RealTime();
+    for (const char* call : {"g4aaa", "g4bbb", "g4ccc", "g4ddd"})
+        LogCall(call);
+    Settle(50);
+    if (QsosIn(CrashBackupFileName()) != 5)
+        _exit(3);
+    if (::umount2(GetProgramDir().c_str(), MNT_DETACH) != 0)
+        _exit(4);
+    for (const char* call : {"g4eee", "g4fff", "g4ggg"})
+        LogCall(call);
+    Settle(50);
+    if (CurrentLog()->Count() != 8)
+        _exit(5);
+    const std::string said =
+        "The crash backup could not be written to " + CrashBackupFileName() + "\r" + ProgramDirReplacedText(CrashBackupFileName());
+    if (!test::DiskPanelRed(*form) || test::NoticePanelText(*form) != said)
+        _exit(6);
+    raise(SIGKILL);
+}
+
+// What the killed run above left: nothing under the empty mount point. With the disk back, the
+// next start offers the crash backup with the four QSOs backed up before the disk went away.
+TEST_F(KilledRuns, AHomeWhoseDiskWentAwayIsNotWrittenIntoAndItsBackupComesBackWithIt)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    test::ScopedSmallDisk stick(home.file("STICK"));
+    if (!stick.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    // The stick is seen at DISK, the home, where the killed run unmounts it.
+    const std::string disk = home.file("DISK");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    ASSERT_EQ(::mount(stick.path().c_str(), disk.c_str(), nullptr, MS_BIND, nullptr), 0);
+    struct TUnmount {
+        std::string at;
+        ~TUnmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    HomeOnADisk there(disk, home.file("SAVE/KORVAL.CTY"));
+    RunKilled("LoggingWhileTheHomesDiskGoesAway", disk);
+    struct stat mountPoint {}, root {};
+    ASSERT_EQ(::stat(disk.c_str(), &mountPoint), 0);
+    ASSERT_EQ(::stat(home.path().c_str(), &root), 0);
+    ASSERT_EQ(mountPoint.st_dev, root.st_dev) << "the disk went away";
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(disk))
+        written.push_back(e.path().string());
+    EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
+
+    ASSERT_EQ(::mount(stick.path().c_str(), disk.c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::vector<std::string> asked;
+    Restart(asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(IsBackupQuestion(asked[0])) << asked[0];
+    auto log = OnDisk(recovered);
+    EXPECT_EQ(log->Count(), 5);
+    for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC", "G4DDD"})
+        EXPECT_NE(Find(*log, call), nullptr) << call;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -37,6 +38,7 @@
 #include "logbook/windows/form_placement.h"
 #include "logbook/windows/qso_commands.h"
 #include "logbook/windows/qso_form.h"
+#include "platform/windows/win1252.h"
 #include "test_support.h"
 #include "tests/event_loop.h"
 
@@ -58,6 +60,15 @@ inline std::unique_ptr<TMainForm> StartMainForm(TMainFormEnv env)
         idle.wait(5000);
     return form;
 }
+
+// What the main window's notice panel says (line breaks as "\r"; nothing while it is hidden).
+inline std::string NoticePanelText(const TMainForm& form)
+{
+    return form.PanNotice->isVisible() ? ToWin1252(form.PanNotice->toolTip().replace(QLatin1Char('\n'), QLatin1Char('\r')))
+                                       : std::string();
+}
+// Whether the disk panel is red: the log holds what no file on disk holds.
+inline bool DiskPanelRed(const TMainForm& form) { return form.PanDisk->styleSheet().contains(QStringLiteral("red")); }
 
 // A home of its own with the shipped country file, fresh settings (Expert level, no question for
 // an unsaved QSO) and the main window started over it on a clock the test turns; the settings as

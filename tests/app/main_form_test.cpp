@@ -532,7 +532,7 @@ TEST_F(LogFileSafety, AFailedCrashBackupIsNotShownAsDoneAndIsTriedAgain)
     TypeQso(*form, "G3XYZ"); // a posted QSO is backed up at once
     ASSERT_EQ(CurrentLog()->Count(), 4);
     EXPECT_TRUE(rec.texts().empty()) << ::testing::PrintToString(rec.texts());
-    const std::vector<std::string> notices = test::NoticesUp();
+    const std::vector<std::string> notices = rec.notices();
     ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
     EXPECT_EQ(notices[0].rfind("The crash backup could not be written to " + home.file("KORVAL.KVB") + "\r", 0), 0u) << notices[0];
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
@@ -679,7 +679,7 @@ TEST_F(LogFileSafety, AFailedSaveLeavesTheDiskPanelModified)
     }
     ASSERT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
     EXPECT_EQ(rec.texts()[0].rfind("The log could not be saved to " + log + "\r", 0), 0u) << rec.texts()[0];
-    EXPECT_EQ(test::NoticesUp().size(), 1u);
+    EXPECT_EQ(rec.notices().size(), 1u);
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
     EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(CountQsos(log), 2000);

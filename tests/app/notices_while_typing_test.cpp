@@ -218,11 +218,12 @@ TEST_F(NoticesWhileTyping, AMissingSoundDeviceFoundByAnAnnouncementTakesNoKeys)
 // ---- the crash backup
 
 // A home whose crash backup cannot be written (a folder stands in its place). QSOs logged one
-// after the other with Enter at contest speed all land in the log: the failure is said once, in
-// a box that takes no keys, and after it by the disk panel, "Modified" in red with the reason in
-// its tip, until a backup succeeds again; a later failure is said once more. File > Backup,
-// asked by the operator, answers in a box.
-TEST_F(NoticesWhileTyping, AFailingCrashBackupIsSaidOnceWithoutTakingKeys)
+// after the other with Enter at contest speed all land in the log: the failure is said in red in
+// the main window's notice panel, with no window of its own, and by the disk panel, "Modified" in
+// red with the reason in its tip, until a backup succeeds again, which takes the notice away; a
+// later failure is said once more, and a notice clicked away is not put up again at every QSO.
+// File > Backup, asked by the operator, answers in a box.
+TEST_F(NoticesWhileTyping, AFailingCrashBackupIsANoticeThatTakesNoKeys)
 {
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
     const std::string backup = home.file("KORVAL.KVB");
@@ -238,39 +239,37 @@ TEST_F(NoticesWhileTyping, AFailingCrashBackupIsSaidOnceWithoutTakingKeys)
                           Qt::Key_Return,
                       kMsPerKey);
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_TRUE(test::NoticesUp().empty()) << ::testing::PrintToString(test::NoticesUp());
     EXPECT_EQ(CurrentLog()->Count(), 4) << "every QSO typed was logged";
     EXPECT_TRUE(qso->isActiveWindow());
-    std::vector<std::string> notices = test::NoticesUp();
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind(failure, 0), 0u) << notices[0];
+    EXPECT_EQ(test::NoticePanelText(*form).rfind(failure, 0), 0u) << test::NoticePanelText(*form);
     EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
-    EXPECT_TRUE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(test::DiskPanelRed(*form));
     EXPECT_TRUE(form->PanDisk->toolTip().contains(QString::fromStdString(backup))) << form->PanDisk->toolTip().toStdString();
 
-    // The operator reads it and clicks it away; room for the backup again: the next QSO is backed
-    // up and the panel says so.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    Settle();
-    EXPECT_TRUE(test::NoticesUp().empty());
-    fs::remove(backup);
+    // The operator clicks the notice away: the next QSO, failing alike, leaves it away, and the
+    // disk panel goes on saying it.
+    QTest::mouseClick(form->PanNotice, Qt::LeftButton);
     test::TypeAtSpeed(Strokes("dl4ddd") + Qt::Key_Return, kMsPerKey);
-    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
-    EXPECT_FALSE(form->PanDisk->styleSheet().contains(QStringLiteral("red")));
-    EXPECT_FALSE(form->PanDisk->toolTip().contains(QString::fromStdString(backup)));
-    EXPECT_EQ(QsosIn(backup), 5);
+    EXPECT_EQ(CurrentLog()->Count(), 5);
+    EXPECT_EQ(test::NoticePanelText(*form), "");
+    EXPECT_TRUE(test::DiskPanelRed(*form));
 
-    // Failing again: said once more, without a box.
+    // Room for the backup again: the next QSO is backed up, and the panels say so.
+    fs::remove(backup);
+    test::TypeAtSpeed(Strokes("dl5eee") + Qt::Key_Return, kMsPerKey);
+    EXPECT_EQ(form->PanDisk->text(), QStringLiteral("Modified"));
+    EXPECT_FALSE(test::DiskPanelRed(*form));
+    EXPECT_FALSE(form->PanDisk->toolTip().contains(QString::fromStdString(backup)));
+    EXPECT_EQ(QsosIn(backup), 6);
+
+    // Failing again: said once more; a backup that succeeds takes the notice away.
     fs::remove(backup);
     fs::create_directory(backup);
-    test::TypeAtSpeed(Strokes("dl5eee") + Qt::Key_Return + Strokes("dl6fff") + Qt::Key_Return, kMsPerKey);
+    test::TypeAtSpeed(Strokes("dl6fff") + Qt::Key_Return, kMsPerKey);
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
     EXPECT_EQ(CurrentLog()->Count(), 7);
-    notices = test::NoticesUp();
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind(failure, 0), 0u) << notices[0];
-
+    EXPECT_EQ(test::NoticePanelText(*form).rfind(failure, 0), 0u) << test::NoticePanelText(*form);
     {
         test::RealMessageBoxes asked;
         form->Backup1->trigger();
@@ -279,6 +278,11 @@ TEST_F(NoticesWhileTyping, AFailingCrashBackupIsSaidOnceWithoutTakingKeys)
         EXPECT_EQ(asked.texts()[0].rfind(failure, 0), 0u) << asked.texts()[0];
     }
     fs::remove(backup);
+    form->Backup1->trigger();
+    test::Spin(50);
+    EXPECT_EQ(test::NoticePanelText(*form), "");
+    EXPECT_FALSE(test::DiskPanelRed(*form));
+    EXPECT_EQ(QsosIn(backup), 7);
     const auto log = SavedLog();
     EXPECT_EQ(log->Count(), 7);
     for (const char* call : {"DL1AAA", "DL2BBB", "DL3CCC", "DL4DDD", "DL5EEE", "DL6FFF"})

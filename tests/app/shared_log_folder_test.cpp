@@ -278,12 +278,12 @@ TEST_F(SharedLogFolder, ALogWhoseFolderHasGoneIsNotSavedIntoANewOne)
     fs::rename(home.path(), away);
     TypeQso(*form, "F5ABC");
     form->AppIdle();
-    const std::vector<std::string> notices = test::NoticesUp();
+    // Said in the main window's notice panel.
+    const std::string notice = test::NoticePanelText(*form);
     fs::rename(away, home.path());
     EXPECT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
-    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(notices);
-    EXPECT_EQ(notices[0].rfind("The folder " + home.path() + " of the crash backup is gone: the crash backup was not written", 0), 0u)
-        << notices[0];
+    EXPECT_EQ(notice.rfind("The folder " + home.path() + " of the crash backup is gone: the crash backup was not written", 0), 0u)
+        << notice;
     EXPECT_EQ(CountQsos(home.file("KORVAL.KVB")), 21) << "the home was not made again meanwhile";
     EXPECT_TRUE(CurrentLog()->Modified());
 
@@ -417,6 +417,43 @@ TEST_P(ALogNotWhereItWas, IsNotSavedThereWithoutTheOperatorsWord)
 INSTANTIATE_TEST_SUITE_P(Changes, ALogNotWhereItWas,
                          ::testing::Values(TFolderChange::FolderSwapped, TFolderChange::LogMovedAway, TFolderChange::LogReplaced),
                          [](const ::testing::TestParamInfo<TFolderChange>& info) { return FolderChangeName(info.param); });
+
+// A log saved on a stick (a small file system of its own, where the test may mount one), the
+// stick unmounted lazily (pulled), its empty mount point left under its name; one QSO more. File >
+// Save says the folder is not the log's and points to Save as; Save as onto the same name, as
+// the operator may then try, is refused with the same words; nothing is written into the empty
+// mount point. Save as a new name in a folder that is there writes the log there.
+TEST_F(SharedLogFolder, SaveAsOntoTheLogsOwnNameOnAStickPulledIsRefusedAsSaveIs)
+{
+    test::ScopedSmallDisk stick(home.file("STICK"));
+    if (!stick.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    const std::string stickLog = stick.path() + "/STICK.KVL";
+    WriteClubLog(stickLog, 20);
+    Config.SetLastLogFile(stickLog);
+    auto form = Start();
+    ASSERT_NE(CurrentLog(), nullptr);
+    ASSERT_EQ(CurrentLog()->FileName, stickLog);
+    ASSERT_EQ(::umount2(stick.path().c_str(), MNT_DETACH), 0);
+    TypeQso(*form, "G3XYZ");
+    form->AppIdle();
+    const std::string said = "The folder " + stick.path() + " is not the folder the log " + stickLog +
+                             " was read from or last saved to: the log was not saved.\rSave the log under another name with File > Save as.";
+    form->Save1->trigger();
+    files.openAnswers.push_back(stickLog);
+    form->Saveas1->trigger();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(fs::is_empty(stick.path())) << ::testing::PrintToString(Names(FolderState(stick.path())));
+    EXPECT_EQ(CurrentLog()->FileName, stickLog);
+    EXPECT_TRUE(CurrentLog()->Modified() || CurrentLog()->NeedsSaving());
+
+    const std::string rescue = home.file("SAVE/RESCUE.KVL");
+    files.openAnswers.push_back(rescue);
+    form->Saveas1->trigger();
+    EXPECT_EQ(messages.texts().size(), 2u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(CountQsos(rescue), 21);
+    EXPECT_EQ(CurrentLog()->FileName, rescue);
+}
 
 // The program ended abnormally with the club's log open (660 in the club's group, read by the
 // club's guest through an ACL), one QSO in the crash backup only. At the next start, Yes, and the

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,9 +99,8 @@ TEST(SingleInstance, ReleasedLockCanBeTakenAgainAndQuickStartsCannotBothWin)
             close(releasePipe[1]);
             char c;
             (void)!read(startPipe[0], &c, 1); // start together
-            QLockFile lock(QString::fromStdString(dir.file("KORVAL.LCK")));
-            lock.setStaleLockTime(0);
-            bool won = lock.tryLock(0);
+            TSingleInstance lock(QString::fromStdString(dir.path()));
+            bool won = lock.TryAcquire();
             (void)!write(triedPipe[1], "t", 1);
             (void)!read(releasePipe[0], &c, 1); // hold it until all have tried
             _exit(won ? 0 : 1);
@@ -133,3 +134,65 @@ TEST(SingleInstance, UnusableFolderIsReportedSoTheProgramCanRunUnguarded)
     EXPECT_FALSE(g.TryAcquire());
     EXPECT_FALSE(g.lockUsable());
 }
+
+// The lock on a disk that takes no new byte: full, or seen through a read-only mount. A run that
+// was killed there left its lock: the next start takes it over, and a start after that finds it
+// taken and wakes it.
+enum class TDiskState { Full, ReadOnly };
+class LockOnADiskWithoutRoom : public ::testing::TestWithParam<TDiskState> {};
+
+TEST_P(LockOnADiskWithoutRoom, IsTakenOverFromARunThatEnded)
+{
+    korval::test::TempDir dir;
+    korval::test::ScopedSmallDisk disk(dir.file("home"), "1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    const pid_t killed = fork();
+    if (killed == 0) {
+        TSingleInstance s(QString::fromStdString(disk.path()));
+        _exit(s.TryAcquire() ? (kill(getpid(), SIGKILL), 0) : 5);
+    }
+    int status = 0;
+    waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The home as the next start finds it: the disk filled up, or seen read-only (a mount of
+    // it of its own).
+    std::string home = disk.path();
+    const std::string readOnly = dir.file("readonly");
+    struct TUnmount {
+        std::string at;
+        ~TUnmount()
+        {
+            if (!at.empty())
+                umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount;
+    if (GetParam() == TDiskState::Full) {
+        disk.FillUp();
+    } else {
+        ASSERT_EQ(mkdir(readOnly.c_str(), 0755), 0);
+        ASSERT_EQ(mount(disk.path().c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr), 0);
+        unmount.at = readOnly;
+        ASSERT_EQ(mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        home = readOnly;
+    }
+    TSingleInstance next(QString::fromStdString(home));
+    ASSERT_TRUE(next.TryAcquire()) << "the lock of the killed run is taken over";
+
+    QSignalSpy woken(&next, &TSingleInstance::activateRequested);
+    const pid_t later = fork();
+    if (later == 0) {
+        TSingleInstance s(QString::fromStdString(home));
+        _exit(s.TryAcquire() ? 3 : !s.lockUsable() ? 4 : s.SignalFirst(3000) ? 0 : 5);
+    }
+    EXPECT_TRUE(woken.wait(5000)) << "the running one is woken";
+    waitpid(later, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: took the lock, 4: found no lock, 5: did not reach it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, LockOnADiskWithoutRoom, ::testing::Values(TDiskState::Full, TDiskState::ReadOnly),
+                         [](const ::testing::TestParamInfo<TDiskState>& info) {
+                             return info.param == TDiskState::Full ? "Full" : "ReadOnly";
+                         });
