@@ -138,19 +138,17 @@ TEST_F(CrashBackup, AfterEveryKindOfChangeTheBackupHoldsWhatASaveWrites)
         {"a QSO typed in late, a day before the last",
          [](TQsoData& log) { log.InsertQso(Qso("EA8AA", 11, 500, "paper log")); }},
         {"the last QSO deleted", [&](TQsoData& log) { log.DeleteQso(last(log)); }},
-        {"a QSO edited (its call)",
+        {"a QSO with a note edited (its call; the note handed on)",
          [&](TQsoData& log) {
-             TQsoRecord* q = find(log, "JA1XYZ", 20);
+             TQsoRecord* q = find(log, "JA1XYZ", 34);
              TQsoRecord edited = *q;
              edited.Call.assign("JA1XYW");
-             q->Note = nullptr;
              log.ReplaceQso(edited, q);
          }},
-        {"a QSO with kept fields edited", [&](TQsoData& log) {
-             TQsoRecord* q = find(log, "VK2DEF", 40);
+        {"a QSO with a note and kept fields edited", [&](TQsoData& log) {
+             TQsoRecord* q = find(log, "VK2DEF", 36);
              TQsoRecord edited = *q;
              edited.Band = 7;
-             q->Note = nullptr;
              log.ReplaceQso(edited, q);
          }},
         {"a callsign note", [](TQsoData& log) { log.SetCallNote("OH2XYZ", "Kari, 5 el. yagi"); }},
