@@ -209,6 +209,27 @@ TEST_F(CrashBackup, AfterEveryKindOfChangeTheBackupHoldsWhatASaveWrites)
     }
 }
 
+// A QSO that leaves the part of the backup still as written is measured by what was written of
+// it, not by its record as it is now: a record that lost its note before it left (as an edit's
+// replace once took it off first) leaves what follows it in the backup where the file has it.
+TEST_F(CrashBackup, AQsoLeavingTheBackupIsMeasuredAsItWasWritten)
+{
+    TQsoData live(home.file("SAVE/LIVE.KVL")), twin(home.file("SAVE/TWIN.KVL"));
+    Fill(live, 300);
+    Fill(twin, 300);
+    BackUp(live);
+    for (TQsoData* log : {&live, &twin}) {
+        TQsoRecord* q = log->At(250);
+        ASSERT_NE(q->Note, nullptr);
+        FreeNote(q->Note);
+        q->Note = nullptr;
+        log->DeleteQso(q);
+    }
+    BackUp(live);
+    ASSERT_TRUE(WriteLogFile(twin, true));
+    EXPECT_EQ(WithoutSave(test::ReadAll(backup), false), WithoutSave(test::ReadAll(twin.FileName), false));
+}
+
 // A QSO logged into a big log is written into the backup where it stands, not with the log
 // around it: the file stays the same file and grows by the QSO.
 TEST_F(CrashBackup, AQsoLoggedIsWrittenIntoTheBackupWhereItStands)
