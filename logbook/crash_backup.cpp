@@ -426,7 +426,8 @@ void TCrashBackupWriter::DirtyFrom(std::size_t place)
         whole_ = true;
         return;
     }
-    // The QSOs before place stand in the log where they stand in the file.
+    // The file's QSOs from place on leave the part still as written (the log's QSOs before
+    // place stand where the file has them), each with what was written of it.
     for (std::size_t i = place; i < clean_; ++i) {
         cleanBytes_ -= written_[i] & ~kKeepsFields;
         cleanKept_ -= (written_[i] & kKeepsFields) ? 1 : 0;
