@@ -71,7 +71,8 @@ bool ReportSubmits(TReportClass cls, int argument)
     case TReportClass::DXCCReport:
     case TReportClass::WASReport:
     case TReportClass::WAZReport:
-        return argument == 0;
+        // The five-band submission (argument 1) marks its QSOs too, with the five-band flag the
+        // log file stores: the log is changed as by any submission.
     case TReportClass::WPXSubmission:
         return true;
     case TReportClass::IOTAReport:

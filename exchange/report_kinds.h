@@ -36,7 +36,8 @@ enum class TReportClass {
 bool ReportClassOfName(std::string_view name, TReportClass& cls);
 // Listings and summaries of the award status ask for a band or a mode group first.
 bool ReportAsksModeBand(TReportClass cls);
-// Submissions that change award flags (the QSO window refreshes its views after them).
+// Submissions that mark their QSOs (award flags, the five-band mark): the QSO window settles an
+// edit first and tells the log's views after them, and the log counts as changed.
 bool ReportSubmits(TReportClass cls, int argument);
 
 struct TReportChoice {

@@ -333,13 +333,6 @@ public:
 
     void QsoInserted(TQsoRecord* rec) override;
     void QsoDeleting(TQsoRecord* rec) override;
-    // The record that replaces a QSO took its kept fields over before either notice: the count
-    // of those the file holds is taken again with the whole backup.
-    void QsoReplaced(TQsoRecord*, TQsoRecord* rec) override
-    {
-        if (TQsoKeptFields::Has(*rec))
-            whole_ = true;
-    }
     void QsosRemoving(const std::vector<TQsoRecord*>&) override { whole_ = true; }
     void QsosReset() override { whole_ = true; }
     void QsosEdited() override { whole_ = true; }
@@ -368,11 +361,10 @@ private:
     void OpenJournal();
     // The journal names files a whole backup is about to write: it goes first.
     void EmptyJournal();
-    // The QSO leaves the part of the file still as written.
-    void Leave(const TQsoRecord& q)
+    // A QSO as the file holds it once written: its bytes, and whether it keeps fields.
+    static std::uint16_t AsWritten(std::size_t bytes, const TQsoRecord& q)
     {
-        cleanBytes_ -= LogQsoBytes(q);
-        cleanKept_ -= TQsoKeptFields::Has(q) ? 1 : 0;
+        return static_cast<std::uint16_t>(bytes | (TQsoKeptFields::Has(q) ? kKeepsFields : 0));
     }
     // Where the record stands in the log's order; npos when it is not there.
     std::size_t PlaceOf(const TQsoRecord* rec) const;
@@ -380,7 +372,7 @@ private:
     // (the next backup is written whole, as it is where the record is not found).
     std::size_t FollowedPlace(const TQsoRecord* rec);
     // The QSOs from place on no longer stand in the file as written.
-    void DirtyFrom(std::size_t place, std::size_t firstMoved);
+    void DirtyFrom(std::size_t place);
 
     TQsoData* log_ = nullptr;  // the log the backup follows
     std::unique_ptr<TBackupFiles> files_;
@@ -392,6 +384,13 @@ private:
     std::size_t headBytes_ = 0;
     std::uint64_t fileBytes_ = 0;
     std::size_t fileQsos_ = 0;
+    // Each QSO of the file as it was written there (AsWritten), in the file's order. A QSO
+    // that leaves the part still as written is measured by it, never by its record: the log may
+    // have changed the record since it was written (an edit hands its note on, its kept fields
+    // go), and what follows it in the file stands where the file has it. Two bytes a QSO.
+    static constexpr std::uint16_t kKeepsFields = 0x8000;
+    static_assert(kLogQsoMaxBytes < kKeepsFields);
+    std::vector<std::uint16_t> written_;
     long added_ = 0;  // QSOs inserted less those deleted since
     std::size_t clean_ = 0;
     std::uint64_t cleanBytes_ = 0;
@@ -419,7 +418,7 @@ std::size_t TCrashBackupWriter::PlaceOf(const TQsoRecord* rec) const
     return it == qsos.end() ? std::string::npos : static_cast<std::size_t>(it - qsos.begin());
 }
 
-void TCrashBackupWriter::DirtyFrom(std::size_t place, std::size_t firstMoved)
+void TCrashBackupWriter::DirtyFrom(std::size_t place)
 {
     if (place >= clean_)
         return;
@@ -428,9 +427,12 @@ void TCrashBackupWriter::DirtyFrom(std::size_t place, std::size_t firstMoved)
         whole_ = true;
         return;
     }
-    const TQsoPtrList& qsos = log_->Qsos();
-    for (std::size_t i = firstMoved; i < firstMoved + (clean_ - place); ++i)
-        Leave(*qsos[i]);
+    // The file's QSOs from place on leave the part still as written (the log's QSOs before
+    // place stand where the file has them), each with what was written of it.
+    for (std::size_t i = place; i < clean_; ++i) {
+        cleanBytes_ -= written_[i] & ~kKeepsFields;
+        cleanKept_ -= (written_[i] & kKeepsFields) ? 1 : 0;
+    }
     clean_ = place;
 }
 
@@ -449,7 +451,7 @@ void TCrashBackupWriter::QsoInserted(TQsoRecord* rec)
     ++added_;
     // The QSOs that stood from its place on stand one place further now.
     if (const std::size_t place = FollowedPlace(rec); place != std::string::npos)
-        DirtyFrom(place, place + 1);
+        DirtyFrom(place);
 }
 
 void TCrashBackupWriter::QsoDeleting(TQsoRecord* rec)
@@ -458,7 +460,7 @@ void TCrashBackupWriter::QsoDeleting(TQsoRecord* rec)
     if (TQsoKeptFields::Has(*rec))
         keptGone_ = true;
     if (const std::size_t place = FollowedPlace(rec); place != std::string::npos)
-        DirtyFrom(place, place);
+        DirtyFrom(place);
 }
 
 void TCrashBackupWriter::Follow(TQsoData& log, const std::string& backup)
@@ -594,6 +596,10 @@ void TCrashBackupWriter::WriteWhole(TQsoData& log)
     backup_ = TFd(::open(files_->backup.c_str(), O_RDWR | O_CLOEXEC));
     if (backup_.get() < 0)
         Fail("Cannot write", files_->backup, errno);
+    written_.clear();
+    written_.reserve(log.Qsos().size());
+    for (const TQsoRecord* q : log.Qsos())
+        written_.push_back(AsWritten(LogQsoBytes(*q), *q));
     headBytes_ = sizes.Head;
     fileQsos_ = clean_ = log.Qsos().size();
     fileBytes_ = sizes.Head + sizes.Qsos + sizes.Tail;
@@ -613,8 +619,12 @@ bool TCrashBackupWriter::WriteUpdate(TQsoData& log)
         return false;
     std::string body;
     std::size_t dirtyKept = 0;
+    std::vector<std::uint16_t> dirty;
+    dirty.reserve(n - clean_);
     for (std::size_t i = clean_; i < n; ++i) {
+        const std::size_t at = body.size();
         AppendLogQso(body, *qsos[i]);
+        dirty.push_back(AsWritten(body.size() - at, *qsos[i]));
         dirtyKept += TQsoKeptFields::Has(*qsos[i]) ? 1 : 0;
     }
     const std::uint64_t records = cleanBytes_ + body.size();
@@ -647,6 +657,8 @@ bool TCrashBackupWriter::WriteUpdate(TQsoData& log)
     if (fields)
         fields->Keep();
     Commit(std::move(steps));
+    written_.resize(clean_);
+    written_.insert(written_.end(), dirty.begin(), dirty.end());
     fileQsos_ = clean_ = n;
     fileBytes_ = size;
     cleanBytes_ = records;

@@ -443,7 +443,9 @@ int TQsoData::InsertQso(TQsoRecord* rec)
     return i;
 }
 
-void TQsoData::DeleteQso(TQsoRecord* rec)
+void TQsoData::DeleteQso(TQsoRecord* rec) { RemoveQso(rec, nullptr); }
+
+void TQsoData::RemoveQso(TQsoRecord* rec, const TQsoRecord* heir)
 {
     for (TQsoObserver* o : observers_)
         o->QsoDeleting(rec);
@@ -453,24 +455,35 @@ void TQsoData::DeleteQso(TQsoRecord* rec)
     byCall_->Remove(rec);
     for (auto& ix : indexes_)
         ix->Remove(rec);
+    // What the record handed over to the one that replaces it is not freed with it. Only now:
+    // until it left every view and order, the record stood as it was (the crash backup measures
+    // it as it wrote it, a view finds it by its key).
+    if (heir) {
+        rec->Kept = 0;
+        if (rec->Note == heir->Note)
+            rec->Note = nullptr;
+    }
     FreeRecord(rec);
     SetModified();
     CompactKeptFieldsIfWasteful();
 }
 
-TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old)
+TQsoRecord* TQsoData::ReplaceQso(const TQsoRecord& source, TQsoRecord* old,
+                                  const std::function<void(TQsoKeptFields&, TQsoRecord&)>& keep)
 {
     TQsoRecord* rec = NewQsoRecord();
     *rec = source;
     DeriveWpxPrefix(*rec);
     // The QSO's kept fields go with it, but not those that stood for a field the edit changed.
+    // The old record keeps pointing at them until it is gone (a run never changes once made).
     rec->Kept = old->Kept;
-    old->Kept = 0;
     Fields.DropChanged(*old, *rec);
+    if (keep)
+        keep(Fields, *rec);
     InsertQso(rec);
     for (TQsoObserver* o : observers_)
         o->QsoReplaced(old, rec);
-    DeleteQso(old);
+    RemoveQso(old, rec);
     return rec;
 }
 

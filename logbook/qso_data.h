@@ -107,8 +107,12 @@ public:
     void DeleteQso(TQsoRecord* rec);
     // A new record from source's fields (taking over source's note pointer and old's kept
     // fields, less those that stood for a field the edit changed) with its WPX prefix derived,
-    // inserted; then old is deleted. Returns the new record.
-    TQsoRecord* ReplaceQso(const TQsoRecord& source, TQsoRecord* old);
+    // inserted; then old is deleted. Source's note is a note of its own, or old's own (source a
+    // copy of old): that one passes to the new record and is not freed with old. Old is left as
+    // it is until every observer was told it goes. keep, when given, adds to the new record's
+    // kept fields before it goes in. Returns the new record.
+    TQsoRecord* ReplaceQso(const TQsoRecord& source, TQsoRecord* old,
+                           const std::function<void(TQsoKeptFields&, TQsoRecord&)>& keep = {});
 
     // Adds many records and deletes others (records of the log, freed with their notes) in one
     // pass over each order, with the result that InsertQso of each added record in the given
@@ -240,6 +244,9 @@ private:
     bool ForEachStatusBlock(const TQsoRecord& r, bool create, Fn fn);
     std::uint8_t BaseStatus(const TQsoRecord& r) const;
     void FreeRecord(TQsoRecord* r);
+    // DeleteQso; with heir (the record that replaces it), what rec handed over to heir (its
+    // kept fields, its note where heir holds it) stays with heir.
+    void RemoveQso(TQsoRecord* rec, const TQsoRecord* heir);
     void CompactKeptFieldsIfWasteful();
     void FreeAndResetViews(const std::vector<TQsoRecord*>& gone);
     bool FromPool(const TQsoRecord* r) const;

@@ -477,9 +477,9 @@ bool TQsoEntry::AddQso(const std::string& exchange)
     if (Fields.EverModified[fQslMgr] && !TrimSpaces(Fields.Text[fQslMgr]).empty())
         SetQslManager(call, rec.Date, UpperAscii(TrimSpaces(Fields.Text[fQslMgr])));
     auto* owned = new TQsoRecord(rec);
-    log_->InsertQso(owned);
     if (TimeTypedWithoutSeconds())
         KeepTimeWithoutSeconds(log_->Fields, *owned);
+    log_->InsertQso(owned);
     log_->SetModified();
     LogHooks().BackupSoon();
     nav_.SetCurrentFromRecord(owned);
@@ -551,10 +551,9 @@ int TQsoEntry::ReassignLaterQsos(const TQsoRecord& rec, const TQsoRecord* self)
             later.push_back(q);
     }
     for (TQsoRecord* q : later) {
-        TQsoRecord copy = *q;
+        TQsoRecord copy = *q;  // takes the note over, as the replace hands it on
         copy.Country = rec.Country;
         copy.Zone = rec.Zone;
-        q->Note = nullptr;  // the copy takes the note over
         log_->ReplaceQso(copy, q);
     }
     if (!later.empty())
@@ -605,9 +604,11 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     // showed them with the corrected call).
     const std::string oldCall = old->Call.str();
     const bool notesFollow = callEntry_.NotesFollow(oldCall, rec.Call.str());
-    TQsoRecord* now = log_->ReplaceQso(rec, old);  // takes rec's note
-    if (TimeTypedWithoutSeconds())
-        KeepTimeWithoutSeconds(log_->Fields, *now);
+    // Takes rec's note; the time typed is kept before the new record goes in.
+    TQsoRecord* now = log_->ReplaceQso(rec, old, [this](TQsoKeptFields& kept, TQsoRecord& r) {
+        if (TimeTypedWithoutSeconds())
+            KeepTimeWithoutSeconds(kept, r);
+    });
     log_->SetModified();
     LogHooks().BackupSoon();
     int moved = ReassignLaterQsos(*now, now);

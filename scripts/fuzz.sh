@@ -117,8 +117,11 @@ for t in ${targets[@]+"${targets[@]}"}; do
   # PSK31 recording, a calendar or spot file of thousands of records. The settings files (INI
   # files, the globe profile) get 256 KB, some 30,000 keys: a reader slower than n log n then
   # runs into the time limit.
+  # The log-change sequences take a few bytes a choice: 2 KB choose some two hundred steps, as
+  # many as a run takes.
   max_len=65536
   case "$t" in
+    fuzz_crash_backup) max_len=2048 ;;
     fuzz_adif_import | fuzz_fixed_import | fuzz_label_layouts | fuzz_filter_file) max_len=4096 ;;
     fuzz_cty_dat) max_len=16384 ;;
     fuzz_wav) max_len=131072 ;;

@@ -1895,6 +1895,10 @@ TEST_F(MainFormFixture, SearchExternalDataLooksUpTheTypedCallOrBeepsWithoutOne)
     EXPECT_TRUE(qso->Entry().Fields.EverModified[fQslMgr]);
 }
 
+// A submission marks the QSOs it takes, the five-band submission with the five-band mark the log
+// file stores (clearing the marks of an earlier run first): the QSO window's views follow, and
+// the log counts as changed (the five-band marks changed behind every view and never reached the
+// crash backup or the question at Exit).
 TEST_F(MainFormFixture, ASubmissionFromTheReportsMenuRefreshesTheQsoWindow)
 {
     WriteTestLog(home.file("SAVE/REP.KVL"), 5);
@@ -1905,13 +1909,15 @@ TEST_F(MainFormFixture, ASubmissionFromTheReportsMenuRefreshesTheQsoWindow)
     ShowAndIdle(*form);
     TQSOForm* qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
-    const auto& entries = ReportEntries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (std::string(entries[i].reportClass) == "TDXCCReport" && entries[i].argument == 0) {
-            QSignalSpy changed(qso, &TQSOForm::logChanged);
-            qso->ReportAction(static_cast<int>(i))->trigger();
-            EXPECT_FALSE(changed.isEmpty()) << "the QSO window's views follow the submitted flags";
-        }
-    ASSERT_EQ(qso->findChildren<TReportForm*>().size(), 1u);
-    EXPECT_TRUE(qso->findChildren<TReportForm*>()[0]->isVisible());
+    for (const int fiveBand : {0, 1}) {
+        SCOPED_TRACE(fiveBand);
+        CurrentLog()->SetFlags(false, false);
+        QSignalSpy changed(qso, &TQSOForm::logChanged);
+        TReportForm* report = test::OpenReportOf(*qso, "TDXCCReport", fiveBand);
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(report->isVisible());
+        EXPECT_FALSE(changed.isEmpty()) << "the QSO window's views follow the submitted flags";
+        EXPECT_TRUE(CurrentLog()->NeedsSaving());
+        report->close();
+    }
 }

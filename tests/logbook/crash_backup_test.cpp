@@ -138,19 +138,17 @@ TEST_F(CrashBackup, AfterEveryKindOfChangeTheBackupHoldsWhatASaveWrites)
         {"a QSO typed in late, a day before the last",
          [](TQsoData& log) { log.InsertQso(Qso("EA8AA", 11, 500, "paper log")); }},
         {"the last QSO deleted", [&](TQsoData& log) { log.DeleteQso(last(log)); }},
-        {"a QSO edited (its call)",
+        {"a QSO with a note edited (its call; the note handed on)",
          [&](TQsoData& log) {
-             TQsoRecord* q = find(log, "JA1XYZ", 20);
+             TQsoRecord* q = find(log, "JA1XYZ", 34);
              TQsoRecord edited = *q;
              edited.Call.assign("JA1XYW");
-             q->Note = nullptr;
              log.ReplaceQso(edited, q);
          }},
-        {"a QSO with kept fields edited", [&](TQsoData& log) {
-             TQsoRecord* q = find(log, "VK2DEF", 40);
+        {"a QSO with a note and kept fields edited", [&](TQsoData& log) {
+             TQsoRecord* q = find(log, "VK2DEF", 36);
              TQsoRecord edited = *q;
              edited.Band = 7;
-             q->Note = nullptr;
              log.ReplaceQso(edited, q);
          }},
         {"a callsign note", [](TQsoData& log) { log.SetCallNote("OH2XYZ", "Kari, 5 el. yagi"); }},
@@ -209,6 +207,27 @@ TEST_F(CrashBackup, AfterEveryKindOfChangeTheBackupHoldsWhatASaveWrites)
         EXPECT_EQ(WithoutSave(ReadIfThere(CrashBackupFieldsFileName(backup)), true),
                   WithoutSave(ReadIfThere(KeptFieldsFileName(twin.FileName)), true));
     }
+}
+
+// A QSO that leaves the part of the backup still as written is measured by what was written of
+// it, not by its record as it is now: a record that lost its note before it left (as an edit's
+// replace once took it off first) leaves what follows it in the backup where the file has it.
+TEST_F(CrashBackup, AQsoLeavingTheBackupIsMeasuredAsItWasWritten)
+{
+    TQsoData live(home.file("SAVE/LIVE.KVL")), twin(home.file("SAVE/TWIN.KVL"));
+    Fill(live, 300);
+    Fill(twin, 300);
+    BackUp(live);
+    for (TQsoData* log : {&live, &twin}) {
+        TQsoRecord* q = log->At(250);
+        ASSERT_NE(q->Note, nullptr);
+        FreeNote(q->Note);
+        q->Note = nullptr;
+        log->DeleteQso(q);
+    }
+    BackUp(live);
+    ASSERT_TRUE(WriteLogFile(twin, true));
+    EXPECT_EQ(WithoutSave(test::ReadAll(backup), false), WithoutSave(test::ReadAll(twin.FileName), false));
 }
 
 // A QSO logged into a big log is written into the backup where it stands, not with the log
