@@ -12,6 +12,7 @@
 
 #include "logbook/bands_modes.h"
 #include "base/buffered_file_stream.h"
+#include "logbook/config_record.h"
 #include "logbook/country_db.h"
 #include "base/day_number.h"
 #include "base/file_bytes.h"
@@ -496,8 +497,14 @@ bool SaveLog(TQsoData& log, std::string* failure = nullptr)
         log.FileIdentity = TFileIdentity::Take(target);
         log.ReadOnlyFile.clear();
         if (kept == 0) {
+            // The companion of the log replaced is its previous generation too (CLUB.~VF beside
+            // CLUB.~VL), where the setting keeps one; else it goes.
+            const std::string companionFile = KeptFieldsFileName(target);
+            const std::string previous = Config.KeepBackup() ? BackupFileName(companionFile) : std::string();
             std::error_code gone;
-            std::filesystem::remove(KeptFieldsFileName(target), gone);
+            if (previous.empty() || !std::filesystem::exists(companionFile, gone) ||
+                std::rename(companionFile.c_str(), previous.c_str()) != 0)
+                std::filesystem::remove(companionFile, gone);
         }
     } catch (const std::exception& e) {
         return notSaved("The log could not be saved to " + target + "\r" + e.what());

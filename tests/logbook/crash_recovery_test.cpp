@@ -68,14 +68,20 @@ struct Recovery : ::testing::Test {
     }
     // The log saved with the first calls, then the others logged and backed up: a run killed
     // there leaves these files.
-    void Crash(const std::vector<const char*>& saved, const std::vector<const char*>& since)
+    // With keptFields the first QSO keeps fields an import brought when the log is saved, and
+    // none when it is backed up.
+    void Crash(const std::vector<const char*>& saved, const std::vector<const char*>& since, bool keptFields = false)
     {
         TQsoData log(logFile);
         int minute = 0;
         for (const char* call : saved)
             log.InsertQso(Qso(call, minute++));
         log.SetCallNote("W1AW", "ARRL HQ");
+        if (keptFields)
+            log.Fields.Set(*log.At(0), {{"MY_GRID", "JO62"}});
         ASSERT_TRUE(WriteLogFile(log, true));
+        if (keptFields)
+            log.Fields.Erase(*log.At(0));
         for (const char* call : since)
             log.InsertQso(Qso(call, minute++));
         std::string error;
@@ -189,15 +195,16 @@ TEST_F(Recovery, OnlyAnExplicitNoTwiceDeletesTheBackup)
     EXPECT_EQ(test::ReadAll(files.countryFile), "CTYB current");
 }
 
-// Yes writes the backup as File > Save writes the log: over the log's own name with the log kept
-// as its previous generation (CLUB.~VL), refused where another Korval holds the log ("Problem
-// renaming file" with the file and the reason, the dialog again), a folder that is not there
-// refused likewise; the country backup then replaces the country file when it loads.
+// Yes writes the backup as File > Save writes the log: over the log's own name with the log and
+// its companion kept as their previous generation (CLUB.~VL, CLUB.~VF; the companion went without
+// a copy where the recovered log keeps no fields), refused where another Korval holds the log
+// ("Problem renaming file" with the file and the reason, the dialog again), a folder that is not
+// there refused likewise; the country backup then replaces the country file when it loads.
 TEST_F(Recovery, ABackupIsSavedAsFileSaveWritesALog)
 {
     Config.SetKeepBackup(true);
-    Crash({"DL1ABC", "G3ABC"}, {"YO3AAA"});
-    const std::string before = test::ReadAll(logFile);
+    Crash({"DL1ABC", "G3ABC"}, {"YO3AAA"}, true);
+    const std::string before = test::ReadAll(logFile), companionBefore = test::ReadAll(KeptFieldsFileName(logFile));
     test::WriteAll(files.countryBackup, "CTYB backup");
     TFileLock other;  // another Korval holds the log
     ASSERT_EQ(other.Lock(logFile), TFileLock::lkLocked);
@@ -226,6 +233,8 @@ TEST_F(Recovery, ABackupIsSavedAsFileSaveWritesALog)
     EXPECT_EQ(RecoverCrashBackup(files, env), TCrashRecoveryResult::Saved);
     EXPECT_EQ(CallsOf(logFile), (std::vector<std::string>{"DL1ABC", "G3ABC", "YO3AAA"}));
     EXPECT_EQ(test::ReadAll(home.file("SAVE/CLUB.~VL")), before);
+    EXPECT_EQ(test::ReadAll(home.file("SAVE/CLUB.~VF")), companionBefore);
+    EXPECT_FALSE(fs::exists(KeptFieldsFileName(logFile)));
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_FALSE(fs::exists(CrashBackupInfoFileName(backup)));
     EXPECT_EQ(test::ReadAll(files.countryFile), "CTYB backup");
