@@ -315,9 +315,8 @@ TCrashBackupFound ReadCrashBackup(const std::string& backup)
 
 std::string CrashBackupQuestion(const TCrashBackupFound& found)
 {
-    std::string facts;
-    facts += found.LogName.empty() ? "It does not say which log it is of"
-                                   : "It is the backup of the log " + found.LogName;
+    std::string facts = "The backup " + found.Backup;
+    facts += found.LogName.empty() ? " does not say which log it is of" : " is of the log " + found.LogName;
     if (!found.LastUpdate.empty())
         facts += ", last updated " + found.LastUpdate;
     facts += ".";
@@ -372,8 +371,15 @@ std::string CrashBackupQuestion(const TCrashBackupFound& found)
 TCrashRecoveryResult RecoverCrashBackup(const TCrashRecoveryFiles& files, const TCrashRecoveryEnv& env)
 {
     TCrashBackupFound found = ReadCrashBackup(files.logBackup);
-    if (!found.Exists)
+    if (!found.Exists) {
+        // An update of a backup that cannot be finished, and whose files do not make a backup to
+        // offer without it: said, its journal kept for a start that can finish it.
+        if (!found.SettleProblem.empty())
+            MessageDlg(found.SettleProblem + "\rIts journal " + CrashBackupJournalFileName(files.logBackup) +
+                           " is kept for a start that can finish it.",
+                       TMsgDlgType::mtWarning, mbOK);
         return TCrashRecoveryResult::NoBackup;
+    }
     TMessageRequest question{CrashBackupQuestion(found), TMsgDlgType::mtWarning, mbYes | mbNo, mbYes};
     // Escape or the window's close answer neither Yes nor No.
     question.escapeIsLater = true;

@@ -467,7 +467,8 @@ TEST_F(KilledRuns, AFailedSaveAndAQsoLoggedAfterItLeaveTheBackupOffered)
     FreeCurrentLog();
 
     Operator op;
-    op.Then(kQuestion + std::string("\r\rIt is the backup of the log ") + file, Operator::Key(Qt::Key_Return));
+    op.Then(kQuestion + std::string("\r\rThe backup ") + home.file("KORVAL.KVB") + " is of the log " + file,
+            Operator::Key(Qt::Key_Return));
     op.Then("File dialog", Operator::TypeName(recovered));
     op.Then(kQuestion, Operator::Key(Qt::Key_Escape));
     StartAgain();

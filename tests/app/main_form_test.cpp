@@ -314,7 +314,9 @@ TEST_F(MainFormFixture, KilledRunLeavesTheBackupAndTheNextStartOffersIt)
     ASSERT_GE(rec.texts().size(), 1u);
     // The program's question with the facts of the backup: its log, never saved, and its QSOs.
     EXPECT_EQ(rec.texts()[0].rfind("A backup copy of a log file was found\rdue to an abnormal program termination.\r\r"
-                                   "It is the backup of the log " + home.file("SAVE/LIVE.KVL") + ", last updated ", 0),
+                                   "The backup " + home.file("KORVAL.KVB") + " is of the log " + home.file("SAVE/LIVE.KVL") +
+                                       ", last updated ",
+                                   0),
               0u)
         << rec.texts()[0];
     EXPECT_NE(rec.texts()[0].find("It holds 5 QSOs.\rThe log has not been saved yet.\r\rThis backup contains the last "

@@ -448,7 +448,7 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
         files.openAnswers.push_back(log);
         auto form = Start();
         ASSERT_EQ(yes.texts().size(), 1u);
-        EXPECT_NE(yes.texts()[0].find("It is the backup of the log " + log), std::string::npos) << yes.texts()[0];
+        EXPECT_NE(yes.texts()[0].find(" is of the log " + log), std::string::npos) << yes.texts()[0];
         EXPECT_NE(yes.texts()[0].find("and one QSO that the log's last save does not hold (G3XYZ)"), std::string::npos)
             << yes.texts()[0];
         ASSERT_NE(CurrentLog(), nullptr);

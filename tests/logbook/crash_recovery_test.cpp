@@ -121,7 +121,7 @@ TEST_F(Recovery, TheQuestionSaysWhichLogWhenAndWhatTheLastSaveLacks)
     const std::string told = "This backup contains the last saved information";
     const std::vector<TCase> cases{
         {"two QSOs logged since the save", {"DL1ABC", "G3ABC"}, {"YO3AAA", "YO3AAB"}, {},
-         {"It is the backup of the log " + logFile + ", last updated 20", " UTC.\rIt holds 4 QSOs.",
+         {"The backup " + backup + " is of the log " + logFile + ", last updated 20", " UTC.\rIt holds 4 QSOs.",
           told + "\rand 2 QSOs that the log's last save does not hold (YO3AAA, YO3AAB),\rand we strongly"}},
         {"nothing logged since", {"DL1ABC", "G3ABC"}, {}, {},
          {"It holds 2 QSOs.", told + "\r(the log's last save holds all of its QSOs),\rand we"}},
@@ -129,7 +129,7 @@ TEST_F(Recovery, TheQuestionSaysWhichLogWhenAndWhatTheLastSaveLacks)
          {"The log has not been saved yet.", told + "\rand 2 QSOs that the log's last save does not hold (DL1ABC, YO3AAA)"}},
         {"a backup that does not name its log", {"DL1ABC"}, {"YO3AAA"},
          [](Recovery& t) { fs::remove(CrashBackupInfoFileName(t.backup)); },
-         {"It does not say which log it is of, last updated ", told + ",\rand we strongly"}},
+         {"The backup " + backup + " does not say which log it is of, last updated ", told + ",\rand we strongly"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
