@@ -12,6 +12,9 @@
 // it is with it: SettleCrashBackup brings it together at the next start. A change of the log as
 // a whole (an import, a bulk edit, Delete QSOs, another log) writes the backup anew beside it,
 // then its companion and it take their names under the same journal.
+//
+// A file beside it (KORVAL.KBI) names the log it is of. A backup the operator has not had back
+// at a start stays where it is; that run writes its own under a numbered name (KORVAL-2.KVB ...).
 #include <string>
 #include <vector>
 

@@ -595,9 +595,6 @@ bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std:
     return true;
 }
 
-// A companion that was not written with the log's save is said, with what it holds for the
-// log's QSOs (those given fields are the QSOs it was written for) and what it lacks: a log opens
-// read-only on Yes, so that no save drops what it lacks; a merge goes on only on Yes.
 // A read of a log file that nobody watches (a crash backup looked at before it is offered, the
 // saved log it is compared with): no box, no window, no progress, no file written; what a load
 // would say is kept for the caller, and a file damaged part-way keeps what was read before.
@@ -652,6 +649,9 @@ std::string OtherCompanionText(const TKeptFieldsReader& kept, std::int32_t expec
     return text;
 }
 
+// A companion that was not written with the log's save is said, with what it holds for the
+// log's QSOs (those given fields are the QSOs it was written for) and what it lacks: a log opens
+// read-only on Yes, so that no save drops what it lacks; a merge goes on only on Yes.
 bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::int32_t expected,
                             const std::string& fileName, bool intoNewLog)
 {
