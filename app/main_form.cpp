@@ -37,6 +37,7 @@
 #include "logbook/call_lookup.h"
 #include "logbook/country_db.h"
 #include "logbook/custom_award.h"
+#include "logbook/crash_backup.h"
 #include "logbook/crash_recovery.h"
 #include "logbook/windows/form_fonts.h"
 #include "logbook/windows/form_placement.h"
@@ -387,18 +388,7 @@ void TMainForm::FormShow()
     terminals_->CreateConfigured();
     station_->StartSender();
 
-    TCrashRecoveryFiles files{GetProgramDirFileName(pfLogBackup), GetProgramDirFileName(pfCountryBackup),
-                              GetDataFileName(dfCountry)};
-    std::optional<std::string> recovered;
-    TCrashRecoveryEnv recoveryEnv{
-        [this, &recovered] { return recovered = AskLogFileName(TFileDialogKind::SaveRecoveredLog); },
-        [](const std::string& path) { return CountryFileLoads(path); },
-        [] { LoadCountryFile(true); }};
-    // The operator goes on with the log the backup was saved as, now and at the next start.
-    if (RecoverCrashBackup(files, recoveryEnv) == TCrashRecoveryResult::Saved && recovered) {
-        recoveredLog_ = *recovered;
-        Config.SetLastLogFile(recoveredLog_);
-    }
+    RecoverCrashBackups();
 
     firstIdle_ = true;
     calendarCheck_ = Config.CalendarCheck();
@@ -407,6 +397,28 @@ void TMainForm::FormShow()
     RefreshCaption();
     FreeStartupSplash();
     idle_->Install([this] { AppIdle(); });
+}
+
+void TMainForm::RecoverCrashBackups()
+{
+    // Every backup a run left that the operator has not had back: the last crash's, and those he
+    // went on without at earlier starts.
+    const std::string standard = GetProgramDirFileName(pfLogBackup);
+    for (const std::string& backup : CrashBackupsBeside(standard)) {
+        TCrashRecoveryFiles files{backup, GetProgramDirFileName(pfCountryBackup), GetDataFileName(dfCountry)};
+        std::optional<std::string> recovered;
+        TCrashRecoveryEnv recoveryEnv{
+            [this, &recovered] { return recovered = AskLogFileName(TFileDialogKind::SaveRecoveredLog); },
+            [](const std::string& path) { return CountryFileLoads(path); },
+            [] { LoadCountryFile(true); }};
+        // The operator goes on with the log the backup was saved as, now and at the next start.
+        if (RecoverCrashBackup(files, recoveryEnv) == TCrashRecoveryResult::Saved && recovered) {
+            recoveredLog_ = *recovered;
+            Config.SetLastLogFile(recoveredLog_);
+        }
+    }
+    // A backup kept for the next start is never written over: this run's goes beside it.
+    UseCrashBackupName(FreeCrashBackupName(standard));
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
@@ -774,7 +786,15 @@ void TMainForm::ShowQsoWindow()
         QsoForm()->RefreshCaption();
     ShowLogCount();
     if (log)
-        Config.SetLastLogFile(log->FileName);
+        RememberLastLog(log->FileName);
+}
+
+void TMainForm::RememberLastLog(const std::string& name)
+{
+    // The next start opens the last log that is on disk: a new log never saved is not one.
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::is_regular_file(name, ec))
+        Config.SetLastLogFile(name);
 }
 
 void TMainForm::FreeQsoWindow()

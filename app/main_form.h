@@ -272,6 +272,10 @@ private:
     // The save dialog of a log (Save as, the recovered crash backup) until a log name is chosen:
     // one typed without an extension gets ".KVL", one with another is refused and asked again.
     std::optional<std::string> AskLogFileName(TFileDialogKind kind);
+    // The configuration's last log becomes name, where that is a log on disk.
+    void RememberLastLog(const std::string& name);
+    // At the start: the crash backups runs left are offered, one after the other.
+    void RecoverCrashBackups();
 
     TMainFormEnv env_;
     std::unique_ptr<TOvcTimerPool> timerPool_;

@@ -57,12 +57,16 @@ bool TMainForm::CloseLog()
         if (answer == mrCancel)
             return false;
         // A save that failed was reported; the log stays open so that nothing is lost.
+        const std::string name = log ? log->FileName : std::string();
         if (!korval::CloseLog(*log, answer == mrYes)) {
             countryNotSaved_ = CountryDataChanged();
             if (log->Modified() || CountryDataModified())
                 StartAutoSaveCountdown();
             return false;
         }
+        // A log saved as it closes is the one to open next time (a new one is on disk now).
+        if (answer == mrYes)
+            RememberLastLog(name);
     } else if (log) {
         korval::CloseLog(*log, false);
     }
@@ -119,6 +123,7 @@ void TMainForm::Save1Click()
         // The saved log took the crash backup's place: the caption names none any more.
         lastBackup_ = 0;
         RefreshCaption();
+        RememberLastLog(log->FileName);
     }
     // The country file only when it changed: a failure was told, naming the file.
     SaveChangedCountryFile();

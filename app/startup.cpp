@@ -101,8 +101,9 @@ int RunKorval(const TStartupOptions& options)
         SetProgressWindow(nullptr);
     } // the main window's destroy handler saves the configuration
 
-    // A normal end: the crash backups are not needed any more.
-    RemoveCrashBackupFiles(GetProgramDirFileName(pfLogBackup));
+    // A normal end: this run's crash backups are not needed any more (one kept from an earlier
+    // run for the next start stays).
+    RemoveCrashBackupFiles(CrashBackupFileName());
     RemoveQuietly(GetProgramDirFileName(pfCountryBackup));
     return rc;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -139,7 +140,8 @@ struct TBackupFiles {
     explicit TBackupFiles(const std::string& backupFile)
         : backup(backupFile),
           fields(CrashBackupFieldsFileName(backupFile)),
-          journal(CrashBackupJournalFileName(backupFile))
+          journal(CrashBackupJournalFileName(backupFile)),
+          info(CrashBackupInfoFileName(backupFile))
     {
         const fs::path p(backupFile);
         folder = p.parent_path().string();
@@ -147,11 +149,15 @@ struct TBackupFiles {
             folder = ".";
         backupTemp = (p.parent_path() / ("." + p.filename().string() + ".new")).string();
         fieldsTemp = (p.parent_path() / ("." + fs::path(fields).filename().string() + ".new")).string();
+        infoTemp = (p.parent_path() / ("." + fs::path(info).filename().string() + ".new")).string();
     }
     const std::string& Name(TFileOf f) const { return f == kBackup ? backup : fields; }
     const std::string& Temp(TFileOf f) const { return f == kBackup ? backupTemp : fieldsTemp; }
-    std::string backup, fields, journal, folder, backupTemp, fieldsTemp;
+    std::string backup, fields, journal, info, folder, backupTemp, fieldsTemp, infoTemp;
 };
+
+// The first line of the file that names the log a crash backup is of; the log's name follows.
+constexpr std::string_view kInfoMagic = "KORVAL CRASH BACKUP OF\n";
 
 // ---- the journal ----
 // One update of the backup: its steps, written whole to the journal (with a check of every byte)
@@ -329,6 +335,7 @@ public:
             files_.reset();
         }
         whole_ = true;
+        namedLog_.reset();
     }
 
     void QsoInserted(TQsoRecord* rec) override;
@@ -344,6 +351,9 @@ public:
 
 private:
     void Follow(TQsoData& log, const std::string& backup);
+    // The file beside the backup names the log it is of, so that a recovery can say which log
+    // the backup is of and what it holds that the log's last save does not.
+    void NameTheLog(const TQsoData& log);
     void CloseFiles()
     {
         backup_.Close();
@@ -375,6 +385,7 @@ private:
     void DirtyFrom(std::size_t place);
 
     TQsoData* log_ = nullptr;  // the log the backup follows
+    std::optional<std::string> namedLog_;  // the log the file beside the backup names
     std::unique_ptr<TBackupFiles> files_;
     TFd backup_;   // the backup file as last written, for updates
     TFd journal_;
@@ -478,7 +489,28 @@ void TCrashBackupWriter::Follow(TQsoData& log, const std::string& backup)
         files_ = std::make_unique<TBackupFiles>(backup);
         journalRenames_ = true;
         whole_ = true;
+        namedLog_.reset();
     }
+}
+
+void TCrashBackupWriter::NameTheLog(const TQsoData& log)
+{
+    if (namedLog_ == log.FileName)
+        return;
+    namedLog_.reset();
+    {
+        TNewFile info(files_->infoTemp);
+        info.Append(std::string(kInfoMagic) + log.FileName + "\n");
+        info.Sync();
+        info.Keep();
+    }
+    if (::rename(files_->infoTemp.c_str(), files_->info.c_str()) != 0) {
+        const int err = errno;
+        RemoveQuietly(files_->infoTemp);
+        Fail("Cannot write", files_->info, err);
+    }
+    SyncFolder(files_->folder);
+    namedLog_ = log.FileName;
 }
 
 bool TCrashBackupWriter::StillAsWritten() const
@@ -694,6 +726,7 @@ bool TCrashBackupWriter::Write(TQsoData& log, std::string& error)
             unsettled_ = false;
             pending_.clear();
         }
+        NameTheLog(log);
         if (whole_ || !StillAsWritten() || !WriteUpdate(log))
             WriteWhole(log);
         whole_ = false;
@@ -759,6 +792,20 @@ std::string CrashBackupJournalFileName(const std::string& backup)
     return fs::path(backup).replace_extension(".KBJ").string();
 }
 
+std::string CrashBackupInfoFileName(const std::string& backup)
+{
+    return fs::path(backup).replace_extension(".KBI").string();
+}
+
+std::string CrashBackupLogName(const std::string& backup)
+{
+    std::string bytes;
+    if (ReadFileBytes(CrashBackupInfoFileName(backup), bytes) != TFileStatus::Ok ||
+        bytes.compare(0, kInfoMagic.size(), kInfoMagic) != 0 || bytes.back() != '\n')
+        return {};
+    return bytes.substr(kInfoMagic.size(), bytes.size() - kInfoMagic.size() - 1);
+}
+
 bool WriteCrashBackup(TQsoData& log, std::string& error) { return Writer().Write(log, error); }
 
 void DiscardCrashBackupOf(const TQsoData& log) { Writer().Discard(log); }
@@ -771,35 +818,196 @@ void RemoveCrashBackupFiles(const std::string& backup)
     RemoveQuietly(files.backup);
     RemoveQuietly(files.fields);
     RemoveQuietly(files.journal);
+    RemoveQuietly(files.info);
     RemoveQuietly(files.backupTemp);
     RemoveQuietly(files.fieldsTemp);
+    RemoveQuietly(files.infoTemp);
 }
 
-void SettleCrashBackup(const std::string& backup)
+namespace {
+
+// A backup larger than this is not taken in memory (a log of some fifty million QSOs).
+constexpr std::uint64_t kInMemoryLimit = std::uint64_t(4) << 30;
+
+// The backup and its companion with an update taken in memory, as its steps would leave the
+// files: false where a file it needs cannot be read.
+bool TakeStepsInMemory(const std::vector<TStep>& steps, const TBackupFiles& files, const TIdentity& id,
+                       TSettledBackup& out)
+{
+    std::string backup, fields;
+    bool hasBackup = ReadFileBytes(files.backup, backup) == TFileStatus::Ok;
+    bool hasFields = ReadFileBytes(files.fields, fields) == TFileStatus::Ok;
+    // Writes go only into the file they were journaled for.
+    bool ours = false;
+    if (hasBackup) {
+        TFd file(::open(files.backup.c_str(), O_RDONLY | O_CLOEXEC));
+        TIdentity found;
+        ours = file.get() >= 0 && IdentityOf(file.get(), found) && found == id;
+    }
+    for (const TStep& s : steps) {
+        switch (s.Kind) {
+        case skWrite:
+            if (ours && s.File == kBackup) {
+                if (s.At > kInMemoryLimit - s.Bytes.size())
+                    return false;
+                const auto at = static_cast<std::size_t>(s.At);
+                if (backup.size() < at + s.Bytes.size())
+                    backup.resize(at + s.Bytes.size());
+                backup.replace(at, s.Bytes.size(), s.Bytes);
+            }
+            break;
+        case skTruncate:
+            if (ours && s.File == kBackup) {
+                if (s.At > kInMemoryLimit)
+                    return false;
+                backup.resize(static_cast<std::size_t>(s.At));
+            }
+            break;
+        case skRename:
+            if (Exists(files.Temp(s.File))) {
+                std::string& into = s.File == kBackup ? backup : fields;
+                if (ReadFileBytes(files.Temp(s.File), into) != TFileStatus::Ok)
+                    return false;
+                (s.File == kBackup ? hasBackup : hasFields) = true;
+                if (s.File == kBackup)
+                    ours = false;  // a file of its own now
+            }
+            break;
+        case skRemove:
+            (s.File == kBackup ? hasBackup : hasFields) = false;
+            break;
+        }
+    }
+    if (!hasBackup)
+        return false;
+    out.InMemory = true;
+    out.Bytes = std::move(backup);
+    out.HasFields = hasFields;
+    out.Fields = hasFields ? std::move(fields) : std::string();
+    return true;
+}
+
+} // namespace
+
+TSettledBackup SettleCrashBackup(const std::string& backup)
 {
     const TBackupFiles files(backup);
     Writer().Forget(files.backup);
+    TSettledBackup settled;
     std::string bytes;
     std::vector<TStep> steps;
     TIdentity id;
     if (ReadFileBytes(files.journal, bytes) == TFileStatus::Ok && ParseJournal(bytes, steps, id)) {
+        bool writes = false;
+        for (const TStep& s : steps)
+            writes = writes || ((s.Kind == skWrite || s.Kind == skTruncate) && s.File == kBackup);
         TFd file(::open(files.backup.c_str(), O_RDWR | O_CLOEXEC));
+        int openError = file.get() < 0 ? errno : 0;
         TIdentity found;
         if (file.get() >= 0 && (!IdentityOf(file.get(), found) || !(found == id)))
             file.Close();  // a journal of a backup written whole since
+        if (openError != 0 && openError != ENOENT) {
+            // Only the backup the journal was written for waits for it.
+            TFd readable(::open(files.backup.c_str(), O_RDONLY | O_CLOEXEC));
+            if (readable.get() >= 0 && IdentityOf(readable.get(), found) && !(found == id))
+                openError = 0;
+        }
         try {
+            // A backup that is there but cannot be written (a read-only home) is not one whose
+            // update is done: the update waits in its journal.
+            if (writes && openError != 0 && openError != ENOENT)
+                Fail("Cannot write", files.backup, openError);
             TakeSteps(steps, files, file.get());
-        } catch (const std::exception&) {
-            return;  // the journal stays, for the next start to try again
+        } catch (const std::exception& e) {
+            // The journal stays, for a start that can write the home to finish the update; the
+            // recovery takes the backup as the update leaves it, where the journal has it whole.
+            settled.Problem = "The last update of the crash backup " + files.backup +
+                              " could not be finished: " + e.what();
+            TakeStepsInMemory(steps, files, id, settled);
+            return settled;
         }
     }
     RemoveQuietly(files.journal);
     RemoveQuietly(files.backupTemp);
     RemoveQuietly(files.fieldsTemp);
-    if (!Exists(files.backup))
+    RemoveQuietly(files.infoTemp);
+    if (!Exists(files.backup)) {
         RemoveQuietly(files.fields);
-    else
+        RemoveQuietly(files.info);
+    } else {
         TakeOlderCompanion(files);
+    }
+    return settled;
+}
+
+namespace {
+
+// The numbered names beside a crash backup: KORVAL.KVB, KORVAL-2.KVB, KORVAL-3.KVB ...
+std::string NumberedBackupName(const std::string& backup, int number)
+{
+    if (number <= 1)
+        return backup;
+    const fs::path p(backup);
+    return (p.parent_path() / (p.stem().string() + "-" + std::to_string(number) + p.extension().string())).string();
+}
+
+// The number of a file name of the backup's family with one of the extensions (0 where it is not
+// one): 1 for the backup's own stem, n for "-n".
+int BackupNumberOf(const std::string& name, const std::string& stem, std::initializer_list<const char*> extensions)
+{
+    const fs::path p(name);
+    bool known = false;
+    for (const char* e : extensions)
+        known = known || p.extension() == e;
+    const std::string base = p.stem().string();
+    if (!known || base.compare(0, stem.size(), stem) != 0)
+        return 0;
+    if (base.size() == stem.size())
+        return 1;
+    if (base[stem.size()] != '-' || base.size() > stem.size() + 6)
+        return 0;
+    int n = 0;
+    for (std::size_t i = stem.size() + 1; i < base.size(); ++i) {
+        if (base[i] < '0' || base[i] > '9')
+            return 0;
+        n = n * 10 + (base[i] - '0');
+    }
+    return n >= 2 ? n : 0;
+}
+
+} // namespace
+
+std::vector<std::string> CrashBackupsBeside(const std::string& backup)
+{
+    const fs::path p(backup);
+    const std::string stem = p.stem().string();
+    std::vector<int> numbers;
+    std::error_code ec;
+    for (fs::directory_iterator it(p.parent_path().empty() ? fs::path(".") : p.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        // A backup, or the journal of an update that was to make one.
+        const int n = BackupNumberOf(it->path().filename().string(), stem, {p.extension().string().c_str(), ".KBJ"});
+        if (n > 0 && std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+            numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> found;
+    for (int n : numbers)
+        found.push_back(NumberedBackupName(backup, n));
+    return found;
+}
+
+std::string FreeCrashBackupName(const std::string& backup)
+{
+    for (int n = 1;; ++n) {
+        const TBackupFiles files(NumberedBackupName(backup, n));
+        bool used = false;
+        for (const std::string* f : {&files.backup, &files.fields, &files.journal, &files.info, &files.backupTemp,
+                                     &files.fieldsTemp, &files.infoTemp})
+            used = used || Exists(*f);
+        if (!used)
+            return files.backup;
+    }
 }
 
 } // namespace korval

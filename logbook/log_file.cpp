@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "logbook/bands_modes.h"
 #include "base/buffered_file_stream.h"
+#include "logbook/config_record.h"
 #include "logbook/country_db.h"
 #include "base/day_number.h"
 #include "base/file_bytes.h"
@@ -345,23 +347,18 @@ std::string FormatLogDate(std::uint16_t day, int dateFormat) { return FormatDayN
 
 namespace {
 
-// Whether the log may be written over target now; says why not. An existing file another
+// Why the log may not be written over target now ("" where it may). An existing file another
 // program holds stays locked in probe until the save is done.
-bool MayReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock& probe)
+std::string MayNotReplaceLogFile(const TQsoData& log, const std::string& target, TFileLock& probe)
 {
     std::error_code ec;
     if (!std::filesystem::exists(target, ec))
-        return true;
-    if (target == log.ReadOnlyFile || !FileWritable(target)) {
-        MessageDlg("The log file " + target + " is read-only and was not saved.\r" + kSaveElsewhere,
-                   TMsgDlgType::mtError, mbOK);
-        return false;
-    }
+        return {};
+    if (target == log.ReadOnlyFile || !FileWritable(target))
+        return "The log file " + target + " is read-only and was not saved.";
     if (log.FileLock.IsOn(target) || probe.Lock(target) != TFileLock::lkInUse)
-        return true;
-    MessageDlg("The log file " + target + " is open in another Korval and was not saved.\r" + kSaveElsewhere,
-               TMsgDlgType::mtError, mbOK);
-    return false;
+        return {};
+    return "The log file " + target + " is open in another Korval and was not saved.";
 }
 
 // Why target is not the file the log was read from or last saved to ("" where it is, or where
@@ -383,25 +380,55 @@ std::string NotTheLogsFile(const TQsoData& log, const std::string& target)
 
 } // namespace
 
-std::string CrashBackupFileName() { return GetProgramDirFileName(0); }
+namespace {
+
+// The name of this run's crash backup and the home it was given for (a test runs many homes).
+struct TBackupName {
+    std::string home, name;
+} g_backupName;
+
+} // namespace
+
+std::string CrashBackupFileName()
+{
+    const std::string standard = GetProgramDirFileName(0);
+    if (g_backupName.name.empty() || g_backupName.home != GetProgramDir())
+        return standard;
+    return (std::filesystem::path(standard).parent_path() / g_backupName.name).string();
+}
+
+void UseCrashBackupName(const std::string& fileName)
+{
+    g_backupName = {GetProgramDir(), std::filesystem::path(fileName).filename().string()};
+}
 
 namespace {
 
-// The log's own file (File > Save): a failure is said to the operator, with the log as it was.
-bool SaveLog(TQsoData& log)
+// The log's own file (File > Save): a failure is said to the operator, with the log as it was;
+// with failure given (a log that is not the open one: a recovered backup), it is handed back there
+// instead, without the hint to File > Save as.
+bool SaveLog(TQsoData& log, std::string* failure = nullptr)
 {
     // Not saved: the panel says again what the log holds that its file does not.
-    auto notSaved = [&log](const std::string& text) {
+    auto notSaved = [&log, failure](const std::string& text, const std::string& hint = std::string()) {
         Progress().Finish();
+        if (failure) {
+            *failure = text;
+            return false;
+        }
         if (log.Modified())
             LogHooks().ShowModified();
         else
             LogHooks().SetDiskPanel(log.NeedsSaving() ? "Modified" : "");
-        MessageDlg(text, TMsgDlgType::mtError, mbOK);
+        MessageDlg(hint.empty() ? text : text + "\r" + hint, TMsgDlgType::mtError, mbOK);
         return false;
     };
     const std::string target = log.FileName;
     if (target.empty()) {
+        if (failure) {
+            *failure = "The log has no file name to save it under";
+            return false;
+        }
         MessageDlg("The log has no file name to save it under", TMsgDlgType::mtError, mbOK);
         return false;
     }
@@ -415,15 +442,22 @@ bool SaveLog(TQsoData& log)
     // that has gone from its folder, or a folder that is another one now (a share that went away
     // and left its empty mount point), is not written anew there without the operator's word.
     if (const std::string gone = NotTheLogsFile(log, target); !gone.empty())
-        return notSaved(gone + "\r" + kSaveElsewhere);
+        return notSaved(gone, kSaveElsewhere);
     // The log's own file is replaced only when this program may write it: a read-only file or
     // one open in another Korval keeps its QSOs. The file stays locked until the new one,
     // locked before it takes the name, has replaced it.
     TFileLock probe;
-    if (!MayReplaceLogFile(log, target, probe))
+    if (const std::string refused = MayNotReplaceLogFile(log, target, probe); !refused.empty()) {
+        if (failure) {
+            *failure = refused;
+            return false;
+        }
+        MessageDlg(refused + "\r" + kSaveElsewhere, TMsgDlgType::mtError, mbOK);
         return false;
+    }
     TProgressSink& progress = Progress();
-    LogHooks().SetDiskPanel("Saving");
+    if (!failure)
+        LogHooks().SetDiskPanel("Saving");
     try {
         // Every file of the save takes the log's permissions and group (a new log: those a new
         // file of its folder takes), so that a log shared in a group stays usable by every member.
@@ -463,19 +497,32 @@ bool SaveLog(TQsoData& log)
         log.FileIdentity = TFileIdentity::Take(target);
         log.ReadOnlyFile.clear();
         if (kept == 0) {
+            // The companion of the log replaced is its previous generation too (CLUB.~VF beside
+            // CLUB.~VL), where the setting keeps one; else it goes.
+            const std::string companionFile = KeptFieldsFileName(target);
+            const std::string previous = Config.KeepBackup() ? BackupFileName(companionFile) : std::string();
             std::error_code gone;
-            std::filesystem::remove(KeptFieldsFileName(target), gone);
+            if (previous.empty() || !std::filesystem::exists(companionFile, gone) ||
+                std::rename(companionFile.c_str(), previous.c_str()) != 0)
+                std::filesystem::remove(companionFile, gone);
         }
     } catch (const std::exception& e) {
         return notSaved("The log could not be saved to " + target + "\r" + e.what());
     }
     progress.Finish();
-    LogHooks().SetDiskPanel("");
+    if (!failure)
+        LogHooks().SetDiskPanel("");
     log.SetFlags(false, false);
     return true;
 }
 
 } // namespace
+
+bool WriteRecoveredLog(TQsoData& log, std::string& why)
+{
+    why.clear();
+    return SaveLog(log, &why);
+}
 
 bool WriteLogFile(TQsoData& log, bool showProgress)
 {
@@ -548,17 +595,23 @@ bool KeepLeftOverFields(TQsoData& log, const TKeptFieldsReader& kept, const std:
     return true;
 }
 
-// A companion that was not written with the log's save is said, with what it holds for the
-// log's QSOs (those given fields are the QSOs it was written for) and what it lacks: a log opens
-// read-only on Yes, so that no save drops what it lacks; a merge goes on only on Yes.
-bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::int32_t expected,
-                            const std::string& fileName, bool intoNewLog)
+// A read of a log file that nobody watches (a crash backup looked at before it is offered, the
+// saved log it is compared with): no box, no window, no progress, no file written; what a load
+// would say is kept for the caller, and a file damaged part-way keeps what was read before.
+struct TQuietRead {
+    TLogReadReport& report;
+    std::string companion;
+    bool keptDamaged = false;  // the companion could not be read
+};
+
+// What a companion not written with the log's save holds and lacks; "" for the log's own.
+std::string OtherCompanionText(const TKeptFieldsReader& kept, std::int32_t expected, const std::string& fileName,
+                               const std::string& keptName, bool intoNewLog)
 {
-    const std::string keptName = KeptFieldsFileName(fileName);
     std::string text;
     switch (kept.Standing()) {
     case TKeptFieldsReader::ksOwn:
-        return true;
+        return {};
     case TKeptFieldsReader::ksOlder:
         text = "The companion file " + keptName + " of the log " + fileName +
                " is older than the log: it was saved with an earlier save of the log.";
@@ -593,6 +646,19 @@ bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::i
                 " of QSOs alike in call, date, time, band, mode and record, which it cannot tell apart: none of them "
                 "takes fields from it";
     text += ".";
+    return text;
+}
+
+// A companion that was not written with the log's save is said, with what it holds for the
+// log's QSOs (those given fields are the QSOs it was written for) and what it lacks: a log opens
+// read-only on Yes, so that no save drops what it lacks; a merge goes on only on Yes.
+bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::int32_t expected,
+                            const std::string& fileName, bool intoNewLog)
+{
+    const std::string text = OtherCompanionText(kept, expected, fileName, KeptFieldsFileName(fileName), intoNewLog);
+    if (text.empty())
+        return true;
+    const std::size_t given = kept.Given();
     if (!intoNewLog)
         return MessageDlg(text + (given > 0 ? "\rMerge its QSOs with only the fields it holds for them?"
                                             : "\rMerge its QSOs without their kept fields?"),
@@ -608,9 +674,47 @@ bool AskAboutOtherCompanion(TQsoData& log, const TKeptFieldsReader& kept, std::i
     return true;
 }
 
+// In a quiet read, what the load would ask or say of the companion is kept: one of another save,
+// entries that match no QSO (which a save of the QSOs read would drop).
+void NoteCompanionQuietly(TQuietRead& quiet, const TKeptFieldsReader& kept, std::int32_t expected,
+                          const std::string& fileName)
+{
+    std::string text = OtherCompanionText(kept, expected, fileName, quiet.companion, true);
+    if (text.empty() && kept.LeftOver() > 0)
+        text = "The kept ADIF fields of " + qsosText(static_cast<long>(kept.LeftOver())) + "in " + quiet.companion +
+               " match no QSO of " + fileName + ".";
+    if (!text.empty() && quiet.report.Problem.empty())
+        quiet.report.Problem = text;
+}
+
 } // namespace
 
-bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog, int policy)
+namespace {
+
+class TNoProgress final : public TProgressSink {
+public:
+    void Start(const std::string&, int) override {}
+    void Step() override {}
+    void Finish() override {}
+};
+
+// A message of a load: shown, or in a quiet read kept as its first problem and answered No.
+int Say(TQuietRead* quiet, const std::string& text, TMsgDlgType kind, unsigned buttons, unsigned defaultButton = 0)
+{
+    if (!quiet)
+        return MessageDlg(text, kind, buttons, defaultButton);
+    if (quiet->report.Problem.empty())
+        quiet->report.Problem = text;
+    return (buttons & mbNo) ? mrNo : mrOk;
+}
+
+// Where a read stopped, in words: the part of the file and the byte.
+std::string StoppedAt(const std::string& part, std::uint64_t at, std::uint64_t size)
+{
+    return "it stops " + part + ", at byte " + std::to_string(at) + " of " + std::to_string(size);
+}
+
+bool LoadLog(TQsoData& log, const std::string& fileName, bool intoNewLog, int policy, TQuietRead* quiet)
 {
     std::unique_ptr<TBufferedFileStream> stream;
     std::error_code ec;
@@ -625,41 +729,47 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         }
     }
     if (!stream) {
-        MessageDlg("Cannot open the log file " + fileName, TMsgDlgType::mtError, mbOK);
+        Say(quiet, "Cannot open the log file " + fileName, TMsgDlgType::mtError, mbOK);
         return false;
     }
     TLogReader in(*stream);
+    const std::uint64_t fileSize = in.Remaining();
     char version = 0;
     try {
         if (in.Remaining() < 9) {
-            MessageDlg("The file " + fileName + " is too short to be a log file", TMsgDlgType::mtError, mbOK);
+            Say(quiet, "The file " + fileName + " is too short to be a log file", TMsgDlgType::mtError, mbOK);
             return false;
         }
         const std::uint8_t* magic = in.Take(9);
         if (magic[0] != 8 || std::memcmp(magic + 1, "MERXLOG", 7) != 0) {
-            MessageDlg("The file " + fileName + " is not a log file", TMsgDlgType::mtError, mbOK);
+            Say(quiet, "The file " + fileName + " is not a log file", TMsgDlgType::mtError, mbOK);
             return false;
         }
         version = static_cast<char>(magic[8]);
         if (version < 'B' || version > 'H') {
-            MessageDlg("The log file " + fileName + " has the unknown format version " + std::string(1, version),
-                       TMsgDlgType::mtError, mbOK);
+            Say(quiet, "The log file " + fileName + " has the unknown format version " + std::string(1, version),
+                TMsgDlgType::mtError, mbOK);
             return false;
         }
     } catch (const ELogFileRead&) {
-        MessageDlg(kFatalReadMessage, TMsgDlgType::mtError, mbOK);
+        Say(quiet, std::string(kFatalReadMessage) + "\r" + fileName, TMsgDlgType::mtError, mbOK);
         return false;
     }
+    if (quiet)
+        quiet->report.Opened = true;
 
     // The fields the QSOs keep beyond their records, from the companion file when there is one.
-    const std::string keptName = KeptFieldsFileName(fileName);
+    const std::string keptName = quiet ? quiet->companion : KeptFieldsFileName(fileName);
     const std::string keptUnreadable = "The kept ADIF fields of the log (" + keptName + ") cannot be read; the log is " +
                                        (intoNewLog ? "not loaded" : "not merged");
     TKeptFieldsReader kept(log.Fields);
     try {
-        kept.Open(keptName);
+        if (!keptName.empty())
+            kept.Open(keptName);
     } catch (const EKeptFieldsRead&) {
-        MessageDlg(keptUnreadable, TMsgDlgType::mtError, mbOK);
+        if (quiet)
+            quiet->keptDamaged = true;
+        Say(quiet, keptUnreadable, TMsgDlgType::mtError, mbOK);
         return false;
     }
     // A log saved with kept fields whose companion is not beside it (copied without it): its
@@ -670,7 +780,9 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
     if (expected > 0 && !kept.IsOpen()) {
         const std::string missing = "The kept ADIF fields of " + qsosText(expected) + "of the log " + fileName +
                                     " are in its companion file " + keptName + ", which is missing (copy it beside the log).";
-        if (intoNewLog) {
+        if (quiet) {
+            Say(quiet, missing, TMsgDlgType::mtWarning, mbOK);
+        } else if (intoNewLog) {
             if (MessageDlg(missing + "\rSaving the log without it loses them.\rOpen the log read-only?",
                            TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes) {
                 log.ReadOnlyFile = fileName;
@@ -682,10 +794,16 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         }
     }
 
-    TLoadingScope loading;
+    std::optional<TLoadingScope> loading;
+    if (!quiet)
+        loading.emplace();
     TLogSettings settings = CurrentLogSettings();
     TQsoLookup& lookup = QsoLookup();
-    TProgressSink& progress = Progress();
+    TNoProgress noProgress;
+    TProgressSink& progress = quiet ? static_cast<TProgressSink&>(noProgress) : Progress();
+    // The part of the file being read, for a file that stops in it.
+    std::string part = "in its head";
+    std::size_t qsosInFile = 0, qsoAt = 0;
     bool bulk = false;
     bool aborted = false;
     // A merge's QSOs as read, until they are merged; a failure before that frees them.
@@ -723,17 +841,24 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
 
         const std::size_t recBytes = QsoRecordBytes(version);
         const bool hasNote = VersionHasQsoNote(version);
-        std::size_t count = in.Count(in.I32(), recBytes + (hasNote ? 1 : 0));
+        part = "before its QSOs";
+        const std::size_t recordMin = recBytes + (hasNote ? 1 : 0);
+        const std::int32_t stated = in.I32();
+        // A file cut short (a full disk) counts QSOs it does not hold whole: a quiet read takes
+        // those it holds, up to the first one cut.
+        const std::size_t count = quiet && stated >= 0 ? static_cast<std::size_t>(stated) : in.Count(stated, recordMin);
+        qsosInFile = count;
+        const std::size_t room = std::min<std::uint64_t>(count, in.Remaining() / recordMin);
         std::string caption = "Reading QSOs";
         if (version != 'H')
             caption += std::string(" (converting ") + version + " format)";
         progress.Start(caption, static_cast<int>(count));
         if (intoNewLog) {
-            log.BeginBulk(false, count);
+            log.BeginBulk(false, room);
             bulk = true;
         }
         TSecondsRule rule;
-        TNoteBlocks notes(count * 8);
+        TNoteBlocks notes(room * 8);
         // The zone a QSO took from its file, where its kept CQZ is that zone.
         auto keepFileZone = [&log](TQsoRecord& r, std::uint8_t storedZone) {
             std::string_view fileZone;
@@ -745,8 +870,10 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         // QSOs whose kept fields may come only at the end, with the zone they were stored with.
         std::vector<std::pair<TQsoRecord*, std::uint8_t>> lateZones;
         if (!intoNewLog)
-            merging.read.reserve(count);
+            merging.read.reserve(room);
+        part = "in its QSOs";
         for (std::size_t i = 0; i < count; ++i) {
+            qsoAt = i;
             // The record goes back to the log unless it is kept.
             struct TGuard {
                 TQsoData& log;
@@ -812,16 +939,22 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         // A merge the operator does not want, or cannot keep aside what it does not bring, merges
         // nothing. A log opened read-only never writes over its companion: what matches no QSO
         // stays there.
-        if (!AskAboutOtherCompanion(log, kept, expected, fileName, intoNewLog) ||
-            (kept.LeftOver() > 0 && log.ReadOnlyFile != fileName && !KeepLeftOverFields(log, kept, fileName, intoNewLog))) {
+        if (quiet) {
+            NoteCompanionQuietly(*quiet, kept, expected, fileName);
+        } else if (!AskAboutOtherCompanion(log, kept, expected, fileName, intoNewLog) ||
+                   (kept.LeftOver() > 0 && log.ReadOnlyFile != fileName &&
+                    !KeepLeftOverFields(log, kept, fileName, intoNewLog))) {
             progress.Finish();
             return false;
         }
+        qsoAt = count;
         if (!intoNewLog)
             aborted = MergeReadQsos(log, merging.read, policy, settings.dateFormat);
 
         if (!aborted) {
+            part = "after its QSOs, before its callsign notes";
             std::size_t notes = in.Count(in.I32(), 14);
+            part = "in its callsign notes";
             progress.Start("Reading Notes", static_cast<int>(notes));
             if (intoNewLog)
                 log.Notes.Reserve(notes);
@@ -842,8 +975,16 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
 
         older.Finish(log.Qsos().data(), log.Qsos().size());
 
+        // Korval writes the count of SWL records of these versions always: a file that ends before
+        // it reads as the log, but a quiet read (a crash backup) says it was cut there.
+        if (quiet && !aborted && version >= 'G' && in.Remaining() == 0 && quiet->report.Problem.empty()) {
+            quiet->report.StoppedAt = StoppedAt("after its callsign notes, before its SWL records", fileSize, fileSize);
+            quiet->report.Problem = "The file " + fileName + " ends before its SWL records.";
+        }
         if (!aborted && version >= 'G' && in.Remaining() > 0) {
+            part = "after its callsign notes, before its SWL records";
             std::size_t swls = in.Count(in.I32(), kSwlRecordSize);
+            part = "in its SWL records";
             progress.Start("Reading SWL records", static_cast<int>(swls));
             if (intoNewLog)
                 log.ReserveSwl(swls);
@@ -874,9 +1015,35 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         progress.Finish();
         if (bulk)
             log.EndBulk(true);
-        MessageDlg(keptUnreadable, TMsgDlgType::mtError, mbOK);
+        if (quiet)
+            quiet->keptDamaged = true;
+        Say(quiet, keptUnreadable, TMsgDlgType::mtError, mbOK);
         return false;
     } catch (const ELogFileRead&) {
+        const std::string where =
+            StoppedAt(part == "in its QSOs" ? "in QSO " + std::to_string(qsoAt + 1) + " of " + std::to_string(qsosInFile) : part,
+                      fileSize - in.Remaining(), fileSize);
+        if (quiet) {
+            // What was read before the damage stays, with the fields its QSOs keep.
+            if (bulk)
+                log.EndBulk(true);
+            try {
+                kept.Finish(log.Qsos().data(), log.Qsos().size());
+            } catch (const EKeptFieldsRead&) {
+                quiet->keptDamaged = true;
+            }
+            older.Finish(log.Qsos().data(), log.Qsos().size());
+            log.Notes.EndBulk();
+            log.EndSwlBulk();
+            log.MarkAwardStatusNotBuilt();
+            log.SetFlags(false, false);
+            quiet->report.QsosInFile = qsosInFile;
+            quiet->report.QsosRead = log.Qsos().size();
+            quiet->report.StoppedAt = where;
+            if (quiet->report.Problem.empty())
+                quiet->report.Problem = std::string(kFatalReadMessage) + "\r" + fileName + "\r" + where;
+            return false;
+        }
         // What was read before the damage is merged; an abort at a duplicate in it came first.
         const bool abortedAtDuplicate = !merging.read.empty() && MergeReadQsos(log, merging.read, policy, settings.dateFormat);
         older.Finish(log.Qsos().data(), log.Qsos().size());
@@ -891,15 +1058,15 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         if (intoNewLog)
             log.Notes.EndBulk();
         log.EndSwlBulk();
-        MessageDlg(kFatalReadMessage, TMsgDlgType::mtError, mbOK);
+        MessageDlg(std::string(kFatalReadMessage) + "\r" + fileName + "\r" + where, TMsgDlgType::mtError, mbOK);
         if (!intoNewLog)
             LogHooks().RefreshQsoWindow();
         return false;
-    } catch (const std::exception&) {  // out of memory, or the file failed underneath
+    } catch (const std::exception& e) {  // out of memory, or the file failed underneath
         progress.Finish();
         if (bulk)
             log.EndBulk(true);
-        MessageDlg(kFatalReadMessage, TMsgDlgType::mtError, mbOK);
+        Say(quiet, std::string(kFatalReadMessage) + "\r" + fileName + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
         return false;
     }
     progress.Finish();
@@ -909,11 +1076,50 @@ bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog
         log.EndSwlBulk();
         log.MarkAwardStatusNotBuilt();
         log.SetFlags(false, false);
-        LogHooks().ShowQsoWindow();
+        if (!quiet)
+            LogHooks().ShowQsoWindow();
     } else {
         LogHooks().RefreshQsoWindow();
     }
+    if (quiet) {
+        quiet->report.QsosInFile = qsosInFile;
+        quiet->report.QsosRead = log.Qsos().size();
+        quiet->report.Whole = quiet->report.Problem.empty();
+    }
     return !aborted;
+}
+
+} // namespace
+
+bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog, int policy)
+{
+    return LoadLog(log, fileName, intoNewLog, policy, nullptr);
+}
+
+std::unique_ptr<TQsoData> ReadLogFileQuietly(const std::string& fileName, const std::string& companion,
+                                             TLogReadReport& report)
+{
+    report = TLogReadReport();
+    auto log = std::make_unique<TQsoData>();
+    TQuietRead quiet{report, companion};
+    LoadLog(*log, fileName, true, dpSkip, &quiet);
+    if (quiet.keptDamaged) {
+        // The QSOs without the fields they keep, where the companion does not read: said.
+        const std::string problem = report.Problem;
+        report = TLogReadReport();
+        log = std::make_unique<TQsoData>();
+        TQuietRead without{report, std::string()};
+        LoadLog(*log, fileName, true, dpSkip, &without);
+        report.Problem = problem + (report.Problem.empty() ? std::string() : "\r" + report.Problem);
+        report.Whole = false;
+    }
+    if (!report.Opened)
+        return nullptr;
+    log->FileName.clear();
+    log->FileIdentity.Clear();
+    log->ReadOnlyFile.clear();
+    log->FileLock.Release();
+    return log;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // form (logbook/crash_backup.h); both are written through logbook/log_file_layout.h.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "logbook/crash_backup.h"
@@ -15,9 +16,13 @@ namespace korval {
 
 enum TDuplicatePolicy : int { dpAbort = 0, dpReplace = 1, dpSkip = 2 };
 
-// The crash backup in the Korval home.
+// The crash backup this run writes, in the Korval home: KORVAL.KVB, or the name given to
+// UseCrashBackupName while a backup of an earlier run that the operator has not yet had back
+// stands there.
 std::string CrashBackupFileName();
-
+// The run writes its crash backup under this file name (of the Korval home) from now on; "" goes
+// back to KORVAL.KVB.
+void UseCrashBackupName(const std::string& fileName);
 
 // With showProgress writes the log's own file (with progress and a disk-panel text), without
 // it the crash backup (WriteCrashBackup, its failure shown). Every write replaces the old file
@@ -34,6 +39,30 @@ bool WriteLogFile(TQsoData& log, bool showProgress);
 // operator; returns false on any failure or an aborted merge. After a failed load the caller
 // discards log; a failed merge keeps what was merged before the failure.
 bool LoadLogFileInto(TQsoData& log, const std::string& fileName, bool intoNewLog, int duplicatePolicy);
+
+// What a read of a log file that nobody watches found (ReadLogFileQuietly).
+struct TLogReadReport {
+    bool Opened = false;         // the file opened and its head is a log file's
+    bool Whole = false;          // it read to its end, and nothing is to be said of it
+    std::size_t QsosInFile = 0;  // as the file counts them (0 where the read did not get so far)
+    std::size_t QsosRead = 0;
+    std::string Problem;         // what a load would have said first
+    std::string StoppedAt;       // where a file damaged part-way stops reading ("" where none is)
+};
+
+// Reads a log file as File > Open reads one, into a log of its own, but with no box, window,
+// progress display or file written: what a load would say goes into report. companion is the
+// file of the QSOs' kept fields ("" for none). A file damaged part-way gives what was read
+// before the damage; a companion that does not read gives the QSOs without their fields. Null
+// where nothing could be read (no such file, not a log file). The log has no file name.
+std::unique_ptr<TQsoData> ReadLogFileQuietly(const std::string& fileName, const std::string& companion,
+                                             TLogReadReport& report);
+
+// Writes a log that is not the open one (a recovered crash backup) under its file name as
+// File > Save writes the open log: previous generation, lock, group, mode and ACL, and the same
+// refusals (a read-only file, one another Korval holds, a folder that is not there). False with
+// the reason in why, and nothing shown.
+bool WriteRecoveredLog(TQsoData& log, std::string& why);
 
 // The same on the current logbook. With intoNewLog a current logbook is created when there is
 // none; a failed load frees it. A log loaded as new is locked against other programs while it

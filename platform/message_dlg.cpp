@@ -42,6 +42,16 @@ int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons, unsi
     return handler ? handler(req) : PrintedMessage(req);
 }
 
+int MessageDlg(const TMessageRequest& request)
+{
+    TMessageHandler handler;
+    {
+        std::lock_guard lock(g_mutex);
+        handler = g_handler;
+    }
+    return handler ? handler(request) : PrintedMessage(request);
+}
+
 void ShowMessage(const std::string& text)
 {
     MessageDlg(text, TMsgDlgType::mtInformation, mbOK);

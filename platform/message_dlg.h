@@ -38,12 +38,17 @@ struct TMessageRequest {
     // what the operator typed nor deletes anything: "Delete current QSO?" defaults to No. 0: OK,
     // or else Yes, whichever the buttons offer.
     unsigned defaultButton = 0;
+    // Escape and the window's close answer mrCancel, not the button Escape would press: a
+    // question whose No throws something away is left for later by them (a crash backup kept).
+    bool escapeIsLater = false;
 };
 
 using TMessageHandler = std::function<int(const TMessageRequest&)>;
 
 // Shows a message and returns the answer (a TModalResult); defaultButton as in TMessageRequest.
 int MessageDlg(const std::string& text, TMsgDlgType kind, unsigned buttons, unsigned defaultButton = 0);
+// The same for a request made up in full.
+int MessageDlg(const TMessageRequest& request);
 // Shorthand for an information message with an OK button.
 void ShowMessage(const std::string& text);
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -744,7 +745,10 @@ void TQSOForm::RadioStateChanged() { entry_->RadioStateChanged(); }
 void TQSOForm::SetSortOrder(int order)
 {
     entry_->SetSortOrder(order);
-    Config.SetLastLogFile(entry_->Log()->FileName);
+    // The last log names a log on disk only (a new log is there once saved).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(entry_->Log()->FileName, ec))
+        Config.SetLastLogFile(entry_->Log()->FileName);
 }
 
 void TQSOForm::ScrollTo(int code, int& position) { entry_->ScrollTo(code, position); }

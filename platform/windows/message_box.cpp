@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +30,31 @@ void Fill(QMessageBox& box, const TMessageRequest& req)
     case TMsgDlgType::mtCustom: break;
     }
 }
+
+// Whether the box was left by Escape or by its window's close rather than by a button. The
+// type-ahead guard sees every key first (it filters the application): an Escape it drops never
+// gets here.
+class TLaterWatch : public QObject {
+public:
+    explicit TLaterWatch(QMessageBox& box) : box_(box) {}
+    bool Asked() const { return asked_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != &box_)
+            return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Cancel))
+            asked_ = true;
+        else if (e->type() == QEvent::Close && !box_.clickedButton())
+            asked_ = true;
+        return false;
+    }
+
+private:
+    QMessageBox& box_;
+    bool asked_ = false;
+};
 
 } // namespace
 
@@ -65,10 +92,16 @@ int ShowMessageBox(const TMessageRequest& req)
     for (QAbstractButton* b : box.buttons())
         if (auto* push = qobject_cast<QPushButton*>(b))
             push->setAutoDefault(push == box.defaultButton());
+    // Escape and the window's close still close the box, but they are told from its buttons.
+    TLaterWatch later(box);
+    if (req.escapeIsLater)
+        box.installEventFilter(&later);
     // The operator may be typing on when the box comes up, or have a hand on the mouse while the
     // other types: what was typed ahead answers nothing, and the box names it.
     GuardTypeAhead(&box);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (later.Asked())
+        return mrCancel;
     for (const Map& m : maps)
         if ((req.buttons & m.btn) && m.qt == pressed)
             return m.result;

@@ -2,21 +2,27 @@
 // own windows and keys, then kill -9; the next start recovers from what the killed run left on
 // disk. A QSO logged while CW goes out is in the crash backup, and a window height set then in
 // the settings; a contest goes on with the serial after the highest its QSOs were sent with; a
-// log saved or closed leaves no backup to be offered. A home on a small disk that fills up, or
-// whose disk goes away, keeps what was backed up, and the next start on a full home says so and
-// goes on.
+// log saved or closed leaves no backup to be offered. The backup is the operator's until he has
+// it back or declines it twice: Escape, a cancelled dialog, a closed question, a save that fails
+// and the QSOs logged afterwards leave it offered at the next start. A home on a small disk that
+// fills up, or whose disk goes away, keeps what was backed up, and the next start on a full home
+// says so and goes on.
 #include "app/startup.h"
 #include "logbook/paths.h"
 #include "platform/korval_home.h"
 #include "platform/system_text.h"
+#include "logbook/crash_backup.h"
 #include "station/morse_sender.h"
 #include "station/windows/morse_kb.h"
+#include "platform/file_lock.h"
+#include "tests/app/operator_at_the_boxes.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
 #include "tests/app/run_until_killed.h"
 
 #include <cerrno>
 #include <csignal>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +34,9 @@ namespace {
 
 constexpr const char* kChildHome = "KORVAL_KILLED_RUN_HOME";
 constexpr const char* kChildWay = "KORVAL_KILLED_RUN_WAY";
+constexpr const char* kChildCalls = "KORVAL_KILLED_RUN_CALLS";
+constexpr const char* kQuestion = "A backup copy of a log file was found\rdue to an abnormal program termination.";
+using Operator = test::OperatorAtTheBoxes;
 
 struct KilledRuns : test::QsoWindowKeys {
     const std::string recovered = home.file("SAVE/RECOVERED.KVL");
@@ -111,6 +120,43 @@ struct KilledRuns : test::QsoWindowKeys {
         return next ? std::string(NoteText(next->Note)) : std::string();
     }
     static bool IsBackupQuestion(const std::string& text) { return text.rfind("A backup copy of a log file", 0) == 0; }
+    // The next start as the operator meets it: its questions and dialogs are up to the test's
+    // operator (nothing answers them otherwise).
+    void StartAgain()
+    {
+        NoteScreenMetrics();
+        Config = TConfigRecord();
+        LoadConfiguration();
+        Config.SetWarnUnsavedQso(false);
+        form = test::StartMainForm(TMainFormEnv{{}, &clock, &driver, {}, soundDevice});
+        qso = form->QsoForm();
+    }
+    // W1AW in the log as saved; the calls logged in real time, unsaved; the program killed.
+    void KilledAfterLogging(const char* calls)
+    {
+        setenv(kChildCalls, calls, 1);
+        RunKilled("QsosLoggedUnsaved");
+        unsetenv(kChildCalls);
+    }
+    // The calls of a log file (or a crash backup, with its companion) as read from disk.
+    static std::vector<std::string> CallsIn(const std::string& name, const std::string& companion = {})
+    {
+        TLogReadReport read;
+        auto log = ReadLogFileQuietly(name, companion.empty() ? KeptFieldsFileName(name) : companion, read);
+        std::vector<std::string> calls;
+        if (log)
+            for (const TQsoRecord* q : log->Qsos())
+                calls.push_back(q->Call.str());
+        return calls;
+    }
+    std::vector<std::string> CallsInBackup(const char* name = "KORVAL.KVB")
+    {
+        return CallsIn(home.file(name), CrashBackupFieldsFileName(home.file(name)));
+    }
+    std::string KeptNotice(const char* name = "KORVAL.KVB")
+    {
+        return "The crash backup " + home.file(name) + " of the log " + file + " is kept: it is offered again at the next start.";
+    }
 };
 
 // ---- CW goes out while the operator logs
@@ -519,6 +565,245 @@ TEST_F(KilledRuns, AHomeWhoseDiskWentAwayIsNotWrittenIntoAndItsBackupComesBackWi
     EXPECT_EQ(log->Count(), 5);
     for (const char* call : {"W1AW", "G4AAA", "G4BBB", "G4CCC", "G4DDD"})
         EXPECT_NE(Find(*log, call), nullptr) << call;
+}
+
+// ---- the backup given back, or kept
+
+// W1AW saved; the calls of the parent logged in real time with Enter, unsaved; the program killed
+// once the crash backup holds them.
+TEST_F(KilledRuns, QsosLoggedUnsaved)
+{
+    std::optional<test::ScopedHome> there;
+    if (!InKilledRun(there))
+        GTEST_SKIP() << "a part of the recovery tests";
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    RealTime();
+    std::istringstream calls(std::getenv(kChildCalls) ? std::getenv(kChildCalls) : "");
+    std::size_t logged = 1;
+    for (std::string call; calls >> call; ++logged)
+        LogCall(call.c_str());
+    Settle(50);
+    TLogReadReport read;
+    if (!ReadLogFileQuietly(CrashBackupFileName(), CrashBackupFieldsFileName(CrashBackupFileName()), read) ||
+        read.QsosRead != logged)
+        _exit(4);
+    raise(SIGKILL);
+}
+
+// ZS6ESC and ZS6ESD logged, kill -9; at the next start the question is read for a second and left
+// with Escape; with Yes and Escape in the Save as dialog, then Escape; closed by the window
+// manager. Each time the backup stays as it was, a notice says it is kept, and the log opens as
+// last saved. Then a run that logs a QSO and ends normally leaves it too: its own backup went
+// beside it and goes at the end.
+TEST_F(KilledRuns, EscapeACancelledDialogOrAClosedQuestionKeepTheBackup)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    KilledAfterLogging("zs6esc zs6esd");
+    const std::string backup = home.file("KORVAL.KVB");
+    ASSERT_EQ(CallsInBackup(), (std::vector<std::string>{"W1AW", "ZS6ESC", "ZS6ESD"}));
+    const std::string bytes = test::ReadAll(backup);
+    struct TWay {
+        const char* name;
+        std::function<void(Operator&)> answer;
+    };
+    const TWay ways[] = {
+        {"Escape", [](Operator& op) { op.Then(kQuestion, Operator::Key(Qt::Key_Escape)); }},
+        {"Yes, Escape in the dialog, Escape",
+         [](Operator& op) {
+             op.Then(kQuestion, Operator::Key(Qt::Key_Return));
+             op.Then("File dialog", Operator::Key(Qt::Key_Escape));
+             op.Then(kQuestion, Operator::Key(Qt::Key_Escape));
+         }},
+        {"the window manager's close", [](Operator& op) { op.Then(kQuestion, Operator::CloseWindow()); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        {
+            Operator op;
+            way.answer(op);
+            StartAgain();
+            EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+        }
+        EXPECT_EQ(test::ReadAll(backup), bytes);
+        ASSERT_NE(CurrentLog(), nullptr);
+        EXPECT_EQ(CurrentLog()->FileName, file);
+        EXPECT_EQ(CurrentLog()->Count(), 1);
+        EXPECT_TRUE(form->PanNotice->isVisible());
+        EXPECT_EQ(form->PanNotice->toolTip().toStdString(), KeptNotice());
+        form.reset();
+        FreeCurrentLog();
+    }
+
+    // The run goes on with the log: a QSO logged is backed up beside the kept backup, and the
+    // normal end removes that one only.
+    Operator op;
+    op.Then(kQuestion, Operator::Key(Qt::Key_Escape));
+    op.Then("The log has changed. Save it?", Operator::Key(Qt::Key_N, Qt::AltModifier));
+    Config.SetWarnUnsavedQso(false);
+    NoteScreenMetrics();
+    SaveConfiguration();
+    // Once the question is answered and the log open (at the first idle time after it).
+    QTimer logging;
+    QObject::connect(&logging, &QTimer::timeout, [this, &logging] {
+        TMainForm* f = MainForm();  // the window the start made
+        if (!f || !f->QsoForm() || QApplication::activeModalWidget())
+            return;
+        logging.stop();
+        qso = f->QsoForm();
+        RealTime();
+        LogCall("ct1zzz");
+        Settle(50);
+        f->AppIdle();
+        EXPECT_EQ(CallsInBackup("KORVAL-2.KVB"), (std::vector<std::string>{"W1AW", "CT1ZZZ"}));
+        qso = nullptr;
+        f->close();
+    });
+    logging.start(20);
+    test::TempDir shipped;
+    EXPECT_EQ(RunKorval(TStartupOptions{{}, shipped.path(), false, {}}), 0);
+    EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+    EXPECT_EQ(test::ReadAll(backup), bytes);
+    EXPECT_FALSE(std::filesystem::exists(home.file("KORVAL-2.KVB")));
+}
+
+// No asks once more, naming the QSOs that would be lost, and Return there is No: the question
+// comes back. No, then Yes (Alt+Y) deletes the backup.
+TEST_F(KilledRuns, NoAsksOnceMoreAndOnlyItsYesDeletesTheBackup)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    KilledAfterLogging("zs6esc zs6esd");
+    const std::string confirm = "Delete the backup copy " + home.file("KORVAL.KVB") +
+                                "?\rThe 2 QSOs of it that the log's last save does not hold would be lost.";
+    Operator op;
+    op.Then(kQuestion, Operator::Key(Qt::Key_N, Qt::AltModifier));
+    op.Then(confirm, Operator::Key(Qt::Key_Return));
+    op.Then(kQuestion, Operator::Key(Qt::Key_N, Qt::AltModifier));
+    op.Then(confirm, Operator::Key(Qt::Key_Y, Qt::AltModifier));
+    StartAgain();
+    EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+    EXPECT_FALSE(std::filesystem::exists(home.file("KORVAL.KVB")));
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->Count(), 1);
+}
+
+// YO3AAA to YO3AAC logged, kill -9; Yes, a name on a disk that cannot be written: "Problem
+// renaming file, try again" with the file and the reason; Return; Escape in the dialog; Escape on
+// the question. CT1ZZZ logged then goes to a backup of its own; the next start offers both, and
+// the first, saved, holds the three QSOs.
+TEST_F(KilledRuns, AFailedSaveAndAQsoLoggedAfterItLeaveTheBackupOffered)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    const std::string stick = home.file("STICK");
+    std::filesystem::create_directories(stick);
+    if (::mount("tmpfs", stick.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    struct TUnmount {
+        std::string at;
+        ~TUnmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{stick};
+    KilledAfterLogging("yo3aaa yo3aab yo3aac");
+    const std::vector<std::string> crashed{"W1AW", "YO3AAA", "YO3AAB", "YO3AAC"};
+    {
+        Operator op;
+        op.Then(kQuestion, Operator::Key(Qt::Key_Return));
+        op.Then("File dialog", Operator::TypeName(stick + "/CONTEST.KVL"));
+        op.Then("Problem renaming file, try again\r" + stick + "/CONTEST.KVL\r", Operator::Key(Qt::Key_Return));
+        op.Then("File dialog", Operator::Key(Qt::Key_Escape));
+        op.Then(kQuestion, Operator::Key(Qt::Key_Escape));
+        StartAgain();
+        EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+        RealTime();
+        LogCall("ct1zzz");
+        Settle(50);
+        form->AppIdle();
+    }
+    EXPECT_EQ(CallsInBackup(), crashed);
+    EXPECT_EQ(CallsInBackup("KORVAL-2.KVB"), (std::vector<std::string>{"W1AW", "CT1ZZZ"}));
+    form.reset();
+    FreeCurrentLog();
+
+    Operator op;
+    op.Then(kQuestion + std::string("\r\rThe backup ") + home.file("KORVAL.KVB") + " is of the log " + file,
+            Operator::Key(Qt::Key_Return));
+    op.Then("File dialog", Operator::TypeName(recovered));
+    op.Then(kQuestion, Operator::Key(Qt::Key_Escape));
+    StartAgain();
+    EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+    ASSERT_FALSE(op.Texts().empty());
+    EXPECT_NE(op.Texts()[0].find("and 3 QSOs that the log's last save does not hold (YO3AAA, YO3AAB, YO3AAC)"),
+              std::string::npos)
+        << op.Texts()[0];
+    EXPECT_EQ(CallsIn(recovered), crashed);
+    EXPECT_FALSE(std::filesystem::exists(home.file("KORVAL.KVB")));
+    EXPECT_TRUE(std::filesystem::exists(home.file("KORVAL-2.KVB")));
+}
+
+// The recovery onto the log itself while another Korval holds it is refused as File > Save
+// refuses it, and the dialog comes again; once the other has let go, the log is replaced as a
+// save replaces it, the log as it was kept as its previous generation.
+TEST_F(KilledRuns, TheRecoveryOntoALogAnotherKorvalHoldsIsRefused)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    KilledAfterLogging("oh2xyz");
+    const std::string before = test::ReadAll(file);
+    TFileLock other;
+    ASSERT_EQ(other.Lock(file), TFileLock::lkLocked);
+    int asked = 0;
+    const TFileDialogHandler previous = SetFileDialogHandler([&](const TFileDialogRequest&) -> std::optional<std::string> {
+        if (++asked == 2)
+            other.Release();
+        return file;
+    });
+    Operator op;
+    op.Then(kQuestion, Operator::Key(Qt::Key_Return));
+    op.Then("Problem renaming file, try again\r" + file + "\rThe log file " + file +
+                " is open in another Korval and was not saved.",
+            Operator::Key(Qt::Key_Return));
+    StartAgain();
+    SetFileDialogHandler(previous);
+    EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(CallsIn(file), (std::vector<std::string>{"W1AW", "OH2XYZ"}));
+    EXPECT_EQ(test::ReadAll(home.file("SAVE/KEYS.~VL")), before);
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->FileName, file);
+}
+
+// A new log never saved is not the log of the next start: File > New ROUNDTRIP, a QSO logged, the
+// program ended with No to "The log has changed. Save it?": the next start opens the log that is
+// on disk, and says nothing.
+TEST_F(KilledRuns, ANewLogNotSavedAtTheEndIsNotTheNextStartsLog)
+{
+    if (std::getenv(kChildHome))
+        GTEST_SKIP();
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 5, mdCW)});
+    {
+        test::ScopedFileAnswers names;
+        names.openAnswers.push_back(home.file("SAVE/ROUNDTRIP.KVL"));
+        form->New1->trigger();
+    }
+    qso = form->QsoForm();
+    RealTime();
+    LogCall("dl1abc");
+    {
+        Operator op;
+        op.Then("The log has changed. Save it?", Operator::Key(Qt::Key_N, Qt::AltModifier));
+        form->close();
+        EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
+    }
+    qso = nullptr;
+    form.reset();
+    FreeCurrentLog();
+    ASSERT_FALSE(std::filesystem::exists(home.file("SAVE/ROUNDTRIP.KVL")));
+    Operator op;
+    StartAgain();
+    EXPECT_TRUE(op.Seen().empty()) << ::testing::PrintToString(op.Seen());
+    ASSERT_NE(CurrentLog(), nullptr);
+    EXPECT_EQ(CurrentLog()->FileName, file);
 }
 
 } // namespace

@@ -179,7 +179,8 @@ TEST_F(LogFileNames, ALogNameTypedWithoutTheExtensionIsTheLogsName)
     dialogs.Add(FileDialogAnswers::Type(QStringLiteral("HOME")));
     std::unique_ptr<TMainForm> form = Start();
     ASSERT_EQ(dialogs.Answered(), 1);
-    ASSERT_EQ(boxes.texts(), std::vector<std::string>{kCrashBackupPrompt});
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    ASSERT_EQ(boxes.texts()[0].rfind("A backup copy of a log file was found", 0), 0u) << boxes.texts()[0];
     EXPECT_FALSE(fs::exists(save + "/HOME"));
     EXPECT_EQ(CallsOf(save + "/HOME.KVL"), (std::vector<std::string>{"K1ABC", "DL1XYZ", "G3ABC"}));
     ASSERT_NE(CurrentLog(), nullptr);

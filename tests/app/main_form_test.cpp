@@ -312,10 +312,17 @@ TEST_F(MainFormFixture, KilledRunLeavesTheBackupAndTheNextStartOffersIt)
     auto form = MakeForm();
     ShowAndIdle(*form);
     ASSERT_GE(rec.texts().size(), 1u);
-    EXPECT_EQ(rec.texts()[0],
-              "A backup copy of a log file was found\rdue to an abnormal program termination.\r\r"
-              "This backup contains the last saved information,\rand we strongly suggest you save this file under a\r"
-              "new name and verify its contents\rDo you want to save this backup log file?");
+    // The program's question with the facts of the backup: its log, never saved, and its QSOs.
+    EXPECT_EQ(rec.texts()[0].rfind("A backup copy of a log file was found\rdue to an abnormal program termination.\r\r"
+                                   "The backup " + home.file("KORVAL.KVB") + " is of the log " + home.file("SAVE/LIVE.KVL") +
+                                       ", last updated ",
+                                   0),
+              0u)
+        << rec.texts()[0];
+    EXPECT_NE(rec.texts()[0].find("It holds 5 QSOs.\rThe log has not been saved yet.\r\rThis backup contains the last "
+                                  "saved information\rand 5 QSOs that the log's last save does not hold"),
+              std::string::npos)
+        << rec.texts()[0];
     EXPECT_FALSE(fs::exists(home.file("KORVAL.KVB")));
     EXPECT_EQ(CountQsos(home.file("SAVE/RECOVERED.KVL")), 5);
 }

@@ -484,7 +484,10 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
         ScopedMessageRecorder yes(mrYes);
         files.openAnswers.push_back(log);
         auto form = Start();
-        EXPECT_EQ(yes.texts(), std::vector<std::string>{kCrashBackupPrompt});
+        ASSERT_EQ(yes.texts().size(), 1u);
+        EXPECT_NE(yes.texts()[0].find(" is of the log " + log), std::string::npos) << yes.texts()[0];
+        EXPECT_NE(yes.texts()[0].find("and one QSO that the log's last save does not hold (G3XYZ)"), std::string::npos)
+            << yes.texts()[0];
         ASSERT_NE(CurrentLog(), nullptr);
         EXPECT_EQ(CurrentLog()->FileName, log);
         EXPECT_EQ(CurrentLog()->Count(), 21);

@@ -353,12 +353,24 @@ TEST_F(CrashBackup, AKillAtAnyMomentLeavesAWholeBackup)
             done = n;
         ::close(report[0]);
 
-        // What the backups of the last step done and of the one under way hold, as saved.
+        // What the backups of the last step done and of the one under way hold, as saved, opened
+        // and saved again (the recovery reads the backup as File > Open reads a log and saves it).
         auto saved = [&](int steps) {
-            TQsoData log(home.file("SAVE/EXPECTED.KVL"));
-            Fill(log, 4000);
-            for (int i = 1; i <= steps; ++i)
-                step(log, i);
+            {
+                TQsoData log(home.file("SAVE/WRITTEN.KVL"));
+                Fill(log, 4000);
+                for (int i = 1; i <= steps; ++i)
+                    step(log, i);
+                EXPECT_TRUE(WriteLogFile(log, true));
+            }
+            TQsoData log;
+            {
+                ScopedMessageRecorder quiet;
+                EXPECT_TRUE(LoadLogFileInto(log, home.file("SAVE/WRITTEN.KVL"), true, 3));
+            }
+            log.FileName = home.file("SAVE/EXPECTED.KVL");
+            log.FileIdentity.Clear();
+            fs::remove(log.FileName);
             EXPECT_TRUE(WriteLogFile(log, true));
             return std::make_pair(WithoutSave(test::ReadAll(log.FileName), false),
                                   WithoutSave(ReadIfThere(KeptFieldsFileName(log.FileName)), true));

@@ -24,6 +24,11 @@ using korval::test::WriteAll;
 namespace {
 
 const std::string kFatal = "A fatal error occured reading the logfile";
+// The message of a file damaged part-way: the program's words, the file, and where it stops.
+bool IsFatalReadOf(const std::string& text, const std::string& file)
+{
+    return text.rfind(kFatal + "\r" + file + "\rit stops ", 0) == 0;
+}
 
 std::string Fixture(const char* name) { return std::string(KORVAL_TEST_DATA) + "/" + name; }
 
@@ -503,7 +508,8 @@ TEST(LogFile, MergeOfEqualQsosKeepsThePoliciesAndTheirOrder)
         if (!abortMessage.empty()) {
             EXPECT_EQ(msgs.texts(), std::vector<std::string>{abortMessage});
         } else if (!c.complete) {
-            EXPECT_EQ(msgs.texts(), std::vector<std::string>{kFatal});
+            ASSERT_EQ(msgs.texts().size(), 1u);
+            EXPECT_TRUE(IsFatalReadOf(msgs.texts()[0], dir.file(c.fileName))) << msgs.texts()[0];
         } else {
             EXPECT_TRUE(msgs.texts().empty());
         }
@@ -672,7 +678,7 @@ TEST(LogFile, EveryTruncationIsRefusedWithoutACrash)
         EXPECT_FALSE(ok) << n;
         EXPECT_EQ(CurrentLog(), nullptr) << n;
         ASSERT_EQ(msgs.texts().size(), before + 1) << n;
-        EXPECT_EQ(msgs.texts().back(), kFatal) << n;
+        EXPECT_TRUE(IsFatalReadOf(msgs.texts().back(), dir.file("CUT.KVL"))) << n << ": " << msgs.texts().back();
     }
     FreeCurrentLog();
 }
@@ -691,7 +697,7 @@ TEST(LogFile, CountsBeyondTheFileAreRefused)
         bool ok = true;
         Load(dir.file("HUGE.KVL"), &ok);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(msgs.texts().back(), kFatal);
+        EXPECT_TRUE(IsFatalReadOf(msgs.texts().back(), dir.file("HUGE.KVL"))) << msgs.texts().back();
     }
 }
 
