@@ -12,7 +12,7 @@
 // example (TQsoFilter), the custom-award controls (TQsoAwardFields), the country and heading
 // displays (TQsoLocation), the field checks with their pick lists (TQsoValidators), what a
 // call, date, prefix or state fills in (TQsoCallEntry) and the contest's dupe check and
-// exchange (TQsoContest).
+// exchange (TQsoContest). The search mode's operations are defined in qso_entry_search.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +23,7 @@
 
 #include "base/day_number.h"
 #include "logbook/entry_mode.h"
+#include "logbook/other_qsos.h"
 #include "logbook/qso_award_fields.h"
 #include "logbook/qso_call_entry.h"
 #include "logbook/qso_contest.h"
@@ -40,10 +41,6 @@
 namespace korval {
 
 class TQsoData;
-
-// The key "Check other QSOs" compares: state and county, the custom award, the award and its
-// value from the list, the award and its typed value.
-enum TOtherQsosKey : int { okStateCounty = 0, okCustomAward = 1, okAwardListedValue = 2, okAwardTypedValue = 3 };
 
 class TQsoEntry {
 public:
