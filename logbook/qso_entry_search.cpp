@@ -59,7 +59,7 @@ void TQsoEntry::CompileFilter()
 
 bool TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
 {
-    if (mode_ == emSearch && (RefuseUnreadable() || !SettleRefusedFields()))
+    if (mode_ == emSearch && (RefuseUntaken() || !SettleRefusedFields()))
         return false;
     CompileFilter();
     filter_.AddWpxAndModeGroup(expression, modeGroup);

@@ -655,7 +655,6 @@ struct MirrorHost : RecordingHost {
     bool dupe = false, blank = false, band = true, mode = true, awdSel = false, awdVal = false;
     std::vector<std::string> awardItems;
     int answer = -1, picklists = 0, unreadable = -1, focused = -1;
-    int hasFocus = -1;  // the field the operator is in when he presses a key
 
     void FieldChanged(int item) override
     {
@@ -685,7 +684,6 @@ struct MirrorHost : RecordingHost {
     }
     void ReportUnreadable(int field) override { unreadable = field; }
     void FocusField(int field) override { focused = field; }
-    bool FieldHasFocus(int field) const override { return field == hasFocus; }
 };
 
 class OneCopyTest : public QsoEntryTest {
@@ -888,7 +886,6 @@ TEST_F(OneCopyTest, TheValuesOfACallFollowItsCorrectionExceptWhatWasTyped)
 
     entry_->Fields.Edit(fCall, "F5ABE");
     entry_->CallChange();
-    mirror_.hasFocus = fCall;
     entry_->EnterKey();
     ASSERT_EQ(log_->Count(), 2);
     const TQsoRecord* logged = QsosOf("F5ABE").at(0);
