@@ -34,6 +34,9 @@ const TQsoRecord* LastQsoOfCall(const TQsoData& log, std::string_view call)
     return nullptr;
 }
 
+// The call's verdict for the awards: a maritime mobile counts for none.
+int AwardVerdict(const std::string& call) { return call.find("/MM") != std::string::npos ? ynNo : ynYes; }
+
 } // namespace
 
 std::string TQsoCallEntry::EnteredCall() const { return UpperAscii(TrimSpaces(fields_.Text[fCall])).substr(0, 12); }
@@ -108,7 +111,7 @@ bool TQsoCallEntry::Entered()
     const std::string call = EnteredCall();
     const bool valid = IsValidCall(call);
     const TQsoRecord look = LookUpEntered();
-    fields_.SetSel(fValid, call.find("/MM") != std::string::npos ? ynNo : ynYes);
+    fields_.SetSel(fValid, AwardVerdict(call));
     fields_.SetText(fZone, std::to_string(look.Zone));
     FillFromCall(call, look);
     location_.ShowCountry(look.Country);
@@ -132,6 +135,9 @@ void TQsoCallEntry::Changed()
         return;
     const TQsoRecord look = LookUpEntered();
     FillFromCall(call, look);
+    // The verdict shown is the typed call's, never that of the call before it (or of no call).
+    if (!fields_.EverModified[fValid])
+        fields_.SetSel(fValid, AwardVerdict(call));
     // The country shown is the call's as typed (a prefix the operator typed stays his); the
     // state waits for the whole call, since a call being typed passes through other countries.
     if (!fields_.EverModified[fPrefix]) {

@@ -32,9 +32,9 @@ public:
     // typed into the fields that come from the call stays his.
     bool Entered();
     // The call was edited: the call's notes, its QSL manager, what its last QSO carried (state,
-    // county, IOTA, grid, YL) and the country, prefix and zone follow the call now typed at once,
-    // so that nothing shown for another call is sent or logged under this one. What the operator
-    // typed into those fields stays.
+    // county, IOTA, grid, YL), its award verdict and the country, prefix and zone follow the call
+    // now typed at once, so that nothing shown for another call is sent or logged under this one.
+    // What the operator typed into those fields stays.
     void Changed();
     // A QSO or an entry was shown: what the fields show belongs to its call. A logged QSO's own
     // values (state, county, IOTA, grid, YL) stay with it when its call is corrected, and its

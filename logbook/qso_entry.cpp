@@ -1,10 +1,8 @@
 #include "logbook/qso_entry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
-#include "logbook/award_status.h"
 #include "logbook/band_decoder.h"
 #include "logbook/bands_modes.h"
 #include "logbook/call_lookup.h"
@@ -20,6 +18,7 @@
 #include "logbook/qso_contest.h"
 #include "logbook/qso_data.h"
 #include "logbook/qso_lookup.h"
+#include "logbook/qso_save_edit.h"
 #include "logbook/same_qso.h"
 #include "logbook/sort_orders.h"
 #include "base/string_utils.h"
@@ -47,7 +46,7 @@ bool IsAwardField(int f) { return AwardMaskOfField(f) != 0; }
 TQsoEntry::TQsoEntry(TQsoData* log, TQsoEntryHost* host, TQsoRadio* radio)
     : log_(log), host_(host ? host : &NullHost()), radio_(radio), nav_(log, host_), awards_(Fields),
       location_(Fields, *host_), validators_(Fields, *host_, *log, location_), callEntry_(Fields, *host_, *log, location_),
-      contest_(*log), notices_(*this, log)
+      contest_(*log), tabs_(Fields), notices_(*this, log)
 {
     nav_.SetSearchHides([this](const TQsoRecord& r) { return mode_ == emBrowse && !MatchesSearch(r); });
     // Whoever shows the entry sees every change of it as it happens.
@@ -97,9 +96,10 @@ void TQsoEntry::Addoffline()
 
 void TQsoEntry::NewEntry(bool fresh)
 {
-    // A QSO held after a refusal is gone: the next one takes what the radio read meanwhile.
-    held_ = false;
-    const std::optional<std::pair<int, double>> reading = std::exchange(heldReading_, std::nullopt);
+    // A QSO held after a refusal is gone: the next one takes what the radio read meanwhile, and
+    // the radio's hold on it (the band and mode boxes, the Tab order) follows the radio as it is now.
+    const std::optional<TQsoTabOrder::TReading> reading =
+        tabs_.Begin(mode_ == emRealTime, RadioAttached(), host_->IgnoreModeInRealTime());
     TQsoRecord tmpl;
     bool minutes = false;
     if (fresh) {
@@ -115,10 +115,6 @@ void TQsoEntry::NewEntry(bool fresh)
             tmpl.Mode = mdSSB;
         tmpl.Band = Config.DefaultBand();
         tmpl.Group = Config.MergeGroup();
-        if (mode_ == emRealTime && RadioAttached())
-            Fields.SetBoxesEnabled(false, host_->IgnoreModeInRealTime());
-        else
-            Fields.SetBoxesEnabled(true, true);
     } else {
         minutes = TimeTypedWithoutSeconds();
         TQsoRecord cur;
@@ -186,13 +182,8 @@ void TQsoEntry::RadioUpdate(int mode, double kHz)
     if (mode_ != emRealTime)
         return;
     int band = BandFromFrequency(kHz);
-    if (band == 0)
+    if (band == 0 || !tabs_.Reading(mode, kHz))
         return;
-    if (held_) {
-        heldReading_.emplace(mode, kHz);
-        return;
-    }
-    radioKHz_ = kHz;
     if (band != GetBand())
         SetBand(band);
     if (!host_->IgnoreModeInRealTime() && mode >= 1 && mode <= ModeCount && mode != GetMode())
@@ -201,11 +192,13 @@ void TQsoEntry::RadioUpdate(int mode, double kHz)
 
 void TQsoEntry::RadioStateChanged()
 {
-    if (!RadioAttached())
-        radioKHz_ = 0;
-    if (mode_ != emRealTime)
-        return;
-    Fields.SetBoxesEnabled(!RadioAttached(), !RadioAttached() || host_->IgnoreModeInRealTime());
+    tabs_.RadioChanged(mode_ == emRealTime, RadioAttached(), host_->IgnoreModeInRealTime(), Typing());
+}
+
+bool TQsoEntry::Typing() const
+{
+    return (mode_ == emRealTime || mode_ == emOffline) &&
+           (!TrimSpaces(Fields.Text[fCall]).empty() || Fields.AnyEverModified());
 }
 
 void TQsoEntry::SetBand(int band)
@@ -367,6 +360,7 @@ void TQsoEntry::ShowRecord(const TQsoRecord& r)
     Fields.SetCallIsDupe(false);
     ShowHeading();
     Fields.ClearModified();
+    Fields.ClearRefusedKeys();
     Fields.Tell(kShowAnotherQso);
     for (int slot = 0; slot < kChildWindowCount; ++slot)
         host_->MarkChildDirty(slot);
@@ -418,13 +412,18 @@ bool TQsoEntry::LogWithExchange()
     return true;
 }
 
-bool TQsoEntry::RefuseUnreadable()
+bool TQsoEntry::RefuseUntaken()
 {
-    const int field = Fields.FirstUnreadable();
-    if (field < 0)
-        return false;
-    host_->ReportUnreadable(field);
-    return true;
+    if (const int field = Fields.FirstUnreadable(); field >= 0) {
+        host_->ReportUnreadable(field);
+        return true;
+    }
+    // Keys a field did not take (a report typed into the mode box) are not dropped in silence.
+    if (const int field = Fields.FirstRefusedKeys(); field >= 0) {
+        host_->ReportRefusedKeys(field);
+        return true;
+    }
+    return false;
 }
 
 bool TQsoEntry::SettleRefusedFields()
@@ -448,16 +447,18 @@ bool TQsoEntry::Refused()
     // The operator reads the refusal and mends the QSO he typed: a radio turned meanwhile (the
     // next station tuned in while the box was up) must not change it under his correction.
     if (mode_ == emRealTime)
-        held_ = true;
+        tabs_.HoldAfterRefusal();
     return false;
 }
 
 bool TQsoEntry::AddQso(const std::string& exchange)
 {
-    if (RefuseUnreadable() || !ValidateEntry())
+    if (RefuseUntaken() || !ValidateEntry())
         return Refused();
-    if (host_->FieldHasFocus(fCall))
-        CallExit();
+    // A call edited since it was last taken in (Return in the call field, or a question that was
+    // up as the field was left) is taken in now: the QSO is saved with its own call's lookup and
+    // award verdict, never with those of the call it had before.
+    CallExit();
     // A value its field refuses is answered here, for this QSO, before it goes into the log.
     if (!SettleRefusedFields())
         return Refused();
@@ -467,7 +468,8 @@ bool TQsoEntry::AddQso(const std::string& exchange)
         std::string note(NoteText(rec.Note));
         SetQsoNote(rec, note.empty() ? exchange : note + " " + exchange);
     }
-    AddRadioFrequency(rec);
+    if (mode_ == emRealTime)
+        tabs_.KeepRadioFrequency(rec);
     rec.SeqPrtNr = 0;
     DeriveWpxPrefix(rec);
     int moved = ReassignLaterQsos(rec);
@@ -495,20 +497,6 @@ bool TQsoEntry::TimeTypedWithoutSeconds() const
     // there gives no seconds, as a file's HHMM does not, and later imports and merges find the
     // QSO by its minute (same_qso.h). So does such a time kept for the next off-line entry.
     return (Fields.Modified[fTime] || keptMinutes_) && Config.TimeFormat() == 0;
-}
-
-void TQsoEntry::AddRadioFrequency(TQsoRecord& rec) const
-{
-    if (mode_ != emRealTime || !RadioAttached() || radioKHz_ <= 0 || BandFromFrequency(radioKHz_) != rec.Band)
-        return;
-    const std::string note(NoteText(rec.Note));
-    if (note.rfind("Freq=", 0) == 0 || note.find("|Freq=") != std::string::npos)
-        return;
-    // MHz with six decimals (1 Hz), whatever the locale.
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, radioKHz_ / 1000.0, std::chars_format::fixed, 6);
-    const std::string line = "Freq=" + std::string(buf, r.ptr);
-    SetQsoNote(rec, note.empty() ? line : line + "|" + note);
 }
 
 int TQsoEntry::ReassignLaterQsos(const TQsoRecord& rec)
@@ -589,7 +577,7 @@ bool TQsoEntry::UpdateQso(std::uint16_t sequence)
     if (!ShowsItsQso())
         return false;
     TQsoRecord* old = ShownQso();
-    if (RefuseUnreadable() || !ValidateEntry())
+    if (RefuseUntaken() || !ValidateEntry())
         return false;
     // A call edited since it was last taken in is taken in now, as leaving the field would.
     if (Fields.Modified[fCall] && !CallEntered())
@@ -657,26 +645,8 @@ bool TQsoEntry::EditChangesLog() const
     BuildRecord(rec);
     KeepReportsNotGiven(rec, *old);
     const std::string note(NoteText(rec.Note));
-    FreeNote(rec.Note);
-    rec.Note = nullptr;
-    // What the fields hold of the record: the flags and award bits the window has boxes for.
-    std::uint8_t flags = 0;
-    for (int f : kFlagFields)
-        flags |= FlagOfField(f);
-    std::uint32_t awards = 0;
-    for (int f = 0; f < kQsoFieldCount; ++f)
-        if (IsAwardField(f))
-            awards |= AwardMaskOfField(f) * 3;
-    const TQsoRecord& o = *old;
-    const bool same = rec.Call == o.Call && rec.Date == o.Date && rec.Time == o.Time && rec.Country == o.Country &&
-                      rec.Zone == o.Zone && rec.Mode == o.Mode && rec.Band == o.Band && rec.RstRcvd == o.RstRcvd &&
-                      rec.RstSent == o.RstSent && rec.Exchange == o.Exchange && (rec.Flags & flags) == (o.Flags & flags) &&
-                      rec.State == o.State && rec.County == o.County && rec.Iota == o.Iota &&
-                      rec.QslSentDate == o.QslSentDate && rec.QslRoute == o.QslRoute && rec.SatMode == o.SatMode &&
-                      rec.Grid == o.Grid && (rec.AwardFlags & awards) == (o.AwardFlags & awards) &&
-                      rec.Group == o.Group && rec.CustAwdId == o.CustAwdId && rec.CustAwdVal == o.CustAwdVal &&
-                      note == NoteText(o.Note);
-    if (!same)
+    FreeNote(std::exchange(rec.Note, nullptr));
+    if (EditDiffers(rec, note, *old))
         return true;
     const std::string call = rec.Call.str();
     if (Fields.EverModified[fCallNotes] && TrimSpaces(Fields.Text[fCallNotes]) != log_->GetCallNote(call))
@@ -692,7 +662,15 @@ bool TQsoEntry::AskSaveEdit(bool keepOnNo)
     // An edit taken back (Ctrl+Z, the old text typed again) is no edit.
     if (!Fields.AnyEverModified() || !EditChangesLog())
         return true;
-    if (MessageDlg("Save the changes to this QSO?", TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
+    // An edit that would make the QSO another station's names both, and Return answers No.
+    TSaveEditQuestion question;
+    if (const TQsoRecord* old = ShownQso()) {
+        TQsoRecord rec;
+        BuildRecord(rec);
+        FreeNote(std::exchange(rec.Note, nullptr));
+        question = SaveEditQuestion(rec, *old);
+    }
+    if (MessageDlg(question.text, TMsgDlgType::mtConfirmation, mbYes | mbNo, question.defaultButton) != mrYes) {
         // The edit is given up: the window shows the QSO as the log holds it, so that nothing
         // shown is taken for what was saved.
         if (!keepOnNo)
@@ -761,8 +739,10 @@ void TQsoEntry::ResetEntry()
 {
     host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
     host_->EnableEditCommands(true);
-    Fields.SetBoxesEnabled(true, true);
     SetEntryMode(emIdle);
+    // No QSO is typed any more: the boxes are the operator's, and a radio lost or found meanwhile
+    // is taken.
+    tabs_.Begin(false, RadioAttached(), host_->IgnoreModeInRealTime());
     if (log_->Count() == 0) {
         SetEntryMode(emOffline);
         NewEntry(true);
@@ -905,10 +885,8 @@ void TQsoEntry::SetEntryMode(int mode)
     if (mode == mode_)
         return;
     mode_ = mode;
-    if (mode_ != emRealTime) {
-        held_ = false;
-        heldReading_.reset();
-    }
+    if (mode_ != emRealTime)
+        tabs_.Release();
     Fields.Tell(kShowEntryState);
 }
 
@@ -1092,10 +1070,7 @@ void TQsoEntry::StartQsoFromSpot(const std::string& call, int mode, int band)
     // The caret goes to the reports, as Tab would take it there: to the first field from RST
     // sent on that the operator left in the Tab order (Log > Disable Fields), so that what he
     // types next goes where he keeps typing it (the exchange, with both reports left out).
-    int field = fRsts;
-    while (field <= fSat && Config.FieldDisabled(field))
-        ++field;
-    host_->FocusField(field);
+    host_->FocusField(tabs_.FirstStopFrom(fRsts));
 }
 
 std::string TQsoEntry::NoteInsertText(char key) const
@@ -1145,207 +1120,6 @@ void TQsoEntry::StepDateTime(int field, bool up)
             Fields.SetDate(date);
         Fields.EditDateTime(fTime, time);
     }
-}
-
-// ---- search and filter ----
-
-void TQsoEntry::LeaveSearchItems() { Fields.SetBlankItems(false); }
-
-bool TQsoEntry::ActiveSelection() const
-{
-    const TQsoSelection& s = log_->Selection;
-    return s.DateRange || s.GroupFlag || s.Bit(TQsoSelection::kQrpOnlyBit) || s.Bit(TQsoSelection::kYlOnlyBit);
-}
-
-void TQsoEntry::BeginSearch(bool clearTemplate)
-{
-    if (!FinishEntry())
-        return;
-    if (log_->Count() == 0)
-        return;
-    SetEntryMode(emSearch);
-    TQsoRecord& tmpl = filter_.Template();
-    if (clearTemplate) {
-        FreeNote(tmpl.Note);
-        tmpl = TQsoRecord();
-        tmpl.Time = -1;
-    }
-    Fields.SetBlankItems(true);
-    ShowRecord(tmpl);
-    Fields.SetTime(tmpl.Time);
-    for (int f : {fRsts, fRstr, fGroup, fZone}) {
-        Fields.SetText(f, {});
-        Fields.SetEverModified(f, false);
-    }
-    if (clearTemplate) {
-        Fields.SetText(fPrefix, {});
-        Fields.SetCountryText({});
-    }
-    host_->FocusField(fCall);
-}
-
-void TQsoEntry::CompileFilter()
-{
-    filter_.SetOutsideFilter(nullptr);
-    TQsoRecord& tmpl = filter_.Template();
-    FreeNote(tmpl.Note);
-    BuildRecord(tmpl);
-    tmpl.Time = Fields.Time;
-    FreeNote(tmpl.Note);
-    tmpl.Note = nullptr;
-    filter_.Compile(Fields, awards_, *host_);
-}
-
-bool TQsoEntry::SearchFor(const std::string& expression, int modeGroup)
-{
-    if (mode_ == emSearch && (RefuseUnreadable() || !SettleRefusedFields()))
-        return false;
-    CompileFilter();
-    filter_.AddWpxAndModeGroup(expression, modeGroup);
-    const int before = mode_;
-    mode_ = emBrowse;  // the steps skip what the search hides
-    if (!nav_.MoveFirst()) {
-        // Nothing to browse: the window stays in search mode showing the search as typed, to be
-        // corrected and run again. Browsing here would show the search's fields over the QSO
-        // shown before, and Enter would save them into it.
-        mode_ = before;
-        SetEntryMode(emSearch);
-        MessageDlg("No matching QSO found", TMsgDlgType::mtInformation, mbOK);
-        host_->FocusField(fCall);
-        return false;
-    }
-    mode_ = before;
-    SetEntryMode(emBrowse);
-    LeaveSearchItems();
-    Fields.ClearModified();
-    host_->LogListChanged(true);
-    ShowCurrent();
-    return true;
-}
-
-long TQsoEntry::CountSelected()
-{
-    bool asBrowse = mode_ == emBrowse;
-    if (mode_ == emSearch) {
-        CompileFilter();
-        asBrowse = true;
-    } else if (mode_ == emIdle && !ActiveSelection()) {
-        return log_->Count();
-    }
-    long n = 0;
-    for (int i = 0; i < ViewCount(); ++i) {
-        const TQsoRecord* r = ViewAt(i);
-        if (log_->InSelection(*r) && (!asBrowse || MatchesSearch(*r)))
-            ++n;
-    }
-    return n;
-}
-
-void TQsoEntry::Count2Click()
-{
-    MessageDlg(CountText(CountSelected(), "QSO") + "found\r", TMsgDlgType::mtInformation, mbOK);
-}
-
-void TQsoEntry::CancelFilter()
-{
-    if (mode_ != emSearch && mode_ != emBrowse)
-        return;
-    const bool wasSearch = mode_ == emSearch;
-    LeaveSearchItems();
-    SetEntryMode(emIdle);
-    if (wasSearch)
-        ShowCurrent();
-    host_->LogListChanged(true);
-    host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
-}
-
-bool TQsoEntry::SetExternalFilter(std::function<bool(const TQsoRecord&)> filter)
-{
-    if (!filter) {
-        // Only the browse of the outside filter ends: an entry begun since, or a search of the
-        // operator's own, stays as it is.
-        const bool browsing = mode_ == emBrowse && filter_.HasOutsideFilter();
-        filter_.SetOutsideFilter(nullptr);
-        if (browsing) {
-            SetEntryMode(emIdle);
-            host_->LogListChanged(true);
-            host_->ShowLogScrollBar(true, std::max(0, log_->Count() - 1), CurrentIndex());
-        }
-        return true;
-    }
-    // A change of mode: the entry on the screen is finished first, as before any other.
-    if (!FinishEntry())
-        return false;
-    std::function<bool(const TQsoRecord&)> before = filter_.Search().OutsideFilter;
-    filter_.SetOutsideFilter(std::move(filter));
-    const int mode = mode_;
-    mode_ = emBrowse;  // the move skips what the filter hides
-    if (!nav_.MoveFirst()) {
-        filter_.SetOutsideFilter(std::move(before));
-        mode_ = mode;
-        return false;
-    }
-    mode_ = mode;
-    SetEntryMode(emBrowse);
-    ShowCurrent();
-    host_->LogListChanged(true);
-    // What the filter lets through is shown in the log list.
-    host_->EnsureChildWindow(cwLogbook);
-    return true;
-}
-
-void TQsoEntry::CheckOtherQsos(int kind)
-{
-    const auto& T = Fields.Text;
-    std::string state = UpperAscii(TrimSpaces(T[fState])), county = TrimSpaces(T[fCnty]), id = SelectedAwardId(), value;
-    if (kind == okAwardListedValue || kind == okAwardTypedValue) {
-        TQsoRecord r;
-        TakeAwardFields(r);
-        value = kind == okAwardTypedValue ? TrimSpaces(T[fAwdVal]) : r.CustAwdVal.str();
-    }
-    const bool noKey = kind == okStateCounty  ? (state.empty() || county.empty())
-                       : kind == okCustomAward ? id.empty()
-                                               : (id.empty() || value.empty());
-    if (noKey) {
-        MessageDlg("Not a valid search", TMsgDlgType::mtWarning, mbOK);
-        return;
-    }
-    const std::uint8_t stateNo = StateNumber(state);
-    const std::uint16_t countyNo = kind == okStateCounty ? CountyNumberOfField(state, county) : 0;
-    auto statusOf = [](const TQsoRecord& q) -> int {
-        if (q.RstRcvd == 0)
-            return asNone;
-        if (q.HasFlag(qfQslReceived))
-            return q.AwardFlags ? asSubmitted : asConfirmed;
-        if (q.QslSentDate)
-            return q.Date >= Config.QslSentCutoff() ? asQslSent : asNone;
-        return q.Date >= Config.WorkedCutoff() ? asWorked : asNone;
-    };
-    const TQsoRecord* best = nullptr;
-    int bestStatus = asNone;
-    for (const TQsoRecord* q : log_->Qsos()) {
-        if (!log_->InSelection(*q))
-            continue;
-        bool same = kind == okStateCounty  ? (q->State == stateNo && q->County == countyNo)
-                    : kind == okCustomAward ? q->CustAwdId == id
-                                            : (q->CustAwdId == id && q->CustAwdVal == value);
-        if (!same)
-            continue;
-        int st = statusOf(*q);
-        if (st > bestStatus) {
-            bestStatus = st;
-            best = q;
-        }
-    }
-    if (!best) {
-        MessageDlg("No matching qso found", TMsgDlgType::mtInformation, mbOK);
-        return;
-    }
-    // A submitted QSO reads as confirmed.
-    static const char* const names[] = {"Not worked", "Worked", "QSL sent", "Confirmed"};
-    MessageDlg(best->Call.str() + "\r" + FormatDayNumber(best->Date) + "\r" + SecondsToHHMM(best->Time) + "\r" +
-                   BandName(best->Band) + "\r" + names[std::min<int>(bestStatus, asConfirmed)],
-               TMsgDlgType::mtInformation, mbOK);
 }
 
 } // namespace korval

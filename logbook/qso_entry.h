@@ -11,8 +11,9 @@
 // The engine coordinates its parts: the view and its moves (TQsoNavigator), the search by
 // example (TQsoFilter), the custom-award controls (TQsoAwardFields), the country and heading
 // displays (TQsoLocation), the field checks with their pick lists (TQsoValidators), what a
-// call, date, prefix or state fills in (TQsoCallEntry) and the contest's dupe check and
-// exchange (TQsoContest).
+// call, date, prefix or state fills in (TQsoCallEntry), the contest's dupe check and exchange
+// (TQsoContest), and the Tab order with the radio's hold on the QSO being typed (TQsoTabOrder).
+// The search mode's operations are defined in qso_entry_search.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "base/day_number.h"
 #include "logbook/entry_mode.h"
+#include "logbook/other_qsos.h"
 #include "logbook/qso_award_fields.h"
 #include "logbook/qso_call_entry.h"
 #include "logbook/qso_contest.h"
@@ -34,16 +36,13 @@
 #include "logbook/qso_radio.h"
 #include "logbook/qso_record.h"
 #include "logbook/qso_search.h"
+#include "logbook/qso_tab_order.h"
 #include "logbook/qso_validators.h"
 #include "logbook/qso_watch.h"
 
 namespace korval {
 
 class TQsoData;
-
-// The key "Check other QSOs" compares: state and county, the custom award, the award and its
-// value from the list, the award and its typed value.
-enum TOtherQsosKey : int { okStateCounty = 0, okCustomAward = 1, okAwardListedValue = 2, okAwardTypedValue = 3 };
 
 class TQsoEntry {
 public:
@@ -73,8 +72,9 @@ public:
     // Band and mode boxes enabled (real-time entry with a radio locks them).
     bool BandBoxEnabled() const { return Fields.BandBoxEnabled; }
     bool ModeBoxEnabled() const { return Fields.ModeBoxEnabled; }
-    // The radio went: band and mode are the operator's to choose again.
-    void EnableBandAndModeBoxes() { Fields.SetBoxesEnabled(true, true); }
+    // The field (a TQsoFieldId) has a Tab stop: the operator's Log > Disable Fields, and the band
+    // and mode boxes while the radio holds them for the QSO being typed.
+    bool TabStop(int field) const { return tabs_.TabStop(field); }
 
     // The window is shown: indexes 0, mode 0, date order, search cleared, the last QSO shown
     // (an empty log starts an off-line entry).
@@ -97,7 +97,9 @@ public:
     void StepDateTime(int field, bool up);
     void RadioUpdate(int mode, double kHz);
     // The radio started or stopped, or "Ignore Mode in real-time" changed: in real-time entry the
-    // band box is locked to a running radio, and the mode box too unless the mode is ignored.
+    // band box is locked to a running radio, and the mode box too unless the mode is ignored. A
+    // radio lost or found while a QSO is typed changes that QSO's Tab order and boxes only once
+    // it is logged or given up.
     void RadioStateChanged();
     void SetBand(int band);
     void SetMode(int mode);
@@ -133,7 +135,7 @@ public:
     // A real-time QSO whose post was refused stays as it was at its Return (band, mode, the
     // radio's frequency, reports) until it is posted or given up: the radio's readings meanwhile
     // are for the next QSO.
-    bool HeldAfterRefusal() const { return held_; }
+    bool HeldAfterRefusal() const { return tabs_.HeldAfterRefusal(); }
     // Before a move, a mode change or a close: false keeps the entry (Cancel, or a save that
     // was wanted and refused).
     bool FinishEntry();
@@ -270,8 +272,9 @@ private:
     bool ShowsItsQso();
     // Every change of the mode is shown.
     void SetEntryMode(int mode);
-    // An unreadable date or time: the host is told which, and true is returned.
-    bool RefuseUnreadable();
+    // An unreadable date or time, or keys a field did not take: the host is told which field,
+    // and true is returned.
+    bool RefuseUntaken();
     // The refused values the operator typed are answered by their fields' error handling; false
     // (the field focused) when one is still refused after it.
     bool SettleRefusedFields();
@@ -280,10 +283,9 @@ private:
     void ShowWhereLeft();
     void ApplyEntryDefaults(TQsoRecord& tmpl, bool fresh);
     void ApplyTabStops();
+    // The operator has typed some of the entry of a new QSO.
+    bool Typing() const;
     int ReassignLaterQsos(const TQsoRecord& rec, const TQsoRecord* self);
-    // A real-time QSO keeps the frequency the radio gave for its band as the "Freq=" line of its
-    // note, as an import keeps a file's FREQ, for the export and the reports.
-    void AddRadioFrequency(TQsoRecord& rec) const;
     // A post was refused: false, and a real-time QSO is held as it stands.
     bool Refused();
     // A report shown as none because the QSO's file gave none stays as the record holds it until
@@ -328,9 +330,6 @@ private:
     bool keptMinutes_ = false;
     bool toldConfirmIdle_ = false;  // the operator was told that Confirm/Label does nothing
     int lastReassigned_ = 0;
-    double radioKHz_ = 0;  // the radio's last frequency in real-time entry
-    bool held_ = false;    // HeldAfterRefusal
-    std::optional<std::pair<int, double>> heldReading_;  // the radio's last mode and kHz while held
     std::string previewCall_;
     TQsoNavigator nav_;
     TQsoFilter filter_;
@@ -339,6 +338,7 @@ private:
     TQsoValidators validators_;
     TQsoCallEntry callEntry_;
     TQsoContest contest_;
+    TQsoTabOrder tabs_;
     // After the navigator, which has found the current QSO again when a notice reaches this.
     TLogNotices notices_;
     // The QSO the window logged last (Previous from an entry shows it: two QSOs of one second

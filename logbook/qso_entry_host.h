@@ -32,7 +32,6 @@ public:
     // The log changed: a full refresh of the log list, or just one QSO added or updated.
     virtual void LogListChanged(bool full) { (void)full; }
     virtual void FocusField(int field) { (void)field; }
-    virtual bool FieldHasFocus(int field) const { (void)field; return false; }
     // The commands that only exist outside add modes (Delete, Update, Confirm ...).
     virtual void EnableEditCommands(bool on) { (void)on; }
     virtual void ShowLogScrollBar(bool visible, int max, int position) { (void)visible; (void)max; (void)position; }
@@ -41,6 +40,9 @@ public:
     virtual void FieldChanged(int item) { (void)item; }
     // A date or time field holds text it cannot read: the operator is told so, in that field.
     virtual void ReportUnreadable(int field) { (void)field; }
+    // A field holds keys it did not take (TQsoFields::RefusedKeys), so the QSO was not posted or
+    // saved: the operator is told so, in that field, by nothing that takes his keys.
+    virtual void ReportRefusedKeys(int field) { (void)field; }
     // The window of the entry comes up before it asks about the entry: restored when it was
     // minimised, and given the focus.
     virtual void BringToFront() {}

@@ -139,6 +139,25 @@ void TQsoFields::SetBoxesEnabled(bool band, bool mode)
     ChangeBoth(bandBoxEnabled_, modeBoxEnabled_, band, mode, kShowBoxesEnabled);
 }
 
+void TQsoFields::SetRefusedKeys(int field, const std::string& keys)
+{
+    Change(refusedKeys_[static_cast<std::size_t>(field)], keys, kShowRefusedKeys);
+}
+
+void TQsoFields::ClearRefusedKeys()
+{
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        SetRefusedKeys(f, {});
+}
+
+int TQsoFields::FirstRefusedKeys() const
+{
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        if (!refusedKeys_[static_cast<std::size_t>(f)].empty())
+            return f;
+    return -1;
+}
+
 void TQsoFields::Mark(int field)
 {
     modified_[static_cast<std::size_t>(field)] = true;

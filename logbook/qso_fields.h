@@ -61,6 +61,7 @@ enum TQsoShownItem : int {
     kShowAwardItems,                // the custom-award box's items
     kShowBlankItems,                // the blank first item of the choice boxes (search mode)
     kShowBoxesEnabled,              // the band and mode boxes enabled
+    kShowRefusedKeys,               // the keys a field did not take (RefusedKeys)
     kShowEntryState,                // the entry mode, the sort order, the selection (caption, commands)
     kShowAnotherQso,                // another QSO or a new entry is shown: what the fields held is gone
     kShownItemEnd
@@ -107,6 +108,13 @@ public:
     const bool& BlankItems = blankItems_;
     const bool& BandBoxEnabled = bandBoxEnabled_;
     const bool& ModeBoxEnabled = modeBoxEnabled_;
+    // Keys the operator typed into a field that did not take them (a choice box none of whose
+    // choices begins with them), until he takes them back there or makes a choice in it; empty
+    // when none. A QSO is neither posted nor saved while a field holds such keys: what was typed
+    // (a report typed where a Tab too many took it) is not lost in silence.
+    const std::array<std::string, kQsoFieldCount>& RefusedKeys = refusedKeys_;
+    // The first field holding refused keys, -1 when none.
+    int FirstRefusedKeys() const;
 
     // ---- the engine's writes ----
     void SetText(int field, const std::string& text);
@@ -125,6 +133,9 @@ public:
     void SetAwardItems(const std::vector<std::string>& items);
     void SetBlankItems(bool on);
     void SetBoxesEnabled(bool band, bool mode);
+    // The keys a field did not take (empty: none any more); ClearRefusedKeys for every field.
+    void SetRefusedKeys(int field, const std::string& keys);
+    void ClearRefusedKeys();
     // Something shown outside the slots changed (a TQsoShownItem).
     void Tell(int item) const
     {
@@ -180,6 +191,7 @@ private:
     bool blankItems_ = false;
     bool bandBoxEnabled_ = true;
     bool modeBoxEnabled_ = true;
+    std::array<std::string, kQsoFieldCount> refusedKeys_{};
     TObserver observer_;
 };
 

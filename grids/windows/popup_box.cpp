@@ -739,6 +739,8 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
         if (model_->KeyDown(ck)) {
             // The choice moved: what the notice said it stays is past.
             HideFieldNotice(notice_);
+            if (OnKeysRefused)
+                OnKeysRefused(this, {});
             list_->ShowSelection();
             list_->update();
             return;
@@ -775,9 +777,13 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
                 list_->ShowSelection();
                 list_->update();
                 update();
+                if (OnKeysRefused)
+                    OnKeysRefused(this, refused);
                 return;
             }
             HideFieldNotice(notice_);
+            if (OnKeysRefused)
+                OnKeysRefused(this, {});
             list_->ShowSelection();
             list_->update();
             return;
@@ -786,6 +792,14 @@ void TCustomPopupBox::keyPressEvent(QKeyEvent* e)
         return;
     }
     EditKey(e);
+}
+
+void TCustomPopupBox::ShowNotice(const std::string& text)
+{
+    if (text.empty())
+        HideFieldNotice(notice_);
+    else
+        ShowFieldNotice(this, notice_, FromWin1252(text));
 }
 
 // ---- TWheelx ----

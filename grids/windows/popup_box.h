@@ -156,6 +156,11 @@ public:
     std::function<void(TCustomPopupBox*, int index, std::string& value, bool& allowed)> OnSetFieldValue;
     std::function<void(TCustomPopupBox*)> OnEnter;
     std::function<void(TCustomPopupBox*)> OnExit;
+    // A list box's typed keys: the text none of its choices begins with (the box says so under
+    // itself), or empty once a later key was taken or a key moved the choice.
+    std::function<void(TCustomPopupBox*, const std::string& refused)> OnKeysRefused;
+    // Says text under the box where it says a refused key (empty: nothing is said).
+    void ShowNotice(const std::string& text);
 
     // After Enter or a click in the list: take the value, then close or move on.
     void ApplyListAction(TPopupBoxDoOn action);

@@ -152,6 +152,9 @@ void TQSOForm::BuildControls()
             w = box;
             const int field = s.field;
             box->OnChange = [this, field](TCustomPopupBox*) { BoxChanged(field); };
+            box->OnKeysRefused = [this, field](TCustomPopupBox*, const std::string& refused) {
+                KeysRefused(field, refused);
+            };
             if (s.field == fAwdSel)
                 box->SetStyle(pbsDropDown);
             break;
@@ -383,6 +386,8 @@ void TQSOForm::BoxChanged(int field)
     if (showing_)
         return;
     auto& F = entry_->Fields;
+    // A choice made in the box is the operator's answer to the keys it did not take.
+    F.SetRefusedKeys(field, {});
     TWheelx* w = Wheel(field);
     if (field == fAwdSel) {
         F.Edit(field, w->GetText());
@@ -399,6 +404,27 @@ void TQSOForm::BoxChanged(int field)
         else if (field == fAwdType)
             entry_->ShowAwardValue({});
     });
+}
+
+void TQSOForm::KeysRefused(int field, const std::string& refused)
+{
+    // In a search the boxes hold patterns, not a QSO's values.
+    if (showing_ || entry_->EntryMode() == emSearch)
+        return;
+    entry_->Fields.SetRefusedKeys(field, refused);
+    if (!refused.empty())
+        Wheel(field)->ShowNotice(RefusedKeysNotice(field));
+}
+
+std::string TQSOForm::RefusedKeysNotice(int field) const
+{
+    const auto& F = entry_->Fields;
+    const std::string& keys = F.RefusedKeys[static_cast<std::size_t>(field)];
+    const std::string shown = Wheel(field)->GetText();
+    const bool adding = EntryMode() == emRealTime || EntryMode() == emOffline;
+    return std::string(FieldCaption(field)) + ": no choice begins with \"" + keys + "\": it stays " +
+           (shown.empty() ? std::string("empty") : shown) + ". The QSO is not " + (adding ? "logged" : "saved") +
+           " while \"" + keys + "\" stands here: Backspace takes it back.";
 }
 
 void TQSOForm::ShowChoice(int field)
@@ -489,8 +515,16 @@ void TQSOForm::ShowItem(int item)
             if (Wheel(f))
                 ShowChoice(f);
         break;
+    case kShowRefusedKeys:
+        // Keys taken back, or the QSO they were typed for gone: the box says nothing of them.
+        for (int f = 0; f < kQsoFieldCount; ++f)
+            if (TWheelx* w = Wheel(f); w && F.RefusedKeys[static_cast<std::size_t>(f)].empty())
+                w->ShowNotice({});
+        break;
     case kShowBoxesEnabled:
+        // What Tab reaches follows the boxes: both change only between QSOs.
         ApplyEnabled();
+        ApplyTabStops();
         break;
     case kShowEntryState: {
         RefreshCaption();
@@ -514,6 +548,10 @@ void TQSOForm::ShowItem(int item)
         for (int f = 0; f < kQsoFieldCount; ++f)
             if (TOvcBaseEntryField* e = Field(f))
                 e->Engine().SetRestorePoint();
+        // A logged QSO shown in the call field being typed in (after Escape, PgUp, a start) leaves
+        // the caret at the end of its call, nothing selected for the next call to overtype.
+        if ((EntryMode() == emIdle || EntryMode() == emBrowse) && focusWidget() == controls_[fCall])
+            Field(fCall)->SetInsertionPoint(255);
         break;
     default:
         break;
@@ -534,6 +572,14 @@ void TQSOForm::ReportUnreadable(int field)
         FocusField(field);
         f->ValidateContents(true);
     }
+}
+
+void TQSOForm::ReportRefusedKeys(int field)
+{
+    Beep();
+    FocusField(field);
+    if (TWheelx* w = Wheel(field))
+        w->ShowNotice(RefusedKeysNotice(field));
 }
 
 void TQSOForm::BringToFront()
@@ -603,9 +649,15 @@ void TQSOForm::FieldEnter(int field)
 {
     if (field == fDate || field == fTime)
         entry_->EnterDateOrTimeField();
-    if (TOvcBaseEntryField* f = Field(field))
-        if (field != fNote && field != fCallNotes)
-            f->SelectAll();
+    TOvcBaseEntryField* f = Field(field);
+    if (!f || field == fNote || field == fCallNotes)
+        return;
+    // The call of a logged QSO is not selected for overtyping: the next station's call typed on
+    // in a hurry would become an edit of the QSO shown.
+    if (field == fCall && (EntryMode() == emIdle || EntryMode() == emBrowse))
+        f->SetInsertionPoint(255);
+    else
+        f->SelectAll();
 }
 
 bool TQSOForm::FieldMenu(QObject* watched, const QPoint& globalPos)
@@ -682,6 +734,17 @@ bool TQSOForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (FormKeyDown(k))
             return true;
+        if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && k->modifiers() == Qt::NoModifier)
+            if (auto* box = dynamic_cast<TWheelx*>(watched)) {
+                const auto at = std::find(controls_.begin(), controls_.end(), watched);
+                const auto field = static_cast<std::size_t>(at - controls_.begin());
+                if (at != controls_.end() && !entry_->Fields.RefusedKeys[field].empty()) {
+                    // The keys it did not take are taken back; the next key begins afresh.
+                    box->Model().EndTyping();
+                    entry_->Fields.SetRefusedKeys(static_cast<int>(field), {});
+                    return true;
+                }
+            }
         if ((key == Qt::Key_Up || key == Qt::Key_Down) &&
             (watched == controls_[fDate] || watched == controls_[fTime] || watched == controls_[fQslDate])) {
             const int field = watched == controls_[fQslDate] ? fQslDate : watched == controls_[fDate] ? fDate : fTime;
@@ -897,16 +960,8 @@ void TQSOForm::closeEvent(QCloseEvent* e)
 
 void TQSOForm::ApplyTabStops()
 {
-    const bool radioLocks = entry_->EntryMode() == emRealTime && entry_->RadioAttached();
-    for (int f = 0; f < kQsoFieldCount; ++f) {
-        QWidget* w = controls_[static_cast<std::size_t>(f)];
-        bool stop = true;
-        if ((f == fBand || f == fMode) && radioLocks)
-            stop = false;
-        else if (f >= fPrefix && f <= fSat && Config.FieldDisabled(f))
-            stop = false;
-        w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    for (int f = 0; f < kQsoFieldCount; ++f)
+        controls_[static_cast<std::size_t>(f)]->setFocusPolicy(entry_->TabStop(f) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 // ---- child windows ----
@@ -1050,8 +1105,6 @@ void TQSOForm::FocusField(int field)
     if (w->isEnabled())
         w->setFocus(Qt::OtherFocusReason);
 }
-
-bool TQSOForm::FieldHasFocus(int field) const { return controls_[static_cast<std::size_t>(field)]->hasFocus(); }
 
 void TQSOForm::EnableEditCommands(bool on)
 {

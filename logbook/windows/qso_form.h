@@ -178,7 +178,6 @@ private:
     void ShowSerialNumber(bool visible, unsigned number) override { emit serialNumberChanged(visible, number); }
     void LogListChanged(bool full) override { emit logChanged(full); }
     void FocusField(int field) override;
-    bool FieldHasFocus(int field) const override;
     void EnableEditCommands(bool on) override;
     void ShowLogScrollBar(bool visible, int max, int position) override
     {
@@ -187,6 +186,7 @@ private:
     }
     void FieldChanged(int item) override { ShowItem(item); }
     void ReportUnreadable(int field) override;
+    void ReportRefusedKeys(int field) override;
     void BringToFront() override;
     void EnsureChildWindow(int slot) override;
 
@@ -226,6 +226,10 @@ private:
     // The operator typed into an entry field, or chose in a choice box: the slot takes it now.
     void FieldEdited(int field);
     void BoxChanged(int field);
+    // A choice box did not take the keys typed into it (refused), or took a later one (empty).
+    void KeysRefused(int field, const std::string& refused);
+    // What a box holding refused keys says under itself.
+    std::string RefusedKeysNotice(int field) const;
     // A question (a message box, a pick list) is open: an operation waits on its answer.
     static bool QuestionOpen();
     // Runs the work the fields left to the event loop (exits, entries, error reports, focus

@@ -177,8 +177,9 @@ void TQSOForm::UpdateMenus(int code)
     // The commands of a user level follow the level as Preferences last set it.
     EnableCommand(cmSelection, UserLevelAllows(2));
     EnableCommand(cmEditGroupNames, UserLevelAllows(2));
+    // The boxes are the operator's again once no QSO begun with the radio is being typed.
     if (code == mfRadioStopped)
-        entry_->EnableBandAndModeBoxes();
+        entry_->RadioStateChanged();
     if (code == mfSetupChanged && !(Config.Font(1) == laidOutFont_))
         LayOutControls(); // another input font
     if (code == mfSetupChanged)

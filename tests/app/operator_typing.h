@@ -23,11 +23,13 @@
 
 namespace korval::test {
 
-// One key as the operator strikes it: a character of a text, or a key with its modifiers.
+// One key as the operator strikes it: a character of a text, or a key with its modifiers; pauseMs
+// is how much longer than his pace he waits before it (he listens, he reads a box).
 struct TStroke {
     Qt::Key key = Qt::Key_unknown;
     char ch = 0;
     Qt::KeyboardModifiers mods = Qt::NoModifier;
+    int pauseMs = 0;
 };
 
 inline std::vector<TStroke> Strokes(const char* text)
@@ -47,6 +49,13 @@ inline std::vector<TStroke> operator+(std::vector<TStroke> a, Qt::Key key)
     a.push_back(TStroke{key, 0, Qt::NoModifier});
     return a;
 }
+// The strokes, the first of them after a pause of ms.
+inline std::vector<TStroke> After(int ms, std::vector<TStroke> s)
+{
+    if (!s.empty())
+        s.front().pauseMs += ms;
+    return s;
+}
 
 // One stroke as the window system delivers it: to the window that has the focus, else to the
 // active window; lost when there is neither.
@@ -63,8 +72,8 @@ inline void StrikeWhereTheFocusIs(const TStroke& s)
         QTest::keyClick(target, s.key, s.mods);
 }
 
-// Types the strokes msPerKey apart into the window that has the focus at each stroke (a box that
-// came up in between takes the strokes that follow, as on the desk). Every stroke has a timer of
+// Types the strokes msPerKey apart (and their pauses) into the window that has the focus at each
+// stroke (a box that came up in between takes the strokes that follow, as on the desk). Every stroke has a timer of
 // its own, so the strokes keep coming while a box opened by an earlier one waits for its answer.
 // The program runs its event loop meanwhile as it does at the desk, idle times included, and
 // for one more stroke's time after the last.
@@ -72,47 +81,65 @@ inline void TypeAtSpeed(const std::vector<TStroke>& strokes, int msPerKey)
 {
     auto struck = std::make_shared<std::size_t>(0);
     QEventLoop loop;
+    int at = 0;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const TStroke s = strokes[i];
+        at += s.pauseMs;
         // Precise timers: a coarse one (Qt's choice from two seconds on) may fire a later stroke
         // before an earlier one.
-        QTimer::singleShot(static_cast<int>(i) * msPerKey, Qt::PreciseTimer, qApp, [s, struck] {
+        QTimer::singleShot(at, Qt::PreciseTimer, qApp, [s, struck] {
             ++*struck;
             StrikeWhereTheFocusIs(s);
         });
+        at += msPerKey;
     }
-    QTimer::singleShot(static_cast<int>(strokes.size()) * msPerKey, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(at, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(*struck, strokes.size()) << "strokes left untyped";
 }
 
 // The program's own message boxes, shown as the operator meets them: nothing answers them but
 // the keys and clicks of the test. A box nobody answers is closed after a while, so that a test
-// of a fault fails instead of waiting for ever. Records the text of every box.
+// of a fault fails instead of waiting for ever. Records the text of every box. With
+// handBackActivation, a box gone gives the activation back to the window that had it a moment
+// after the program has acted on its answer, as a window manager does (offscreen nothing does).
 class OperatorMessageBoxes {
 public:
-    OperatorMessageBoxes()
+    explicit OperatorMessageBoxes(bool handBackActivation = false)
     {
-        previous_ = SetMessageHandler([this](const TMessageRequest& req) {
+        previous_ = SetMessageHandler([this, handBackActivation](const TMessageRequest& req) {
             texts_.push_back(req.text);
             QString text = FromWin1252(req.text);
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            QTimer::singleShot(5000, &alive_, [text] {
+            QTimer::singleShot(5000, &alive_, [this, text] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (box && box->text() == text)
+                if (box && box->text() == text) {
+                    ++unanswered_;
                     box->reject();
+                }
             });
-            return ShowMessageBox(req);
+            QPointer<QWidget> active = QApplication::activeWindow();
+            const int answer = ShowMessageBox(req);
+            // The window manager's word comes after the box's answer has been acted on.
+            if (handBackActivation && active)
+                QTimer::singleShot(20, active, [active] {
+                    if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
+                        active->activateWindow();
+                });
+            return answer;
         });
     }
     ~OperatorMessageBoxes() { SetMessageHandler(previous_); }
     OperatorMessageBoxes(const OperatorMessageBoxes&) = delete;
     OperatorMessageBoxes& operator=(const OperatorMessageBoxes&) = delete;
     const std::vector<std::string>& texts() const { return texts_; }
+    // How many boxes nothing the operator did answered (closed after a while).
+    int unanswered() const { return unanswered_; }
 
 private:
     TMessageHandler previous_;
     std::vector<std::string> texts_;
+    int unanswered_ = 0;
     QObject alive_;  // the closing of a box left up ends with these boxes, not in a later test
 };
 

@@ -196,7 +196,10 @@ TEST_P(CorrectedLoggedCall, SavesTheNotesShownWhichGoWithTheCall)
         Key(Qt::Key_Tab);
         EXPECT_EQ(Shown(fCallNotes), c.shown);
         Key(Qt::Key_Return);
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save the changes to this QSO?"});
+        // A call corrected makes the QSO another station's: the question names both.
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts()[0].rfind("Save the changes to this QSO?\r\rAs logged:\rG4XQZ ", 0), 0u) << boxes.texts()[0];
+        EXPECT_NE(boxes.texts()[0].find("\rAs it would become:\rG4XQY "), std::string::npos) << boxes.texts()[0];
     } else {
         EXPECT_EQ(Shown(fCallNotes), c.shown);
         Key(Qt::Key_U, Qt::ControlModifier);

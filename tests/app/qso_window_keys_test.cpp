@@ -583,6 +583,12 @@ TEST_F(QsoWindowKeys, ATypedChoiceInAnOpenListIsTakenByTab)
     Settle();
     EXPECT_FALSE(notice->isVisible());
 
+    // The QSO waits for the letter to be taken back where it was typed.
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Focused(), mode);
+    EXPECT_TRUE(notice->isVisible());
+    Key(Qt::Key_Backspace);
+    EXPECT_FALSE(notice->isVisible());
     Key(Qt::Key_Return);
     auto saved = SavedLog();
     const TQsoRecord* k9fd = Find(*saved, "K9FD");

@@ -38,7 +38,9 @@ struct ShownAndAsked : QsoWindowKeys {
 
 // A text typed into a choice field that no item begins with: the choice stays what it was before
 // the typing (no item of the first letters is taken on the way), the notice names the whole text
-// and stays until the field is left, and the QSO is logged with what the field shows.
+// and stays until the field is left. The QSO is not logged while the text stands there: Return
+// takes the operator back to it, and once Backspace has taken it back the QSO is logged with what
+// the field shows.
 struct TypedChoiceCase {
     const char* name;
     int field;
@@ -65,13 +67,21 @@ TEST_P(TypedChoice, ThatNoItemBeginsWithChangesNothing)
     Settle();
     EXPECT_EQ(box->GetText(), c.stays);
     EXPECT_EQ(c.field == fMode ? ModeName(qso->Entry().GetMode()) : BandName(qso->Entry().GetBand()), c.stays);
-    const std::string notice =
-        std::string(TQSOForm::FieldCaption(c.field)) + ": no choice begins with \"" + c.typed + "\": it stays " + c.stays;
+    const std::string notice = std::string(TQSOForm::FieldCaption(c.field)) + ": no choice begins with \"" + c.typed +
+                               "\": it stays " + c.stays + ". The QSO is not logged while \"" + c.typed +
+                               "\" stands here: Backspace takes it back.";
     EXPECT_EQ(NoticeOf(c.field), notice);
     QTest::qWait(1500);  // read at leisure
     EXPECT_EQ(NoticeOf(c.field), notice);
     Key(Qt::Key_Tab);
     EXPECT_EQ(NoticeOf(c.field), "");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(CurrentLog()->Count(), 0) << "logged over the keys the field did not take";
+    EXPECT_EQ(Focused(), box);
+    EXPECT_EQ(NoticeOf(c.field), notice);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(NoticeOf(c.field), "");
+    EXPECT_EQ(box->GetText(), c.stays);
     Key(Qt::Key_Return);
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
 
@@ -133,7 +143,8 @@ TEST_F(ShownAndAsked, AfterNoTheQsoIsShownAsLogged)
     ASSERT_EQ(Shown(fCall), "SP5ABCW1AW");
     ASSERT_EQ(Shown(fCallNotes), "");
     Key(Qt::Key_Return);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save the changes to this QSO?"});
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Save the changes to this QSO?\r\rAs logged:\rSP5ABC ", 0), 0u) << boxes.texts()[0];
     EXPECT_EQ(Shown(fCall), "SP5ABC");
     EXPECT_EQ(Shown(fCallNotes), "Jan");
     EXPECT_EQ(Shown(fNote), "first");

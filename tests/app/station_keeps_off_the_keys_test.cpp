@@ -215,6 +215,9 @@ TEST_F(StationKeepsOffTheKeys, AFullSendBufferIsSaidInTheCwKeyboardAndTheQsosBeh
 TEST_F(StationKeepsOffTheKeys, EscapeFromAMenuGivesTheKeysBackToTheField)
 {
     Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    // The reports in reach of the Tab key.
+    while (qso->WindowSize() != TQSOForm::kLargestWindowSize)
+        qso->Action(TQSOForm::cmNextWindowSize)->trigger();
     RealTimeEntry();
     auto* bar = qso->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
@@ -227,8 +230,10 @@ TEST_F(StationKeepsOffTheKeys, EscapeFromAMenuGivesTheKeysBackToTheField)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
 
     test::OperatorMessageBoxes boxes;
-    test::TypeAtSpeed(Keys({Qt::Key_Escape}) + Strokes("xe1aaa") + Keys({Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}) +
-                          Strokes("579") + Keys({Qt::Key_Return}) + Strokes("xe1aab") + Keys({Qt::Key_Return}),
+    // Without a radio, Tab reaches RST sent after Prefix, Date, Time, Mode and Band (SSB).
+    test::TypeAtSpeed(Keys({Qt::Key_Escape}) + Strokes("xe1aaa") +
+                          Keys({Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}) +
+                          Strokes("57") + Keys({Qt::Key_Return}) + Strokes("xe1aab") + Keys({Qt::Key_Return}),
                       kPace);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu was left open";
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());

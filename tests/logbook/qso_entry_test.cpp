@@ -27,6 +27,8 @@ struct RecordingHost : TQsoEntryHost {
     int rangeAsked = 0;
     TDayNumber rangeEnd = 0;
     int beeps = 0;
+    bool ignoreMode = false;  // Radio > Ignore Mode in real-time
+    bool IgnoreModeInRealTime() const override { return ignoreMode; }
     void AskDateRange(TDayNumber& start, TDayNumber& end) override
     {
         ++rangeAsked;
@@ -38,7 +40,8 @@ struct RecordingHost : TQsoEntryHost {
 };
 
 struct FakeRadio : TQsoRadio {
-    bool Attached() const override { return true; }
+    bool attached = true;
+    bool Attached() const override { return attached; }
     std::string FrequencyText() const override { return "14025.00"; }
 };
 
@@ -183,6 +186,59 @@ TEST_F(QsoEntryTest, CallExitFillsCountryZoneAndCarriesLastQso)
     TypeCall("DL1ABC/MM");
     EXPECT_EQ(entry_->Fields.Sel[fValid], ynNo);
     EXPECT_TRUE(entry_->Fields.Text[fGrid].empty()) << "a new call clears the carried fields";
+}
+
+// The award verdict is that of the call as it is typed, and a QSO posted while its call was never
+// left (Enter in the call field, or a question that took the focus) is posted with it.
+TEST_F(QsoEntryTest, AwardVerdictIsThatOfTheCallAsTyped)
+{
+    entry_->Addrealtime();
+    for (const char* typed : {"DL1ABC/MM", "DL1ABC"}) {
+        entry_->Fields.Edit(fCall, typed);
+        entry_->CallChange();
+        EXPECT_EQ(entry_->Fields.Sel[fValid], std::string(typed).find("/MM") == std::string::npos ? ynYes : ynNo)
+            << typed;
+    }
+    entry_->Fields.Edit(fCall, "PY0SP");
+    entry_->EnterKey();
+    ASSERT_EQ(log_->Count(), 1);
+    EXPECT_TRUE(log_->At(0)->HasFlag(qfValidForAwards));
+}
+
+// The radio's hold on the QSO being typed: a radio lost while the call is typed keeps band and
+// mode out of the Tab order until the QSO is logged; "Ignore Mode in real-time", the operator's
+// own choice, is taken at once; an entry nothing is typed into follows the radio at once.
+TEST_F(QsoEntryTest, ARadioLostWhileAQsoIsTypedChangesItsTabOrderOnlyAfterIt)
+{
+    FakeRadio radio;
+    entry_->SetRadio(&radio);
+    entry_->Addrealtime();
+    EXPECT_FALSE(entry_->TabStop(fMode));
+    EXPECT_FALSE(entry_->BandBoxEnabled());
+    entry_->Fields.Edit(fCall, "PY2ABC");
+    radio.attached = false;
+    entry_->RadioStateChanged();
+    EXPECT_FALSE(entry_->TabStop(fMode)) << "the QSO being typed keeps its Tab order";
+    EXPECT_FALSE(entry_->TabStop(fBand));
+    EXPECT_FALSE(entry_->BandBoxEnabled());
+    host_.ignoreMode = true;
+    entry_->RadioStateChanged();
+    EXPECT_FALSE(entry_->ModeBoxEnabled()) << "the radio that went is not taken by the way";
+    entry_->EnterKey();
+    ASSERT_EQ(log_->Count(), 1);
+    EXPECT_TRUE(entry_->TabStop(fMode)) << "the next QSO follows the radio as it is";
+    EXPECT_TRUE(entry_->BandBoxEnabled());
+
+    radio.attached = true;
+    host_.ignoreMode = false;
+    entry_->RadioStateChanged();
+    EXPECT_FALSE(entry_->TabStop(fMode)) << "nothing typed yet: the radio is taken at once";
+    entry_->Fields.Edit(fCall, "PY2BBB");
+    host_.ignoreMode = true;
+    entry_->RadioStateChanged();
+    EXPECT_TRUE(entry_->ModeBoxEnabled()) << "Ignore Mode is taken at once";
+    EXPECT_FALSE(entry_->BandBoxEnabled());
+    entry_->SetRadio(nullptr);
 }
 
 TEST_F(QsoEntryTest, QslManagerFollowsTheDate)
@@ -655,7 +711,6 @@ struct MirrorHost : RecordingHost {
     bool dupe = false, blank = false, band = true, mode = true, awdSel = false, awdVal = false;
     std::vector<std::string> awardItems;
     int answer = -1, picklists = 0, unreadable = -1, focused = -1;
-    int hasFocus = -1;  // the field the operator is in when he presses a key
 
     void FieldChanged(int item) override
     {
@@ -685,7 +740,6 @@ struct MirrorHost : RecordingHost {
     }
     void ReportUnreadable(int field) override { unreadable = field; }
     void FocusField(int field) override { focused = field; }
-    bool FieldHasFocus(int field) const override { return field == hasFocus; }
 };
 
 class OneCopyTest : public QsoEntryTest {
@@ -888,7 +942,6 @@ TEST_F(OneCopyTest, TheValuesOfACallFollowItsCorrectionExceptWhatWasTyped)
 
     entry_->Fields.Edit(fCall, "F5ABE");
     entry_->CallChange();
-    mirror_.hasFocus = fCall;
     entry_->EnterKey();
     ASSERT_EQ(log_->Count(), 2);
     const TQsoRecord* logged = QsosOf("F5ABE").at(0);

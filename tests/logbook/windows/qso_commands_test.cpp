@@ -313,14 +313,15 @@ TEST_F(QsoCommandsTest, SetupAndRadioChangesReachTheMenusAndTheSummaries)
     EXPECT_EQ(Child(cwSameCall)->rebuilds, 0);
     EXPECT_FALSE(children_.RefreshPending(cwSameCall));
 
-    // The radio stopped during real-time entry: band and mode are the operator's again.
+    // The radio stopped during real-time entry before anything of the QSO was typed: band and
+    // mode are the operator's again.
     FakeRadio radio;
     form_->SetRadio(&radio);
     form_->RunCommand(cmAddRealTime);
     ASSERT_FALSE(form_->Control(fBand)->isEnabled());
+    form_->SetRadio(nullptr);
     form_->UpdateMenus(mfRadioStopped);
     EXPECT_TRUE(form_->Control(fBand)->isEnabled());
-    form_->SetRadio(nullptr);
 }
 
 } // namespace

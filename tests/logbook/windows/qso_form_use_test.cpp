@@ -295,7 +295,10 @@ TEST_F(QsoFormUseTest, ModeChosenInItsBoxBringsItsDefaultReports)
     EXPECT_EQ(F(fRsts)->GetAsString(), "599");
     EXPECT_EQ(F(fRstr)->GetAsString(), "57");
     ScopedMessageRecorder messages;
+    // Chosen again once the box was left: typed on at once, "CWSSB" would be no choice at all.
+    TypeInto(fRsts, "");
     TypeInto(fMode, "SSB");
+    ASSERT_EQ(form_->Wheel(fMode)->GetSelection(), mdSSB);
     Key(Qt::Key_Return);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(log_->Count(), 4) << "logged with the reports of the chosen mode";
