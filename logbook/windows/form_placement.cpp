@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -115,8 +116,9 @@ void PlaceClearOfFields(QWidget* form)
         frame = FrameOf(owner).size() - owner->geometry().size();
     std::vector<TFormRect> windows, fieldsAndMain;
     for (QWidget* w : QApplication::topLevelWidgets()) {
+        // A dialog (the setup that opened a terminal, a box, the splash at the start) is gone soon.
         if (w == form || !w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip ||
-            w->windowType() == Qt::Popup)
+            w->windowType() == Qt::Popup || qobject_cast<QDialog*>(w))
             continue;
         const TFormRect r = RectOf(w == qso ? fields : FrameOf(w));
         windows.push_back(r);
@@ -126,13 +128,15 @@ void PlaceClearOfFields(QWidget* form)
     TFormRect r{0, 0, form->width() + frame.width(), form->height() + frame.height()};
     const TFormRect below = qso ? RectOf(fields) : owner ? RectOf(FrameOf(owner)) : TFormRect{};
     const TScreenMetrics& screen = ScreenMetrics();
-    bool placed = PlaceClearOf(r, below, windows, screen, MainHeight()) ||
-                  PlaceClearOf(r, below, fieldsAndMain, screen, MainHeight());
+    // The strip across the top ends where the main window's frame does.
+    const int strip = mainWindow && mainWindow->isVisible() ? std::max(MainHeight(), FrameOf(mainWindow).bottom() + 1)
+                                                            : MainHeight();
+    bool placed = PlaceClearOf(r, below, windows, screen, strip) || PlaceClearOf(r, below, fieldsAndMain, screen, strip);
     if (!placed && qso) {
         std::vector<TFormRect> shown{RectOf(FrameOf(qso))};
         if (mainWindow)
             shown.push_back(RectOf(FrameOf(mainWindow)));
-        placed = PlaceClearOf(r, shown.front(), shown, screen, MainHeight());
+        placed = PlaceClearOf(r, shown.front(), shown, screen, strip);
     }
     if (!placed)
         r = {below.Left, below.Top + below.Height, r.Width, r.Height};

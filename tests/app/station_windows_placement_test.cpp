@@ -36,7 +36,8 @@ constexpr const char* kChildHome = "KORVAL_PLACED_RUN_HOME";
 struct TScreenCase {
     const char* name;
     int width, height;
-    bool everyField;  // room for the windows clear of the fields at the window's tallest size too
+    bool everyField;  // room for the windows clear of the fields at the window's tallest size, and
+                      // of each other
 };
 void PrintTo(const TScreenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -155,7 +156,12 @@ TEST_P(OnAFirstStart, TheStationsWindowsOpenClearOfTheQsoWindowsFields)
     Settle(50);
     ASSERT_EQ(StationWindows().size(), 4u);
     EXPECT_EQ(CoveredFields(GetParam().everyField), std::vector<std::string>{});
-    for (QWidget* w : StationWindows()) {
+    const std::vector<QWidget*> windows = StationWindows();
+    for (std::size_t i = 0; GetParam().everyField && i < windows.size(); ++i)
+        for (std::size_t k = i + 1; k < windows.size(); ++k)
+            EXPECT_FALSE(windows[i]->frameGeometry().intersects(windows[k]->frameGeometry()))
+                << windows[i]->windowTitle().toStdString() << " and " << windows[k]->windowTitle().toStdString();
+    for (QWidget* w : windows) {
         const QRect f = w->frameGeometry();
         EXPECT_TRUE(f.left() >= 0 && f.top() >= 0 && f.right() < GetParam().width && f.bottom() < GetParam().height)
             << w->windowTitle().toStdString() << " lies off the screen";
