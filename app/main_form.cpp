@@ -774,6 +774,8 @@ void TMainForm::ShowQsoWindow()
         connect(&RotatorControl(), &TRotatorControl::rotatorMenuEnabled, qso, &TQSOForm::EnableRotatorMenu);
         qso->move(x(), frameGeometry().bottom() + 1);
         qso->show();
+        // The station's windows that opened before it (at the start) keep clear of its fields.
+        SetPlacementQsoWindow(qso);
         RotatorControl().OpenRotator();
         PostToMainForm(mfQsoWindowShown);
         // The spots were classified against the log that was open before (or none): a log

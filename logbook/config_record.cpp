@@ -757,7 +757,8 @@ bool PlaceClearOf(TFormRect& r, const TFormRect& owner, const std::vector<TFormR
             return false;
         return std::none_of(taken.begin(), taken.end(), [&](const TFormRect& t) { return overlaps(c, t); });
     };
-    auto at = [&](int left, int top) { return TFormRect{left, top, r.Width, r.Height}; };
+    // A place beside a window that reaches up to the strip begins below the strip.
+    auto at = [&](int left, int top) { return TFormRect{left, std::max(top, mainHeight), r.Width, r.Height}; };
     for (const TFormRect& c : {at(owner.Left, owner.Top + owner.Height), at(owner.Left + owner.Width, owner.Top)})
         if (fits(c)) {
             r = c;

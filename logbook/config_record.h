@@ -471,7 +471,8 @@ void KeepRectOnScreen(TFormRect& r, const TScreenMetrics& screen, int mainWidth,
 // A place for a window of r's size (frame included) that covers none of the windows taken (their
 // frames, its owner's among them): below its owner, else right of it, else below or right of
 // another window, the highest and leftmost such place first; always on the screen and below the
-// main window's strip. False (r unchanged) when the screen has no such place.
+// main window's strip (a place beside a window that reaches up to the strip begins below it).
+// False (r unchanged) when the screen has no such place.
 bool PlaceClearOf(TFormRect& r, const TFormRect& owner, const std::vector<TFormRect>& taken,
                   const TScreenMetrics& screen, int mainHeight);
 // The engine side of restoring a placement: true when the slot holds one.

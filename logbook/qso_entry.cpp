@@ -719,7 +719,9 @@ bool TQsoEntry::MayClose()
     switch (mode_) {
     case emRealTime:
     case emOffline:
-        if (!TrimSpaces(Fields.Text[fCall]).empty() && Config.WarnUnsavedQso()) {
+        // Asked whatever "Warn if QSO not saved" says: the log is going away, and a QSO dropped
+        // now cannot be typed on later.
+        if (!TrimSpaces(Fields.Text[fCall]).empty()) {
             const int a = MessageDlg("Save the QSO you just added?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
             if (a == mrCancel)
                 return false;

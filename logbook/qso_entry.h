@@ -140,8 +140,9 @@ public:
     // was wanted and refused).
     bool FinishEntry();
     // Before the log closes (File > Close, New, Open, Exit): the entry is asked about as by
-    // FinishEntry, but stays on the screen as it is, since the close may still be cancelled (the
-    // log's own question); the window goes with the log once it closes. False keeps the entry.
+    // FinishEntry, whatever "Warn if QSO not saved" says, but stays on the screen as it is, since
+    // the close may still be cancelled (the log's own question); the window goes with the log once
+    // it closes. False keeps the entry.
     bool MayClose();
     void ResetEntry();
     void Delete2Click();

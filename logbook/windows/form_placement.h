@@ -28,6 +28,21 @@ void KeepFormOnScreen(QWidget* form);
 // has no such place, below its owner.
 void PlaceClearOfOtherWindows(QWidget* form, QWidget* owner);
 
+// The QSO window, whose entry fields the station's windows keep clear of (null: none open). A
+// station window the program placed itself (it had no place of its own) that lies over the
+// fields moves clear of them; one the operator placed stays where he put it.
+void SetPlacementQsoWindow(QWidget* qsoWindow);
+// Places a window the station opens (a terminal, the spot list, the CW keyboard, the talk window)
+// when it is first shown: its stored place, or, without one, where it covers none of the QSO
+// window's entry fields (at any of its sizes) nor, where the screen has room, another window. From
+// then on a place the operator gives it (moved or resized, as the window manager reports it) is
+// stored in the slot once the move has settled, so that the settings written within the next
+// second keep it through a crash. True when a stored place was taken.
+bool PlaceStationWindow(QWidget* form, int slot);
+// How long a window given a place stays there before the place is stored (a drag reports every
+// step of the way).
+inline constexpr int kPlacementSettleMs = 400;
+
 // Sets a font's family, size and weight from the record's font entry 0..2.
 void ApplyConfiguredFont(QFont& font, int index);
 

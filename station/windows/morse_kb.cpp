@@ -196,7 +196,7 @@ void TMorseKb::showEvent(QShowEvent* e)
     QFont f = font();
     ApplyConfiguredFont(f, 1);
     KbInp->setFont(f);
-    RestoreFormPlacement(this, psCw);
+    PlaceStationWindow(this, psCw);
     FitNotice();
 }
 

@@ -342,7 +342,7 @@ void TPacketW::showEvent(QShowEvent* e)
     if (started_)
         return;
     started_ = true;
-    RestoreFormPlacement(this, env_.kind == 0 ? psPack : psRtty);
+    PlaceStationWindow(this, env_.kind == 0 ? psPack : psRtty);
     const TPortSettings ps = Config.PortSettings(env_.kind);
     ButtonFrame->Assign(TerminalKeySet(env_.kind));
     showKeys_->setChecked(ps.ShowFunctionKeys());

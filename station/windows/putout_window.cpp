@@ -225,7 +225,7 @@ void TPutoutW::showEvent(QShowEvent* e)
     if (started_)
         return;
     started_ = true;
-    RestoreFormPlacement(this, psSpot);
+    PlaceStationWindow(this, psSpot);
     ReadSettings();
     TLogSpotClassifier::UpdateLogStatistics();
     switch (list_.Load(env_.spotFile)) {

@@ -41,7 +41,7 @@ void TFTalkMessages::showEvent(QShowEvent* e)
     if (placed_)
         return;
     placed_ = true;
-    RestoreFormPlacement(this, psTalk);
+    PlaceStationWindow(this, psTalk);
 }
 
 void TFTalkMessages::ShowLines(const std::string& lines)

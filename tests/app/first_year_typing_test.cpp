@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, PreferencesClosedByX, ::testing::Values(int(mr
 
 // Ctrl+R, a call and a note typed, File > Exit, Cancel at the log's question: the QSO being typed
 // is still on the screen, in real-time entry, as it was (the window showed the last logged QSO).
-// With "Warn if QSO not saved" the QSO's own question comes first, answered No, then Cancel.
+// The QSO's own question comes first, with "Warn if QSO not saved" or without (the log is going
+// away), answered No, then Cancel.
 struct ExitCancelled : FirstYear, ::testing::WithParamInterface<bool> {};
 
 TEST_P(ExitCancelled, KeepsTheQsoBeingTyped)
@@ -281,15 +282,15 @@ TEST_P(ExitCancelled, KeepsTheQsoBeingTyped)
     ClickAndType(fNote, QStringLiteral("Hans"));
 
     RealMessageBoxes boxes;
-    if (GetParam())
-        boxes.answer(mrNo);
+    boxes.answer(mrNo);
     boxes.answer(mrCancel);
     form->Exit1->trigger();
     Settle();
     ASSERT_TRUE(form->isVisible());
     ASSERT_EQ(form->QsoForm(), qso);
     EXPECT_EQ(boxes.texts().back().rfind("The log has changed. Save it?", 0), 0u) << ::testing::PrintToString(boxes.texts());
-    EXPECT_EQ(boxes.texts().size(), GetParam() ? 2u : 1u);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[0], "Save the QSO you just added?");
     EXPECT_EQ(qso->EntryMode(), emRealTime);
     EXPECT_EQ(qso->Field(fCall)->GetEditString(), "DL1ABC");
     EXPECT_EQ(qso->Field(fNote)->GetEditString(), "Hans");

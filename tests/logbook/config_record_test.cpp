@@ -257,6 +257,33 @@ TEST(ConfigRecord, KeepRectOnScreen)
     }
 }
 
+// A place for a 200 x 100 window clear of the windows taken, on a 1024 x 768 screen under a main
+// strip 50 high: below its owner, else right of it, else around another window; a place beside a
+// window that reaches up to the strip begins below the strip; none where the screen has no room.
+TEST(ConfigRecord, PlaceClearOf)
+{
+    const TScreenMetrics screen{96, 1024, 768};
+    const TFormRect main{0, 0, 1024, 50}, owner{0, 40, 600, 300};
+    struct Row {
+        const char* what;
+        std::vector<TFormRect> others;
+        bool found;
+        TFormRect out;
+    } rows[] = {
+        {"below the owner", {}, true, {0, 340, 200, 100}},
+        {"right of the owner, below the strip", {{0, 340, 1024, 428}}, true, {600, 50, 200, 100}},
+        {"around another window", {{0, 340, 1024, 300}, {600, 50, 424, 290}}, true, {0, 640, 200, 100}},
+        {"no room", {{0, 340, 1024, 428}, {600, 50, 424, 290}}, false, {0, 0, 200, 100}},
+    };
+    for (const Row& row : rows) {
+        std::vector<TFormRect> taken{main, owner};
+        taken.insert(taken.end(), row.others.begin(), row.others.end());
+        TFormRect r{0, 0, 200, 100};
+        EXPECT_EQ(PlaceClearOf(r, owner, taken, screen, 50), row.found) << row.what;
+        EXPECT_EQ(r, row.out) << row.what;
+    }
+}
+
 TEST(ConfigRecord, RestoreFromSlot)
 {
     TConfigRecord rec;

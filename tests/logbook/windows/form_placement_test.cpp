@@ -1,6 +1,9 @@
 #include "logbook/windows/form_placement.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -70,4 +73,40 @@ TEST_F(PlacementFixture, ConfiguredFonts)
     EXPECT_EQ(font.family(), "Courier New");
     EXPECT_FALSE(font.bold());
     EXPECT_EQ(font.styleHint(), QFont::TypeWriter);
+}
+
+// A station window keeps in its slot only a place the window system gives it (the operator's drag),
+// once it has settled: never the program's own moves, nor the window manager's adjustment that the
+// program puts back.
+TEST_F(PlacementFixture, OnlyAPlaceTheWindowSystemGivesIsStored)
+{
+    QWidget form;
+    form.resize(300, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(PlaceStationWindow(&form, psTalk));
+    const auto stored = [] {
+        const TFormPlacement p = Config.Placement(psTalk);
+        return QRect(p.Left, p.Top, p.Width, p.Height);
+    };
+    const QRect none(0, 0, 0, 0);
+
+    form.move(400, 300);
+    QTest::qWait(2 * kPlacementSettleMs);
+    EXPECT_EQ(stored(), none) << "the program's move";
+
+    form.windowHandle()->setFramePosition(QPoint(500, 400));
+    QTest::qWait(2 * kPlacementSettleMs);
+    EXPECT_EQ(stored(), QRect(500, 400, 300, 200)) << "dragged there";
+
+    form.move(200, 300);
+    form.windowHandle()->setFramePosition(QPoint(210, 310));
+    QCoreApplication::processEvents();
+    form.move(200, 300);
+    QTest::qWait(2 * kPlacementSettleMs);
+    EXPECT_EQ(stored(), QRect(500, 400, 300, 200)) << "an adjustment put back";
+
+    form.windowHandle()->resize(QSize(350, 250));
+    QTest::qWait(2 * kPlacementSettleMs);
+    EXPECT_EQ(stored(), QRect(200, 300, 350, 250)) << "sized by the operator";
 }
