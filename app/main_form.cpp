@@ -812,7 +812,10 @@ std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const st
         break;
     case TFileDialogKind::SaveLogAs:
     case TFileDialogKind::SaveRecoveredLog:
-        chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Native(startFolder), filter);
+        // Whether a log of that name is replaced is asked once the log extension is on the name
+        // (AskLogFileName), in the program's own box.
+        chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Native(startFolder), filter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
         break;
     }
     if (chosen.isEmpty())

@@ -447,7 +447,9 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
         ScopedMessageRecorder yes(mrYes);
         files.openAnswers.push_back(log);
         auto form = Start();
-        EXPECT_EQ(yes.texts(), std::vector<std::string>{kCrashBackupPrompt});
+        // Saved over the club's log on the operator's Yes to replacing it.
+        EXPECT_EQ(yes.texts(), (std::vector<std::string>{kCrashBackupPrompt,
+                                                         log + " already exists.\rDo you want to replace it?"}));
         ASSERT_NE(CurrentLog(), nullptr);
         EXPECT_EQ(CurrentLog()->FileName, log);
         EXPECT_EQ(CurrentLog()->Count(), 21);
