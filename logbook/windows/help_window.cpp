@@ -16,6 +16,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/windows/type_ahead_guard.h"
 
 namespace korval {
@@ -61,6 +63,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
         typedAhead_->setText(line);
         typedAhead_->show();
     });
+    guard_->SetHandedBack([this] { MakeRoomFor(returnTo_); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* searchRow = new QHBoxLayout;
@@ -184,6 +187,30 @@ void THelpWindow::ReturnTo(QWidget* field)
 {
     returnTo_ = field;
     guard_->HandBackTo(field);
+}
+
+void THelpWindow::MakeRoomFor(QWidget* field)
+{
+    // The operator types on into the window the keys went back to: the help stands below it, or
+    // beside it, where the screen has room, not over it.
+    if (!field || !isVisible())
+        return;
+    const QRect typing = field->window()->frameGeometry();
+    QRect help = frameGeometry();
+    if (!help.intersects(typing))
+        return;
+    QScreen* screen = field->window()->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    if (typing.bottom() + 1 + help.height() <= room.bottom() + 1)
+        help.moveTopLeft(QPoint(std::max(room.left(), std::min(help.left(), room.right() + 1 - help.width())),
+                                typing.bottom() + 1));
+    else if (typing.right() + 1 + help.width() <= room.right() + 1)
+        help.moveTopLeft(QPoint(typing.right() + 1, std::max(room.top(), help.top())));
+    else
+        return;
+    move(help.topLeft());
 }
 
 void THelpWindow::done(int result)

@@ -50,6 +50,8 @@ public:
     void ReturnTo(QWidget* field);
 
     void done(int result) override;
+    // Moves the help off the window of the field the keys went back to, where the screen has room.
+    void MakeRoomFor(QWidget* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -206,10 +206,13 @@ bool TTypeAheadGuard::HandBack(const QKeyEvent& k, qint64 now)
     }
     if (!window->focusWidget() && field->focusPolicy() != Qt::NoFocus)
         field->setFocus(Qt::ActiveWindowFocusReason);
+    const bool first = lastHandedBack_ < 0;
     ++handedBack_;
     heldDown_.insert(k.key());
     lastHandedBack_ = now;
     DeliverKeyAsTyped(window, k);
+    if (first && handedBackEvent_)
+        handedBackEvent_();
     return true;
 }
 

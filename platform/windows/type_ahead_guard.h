@@ -57,6 +57,9 @@ public:
     // Where the line naming the dropped keys goes ("Not taken, typed ahead: DL2ABC ⏎"), each time
     // a key is dropped.
     void SetShowDropped(std::function<void(const QString&)> show) { showDropped_ = std::move(show); }
+    // Run when the first key of a run typed ahead has been handed back (the window can make room
+    // for the field the keys go to).
+    void SetHandedBack(std::function<void()> handedBack) { handedBackEvent_ = std::move(handedBack); }
 
     // Keys typed ahead go back to `field` (its window is activated again, and each key goes on as
     // typed there) instead of being dropped: for a window that is no box. The first moments
@@ -93,6 +96,7 @@ private:
     QElapsedTimer shown_;
     std::function<bool()> takesText_;
     std::function<void(const QString&)> showDropped_;
+    std::function<void()> handedBackEvent_;
     qint64 lastDroppedTyping_ = -1;  // ms after the showing: a text key or one of no use here
     qint64 lastBeep_ = -1;
     int dropped_ = 0;
