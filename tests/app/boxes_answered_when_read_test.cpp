@@ -453,8 +453,9 @@ TEST_P(FunctionKeysAtABox, AreNamedNotSent)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].dropped.toStdString(), rhythm.dropped);
     EXPECT_EQ(seen[0].answers.toStdString(), "Answer: Return = OK, Escape = OK, or click a button.");
-    if (!rhythm.answered)
+    if (!rhythm.answered) {
         EXPECT_TRUE(firstUpAtLook_) << "the box was answered by keys it did not show";
+    }
     EXPECT_EQ(Sent(), "") << "a function key typed at the box was sent";
     EXPECT_TRUE(qso->SpecialKeys());
     EXPECT_EQ(qso->Entry().Fields.Text[fCall], "99999");

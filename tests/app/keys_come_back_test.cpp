@@ -262,6 +262,33 @@ TEST_P(HelpOpenedByAKey, KeysTypedBeforeItIsSeenGoToTheirField)
     EXPECT_NE(Find(*log, "PA3ABC"), nullptr) << AllFields();
 }
 
+// F1 and then Return again and again, a third of a second apart, before the call: the Returns go
+// back to the QSO window with the rest (where an empty call logs nothing), none closes the help,
+// and the call typed on is logged once.
+TEST_F(KeysComeBack, ReturnsTypedOnAfterTheHelpGoToTheQsoWindow)
+{
+    Config.SetDefaultMode(mdCW);
+    Start({Qso("W2BBB", CountryNumberOfPrefix("K"), 5, mdCW)});
+    ASSERT_NO_FATAL_FAILURE(HalfCall(THalfCall{"Empty", {}, ""}));
+    test::OperatorMessageBoxes boxes;
+    std::vector<TStroke> keys = Keys({Qt::Key_F1});
+    for (int i = 0; i < 3; ++i)
+        keys = keys + Keys({Qt::Key_Return});
+    test::TypeAtSpeed(keys, 300);
+    test::TypeAtSpeed(Strokes("PA3ABC") + RestOfTheQso(tabsToReport), kPace);
+    Settle(50);
+    QPointer<THelpWindow> help = qso->findChild<THelpWindow*>();
+    ASSERT_NE(help, nullptr) << "F1 opened no help";
+    EXPECT_TRUE(help->isVisible()) << "a Return typed on closed the help";
+    // The first Return handed the keys back: the QSO window has them since.
+    EXPECT_GE(help->Guard()->HandedBack(), 1);
+    EXPECT_EQ(QApplication::activeWindow(), qso);
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+    const auto log = SavedLog();
+    EXPECT_EQ(log->Count(), 2) << AllFields();
+    EXPECT_NE(Find(*log, "PA3ABC"), nullptr) << AllFields();
+}
+
 INSTANTIATE_TEST_SUITE_P(Rhythms, HelpOpenedByAKey, ::testing::Range(0, static_cast<int>(std::size(kRhythms))),
                          [](const ::testing::TestParamInfo<int>& info) { return kRhythms[info.param].name; });
 
