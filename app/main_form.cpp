@@ -81,6 +81,7 @@
 #include "station/psk31/psk_key_port.h"
 #include "station/windows/psk31_window.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
 #include "platform/windows/window_message.h"
 
@@ -835,7 +836,10 @@ std::optional<std::string> TMainForm::AskFileName(TFileDialogKind kind, const st
         break;
     case TFileDialogKind::SaveLogAs:
     case TFileDialogKind::SaveRecoveredLog:
-        chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Native(startFolder), filter);
+        // Whether a log of that name is replaced is asked once the log extension is on the name
+        // (AskLogFileName), in the program's own box.
+        chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Native(startFolder), filter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
         break;
     }
     if (chosen.isEmpty())
@@ -1104,23 +1108,12 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
     qso->raise();
     qso->activateWindow();
     e->accept();
-    // As the key would have gone had it been typed there: a key its field claims goes to the
-    // field, else the window's command of that key runs, else the field takes the key.
-    QWidget* field = qso->focusWidget() ? qso->focusWidget() : qso;
-    QKeyEvent claim(QEvent::ShortcutOverride, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
-    claim.ignore();
-    QApplication::sendEvent(field, &claim);
-    if (!claim.isAccepted()) {
-        const QKeySequence typed(e->keyCombination());
-        for (QAction* a : qso->actions())
-            if (a->shortcuts().contains(typed)) {
-                if (a->isEnabled())
-                    a->trigger();
-                return;
-            }
-    }
-    QKeyEvent again(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
-    QApplication::sendEvent(field, &again);
+    // Escape here leaves the strip (a click on its notice, a menu): the keys go back to the QSO
+    // window as they were, the QSO being typed with them; it gives up nothing there.
+    if (e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier))
+        return;
+    // As the key would have gone had it been typed there.
+    DeliverKeyAsTyped(qso, *e);
 }
 
 void TMainForm::SortNotice(bool starting)

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QFile>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "logbook/windows/prog_status.h"
 #include "logbook/windows/qso_form.h"
 #include "platform/message_dlg.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reporting/windows/report_forms.h"
 
 namespace korval {
@@ -180,9 +182,14 @@ std::optional<std::string> TMainForm::AskLogFileName(TFileDialogKind kind)
         // File > Open and Merge list the log, and a save killed halfway is cleaned up.
         if (!HasLogExtension(*name) && std::filesystem::path(*name).extension().empty())
             *name += ".KVL";
-        if (HasLogExtension(*name))
+        if (!HasLogExtension(*name)) {
+            MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
+            continue;
+        }
+        // The name with its extension is the file written: a log there is replaced only on the
+        // operator's Yes; No chooses again.
+        if (AgreeToReplace(QFile::decodeName(QByteArray::fromStdString(*name))))
             return name;
-        MessageDlg("A log file name must end in \".KVL\".", TMsgDlgType::mtError, mbOK);
     }
 }
 

@@ -53,6 +53,12 @@ bool isCollectionOwner(QObject* owner)
 
 } // namespace
 
+bool IsFocusAwayFromWindow(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+           reason == Qt::MenuBarFocusReason;
+}
+
 void PostOvcMessage(QObject* target, const TOvcMessage& msg)
 {
     if (!target)
@@ -326,12 +332,18 @@ bool TOvcCustomControl::event(QEvent* e)
 
 void TOvcCustomControl::focusInEvent(QFocusEvent* e)
 {
-    // The window lost the activation and had it back before anything ran: a window the program
-    // showed without meaning it to take the keys, on a platform that activates it all the same.
-    // The operator never left the control: no exit, and no new entry.
-    if (exitPending_ && e->reason() == Qt::ActiveWindowFocusReason) {
-        exitPending_ = false;
-        exitTakenBack_ = true;
+    // The keys come back from another window, a menu or the menu bar to the control they left:
+    // the operator never left it, and finds it as it was (its text, caret and selection), not
+    // entered afresh. An exit still waiting in the queue (the window lost the activation and had
+    // it back before anything ran: a window the program showed without meaning it to take the
+    // keys) is taken back.
+    const bool comingBack = away_ && IsFocusAwayFromWindow(e->reason());
+    away_ = false;
+    if (comingBack) {
+        if (exitPending_) {
+            exitPending_ = false;
+            exitTakenBack_ = true;
+        }
         QWidget::focusInEvent(e);
         return;
     }
@@ -341,7 +353,8 @@ void TOvcCustomControl::focusInEvent(QFocusEvent* e)
 
 void TOvcCustomControl::focusOutEvent(QFocusEvent* e)
 {
-    exitPending_ = e->reason() == Qt::ActiveWindowFocusReason;
+    away_ = IsFocusAwayFromWindow(e->reason());
+    exitPending_ = away_;
     PostOvcMessage(this, {om_AfterExit, 0, this, nullptr});
     QWidget::focusOutEvent(e);
 }

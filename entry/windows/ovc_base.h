@@ -164,6 +164,11 @@ private:
     QPointer<TOvcAttachedLabel> label_;
 };
 
+// Whether a focus change of that reason is the keyboard going to, or coming back from, something
+// that is no other control of the window: another window (a box, a window clicked), a menu, the
+// menu bar. The control the keys come back to was never left by the operator.
+bool IsFocusAwayFromWindow(Qt::FocusReason reason);
+
 // A focusable control: attached label, AfterEnter/AfterExit, mouse wheel event.
 class TOvcCustomControl : public QWidget, public TOvcMessageTarget {
     Q_OBJECT
@@ -210,6 +215,9 @@ private:
     // focus returns before it runs.
     bool exitPending_ = false;
     bool exitTakenBack_ = false;
+    // The focus went to another window, a menu or the menu bar from this control: its return is
+    // no new entry.
+    bool away_ = false;
 };
 
 // A key press as the controls see it.

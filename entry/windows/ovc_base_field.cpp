@@ -529,11 +529,10 @@ bool TOvcBaseEntryField::OvcKeyChar(char ch)
 void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
 {
     TOvcCustomControlEx::focusInEvent(e);
-    // Coming back from another window (a message box, a menu) is no new entry into the field,
-    // but only for the field that had the focus when that window came up: the first field of a
-    // window that opens gets the same reason and is entered afresh.
-    const bool fromOtherWindow = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-    const bool reactivated = fromOtherWindow && lostToOtherWindow_;
+    // Coming back from another window (a message box, a menu, the menu bar) is no new entry into
+    // the field, but only for the field that had the focus when that window came up: the first
+    // field of a window that opens gets the same reason and is entered afresh.
+    const bool reactivated = IsFocusAwayFromWindow(e->reason()) && lostToOtherWindow_;
     lostToOtherWindow_ = false;
     const bool keptError = (engine_->State() & sefRetainPos) || reactivated;
     engine_->SetStateBits(sefRetainPos, false);
@@ -554,10 +553,11 @@ void TOvcBaseEntryField::focusInEvent(QFocusEvent* e)
 void TOvcBaseEntryField::focusOutEvent(QFocusEvent* e)
 {
     TOvcCustomControlEx::focusOutEvent(e);
-    lostToOtherWindow_ = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    // The menu bar taking the keyboard (Alt, or Escape out of one of its menus) is no move to
+    // another field: nothing is checked or finished, as for a menu or another window.
+    lostToOtherWindow_ = IsFocusAwayFromWindow(e->reason());
     QWidget* target = QApplication::focusWidget();
-    const bool sameForm = target && target != this && target->window() == window() &&
-                          e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    const bool sameForm = target && target != this && target->window() == window() && !lostToOtherWindow_;
     // The focus going back to a field that is being shown its error is no exit from this one.
     auto* targetField = qobject_cast<TOvcBaseEntryField*>(target);
     const bool returningToError = targetField && (targetField->Engine().State() & sefRetainPos);

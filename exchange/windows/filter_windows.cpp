@@ -21,6 +21,7 @@
 #include "base/string_utils.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,7 +54,7 @@ std::string chooseFile(QWidget* parent, bool save, const std::string& filter, co
     d.setDefaultSuffix(FromWin1252(ext));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    if (save ? !ExecSaveDialog(d) : d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().front().toStdString();
 }

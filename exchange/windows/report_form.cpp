@@ -21,6 +21,7 @@
 #include "platform/message_dlg.h"
 #include "platform/windows/korval_application.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 
 namespace korval {
 
@@ -138,7 +139,7 @@ void TReportForm::WritetoFile1Click()
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix("csv");
     dlg.setNameFilter("Comma separated values (*.csv)");
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (!ExecSaveDialog(dlg))
         return;
     WriteToFile(dlg.selectedFiles().front().toStdString());
 }

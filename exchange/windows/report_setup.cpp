@@ -21,6 +21,7 @@
 #include "logbook/windows/logbook.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reporting/report_system.h"
 #include "reporting/windows/report_forms.h"
 
@@ -195,7 +196,7 @@ TMyReportSetup::TMyReportSetup(TReportSystem& report, bool labelDefaults, QWidge
         updatePrinterLabel();
     });
     AskFileName = [this] {
-        return ToWin1252(QFileDialog::getSaveFileName(this, "Report file", F_FileName->text(), "PDF (*.pdf)"));
+        return ToWin1252(GetSaveFileName(this, "Report file", F_FileName->text(), "PDF (*.pdf)"));
     };
     SetFormFont(this);
     FitComboBoxes(this);

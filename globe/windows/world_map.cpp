@@ -37,6 +37,7 @@
 #include "platform/korval_home.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "station/spot_record.h"
 
 namespace korval {
@@ -737,8 +738,8 @@ void TWorldMap::PrintMap1Click()
     PrintMapOnReportPrinter(
         [this](QPainter& painter, const QRect& page, int resolution) { Globe->PrintGlobeOn(painter, page, resolution); },
         AskPdfFile ? AskPdfFile : std::function<std::string()>([this] {
-            return ToWin1252(QFileDialog::getSaveFileName(this, QStringLiteral("Print Map"), QStringLiteral("World map.pdf"),
-                                                          QStringLiteral("PDF (*.pdf)")));
+            return ToWin1252(GetSaveFileName(this, QStringLiteral("Print Map"), QStringLiteral("World map.pdf"),
+                                             QStringLiteral("PDF (*.pdf)")));
         }));
 }
 

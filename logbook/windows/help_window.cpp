@@ -1,5 +1,6 @@
 #include "logbook/windows/help_window.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -14,6 +15,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/windows/type_ahead_guard.h"
 
 namespace korval {
 
@@ -46,6 +51,19 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     connect(next, &QPushButton::clicked, this, &THelpWindow::FindNext);
     connect(contents, &QPushButton::clicked, this, &THelpWindow::ShowContents);
     connect(howTo, &QPushButton::clicked, this, &THelpWindow::ShowHowToUse);
+    // Keys typed on at once after the key that opened the help were meant for the field they
+    // were typed into (F1 meant as a CQ): they go back there. Where it has gone they are named.
+    typedAhead_ = new QLabel(this);
+    typedAhead_->setObjectName(QStringLiteral("TypedAhead"));
+    typedAhead_->setWordWrap(true);
+    typedAhead_->hide();
+    guard_ = GuardTypeAhead(this);
+    guard_->HandBackTo(nullptr);
+    guard_->SetShowDropped([this](const QString& line) {
+        typedAhead_->setText(line);
+        typedAhead_->show();
+    });
+    guard_->SetHandedBack([this] { MakeRoomFor(returnTo_); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* searchRow = new QHBoxLayout;
@@ -59,8 +77,11 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     bottom->addWidget(buttons);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(searchRow);
+    lay->addWidget(typedAhead_);
     lay->addWidget(browser_);
     lay->addLayout(bottom);
+    // What is typed into the help once it is seen goes into the search line, where it shows.
+    search_->setFocus(Qt::OtherFocusReason);
     QSize size(760, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize() * 9 / 10);
@@ -73,6 +94,14 @@ bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* k = static_cast<QKeyEvent*>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & ~Qt::KeypadModifier)) {
             FindNext();
+            return true;
+        }
+        // The keys that move through the guide move it from the search line too.
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        if (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Up ||
+            k->key() == Qt::Key_Down || (ctrl && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End))) {
+            QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+            QCoreApplication::sendEvent(browser_->verticalScrollBar(), &again);
             return true;
         }
     }
@@ -154,12 +183,61 @@ void THelpWindow::ShowHowToUse()
 
 void THelpWindow::ShowContents() { LoadFile(path_); }
 
+void THelpWindow::ReturnTo(QWidget* field)
+{
+    returnTo_ = field;
+    guard_->HandBackTo(field);
+}
+
+void THelpWindow::MakeRoomFor(QWidget* field)
+{
+    // The operator types on into the window the keys went back to: the help stands below it, or
+    // beside it, where the screen has room, not over it.
+    if (!field || !isVisible())
+        return;
+    const QRect typing = field->window()->frameGeometry();
+    QRect help = frameGeometry();
+    if (!help.intersects(typing))
+        return;
+    QScreen* screen = field->window()->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    if (typing.bottom() + 1 + help.height() <= room.bottom() + 1)
+        help.moveTopLeft(QPoint(std::max(room.left(), std::min(help.left(), room.right() + 1 - help.width())),
+                                typing.bottom() + 1));
+    else if (typing.right() + 1 + help.width() <= room.right() + 1)
+        help.moveTopLeft(QPoint(typing.right() + 1, std::max(room.top(), help.top())));
+    else
+        return;
+    move(help.topLeft());
+}
+
+void THelpWindow::done(int result)
+{
+    // Left with the keys: they go back to the field they came from, as it was (a window system
+    // that activates another window, or none, would leave the operator typing into nothing).
+    const bool hadTheKeys = isActiveWindow();
+    QPointer<QWidget> to = returnTo_;
+    QDialog::done(result);
+    if (hadTheKeys && to && to->isVisible()) {
+        QWidget* window = to->window();
+        window->activateWindow();
+        if (!window->focusWidget() && to->focusPolicy() != Qt::NoFocus)
+            to->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void SetHelpFile(const std::string& path) { g_helpFile = path; }
 
 const std::string& HelpFile() { return g_helpFile; }
 
 THelpWindow* ShowHelp(QWidget* parent, const std::string& section)
 {
+    // Where the keys went when the help was asked for.
+    QWidget* typedFor = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (typedFor && g_helpWindow && typedFor->window() == g_helpWindow.data())
+        typedFor = nullptr;
     if (!g_helpWindow) {
         g_helpWindow = new THelpWindow(parent);
         g_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -170,6 +248,7 @@ THelpWindow* ShowHelp(QWidget* parent, const std::string& section)
         g_helpWindow->ShowSection(section);
     g_helpWindow->raise();
     g_helpWindow->activateWindow();
+    g_helpWindow->ReturnTo(typedFor);
     return g_helpWindow;
 }
 

@@ -3,6 +3,7 @@
 // whether or not it has a program for Markdown files. A search line finds a word in it, and a
 // short page tells how the window is used.
 #include <QDialog>
+#include <QPointer>
 #include <string>
 
 class QLabel;
@@ -10,6 +11,8 @@ class QLineEdit;
 class QTextBrowser;
 
 namespace korval {
+
+class TTypeAheadGuard;
 
 class THelpWindow : public QDialog {
     Q_OBJECT
@@ -27,6 +30,11 @@ public:
     static constexpr const char* QsoWindowHeading = "Logging a QSO";
     QTextBrowser* Browser() const { return browser_; }
     QLineEdit* SearchText() const { return search_; }
+    // What keeps keys typed before the window is seen out of it (they go back to the field they
+    // were typed for).
+    TTypeAheadGuard* Guard() const { return guard_; }
+    // The line naming keys typed ahead that had no field to go back to (hidden while none).
+    QLabel* TypedAhead() const { return typedAhead_; }
 
     // Puts the cursor into the search line ("Search for Help On...").
     void StartSearch();
@@ -37,6 +45,14 @@ public:
     void ShowHowToUse();
     void ShowContents();
 
+    // The field the keys go back to when the help is left (Escape, Close); the help's guard
+    // hands keys typed before it is seen back there too.
+    void ReturnTo(QWidget* field);
+
+    void done(int result) override;
+    // Moves the help off the window of the field the keys went back to, where the screen has room.
+    void MakeRoomFor(QWidget* field);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +60,9 @@ private:
     QTextBrowser* browser_;
     QLineEdit* search_;
     QLabel* found_;
+    QLabel* typedAhead_;
+    TTypeAheadGuard* guard_;
+    QPointer<QWidget> returnTo_;
     std::string path_;
 };
 
@@ -51,7 +70,8 @@ private:
 void SetHelpFile(const std::string& path);
 const std::string& HelpFile();
 // Opens the one help window of the program over parent, or brings it to the front; at the
-// section of that heading when one is given (F1 in a window with a section of its own).
+// section of that heading when one is given (F1 in a window with a section of its own). Keys
+// typed on before it is seen go on to the field that had the keys when it was asked for.
 THelpWindow* ShowHelp(QWidget* parent, const std::string& section = std::string());
 
 } // namespace korval

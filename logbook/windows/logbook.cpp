@@ -25,6 +25,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 
 namespace korval {
 
@@ -212,8 +213,8 @@ void TLogbook::WritetoFile1Click()
     if (AskFileName) {
         name = AskFileName();
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Write to File"), QString(),
-                                                            QStringLiteral("Text files (*.txt);;All files (*)"));
+        const QString chosen = GetSaveFileName(this, QStringLiteral("Write to File"), QString(),
+                                               QStringLiteral("Text files (*.txt);;All files (*)"));
         name = QFile::encodeName(chosen).toStdString();
     }
     if (name.empty())

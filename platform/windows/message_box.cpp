@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeySequence>
 
 #include "platform/windows/type_ahead_guard.h"
 #include "platform/windows/win1252.h"
@@ -56,6 +57,56 @@ private:
     bool asked_ = false;
 };
 
+// A button's caption without its underline marks.
+QString Plain(const QAbstractButton* b)
+{
+    QString text = b->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The button Escape presses: Cancel, or the one button, or the one that declines (No).
+QAbstractButton* EscapeButtonOf(const QMessageBox& box)
+{
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        return cancel;
+    const QList<QAbstractButton*> buttons = box.buttons();
+    if (buttons.size() == 1)
+        return buttons.front();
+    for (QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::NoRole}) {
+        QAbstractButton* found = nullptr;
+        int count = 0;
+        for (QAbstractButton* b : buttons)
+            if (box.buttonRole(b) == role) {
+                found = b;
+                ++count;
+            }
+        if (count == 1)
+            return found;
+    }
+    return nullptr;
+}
+
+// How the box is answered, said on it: an operator who typed a letter at it learns here what
+// answers it.
+// A box whose Escape means "not now" says so instead of naming a button.
+QString AnswerLine(const QMessageBox& box, bool escapeIsLater)
+{
+    QStringList ways;
+    if (const QAbstractButton* def = box.defaultButton())
+        ways << QStringLiteral("Return = ") + Plain(def);
+    if (escapeIsLater)
+        ways << QStringLiteral("Escape = not now");
+    else if (const QAbstractButton* esc = box.escapeButton())
+        ways << QStringLiteral("Escape = ") + Plain(esc);
+    for (const QAbstractButton* b : box.buttons())
+        if (const QKeySequence letter = QKeySequence::mnemonic(b->text()); !letter.isEmpty())
+            ways << letter.toString(QKeySequence::NativeText) + QStringLiteral(" = ") + Plain(b);
+    return QStringLiteral("Answer: ") + ways.join(QStringLiteral(", ")) + QStringLiteral(", or click a button.");
+}
+
 } // namespace
 
 int ShowMessageBox(const TMessageRequest& req)
@@ -92,12 +143,15 @@ int ShowMessageBox(const TMessageRequest& req)
     for (QAbstractButton* b : box.buttons())
         if (auto* push = qobject_cast<QPushButton*>(b))
             push->setAutoDefault(push == box.defaultButton());
+    if (QAbstractButton* esc = EscapeButtonOf(box))
+        box.setEscapeButton(esc);
+    box.setInformativeText(AnswerLine(box, req.escapeIsLater));
     // Escape and the window's close still close the box, but they are told from its buttons.
     TLaterWatch later(box);
     if (req.escapeIsLater)
         box.installEventFilter(&later);
     // The operator may be typing on when the box comes up, or have a hand on the mouse while the
-    // other types: what was typed ahead answers nothing, and the box names it.
+    // other types: what was typed ahead answers nothing, and the box names it under the answers.
     GuardTypeAhead(&box);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     if (later.Asked())

@@ -25,6 +25,7 @@
 #include "logbook/paths.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reference/work_copies.h"
 #include "reference/windows/edit_table.h"
 
@@ -49,10 +50,17 @@ TWorkCopyDialog::TWorkCopyDialog(QWidget* parent, const char* name, const char* 
 
 void TWorkCopyDialog::ExportClick()
 {
-    const std::string path = AskFile ? AskFile(true)
-                                     : QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QString(),
-                                                                    QStringLiteral("Text File (*.txt)"))
-                                           .toStdString();
+    std::string path;
+    if (AskFile) {
+        path = AskFile(true);
+    } else {
+        // The extension the file is written with is on the name asked about.
+        QFileDialog dlg(this, QStringLiteral("Export"), QString(), QStringLiteral("Text File (*.txt)"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("txt"));
+        if (ExecSaveDialog(dlg))
+            path = dlg.selectedFiles().front().toStdString();
+    }
     if (path.empty())
         return;
     const bool hasExt = path.find('.', path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/')) !=

@@ -12,6 +12,7 @@
 #include "platform/desktop_paper.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reporting/windows/print_setup_dialog.h"
 #include "reporting/windows/report_forms.h"
 
@@ -143,8 +144,7 @@ TStartDoc TQtPrinterContext::StartDoc(const std::string& title, const std::strin
         // The file port asks where the pages go.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return TStartDoc::Failed;
-        file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), FromWin1252(title) + ".pdf",
-                                            "PDF (*.pdf)");
+        file = GetSaveFileName(QApplication::activeWindow(), QString(), FromWin1252(title) + ".pdf", "PDF (*.pdf)");
         if (file.isEmpty())
             return TStartDoc::Cancelled;
     }

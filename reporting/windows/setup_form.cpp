@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reporting/report_system.h"
 
 namespace korval {
@@ -149,7 +150,7 @@ TRPSetupForm::TRPSetupForm(TReportSystem& runner, TFilePrinter* player, QWidget*
     connect(PreviewRB, &QRadioButton::toggled, this, &TRPSetupForm::destinationChanged);
     connect(FileRB, &QRadioButton::toggled, this, &TRPSetupForm::destinationChanged);
     connect(FileNameSB, &QToolButton::clicked, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(this, QString(), FileNameED->text());
+        const QString name = GetSaveFileName(this, QString(), FileNameED->text());
         if (!name.isEmpty())
             FileNameED->setText(name);
     });

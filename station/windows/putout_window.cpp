@@ -23,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "station/windows/notice_line.h"
 #include "logbook/configured_formats.h"
 
@@ -567,7 +568,7 @@ void TPutoutW::WriteSpotsToFile()
         return;
     const std::string name = env_.askTextFile
                                  ? env_.askTextFile()
-                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Write spots to File")).toStdString();
+                                 : GetSaveFileName(this, QStringLiteral("Write spots to File")).toStdString();
     if (name.empty())
         return;
     try {

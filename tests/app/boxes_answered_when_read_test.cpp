@@ -9,13 +9,17 @@
 // not see, no exception record is written, and the log as saved and read again says so.
 #include "logbook/country_db.h"
 #include "logbook/windows/picklist.h"
+#include "station/morse_sender.h"
+#include "station/windows/morse_kb.h"
 #include "platform/windows/type_ahead_guard.h"
 #include "tests/app/operator_typing.h"
 #include "tests/app/qso_window_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <tuple>
 
@@ -84,6 +88,7 @@ struct TBoxSeen {
     qint64 shownAt = -1;
     qint64 closedAt = -1;
     QString dropped;
+    QString answers;  // how a message box says it is answered
 };
 
 // Watches the boxes and pick lists the program opens modally; the first one's showing starts the
@@ -100,7 +105,7 @@ public:
     static QString DroppedLine(QWidget* w)
     {
         if (auto* box = qobject_cast<QMessageBox*>(w))
-            return box->informativeText().replace(QChar(0x00A0), QLatin1Char(' '));
+            return test::DroppedLineOf(box);
         auto* line = w->findChild<QLabel*>(QStringLiteral("TypedAhead"));
         return line && line->isVisible() ? line->text().section(QLatin1Char('\n'), 0, 0) : QString();
     }
@@ -124,7 +129,8 @@ protected:
         if (!w->isWindow() || !w->isModal() || (!qobject_cast<QMessageBox*>(w) && !qobject_cast<TPicklist*>(w)))
             return false;
         if (e->type() == QEvent::Show) {
-            boxes.push_back(TBoxSeen{w, clock.elapsed(), -1, {}});
+            auto* box = qobject_cast<QMessageBox*>(w);
+            boxes.push_back(TBoxSeen{w, clock.elapsed(), -1, {}, box ? test::AnswerLineOf(box) : QString()});
             if (boxes.size() == 1 && firstShown_)
                 firstShown_();
         } else {
@@ -405,6 +411,179 @@ TEST_F(BoxRhythms, DeleteIsAnsweredNoByReturnAndYesOnlyByItsAltLetter)
     EXPECT_EQ(saved->Count(), 1);
     EXPECT_EQ(Find(*saved, shown.c_str()), nullptr);
 }
+
+// Special Keys on, the CW keyboard open, real-time entry: "Bad Callsign" comes at the Return after
+// 99999, and F1 and F2 (the CQ and the exchange) are struck while it is up, at once, after a
+// second, or followed by an impatient Return again and again. Neither is sent nor lost unseen: the
+// box names both, says how it is answered, and the refused call waits in the window.
+struct TFunctionKeysRhythm {
+    const char* name;
+    std::vector<TTimedKeys> keys;
+    const char* dropped;
+    bool answered;
+};
+const std::vector<TStroke> kF1F2{TStroke{Qt::Key_F1, 0, Qt::NoModifier}, TStroke{Qt::Key_F2, 0, Qt::NoModifier}};
+const TFunctionKeysRhythm kFunctionKeyRhythms[] = {
+    {"AtOnce", {{kPace, kF1F2}}, "Not taken, typed ahead: F1 F2", false},
+    {"AfterASecond", {{1000, kF1F2}}, "Not taken, typed ahead: F1 F2", false},
+    // The Return right behind F2 belongs to the typing; the next one answers.
+    {"ThenReturnAgainAndAgain", {{1000, kF1F2}, {1200, kReturn}, {1700, kReturn}},
+     "Not taken, typed ahead: F1 F2 \u23CE", true},
+};
+
+struct FunctionKeysAtABox : BoxRhythms, ::testing::WithParamInterface<int> {};
+
+TEST_P(FunctionKeysAtABox, AreNamedNotSent)
+{
+    const TFunctionKeysRhythm& rhythm = kFunctionKeyRhythms[GetParam()];
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 3, mdCW)});
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    {
+        ScopedMessageRecorder keyerNotice;
+        qso->Action(TQSOForm::cmCwKeyboard)->trigger();
+    }
+    ASSERT_NE(MorseSender(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SpecialKeysOnInTheCall());
+    test::OperatorMessageBoxes boxes;
+
+    const std::vector<TBoxSeen> seen =
+        Run(rhythm.keys, [&] { test::TypeAtSpeed(Strokes("99999") + kReturn, kPace); });
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Bad Callsign"});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].dropped.toStdString(), rhythm.dropped);
+    EXPECT_EQ(seen[0].answers.toStdString(), "Answer: Return = OK, Escape = OK, or click a button.");
+    if (!rhythm.answered) {
+        EXPECT_TRUE(firstUpAtLook_) << "the box was answered by keys it did not show";
+    }
+    EXPECT_EQ(Sent(), "") << "a function key typed at the box was sent";
+    EXPECT_TRUE(qso->SpecialKeys());
+    EXPECT_EQ(qso->Entry().Fields.Text[fCall], "99999");
+    TMorseKb::CloseWindow();
+    EXPECT_EQ(SavedLog()->Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rhythms, FunctionKeysAtABox,
+                         ::testing::Range(0, static_cast<int>(std::size(kFunctionKeyRhythms))),
+                         [](const ::testing::TestParamInfo<int>& info) { return kFunctionKeyRhythms[info.param].name; });
+
+// Four QSOs typed on unseen while "Bad Callsign" is up: the box names every key of them, the first
+// call first, wrapped over lines within the screen.
+TEST_F(BoxRhythms, ABoxNamesEveryKeyItDidNotTakeFromTheFirst)
+{
+    Start({Qso("W1AW", CountryNumberOfPrefix("K"), 3, mdCW)});
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(qso->EntryMode(), emRealTime);
+    test::OperatorMessageBoxes boxes;
+    std::vector<TStroke> fourQsos;
+    for (const char* call : {"G4XYZ", "DL1AAA", "F5BBB", "OK1CCC"})
+        fourQsos = fourQsos + Strokes(call) + kTab + Strokes("599") + kReturn;
+    int boxWidth = 0;
+    QTimer measure;
+    QObject::connect(&measure, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            boxWidth = std::max(boxWidth, box->width());
+    });
+    measure.start(50);
+    const std::vector<TBoxSeen> seen =
+        Run({{kPace, fourQsos}}, [&] { test::TypeAtSpeed(Strokes("1234") + kReturn, kPace); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].dropped.toStdString(), "Not taken, typed ahead: G4XYZ \u21E5 599 \u23CE DL1AAA \u21E5 599 \u23CE "
+                                             "F5BBB \u21E5 599 \u23CE OK1CCC \u21E5 599 \u23CE");
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_EQ(SavedLog()->Count(), 1);
+}
+
+// File > Save as, a name typed into the file dialog whose log file is there already: "... already
+// exists. Do you want to replace it?" is the program's own box. A "y" typed 0.8 s after it came,
+// or an impatient Return again and again, do not replace the file: Return says No and the dialog
+// comes again, where Escape cancels. Only Alt+Y replaces it, with the name typed with or without
+// the log's extension alike.
+struct TReplaceCase {
+    const char* name;
+    const char* typed;  // into the file dialog
+    std::vector<TTimedKeys> atTheQuestion;
+    const char* dropped;
+    bool replaced;
+};
+const TReplaceCase kReplaceCases[] = {
+    {"YTypedAfter800ms", "OTHER.KVL", {{800, Strokes("y")}}, "Not taken, typed ahead: y", false},
+    {"NameWithoutTheExtension_YTypedAfter800ms", "OTHER", {{800, Strokes("y")}}, "Not taken, typed ahead: y", false},
+    {"ReturnAgainAndAgain", "OTHER.KVL", ReturnEvery(400, 2), "Not taken, typed ahead: \u23CE", false},
+    {"AltYAfterReading", "OTHER.KVL", {{kReadMs, {TStroke{Qt::Key_Y, 0, Qt::AltModifier}}}}, "", true},
+    {"NameWithoutTheExtension_AltY", "OTHER", {{kReadMs, {TStroke{Qt::Key_Y, 0, Qt::AltModifier}}}}, "", true},
+};
+
+struct ReplaceAskedByTheProgram : BoxRhythms, ::testing::WithParamInterface<int> {};
+
+TEST_P(ReplaceAskedByTheProgram, OnlyItsYesReplacesTheFile)
+{
+    const TReplaceCase& c = kReplaceCases[GetParam()];
+    TQsoRecord w1aw = Qso("W1AW", CountryNumberOfPrefix("K"), 3, mdSSB);
+    TQsoRecord k2dsk = Qso("K2DSK", CountryNumberOfPrefix("K"), 5, mdCW);
+    k2dsk.Time = 7200;
+    Start({w1aw, k2dsk});
+    const std::string other = home.file("SAVE/OTHER.KVL");
+    {
+        TQsoData log(other);
+        log.InsertQso(new TQsoRecord(Qso("ZZ9ZZ", CountryNumberOfPrefix("K"), 5, mdCW)));
+        ASSERT_TRUE(WriteLogFile(log, true));
+    }
+    const std::string otherBytes = test::ReadAll(other);
+    test::OperatorMessageBoxes boxes;
+
+    // The file dialog as the operator meets it: the name typed at his pace, then Return; shown
+    // again after a No, left with Escape.
+    int dialogsShown = 0;
+    bool dialogHandled = false;
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            dialogHandled = false;
+            return;
+        }
+        if (dialogHandled)
+            return;
+        dialogHandled = true;
+        const std::vector<TStroke> keys = ++dialogsShown == 1 ? Strokes(c.typed) + kReturn
+                                                              : std::vector<TStroke>{TStroke{Qt::Key_Escape, 0, {}}};
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            QTimer::singleShot(300 + static_cast<int>(i) * kPace, Qt::PreciseTimer, dialog,
+                               [s = keys[i]] { test::StrikeWhereTheFocusIs(s); });
+    });
+    dialogs.start(10);
+    const std::vector<TBoxSeen> seen = Run(c.atTheQuestion, [&] {
+        test::ClickMenuBarItem(form->menuBar(), QStringLiteral("&File"), form->Saveas1);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) << "a dialog stayed up";
+    dialogs.stop();
+
+    const std::string question = other + " already exists.\rDo you want to replace it?";
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].dropped.toStdString(), c.dropped);
+    EXPECT_EQ(seen[0].answers.toStdString(), "Answer: Return = No, Escape = No, Alt+Y = Yes, Alt+N = No, or click a button.");
+    EXPECT_GE(seen[0].closedAt - seen[0].shownAt, TTypeAheadGuard::FirstMomentsMs);
+    if (!c.replaced) {
+        EXPECT_EQ(dialogsShown, 2) << "No did not go back to the file dialog";
+        EXPECT_EQ(test::ReadAll(other), otherBytes) << "the file was replaced";
+        EXPECT_EQ(CurrentLog()->FileName, file);
+        return;
+    }
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(CurrentLog()->FileName, other);
+    TQsoData saved(other);
+    ScopedMessageRecorder quiet;
+    ASSERT_TRUE(LoadLogFileInto(saved, other, true, 3));
+    EXPECT_EQ(saved.Count(), 2);
+    EXPECT_NE(Find(saved, "K2DSK"), nullptr);
+    EXPECT_EQ(Find(saved, "ZZ9ZZ"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceAskedByTheProgram, ::testing::Range(0, static_cast<int>(std::size(kReplaceCases))),
+                         [](const ::testing::TestParamInfo<int>& info) { return kReplaceCases[info.param].name; });
 
 std::string RowName(const ::testing::TestParamInfo<std::tuple<TBoxKind, int>>& info)
 {

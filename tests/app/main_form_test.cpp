@@ -522,7 +522,9 @@ TEST_F(LogFileSafety, TheRecoveredBackupIsTheLogThatOpensNowAndNextTime)
     ASSERT_NE(CurrentLog(), nullptr);
     EXPECT_EQ(CurrentLog()->FileName, recovered);
     EXPECT_EQ(CurrentLog()->Count(), 6);
-    EXPECT_EQ(rec.texts().size(), 1u) << ::testing::PrintToString(rec.texts());
+    // The recovery's question, and the one that lets it replace the old file.
+    EXPECT_EQ(rec.texts().size(), 2u) << ::testing::PrintToString(rec.texts());
+    EXPECT_EQ(rec.texts().back(), recovered + " already exists.\rDo you want to replace it?");
 }
 
 // A crash backup that cannot be written (a folder stands in its place) is not shown as done:

@@ -143,6 +143,27 @@ private:
     QObject alive_;  // the closing of a box left up ends with these boxes, not in a later test
 };
 
+// The line on which a box names the keys it did not take ("Not taken, typed ahead: ..."), with
+// the breaks it may take inside a long run of keys taken out; empty while it took every key.
+inline QString DroppedLineOf(const QMessageBox* box)
+{
+    for (QString line : box->informativeText().split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Not taken"))) {
+            line.remove(QChar(0x200B));
+            return line;
+        }
+    return {};
+}
+
+// The line on which a box says how it is answered ("Answer: Return = OK, ...").
+inline QString AnswerLineOf(const QMessageBox* box)
+{
+    for (const QString& line : box->informativeText().split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Answer:")))
+            return line;
+    return {};
+}
+
 // The message boxes of the program that are up without holding the operator's keys: shown, not
 // modal, and not the window the keys go to. Their texts, line breaks as "\r".
 inline std::vector<std::string> NoticesUp()

@@ -484,10 +484,12 @@ TEST_F(SharedLogFolder, ARecoveryOntoTheSharedLogKeepsItsGroupModeAndAcl)
         ScopedMessageRecorder yes(mrYes);
         files.openAnswers.push_back(log);
         auto form = Start();
-        ASSERT_EQ(yes.texts().size(), 1u);
+        // The question, then the operator's Yes to replacing the club's log.
+        ASSERT_EQ(yes.texts().size(), 2u);
         EXPECT_NE(yes.texts()[0].find(" is of the log " + log), std::string::npos) << yes.texts()[0];
         EXPECT_NE(yes.texts()[0].find("and one QSO that the log's last save does not hold (G3XYZ)"), std::string::npos)
             << yes.texts()[0];
+        EXPECT_EQ(yes.texts()[1], log + " already exists.\rDo you want to replace it?");
         ASSERT_NE(CurrentLog(), nullptr);
         EXPECT_EQ(CurrentLog()->FileName, log);
         EXPECT_EQ(CurrentLog()->Count(), 21);

@@ -337,7 +337,7 @@ TEST_F(StationWhileTyping, ARadioRefusalThatComesAtAClickTakesNoKeyTypedOn)
             });
         QTimer::singleShot(kPace * static_cast<int>(keys.size()) + 300, Qt::PreciseTimer, box, [&] {
             upAtLook = true;
-            dropped = box->informativeText().replace(QChar(0x00A0), QLatin1Char(' '));
+            dropped = test::DroppedLineOf(box);
             QTest::qWait(TTypeAheadGuard::FirstMomentsMs + 500);
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             answered = true;

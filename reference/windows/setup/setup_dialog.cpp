@@ -38,6 +38,7 @@
 #include "logbook/windows/help_window.h"
 #include "platform/message_dlg.h"
 #include "platform/windows/win1252.h"
+#include "platform/windows/save_file_dialog.h"
 #include "reference/settings_ini.h"
 #include "reference/setup_restart.h"
 #include "reference/windows/page_controls_ini.h"
@@ -669,7 +670,7 @@ std::string TSetupDialog::AskSettingsFile(bool save)
     else
         dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("ini"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+    if (save ? ExecSaveDialog(dlg) : dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         return QFile::encodeName(dlg.selectedFiles().first()).toStdString();
     return {};
 }
