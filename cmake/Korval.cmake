@@ -37,5 +37,6 @@ function(korval_tests folder)
     KORVAL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KORVAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A test that waits for ever fails after five minutes instead of taking the whole run with it.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

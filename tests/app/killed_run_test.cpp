@@ -759,10 +759,13 @@ TEST_F(KilledRuns, TheRecoveryOntoALogAnotherKorvalHoldsIsRefused)
         return file;
     });
     Operator op;
+    const std::string replace = file + " already exists.\rDo you want to replace it?";
     op.Then(kQuestion, Operator::Key(Qt::Key_Return));
+    op.Then(replace, Operator::Key(Qt::Key_Y, Qt::AltModifier));
     op.Then("Problem renaming file, try again\r" + file + "\rThe log file " + file +
                 " is open in another Korval and was not saved.",
             Operator::Key(Qt::Key_Return));
+    op.Then(replace, Operator::Key(Qt::Key_Y, Qt::AltModifier));
     StartAgain();
     SetFileDialogHandler(previous);
     EXPECT_TRUE(op.AllAnswered()) << ::testing::PrintToString(op.Seen());
