@@ -64,6 +64,10 @@ inline void StrikeWhereTheFocusIs(const TStroke& s)
     QWindow* target = QGuiApplication::focusWindow();
     if (!target && QApplication::activeWindow())
         target = QApplication::activeWindow()->windowHandle();
+    // In the moment between a box's showing and its activation no window has the focus: the
+    // desktop hands the key to the box that is coming up, so the key goes there, not nowhere.
+    if (!target && QApplication::activeModalWidget())
+        target = QApplication::activeModalWidget()->windowHandle();
     if (!target)
         return;
     if (s.ch)
