@@ -31,6 +31,15 @@ TFileLock& TFileLock::operator=(TFileLock&& other) noexcept
     return *this;
 }
 
+int TFileLock::TryLock(int fd)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
 TFileLock::TResult TFileLock::Lock(const std::string& path)
 {
     Release();
@@ -40,12 +49,7 @@ TFileLock::TResult TFileLock::Lock(const std::string& path)
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return lkNoLock;
-        int rc;
-        do
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            const int err = errno;
+        if (const int err = TryLock(fd); err != 0) {
             ::close(fd);
             return err == EWOULDBLOCK ? lkInUse : lkNoLock;
         }

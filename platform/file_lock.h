@@ -31,6 +31,10 @@ public:
     bool IsOn(const std::string& path) const;
     void Release();
 
+    // Takes the lock on an open file without waiting: 0, or the errno of the refusal
+    // (EWOULDBLOCK where another open of the file holds it).
+    static int TryLock(int fd);
+
 private:
     int fd_ = -1;
 };

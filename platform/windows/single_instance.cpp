@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace korval {
@@ -72,12 +71,7 @@ bool TSingleInstance::TryAcquire()
     }
     // Only a holder that runs keeps the lock (it ends with its process, killed or not): age or
     // the file's contents never decide.
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int err = errno;
+    if (const int err = TFileLock::TryLock(fd); err != 0) {
         ::close(fd);
         lockUsable_ = err == EWOULDBLOCK;
         return false;
