@@ -40,8 +40,6 @@ TSmallReport::TSmallReport(TQsoData* log, std::uint32_t mask, int kind) : TRepor
 
 std::uint8_t TSmallReport::QsoStatus(const TQsoRecord& q) const
 {
-    if (q.RstRcvd == 0)
-        return asNone;
     if (q.HasFlag(qfQslReceived)) {
         if (q.AwardFlags & mask_)
             return asSubmitted;

@@ -27,9 +27,8 @@ void CheckOtherQsos(const TQsoData& log, int kind, const std::string& state, con
     }
     const std::uint8_t stateNo = StateNumber(state);
     const std::uint16_t countyNo = kind == okStateCounty ? CountyNumberOfField(state, county) : 0;
+    // A QSO without a report received counts as any other, as it does for the awards.
     auto statusOf = [](const TQsoRecord& q) -> int {
-        if (q.RstRcvd == 0)
-            return asNone;
         if (q.HasFlag(qfQslReceived))
             return q.AwardFlags ? asSubmitted : asConfirmed;
         if (q.QslSentDate)

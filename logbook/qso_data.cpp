@@ -843,7 +843,9 @@ constexpr TAwardMasks kMasks[4] = {
 
 std::uint8_t TQsoData::BaseStatus(const TQsoRecord& r) const
 {
-    if (!InSelection(r) || r.RstRcvd == 0)
+    // A report received of 0 says only that none was noted (an emptied report field, a file's
+    // empty report): the QSO was made all the same and counts as any other.
+    if (!InSelection(r))
         return asNone;
     if (!r.HasFlag(qfQslReceived)) {
         if (r.QslSentDate != 0 && r.Date >= settings_.qslSentCutoff)
@@ -1019,8 +1021,7 @@ std::unique_ptr<TAwardStatusBlock> TQsoData::IotaStatus(std::string_view referen
     TLogSettings s = CurrentLogSettings();
     auto count = [&](const TQsoRecord& r, std::uint32_t mask) {
         int group = LogModeGroup(r.Mode);
-        if (!s.IsStationBand(r.Band) || !s.IsStationMode(r.Mode) || r.RstRcvd == 0 || r.Band < 1 || r.Band > 15 ||
-            group == 0)
+        if (!s.IsStationBand(r.Band) || !s.IsStationMode(r.Mode) || r.Band < 1 || r.Band > 15 || group == 0)
             return;
         block->Merge(TAwardStatusBlock::CellOf(r.Band, group), QsoStatus(r, mask));
     };
@@ -1044,7 +1045,7 @@ std::unique_ptr<TAwardStatusBlock> TQsoData::GridStatus(std::string_view gridPre
         int group = LogModeGroup(r.Mode);
         if (!InSelection(r) || r.Band < 10 || r.Band > 15 || !StartsWithNoCase(r.Grid.view(), gridPrefix))
             continue;
-        if (!s.IsStationBand(r.Band) || !s.IsStationMode(r.Mode) || r.RstRcvd == 0 || group == 0)
+        if (!s.IsStationBand(r.Band) || !s.IsStationMode(r.Mode) || group == 0)
             continue;
         block->Merge(TAwardStatusBlock::CellOf(r.Band, group), QsoStatus(r, afVucc));
     }

@@ -3,7 +3,9 @@
 // online logbook's confirmation file imported with "Imported QSO is ignored" that brings the same
 // contact again as FT8 (kept as RTTY, so a second N1ZX) without a state. Reports > WAS > Summary and
 // Listing (ALL/ALL), the listing written to a file, and the log saved and loaded again all count
-// Rhode Island.
+// Rhode Island, also where the paper log had no reports and the operator emptied both report
+// fields (the QSO then holds a report received of 0, which made it count for no award at all while
+// the window said "Awards: Valid").
 #include "exchange/windows/report_form.h"
 #include "logbook/call_lookup.h"
 #include "tests/app/qso_window_fixture.h"
@@ -49,8 +51,9 @@ struct WorkedStates : test::QsoWindowKeys {
             QTest::keyClick(box, Qt::Key_Return);
         Settle(5);
     }
-    // Off-line entry of the paper log's QSO, as the operator types it.
-    void TypeTheRhodeIslandQso()
+    // Off-line entry of the paper log's QSO, as the operator types it; without reports, both
+    // report fields are emptied.
+    void TypeTheRhodeIslandQso(bool withoutReports = false)
     {
         Key(Qt::Key_O, Qt::ControlModifier);
         ASSERT_EQ(qso->EntryMode(), emOffline);
@@ -60,6 +63,11 @@ struct WorkedStates : test::QsoWindowKeys {
         Choose(fMode, Qt::Key_Up, 4);    // SSB, RTTY, PTOR, PSK3, PSK
         Choose(fBand, Qt::Key_Down, 4);  // 20 m, 17 m, 15 m, 12 m, 10 m
         Type(fState, "RI");
+        if (withoutReports)
+            for (int field : {fRsts, fRstr}) {
+                Type(field, "");
+                Key(Qt::Key_Delete);
+            }
         ASSERT_EQ(qso->Entry().GetMode(), mdPSK);
         ASSERT_EQ(qso->Entry().GetBand(), 9);
         Key(Qt::Key_Return);
@@ -114,14 +122,18 @@ struct WorkedStates : test::QsoWindowKeys {
 
 } // namespace
 
-TEST_F(WorkedStates, AStateStaysWorkedBesideAConfirmationWithoutState)
+struct WorkedStatesTyped : WorkedStates, ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkedStatesTyped, AStateStaysWorkedBesideAConfirmationWithoutState)
 {
+    const bool withoutReports = GetParam();
     Start({StateQso("W1AW", 5, 1200, 5, mdSSB, "CT"), StateQso("K2ABC", 12, 1400, 5, mdCW, "NY")});
-    ASSERT_NO_FATAL_FAILURE(TypeTheRhodeIslandQso());
+    ASSERT_NO_FATAL_FAILURE(TypeTheRhodeIslandQso(withoutReports));
     const TQsoRecord* typed = Find(*CurrentLog(), "N1ZX");
     ASSERT_NE(typed, nullptr);
     ASSERT_EQ(typed->State, StateNumber("RI"));
     ASSERT_TRUE(typed->HasFlag(qfValidForAwards));
+    ASSERT_EQ(typed->RstRcvd, withoutReports ? 0 : 599);
     EXPECT_EQ(StatesWorked(), "3");
 
     const std::string summary = ImportConfirmations();
@@ -142,4 +154,8 @@ TEST_F(WorkedStates, AStateStaysWorkedBesideAConfirmationWithoutState)
     qso = form->QsoForm();
     ASSERT_NE(qso, nullptr);
     EXPECT_EQ(StatesWorked(), "3") << "the log saved and loaded again";
+    EXPECT_NE(RhodeIslandListed(home.file("was-again.csv")).find(",W"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reports, WorkedStatesTyped, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Emptied" : "AsGiven"; });

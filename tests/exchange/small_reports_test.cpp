@@ -12,12 +12,14 @@ using namespace korval;
 using namespace korval::test;
 
 // EU005: confirmed on 20m, worked later on 40m; EU001 (not in the reference list): only a QSO
-// with report received 0.
+// with report received 0, which counts as worked; NA046: in the reference list, never worked.
 class IotaReportTest : public ReportTest {
 protected:
     void SetUp() override
     {
         ReportTest::SetUp();
+        const TIotaRecord unworked{"NA046", -73.0, 40.8, "Long Island"};
+        CountryDb.Iota->InsertRecord(unworked.ToBytes().data());
         confirmed = Add({"G3AAA", Day(2020, 1, 1), 0, 5, mdCW, true}, [](TQsoRecord& q) { q.Iota = "EU005"; });
         Add({"G3BBB", Day(2021, 1, 1), 0, 3, mdCW}, [](TQsoRecord& q) { q.Iota = "EU005"; });
         Add({"G3CCC", Day(2020, 1, 1), 0, 5, mdCW}, [](TQsoRecord& q) {
@@ -35,17 +37,18 @@ TEST_F(IotaReportTest, ListingsKeepTheBestQsoOfEachEntity)
     worked.MakeReport();
     EXPECT_EQ(worked.Heading.Title, "IOTA Listing");
     EXPECT_EQ(worked.Heading.HeadingLine(), "Nr\tIOTA\tName\tCallsign\tDate\tBand\tStatus");
-    EXPECT_EQ(worked.Lines, std::vector<std::string>{"1\tEU005\tGreat Britain\tG3AAA\t01-Jan-2020\t20m\tC"})
-        << "an entity with only a report-0 QSO is not worked";
+    const std::string eu001 = "EU001\t** UNKNOWN **\tG3CCC\t01-Jan-2020\t20m\tW";
+    const std::string eu005 = "EU005\tGreat Britain\tG3AAA\t01-Jan-2020\t20m\tC";
+    EXPECT_EQ(worked.Lines, (std::vector<std::string>{"1\t" + eu001, "2\t" + eu005}))
+        << "an entity whose only QSO has no report received is worked";
 
     TIOTAReport full(log.get(), srFullListing);
     full.MakeReport();
-    EXPECT_EQ(full.Lines, (std::vector<std::string>{"1\tEU001\t** UNKNOWN **\t",
-                                                    "2\tEU005\tGreat Britain\tG3AAA\t01-Jan-2020\t20m\tC"}));
+    EXPECT_EQ(full.Lines, (std::vector<std::string>{"1\t" + eu001, "2\t" + eu005, "3\tNA046\tLong Island\t"}));
 
     TIOTAReport needed(log.get(), srNeededListing);
     needed.MakeReport();
-    EXPECT_EQ(needed.Lines, std::vector<std::string>{"1\tEU001\t** UNKNOWN **\t"});
+    EXPECT_EQ(needed.Lines, (std::vector<std::string>{"1\t" + eu001, "2\tNA046\tLong Island\t"}));
 }
 
 TEST_F(IotaReportTest, BandAndModeListingsShowTheStatusPerColumn)
@@ -68,13 +71,13 @@ TEST_F(IotaReportTest, SummariesCountTheBestStatusPerBandModeAndTotal)
     EXPECT_EQ(bands.Heading.HeadingLine(), "Band\tWorked\tQSL sent\tConfirmed\tSubmitted\tChecked\tTotal");
     ASSERT_EQ(bands.RowCount(), 15);
     EXPECT_EQ(bands.Lines[2], "40m\t1\t.\t.\t.\t.\t1");
-    EXPECT_EQ(bands.Lines[4], "20m\t.\t.\t1\t.\t.\t1");
-    EXPECT_EQ(bands.Lines[14], "Total\t.\t.\t1\t.\t.\t1");
+    EXPECT_EQ(bands.Lines[4], "20m\t1\t.\t1\t.\t.\t2");
+    EXPECT_EQ(bands.Lines[14], "Total\t1\t.\t1\t.\t.\t2");
     TIOTAReport modes(log.get(), srModeSummary);
     modes.MakeReport();
-    EXPECT_EQ(modes.Lines, (std::vector<std::string>{"MIX\t.\t.\t1\t.\t.\t1", "PHO\t.\t.\t.\t.\t.\t.",
-                                                     "CW\t.\t.\t1\t.\t.\t1", "RTTY\t.\t.\t.\t.\t.\t.",
-                                                     "Total\t.\t.\t1\t.\t.\t1"}));
+    EXPECT_EQ(modes.Lines, (std::vector<std::string>{"MIX\t1\t.\t1\t.\t.\t2", "PHO\t.\t.\t.\t.\t.\t.",
+                                                     "CW\t1\t.\t1\t.\t.\t2", "RTTY\t.\t.\t.\t.\t.\t.",
+                                                     "Total\t1\t.\t1\t.\t.\t2"}));
 }
 
 TEST_F(IotaReportTest, SubmissionMarksTheListedQsosOnceAndARerunChangesNothing)
@@ -106,7 +109,7 @@ TEST_F(IotaReportTest, BrowsingNeedsAnEntryWithAQso)
     EXPECT_FALSE(summary.Browse(0, 1, entry));
     TIOTAReport full(log.get(), srFullListing);
     full.MakeReport();
-    EXPECT_FALSE(full.Browse(1, 1, entry));
+    EXPECT_FALSE(full.Browse(1, 3, entry));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Cannot select QSO(s) from this report", "QSO does not exist"}));
     ASSERT_TRUE(full.Browse(1, 2, entry));
     int browsed = 0;

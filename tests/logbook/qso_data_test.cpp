@@ -214,8 +214,6 @@ TEST(QsoData, AwardStatusFollowsAddsReplacesAndDeletes)
     TQsoRecord* q1 = add("K1AA", 40000, 5, kCw, 0);                            // worked
     add("K2BB", 40001, 5, kCw, qfQslReceived);                                 // confirmed
     TQsoRecord* q3 = add("K3CC", 40002, 7, kSsb, qfQslReceived, afDxccMixed);  // DXCC mixed submitted
-    TQsoRecord* unrated = add("K5EE", 40003, 5, kCw, qfQslReceived);
-    unrated->RstRcvd = 0;  // no report received: counts nowhere
     log.EnsureAwardStatus();
     ASSERT_TRUE(log.AwardStatusBuilt());
     const TAwardStatusBlock& k = lookup.countries[11];
@@ -247,7 +245,31 @@ TEST(QsoData, AwardStatusFollowsAddsReplacesAndDeletes)
     log.EnsureAwardStatus();
     ExpectCells(k, {{0, 3, 2}, {CW, 3, 2}, {Band(5, CW), 3, 2}}, "country d");
     ExpectCells(z4, {{0, 3, 2}, {CW, 3, 2}, {Band(5, CW), 3, 2}}, "zone d");
-    EXPECT_EQ(lookup.wpx.count("K5"), 0u);
+}
+
+// A QSO whose report received is 0 (its report field emptied, or a file's empty report) was made
+// all the same: it counts for every award, IOTA and VUCC as it would with a report.
+TEST(QsoData, AQsoWithoutAReportReceivedCountsAsAnyOther)
+{
+    FakeLookup lookup;
+    TQsoData log;
+    TQsoRecord* r = NewQso("K5EE", 40003, 0, 10, kCw);
+    r->RstRcvd = 0;
+    r->Flags = qfValidForAwards | qfQslReceived;
+    r->State = 7;
+    r->Iota.assign("NA046");
+    r->Grid.assign("FN42");
+    lookup.LookupCall(*r);
+    DeriveWpxPrefix(*r);
+    log.InsertQso(r);
+    log.EnsureAwardStatus();
+    const std::initializer_list<Cell> confirmed = {{0, 3, 1}, {CW, 3, 1}, {Band(10, CW), 3, 1}};
+    ExpectCells(lookup.countries[11], confirmed, "country");
+    ExpectCells(log.ZoneStatus(4), confirmed, "zone");
+    ExpectCells(log.StateStatus(7), confirmed, "state");
+    ExpectCells(*lookup.wpx["K5"], confirmed, "prefix");
+    ExpectCells(*log.IotaStatus("NA046"), {{Band(10, 1), 3, 0}, {Band(10, CW), 3, 1}}, "iota");
+    ExpectCells(*log.GridStatus("FN42"), {{Band(10, 1), 3, 0}, {Band(10, CW), 3, 1}}, "grid");
 }
 
 TEST(QsoData, AwardStatusSkipsValuesOutsideItsTables)
