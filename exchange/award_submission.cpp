@@ -44,10 +44,11 @@ const TAwardDef& Def(int award)
 bool CarriesAnyBit(const TQsoRecord& q, std::uint32_t bits) { return (q.AwardFlags & bits) != 0; }
 bool CarriesFlag(const TQsoRecord& q, std::uint32_t flag) { return (q.Flags & flag) != 0; }
 
-// A QSO that may be submitted at all: in the selection, confirmed, with a report received.
+// A QSO that may be submitted at all: in the selection and confirmed. A report received of 0
+// says only that none was noted: the QSO counts for the awards, so it may be claimed too.
 bool Confirmed(const TQsoData& log, const TQsoRecord& q)
 {
-    return q.HasFlag(qfQslReceived) && q.RstRcvd != 0 && log.InSelection(q);
+    return q.HasFlag(qfQslReceived) && log.InSelection(q);
 }
 
 } // namespace

@@ -57,25 +57,27 @@ TEST_P(DxccThreshold, ACategoryIsClaimedOnlyAtTheThreshold)
 INSTANTIATE_TEST_SUITE_P(NinetyNineAndHundred, DxccThreshold,
                          ::testing::Values(ThresholdCase{99, 0}, ThresholdCase{100, 100}));
 
-// A hundred countries confirmed on 20m CW make every category of DXCC claimable; Germany then has
-// an older QSO, two equally new ones, and newer ones that may not be submitted.
+// A hundred countries confirmed on 20m CW make every category of DXCC claimable (one of them by
+// a QSO logged without a report received, which is confirmed as any other); Germany then has an
+// older QSO, two equally new ones, and newer ones that may not be submitted.
 class DxccSubmission : public ReportTest {
 protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        for (int i = 0; i < 100; ++i)
+        noReport = AddCountry(kZFirst);
+        noReport->RstRcvd = 0;
+        for (int i = 1; i < 100; ++i)
             AddCountry(kZFirst + i);
         older = Add({"DL1AA", Day(2010, 1, 1), 3600, 5, mdCW, true});
         equalB = Add({"DL1BB", Day(2015, 1, 1), 43200, 5, mdCW, true});
         equalC = Add({"DL2CC", Day(2015, 1, 1), 43200, 5, mdCW, true});
-        rst0 = Add({"DL3DD", Day(2020, 1, 1), 0, 5, mdCW, true}, [](TQsoRecord& q) { q.RstRcvd = 0; });
         noQsl = Add({"DL4EE", Day(2021, 1, 1), 0, 5, mdCW, false});
         notValid = Add({"DL5FF", Day(2022, 1, 1), 0, 5, mdCW, true}, [](TQsoRecord& q) { q.Flags = qfQslReceived; });
         noMode = Add({"DL6GG", Day(2023, 1, 1), 0, 5, mdCW, true}, [](TQsoRecord& q) { q.Mode = 0; });
         log->SetFlags(false, false);
     }
-    TQsoRecord *older, *equalB, *equalC, *rst0, *noQsl, *notValid, *noMode;
+    TQsoRecord *noReport, *older, *equalB, *equalC, *noQsl, *notValid, *noMode;
 };
 
 TEST_F(DxccSubmission, TheNewestQualifyingQsoOfEachCategoryIsSubmittedOnce)
@@ -88,8 +90,9 @@ TEST_F(DxccSubmission, TheNewestQualifyingQsoOfEachCategoryIsSubmittedOnce)
     const std::uint32_t all = afDxccBand | afDxccMode | afDxccMixed;
     EXPECT_EQ((equalB->AwardFlags & all) == all, (equalC->AwardFlags & all) == 0);
     EXPECT_EQ((equalB->AwardFlags | equalC->AwardFlags) & all, all);
-    for (const TQsoRecord* q : {older, rst0, noQsl, notValid, noMode})
+    for (const TQsoRecord* q : {older, noQsl, notValid, noMode})
         EXPECT_EQ(q->AwardFlags, 0u) << q->Call.str();
+    EXPECT_EQ(noReport->AwardFlags & all, all);
     EXPECT_EQ(Carrying(*log, afDxccMixed), 101);
     EXPECT_EQ(Carrying(*log, afDxccBand), 101);
     EXPECT_EQ(r.RowCount(), 101);
