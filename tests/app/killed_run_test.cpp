@@ -53,20 +53,7 @@ struct KilledRuns : test::QsoWindowKeys {
         TMorseKb::CloseWindow();
         QsoWindowKeys::TearDown();
     }
-    // In the run that is killed: the home its parent gave it, or false (the test is then only
-    // a part of its parent's).
-    bool InKilledRun(std::optional<test::ScopedHome>& there)
-    {
-        const char* childHome = std::getenv(kChildHome);
-        if (!childHome)
-            return false;
-        there.emplace(childHome);
-        file = std::string(childHome) + "/SAVE/KEYS.KVL";
-        // The settings its parent saved for it.
-        Config = TConfigRecord();
-        LoadConfiguration();
-        return true;
-    }
+    bool InKilledRun(std::optional<test::ScopedHome>& there) { return test::InKilledRun(kChildHome, there, file); }
     // Runs the named test of this program in this home (or in the one named), on the settings as
     // they stand, and waits for its kill.
     void RunKilled(const char* test, const std::string& in = {})

@@ -4,8 +4,12 @@
 // already run could wait on them for ever), told by an environment variable which home to work in.
 #include <gtest/gtest.h>
 
+#include "logbook/config_record.h"
+#include "tests/test_support.h"
+
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +48,21 @@ inline void RunUntilKilled(const std::string& test, const char* variable, const 
     const int status = RunTestProgram(test, env);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the run ended before its kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// In the run that is killed: takes the home its parent named in `variable`, with the settings the
+// parent saved there, and names the log there; false in the parent (where the killed run's test is
+// only a part of its parent's).
+inline bool InKilledRun(const char* variable, std::optional<ScopedHome>& there, std::string& log)
+{
+    const char* childHome = std::getenv(variable);
+    if (!childHome)
+        return false;
+    there.emplace(childHome);
+    log = std::string(childHome) + "/SAVE/KEYS.KVL";
+    Config = TConfigRecord();
+    LoadConfiguration();
+    return true;
 }
 
 } // namespace korval::test

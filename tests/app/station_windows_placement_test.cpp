@@ -118,18 +118,7 @@ struct StationWindowsPlacement : test::QsoWindowKeys {
     }
     // A window's place as the settings keep it: its frame's corner and its size.
     static std::string PlaceOf(const QWidget* w) { return Text({w->pos(), w->size()}); }
-    // In the run that is killed: the home its parent gave it, or false.
-    bool InKilledRun(std::optional<test::ScopedHome>& there)
-    {
-        const char* childHome = std::getenv(kChildHome);
-        if (!childHome)
-            return false;
-        there.emplace(childHome);
-        file = std::string(childHome) + "/SAVE/KEYS.KVL";
-        Config = TConfigRecord();
-        LoadConfiguration();
-        return true;
-    }
+    bool InKilledRun(std::optional<test::ScopedHome>& there) { return test::InKilledRun(kChildHome, there, file); }
 };
 
 struct OnAFirstStart : StationWindowsPlacement, ::testing::WithParamInterface<TScreenCase> {};

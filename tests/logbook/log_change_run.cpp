@@ -149,21 +149,17 @@ bool TLogChangeRun::Show(TQsoRecord* q)
 
 bool TLogChangeRun::Save() { return entry_.Update2Click(); }
 
-bool TLogChangeRun::EditNote(TQsoRecord* q, const std::string& note)
+bool TLogChangeRun::EditField(TQsoRecord* q, int field, const std::string& text)
 {
     if (!Show(q))
         return false;
-    entry_.Fields.Edit(fNote, note);
+    entry_.Fields.Edit(field, text);
     return Save();
 }
 
-bool TLogChangeRun::EditCall(TQsoRecord* q, const std::string& call)
-{
-    if (!Show(q))
-        return false;
-    entry_.Fields.Edit(fCall, call);
-    return Save();
-}
+bool TLogChangeRun::EditNote(TQsoRecord* q, const std::string& note) { return EditField(q, fNote, note); }
+
+bool TLogChangeRun::EditCall(TQsoRecord* q, const std::string& call) { return EditField(q, fCall, call); }
 
 bool TLogChangeRun::EditDate(TQsoRecord* q, TDayNumber date)
 {
@@ -174,20 +170,11 @@ bool TLogChangeRun::EditDate(TQsoRecord* q, TDayNumber date)
     return Save();
 }
 
-bool TLogChangeRun::EditZone(TQsoRecord* q, const std::string& zone)
-{
-    if (!Show(q))
-        return false;
-    entry_.Fields.Edit(fZone, zone);
-    return Save();
-}
+bool TLogChangeRun::EditZone(TQsoRecord* q, const std::string& zone) { return EditField(q, fZone, zone); }
 
 bool TLogChangeRun::EditGroup(TQsoRecord* q, int group)
 {
-    if (!Show(q))
-        return false;
-    entry_.Fields.Edit(fGroup, group == 0 ? std::string() : std::to_string(group));
-    return Save();
+    return EditField(q, fGroup, group == 0 ? std::string() : std::to_string(group));
 }
 
 bool TLogChangeRun::EditCallNote(TQsoRecord* q, const std::string& note)

@@ -102,6 +102,8 @@ public:
 private:
     // Shows a logged QSO as a window that picked it does (the log list, the same-call window).
     bool Show(TQsoRecord* q);
+    // Shows the QSO, types the text into the field and saves the QSO.
+    bool EditField(TQsoRecord* q, int field, const std::string& text);
     bool Save();
     TQsoRecord* AnyQso();
     std::string AnyCall();
